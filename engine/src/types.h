@@ -21,6 +21,15 @@ using Team = std::uint8_t;
 inline constexpr std::size_t kSeats = 4;
 inline constexpr std::size_t kTeams = 2;
 
+// Seat arithmetic on 8-bit values, with no range check: each result lies in
+// 0..3 (0..1 for the team) whatever the input.
+constexpr Team team_of(Seat s) { return static_cast<Team>(s & 1u); }
+constexpr Seat partner_of(Seat s) { return static_cast<Seat>((s & 3u) ^ 2u); }
+constexpr Seat left_of(Seat s) { return static_cast<Seat>((s + 1u) & 3u); }
+// The seat to which the turn passes in play.
+constexpr Seat counter_clockwise_of(Seat s) { return static_cast<Seat>((s - 1u) & 3u); }
+constexpr Seat seat_after(Seat s, std::uint8_t n) { return static_cast<Seat>(static_cast<std::uint8_t>(s + n) & 3u); }
+
 enum class Suit : std::uint8_t { S, H, D, C };
 inline constexpr std::array<Suit, 4> kAllSuits = {Suit::S, Suit::H, Suit::D, Suit::C};
 inline constexpr std::array<std::string_view, 4> kSuitNames = {"S", "H", "D", "C"};
