@@ -1,0 +1,121 @@
+#include "engine/json_read.h"
+
+#include <limits>
+
+namespace zolv::json_read {
+
+namespace {
+
+std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+}  // namespace
+
+const Json& object(const Json& value, std::string_view what) {
+  if (!value.is_object()) {
+    throw TypeError("expected an object for " + std::string(what));
+  }
+  return value;
+}
+
+const Json& required(const Json& object, std::string_view key) {
+  if (!object.is_object()) {
+    throw TypeError("expected an object holding " + quoted(key));
+  }
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) {
+    throw TypeError("missing required field " + quoted(key));
+  }
+  return *found;
+}
+
+const Json* optional(const Json& object, std::string_view key) {
+  if (!object.is_object()) {
+    throw TypeError("expected an object holding " + quoted(key));
+  }
+  const auto found = object.find(key);
+  if (found == object.end() || found->is_null()) {
+    return nullptr;
+  }
+  return &*found;
+}
+
+int toInt(const Json& value, std::string_view key) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max())) {
+      throw TypeError("integer out of range in " + quoted(key));
+    }
+    return static_cast<int>(v);
+  }
+  if (value.is_number_integer()) {
+    const auto v = value.get<std::int64_t>();
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max()) {
+      throw TypeError("integer out of range in " + quoted(key));
+    }
+    return static_cast<int>(v);
+  }
+  throw TypeError("expected an integer in " + quoted(key));
+}
+
+std::string toText(const Json& value, std::string_view key) {
+  if (!value.is_string()) {
+    throw TypeError("expected a string in " + quoted(key));
+  }
+  return value.get<std::string>();
+}
+
+bool toBool(const Json& value, std::string_view key) {
+  if (!value.is_boolean()) {
+    throw TypeError("expected a boolean in " + quoted(key));
+  }
+  return value.get<bool>();
+}
+
+int requiredInt(const Json& object, std::string_view key) { return toInt(required(object, key), key); }
+
+std::string requiredText(const Json& object, std::string_view key) {
+  return toText(required(object, key), key);
+}
+
+bool requiredBool(const Json& object, std::string_view key) { return toBool(required(object, key), key); }
+
+const Json& requiredObject(const Json& object, std::string_view key) {
+  const Json& value = required(object, key);
+  if (!value.is_object()) {
+    throw TypeError("expected an object in " + quoted(key));
+  }
+  return value;
+}
+
+const Json& requiredArray(const Json& object, std::string_view key) {
+  const Json& value = required(object, key);
+  if (!value.is_array()) {
+    throw TypeError("expected an array in " + quoted(key));
+  }
+  return value;
+}
+
+std::optional<int> optionalInt(const Json& object, std::string_view key) {
+  const Json* value = optional(object, key);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return toInt(*value, key);
+}
+
+bool flag(const Json& object, std::string_view key) {
+  const Json* value = optional(object, key);
+  return value != nullptr && toBool(*value, key);
+}
+
+std::vector<int> requiredIntList(const Json& object, std::string_view key) {
+  const Json& array = requiredArray(object, key);
+  std::vector<int> out;
+  out.reserve(array.size());
+  for (const Json& element : array) {
+    out.push_back(toInt(element, key));
+  }
+  return out;
+}
+
+}  // namespace zolv::json_read
