@@ -57,6 +57,20 @@ int toInt(const Json& value, std::string_view key) {
   throw TypeError("expected an integer in " + quoted(key));
 }
 
+std::int64_t toInt64(const Json& value, std::string_view key) {
+  if (value.is_number_unsigned()) {
+    const auto v = value.get<std::uint64_t>();
+    if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+      throw TypeError("integer out of range in " + quoted(key));
+    }
+    return static_cast<std::int64_t>(v);
+  }
+  if (value.is_number_integer()) {
+    return value.get<std::int64_t>();
+  }
+  throw TypeError("expected an integer in " + quoted(key));
+}
+
 std::string toText(const Json& value, std::string_view key) {
   if (!value.is_string()) {
     throw TypeError("expected a string in " + quoted(key));

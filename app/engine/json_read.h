@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -48,6 +49,7 @@ const Json& required(const Json& object, std::string_view key);
 const Json* optional(const Json& object, std::string_view key);
 
 int toInt(const Json& value, std::string_view key);
+std::int64_t toInt64(const Json& value, std::string_view key);
 std::string toText(const Json& value, std::string_view key);
 bool toBool(const Json& value, std::string_view key);
 

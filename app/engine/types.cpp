@@ -45,4 +45,16 @@ Json Card::toJson() const {
   return out;
 }
 
+std::string matchStatusToJson(MatchStatus status) {
+  return status == MatchStatus::inProgress ? "in_progress" : "complete";
+}
+
+MatchStatus matchStatusFromJson(const std::string& text) {
+  return text == "in_progress" ? MatchStatus::inProgress : MatchStatus::complete;
+}
+
+std::string toString(MatchStatus status) {
+  return status == MatchStatus::inProgress ? "MatchStatus.inProgress" : "MatchStatus.complete";
+}
+
 }  // namespace zolv

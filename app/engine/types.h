@@ -36,6 +36,15 @@ struct Card {
   friend bool operator==(const Card&, const Card&) = default;
 };
 
+enum class MatchStatus { inProgress, complete };
+
+// "in_progress" for `inProgress`, "complete" otherwise.
+std::string matchStatusToJson(MatchStatus status);
+// "in_progress" gives `inProgress`; any other text gives `complete`.
+MatchStatus matchStatusFromJson(const std::string& text);
+// Diagnostics only: "MatchStatus.inProgress".
+std::string toString(MatchStatus status);
+
 }  // namespace zolv
 
 template <>
