@@ -22,6 +22,22 @@ extern "C" {
 
 ZOLV_API void free_string(char* text);
 
+/* Cards and seats. Seat arithmetic works on any 8-bit value, unchecked. */
+ZOLV_API bool same_card_ffi(const char* a, const char* b);
+ZOLV_API uint8_t team_of_ffi(uint8_t seat);
+ZOLV_API uint8_t partner_of_ffi(uint8_t seat);
+ZOLV_API uint8_t left_of_ffi(uint8_t seat);
+ZOLV_API uint8_t counter_clockwise_of_ffi(uint8_t seat);
+ZOLV_API uint8_t seat_after_ffi(uint8_t seat, uint8_t n);
+
+/* Four-player match lifecycle. */
+ZOLV_API char* create_match_json(const char* players);
+ZOLV_API char* create_match_with_deck_json(const char* players, uint8_t dealer, const char* deck);
+ZOLV_API char* apply_round_result_json(const char* match);
+ZOLV_API char* collect_cards_for_next_deck_json(const char* round);
+ZOLV_API char* fresh_deck_json(void);
+ZOLV_API char* shuffled_json(const char* cards);
+
 #ifdef __cplusplus
 }
 #endif

@@ -49,4 +49,14 @@ char* generic_to_c_string(const json::Generic& value);
 // {"error":message,"ok":false}
 json::Generic error_envelope(std::string_view message);
 
+// {"events":[...],"match":{...},"ok":true}, keys sorted at every depth.
+template <class Match, class Events>
+json::Generic match_envelope(const Match& match, const Events& events) {
+  json::Generic envelope = json::Generic::object();
+  envelope["events"] = json::to_generic(events);
+  envelope["match"] = json::to_generic(match);
+  envelope["ok"] = true;
+  return envelope;
+}
+
 }  // namespace zolv::ffi
