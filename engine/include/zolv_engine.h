@@ -30,6 +30,16 @@ ZOLV_API uint8_t left_of_ffi(uint8_t seat);
 ZOLV_API uint8_t counter_clockwise_of_ffi(uint8_t seat);
 ZOLV_API uint8_t seat_after_ffi(uint8_t seat, uint8_t n);
 
+/* Four-player round rules. Each rule export returns an ActionResult:
+   {"ok":true,"round":...,"events":[...]} or {"ok":false,"error":"..."}. */
+ZOLV_API char* cut_deck_json(const char* round, uint8_t seat, uint32_t cut_index);
+ZOLV_API char* declare_trump_json(const char* round, uint8_t seat, const char* suit);
+ZOLV_API char* defer_trump_json(const char* round, uint8_t seat, uint8_t position);
+ZOLV_API char* reveal_deferred_trump_json(const char* round);
+ZOLV_API char* play_card_json(const char* round, uint8_t seat, const char* card);
+ZOLV_API char* legal_moves_json(const char* hand, const char* lead_suit);
+ZOLV_API char* current_trick_leader_json(const char* trick, const char* trump_suit);
+
 /* Four-player match lifecycle. */
 ZOLV_API char* create_match_json(const char* players);
 ZOLV_API char* create_match_with_deck_json(const char* players, uint8_t dealer, const char* deck);
@@ -37,6 +47,10 @@ ZOLV_API char* apply_round_result_json(const char* match);
 ZOLV_API char* collect_cards_for_next_deck_json(const char* round);
 ZOLV_API char* fresh_deck_json(void);
 ZOLV_API char* shuffled_json(const char* cards);
+
+/* Four-player seat views of a match (seat 0..3; a larger seat ends the process). */
+ZOLV_API char* get_match_view_json(const char* match, uint8_t seat);
+ZOLV_API char* get_player_view_json(const char* match, uint8_t seat);
 
 #ifdef __cplusplus
 }
