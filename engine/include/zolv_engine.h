@@ -52,6 +52,21 @@ ZOLV_API char* shuffled_json(const char* cards);
 ZOLV_API char* get_match_view_json(const char* match, uint8_t seat);
 ZOLV_API char* get_player_view_json(const char* match, uint8_t seat);
 
+/* Six-player cards, seats and deck. Seat arithmetic works on any 8-bit value,
+   unchecked; every seat result lies in 0..5. */
+ZOLV_API bool yorn_same_card_ffi(const char* a, const char* b);
+ZOLV_API uint8_t yorn_team_of_ffi(uint8_t seat);
+ZOLV_API uint8_t yorn_right_of_ffi(uint8_t seat);
+ZOLV_API uint8_t yorn_seat_after_ffi(uint8_t seat, uint8_t n);
+ZOLV_API char* yorn_fresh_deck_json(void);
+ZOLV_API char* yorn_shuffled_json(const char* cards);
+ZOLV_API char* yorn_light_shuffle_json(const char* cards);
+
+/* Six-player match lifecycle. */
+ZOLV_API char* yorn_create_match_json(const char* players);
+ZOLV_API char* yorn_apply_hand_result_json(const char* match);
+ZOLV_API char* yorn_collect_cards_for_next_deck_json(const char* round);
+
 #ifdef __cplusplus
 }
 #endif
