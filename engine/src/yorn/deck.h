@@ -22,6 +22,7 @@ std::vector<Card> riffle(const std::vector<Card>& cards);
 
 // One riffle drawing its reals in [0, 1) from `uniform`: one draw for the
 // split, then one for every card taken while both parts still hold cards.
+// (Pass a stateful source with std::ref to observe its draws afterwards.)
 std::vector<Card> riffle_with(const std::vector<Card>& cards, const std::function<double()>& uniform);
 
 // Two riffles in a row.
