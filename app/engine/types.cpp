@@ -57,4 +57,468 @@ std::string toString(MatchStatus status) {
   return status == MatchStatus::inProgress ? "MatchStatus.inProgress" : "MatchStatus.complete";
 }
 
+// --- suit sets -------------------------------------------------------------
+
+SuitSet::SuitSet(std::initializer_list<Suit> suits) {
+  for (Suit suit : suits) {
+    insert(suit);
+  }
+}
+
+void SuitSet::insert(Suit suit) {
+  if (!contains(suit)) {
+    suits_.push_back(suit);
+  }
+}
+
+bool SuitSet::contains(Suit suit) const {
+  for (Suit held : suits_) {
+    if (held == suit) {
+      return true;
+    }
+  }
+  return false;
+}
+
+SuitSet SuitSet::fromJson(const Json& json) {
+  if (!json.is_array()) {
+    throw TypeError("expected an array of suit letters");
+  }
+  SuitSet set;
+  for (const Json& letter : json) {
+    set.insert(suitFromJson(toText(letter, "voidSuits")));
+  }
+  return set;
+}
+
+Json SuitSet::toJson() const {
+  Json out = Json::array();
+  for (Suit suit : suits_) {
+    out.push_back(suitToJson(suit));
+  }
+  return out;
+}
+
+bool operator==(const SuitSet& a, const SuitSet& b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (Suit suit : a) {
+    if (!b.contains(suit)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- list helpers ------------------------------------------------------------
+
+std::vector<Card> cardsFromJson(const Json& array, std::string_view key) {
+  if (!array.is_array()) {
+    throw TypeError("expected an array of cards in \"" + std::string(key) + "\"");
+  }
+  std::vector<Card> cards;
+  cards.reserve(array.size());
+  for (const Json& element : array) {
+    if (!element.is_object()) {
+      throw TypeError("expected a card object in \"" + std::string(key) + "\"");
+    }
+    cards.push_back(Card::fromJson(element));
+  }
+  return cards;
+}
+
+Json cardsToJson(const std::vector<Card>& cards) {
+  Json out = Json::array();
+  for (const Card& card : cards) {
+    out.push_back(card.toJson());
+  }
+  return out;
+}
+
+std::vector<std::vector<Card>> handsFromJson(const Json& object, std::string_view key) {
+  const Json& array = requiredArray(object, key);
+  std::vector<std::vector<Card>> hands;
+  hands.reserve(array.size());
+  for (const Json& hand : array) {
+    hands.push_back(cardsFromJson(hand, key));
+  }
+  return hands;
+}
+
+Json handsToJson(const std::vector<std::vector<Card>>& hands) {
+  Json out = Json::array();
+  for (const auto& hand : hands) {
+    out.push_back(cardsToJson(hand));
+  }
+  return out;
+}
+
+std::vector<SuitSet> voidSuitsFromJson(const Json& object, std::string_view key) {
+  const Json& array = requiredArray(object, key);
+  std::vector<SuitSet> sets;
+  sets.reserve(array.size());
+  for (const Json& set : array) {
+    sets.push_back(SuitSet::fromJson(set));
+  }
+  return sets;
+}
+
+Json voidSuitsToJson(const std::vector<SuitSet>& sets) {
+  Json out = Json::array();
+  for (const SuitSet& set : sets) {
+    out.push_back(set.toJson());
+  }
+  return out;
+}
+
+Json intsToJson(const std::vector<int>& values) {
+  Json out = Json::array();
+  for (int value : values) {
+    out.push_back(value);
+  }
+  return out;
+}
+
+std::vector<std::string> logFromJson(const Json& object) {
+  std::vector<std::string> log;
+  const Json* value = optional(object, "log");
+  if (value == nullptr) {
+    return log;
+  }
+  if (!value->is_array()) {
+    throw TypeError("expected an array in \"log\"");
+  }
+  for (const Json& line : *value) {
+    log.push_back(toText(line, "log"));
+  }
+  return log;
+}
+
+Json logToJson(const std::vector<std::string>& log) {
+  Json out = Json::array();
+  for (const std::string& line : log) {
+    out.push_back(line);
+  }
+  return out;
+}
+
+std::optional<Suit> optionalSuitFromJson(const Json& object, std::string_view key) {
+  const Json* value = optional(object, key);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return suitFromJson(toText(*value, key));
+}
+
+Json optionalSuitToJson(const std::optional<Suit>& suit) {
+  return suit ? Json(suitToJson(*suit)) : Json(nullptr);
+}
+
+// --- small records -----------------------------------------------------------
+
+PlayerInfo PlayerInfo::fromJson(const Json& json) {
+  object(json, "PlayerInfo");
+  PlayerInfo player;
+  player.seat = requiredInt(json, "seat");
+  if (const Json* name = optional(json, "name")) {
+    player.name = toText(*name, "name");
+  }
+  player.isBot = requiredBool(json, "isBot");
+  return player;
+}
+
+Json PlayerInfo::toJson() const {
+  Json out = Json::object();
+  out["seat"] = seat;
+  out["isBot"] = isBot;
+  return out;
+}
+
+TrickPlay TrickPlay::fromJson(const Json& json) {
+  object(json, "TrickPlay");
+  const int seat = requiredInt(json, "seat");
+  return TrickPlay{seat, Card::fromJson(requiredObject(json, "card"))};
+}
+
+Json TrickPlay::toJson() const {
+  Json out = Json::object();
+  out["seat"] = seat;
+  out["card"] = card.toJson();
+  return out;
+}
+
+namespace {
+
+Json playsToJson(const std::vector<TrickPlay>& plays) {
+  Json out = Json::array();
+  for (const TrickPlay& play : plays) {
+    out.push_back(play.toJson());
+  }
+  return out;
+}
+
+}  // namespace
+
+CurrentTrick CurrentTrick::fromJson(const Json& json) {
+  object(json, "CurrentTrick");
+  CurrentTrick trick;
+  trick.leadSeat = requiredInt(json, "leadSeat");
+  trick.plays = requiredObjectList<TrickPlay>(json, "plays", TrickPlay::fromJson);
+  return trick;
+}
+
+Json CurrentTrick::toJson() const {
+  Json out = Json::object();
+  out["leadSeat"] = leadSeat;
+  out["plays"] = playsToJson(plays);
+  return out;
+}
+
+CompletedTrick CompletedTrick::fromJson(const Json& json) {
+  object(json, "CompletedTrick");
+  CompletedTrick trick;
+  trick.leadSeat = requiredInt(json, "leadSeat");
+  trick.winnerSeat = requiredInt(json, "winnerSeat");
+  trick.plays = requiredObjectList<TrickPlay>(json, "plays", TrickPlay::fromJson);
+  return trick;
+}
+
+Json CompletedTrick::toJson() const {
+  Json out = Json::object();
+  out["leadSeat"] = leadSeat;
+  out["winnerSeat"] = winnerSeat;
+  out["plays"] = playsToJson(plays);
+  return out;
+}
+
+Json completedTricksToJson(const std::vector<CompletedTrick>& tricks) {
+  Json out = Json::array();
+  for (const CompletedTrick& trick : tricks) {
+    out.push_back(trick.toJson());
+  }
+  return out;
+}
+
+std::vector<PlayerInfo> mergeRosterIdentity(const std::vector<PlayerInfo>& enginePlayers,
+                                            const std::vector<PlayerInfo>& roster) {
+  std::vector<PlayerInfo> merged;
+  merged.reserve(enginePlayers.size());
+  for (const PlayerInfo& enginePlayer : enginePlayers) {
+    const PlayerInfo* local = &enginePlayer;
+    for (const PlayerInfo& entry : roster) {
+      if (entry.seat == enginePlayer.seat) {
+        local = &entry;
+        break;
+      }
+    }
+    merged.push_back(PlayerInfo{enginePlayer.seat, local->name, enginePlayer.isBot, local->avatarId});
+  }
+  return merged;
+}
+
+// --- four-player round, match and views ---------------------------------------
+
+std::string roundPhaseToJson(RoundPhase phase) {
+  switch (phase) {
+    case RoundPhase::awaitingCut: return "awaiting_cut";
+    case RoundPhase::awaitingTrump: return "awaiting_trump";
+    case RoundPhase::awaitingDeferredReveal: return "awaiting_deferred_reveal";
+    case RoundPhase::playing: return "playing";
+    case RoundPhase::complete: break;
+  }
+  return "complete";
+}
+
+RoundPhase phaseFromJson(const std::string& text) {
+  for (RoundPhase phase : {RoundPhase::awaitingCut, RoundPhase::awaitingTrump, RoundPhase::awaitingDeferredReveal,
+                           RoundPhase::playing, RoundPhase::complete}) {
+    if (roundPhaseToJson(phase) == text) {
+      return phase;
+    }
+  }
+  throw ArgumentError("unknown RoundPhase: " + text);
+}
+
+std::string toString(RoundPhase phase) {
+  switch (phase) {
+    case RoundPhase::awaitingCut: return "RoundPhase.awaitingCut";
+    case RoundPhase::awaitingTrump: return "RoundPhase.awaitingTrump";
+    case RoundPhase::awaitingDeferredReveal: return "RoundPhase.awaitingDeferredReveal";
+    case RoundPhase::playing: return "RoundPhase.playing";
+    case RoundPhase::complete: break;
+  }
+  return "RoundPhase.complete";
+}
+
+RoundState RoundState::fromJson(const Json& json) {
+  object(json, "RoundState");
+  RoundState r;
+  r.roundNumber = requiredInt(json, "roundNumber");
+  r.dealerSeat = requiredInt(json, "dealerSeat");
+  r.hakemSeat = requiredInt(json, "hakemSeat");
+  r.trumpSuit = optionalSuitFromJson(json, "trumpSuit");
+  r.deferredTrumpPosition = optionalInt(json, "deferredTrumpPosition");
+  r.hands = handsFromJson(json, "hands");
+  r.remainingDeck = cardsFromJson(requiredArray(json, "remainingDeck"), "remainingDeck");
+  r.phase = phaseFromJson(requiredText(json, "phase"));
+  r.turnSeat = requiredInt(json, "turnSeat");
+  r.currentTrick = CurrentTrick::fromJson(requiredObject(json, "currentTrick"));
+  r.trickHistory = requiredObjectList<CompletedTrick>(json, "trickHistory", CompletedTrick::fromJson);
+  r.tricksWon = requiredIntList(json, "tricksWon");
+  r.voidSuits = voidSuitsFromJson(json, "voidSuits");
+  r.winningTeam = optionalInt(json, "winningTeam");
+  r.kot = flag(json, "kot");
+  r.gKot = flag(json, "gKot");
+  return r;
+}
+
+Json RoundState::toJson() const {
+  Json out = Json::object();
+  out["roundNumber"] = roundNumber;
+  out["dealerSeat"] = dealerSeat;
+  out["hakemSeat"] = hakemSeat;
+  out["trumpSuit"] = optionalSuitToJson(trumpSuit);
+  if (deferredTrumpPosition) {
+    out["deferredTrumpPosition"] = *deferredTrumpPosition;
+  }
+  out["hands"] = handsToJson(hands);
+  out["remainingDeck"] = cardsToJson(remainingDeck);
+  out["phase"] = roundPhaseToJson(phase);
+  out["turnSeat"] = turnSeat;
+  out["currentTrick"] = currentTrick.toJson();
+  out["trickHistory"] = completedTricksToJson(trickHistory);
+  out["tricksWon"] = intsToJson(tricksWon);
+  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  if (winningTeam) {
+    out["winningTeam"] = *winningTeam;
+  }
+  if (kot) {
+    out["kot"] = true;
+  }
+  if (gKot) {
+    out["gKot"] = true;
+  }
+  return out;
+}
+
+MatchState MatchState::fromJson(const Json& json) {
+  object(json, "MatchState");
+  MatchState m;
+  m.players = requiredObjectList<PlayerInfo>(json, "players", PlayerInfo::fromJson);
+  m.dealerSeat = requiredInt(json, "dealerSeat");
+  m.roundWins = requiredIntList(json, "roundWins");
+  m.roundNumber = requiredInt(json, "roundNumber");
+  m.status = matchStatusFromJson(requiredText(json, "status"));
+  m.winner = optionalInt(json, "winner");
+  m.round = RoundState::fromJson(requiredObject(json, "round"));
+  m.log = logFromJson(json);
+  return m;
+}
+
+Json playersToJson(const std::vector<PlayerInfo>& players) {
+  Json out = Json::array();
+  for (const PlayerInfo& player : players) {
+    out.push_back(player.toJson());
+  }
+  return out;
+}
+
+Json MatchState::toJson() const {
+  Json out = Json::object();
+  out["players"] = playersToJson(players);
+  out["dealerSeat"] = dealerSeat;
+  out["roundWins"] = intsToJson(roundWins);
+  out["roundNumber"] = roundNumber;
+  out["status"] = matchStatusToJson(status);
+  if (winner) {
+    out["winner"] = *winner;
+  }
+  out["round"] = round.toJson();
+  out["log"] = logToJson(log);
+  return out;
+}
+
+PlayerView PlayerView::fromJson(const Json& json) {
+  object(json, "PlayerView");
+  PlayerView v;
+  v.seat = requiredInt(json, "seat");
+  v.dealerSeat = requiredInt(json, "dealerSeat");
+  v.hakemSeat = requiredInt(json, "hakemSeat");
+  v.trumpSuit = optionalSuitFromJson(json, "trumpSuit");
+  v.deferredTrumpPosition = optionalInt(json, "deferredTrumpPosition");
+  v.ownHand = cardsFromJson(requiredArray(json, "ownHand"), "ownHand");
+  v.phase = phaseFromJson(requiredText(json, "phase"));
+  v.turnSeat = requiredInt(json, "turnSeat");
+  v.currentTrick = CurrentTrick::fromJson(requiredObject(json, "currentTrick"));
+  v.tricksWon = requiredIntList(json, "tricksWon");
+  v.roundWins = requiredIntList(json, "roundWins");
+  v.roundNumber = requiredInt(json, "roundNumber");
+  return v;
+}
+
+Json PlayerView::toJson() const {
+  Json out = Json::object();
+  out["seat"] = seat;
+  out["dealerSeat"] = dealerSeat;
+  out["hakemSeat"] = hakemSeat;
+  out["trumpSuit"] = optionalSuitToJson(trumpSuit);
+  if (deferredTrumpPosition) {
+    out["deferredTrumpPosition"] = *deferredTrumpPosition;
+  }
+  out["ownHand"] = cardsToJson(ownHand);
+  out["phase"] = roundPhaseToJson(phase);
+  out["turnSeat"] = turnSeat;
+  out["currentTrick"] = currentTrick.toJson();
+  out["tricksWon"] = intsToJson(tricksWon);
+  out["roundWins"] = intsToJson(roundWins);
+  out["roundNumber"] = roundNumber;
+  return out;
+}
+
+MatchView MatchView::fromJson(const Json& json) {
+  object(json, "MatchView");
+  MatchView v;
+  v.seat = requiredInt(json, "seat");
+  v.teammateSeat = requiredInt(json, "teammateSeat");
+  v.dealerSeat = requiredInt(json, "dealerSeat");
+  v.hakemSeat = requiredInt(json, "hakemSeat");
+  v.trumpSuit = optionalSuitFromJson(json, "trumpSuit");
+  v.deferredTrumpPosition = optionalInt(json, "deferredTrumpPosition");
+  v.ownHand = cardsFromJson(requiredArray(json, "ownHand"), "ownHand");
+  v.handSizes = requiredIntList(json, "handSizes");
+  v.phase = phaseFromJson(requiredText(json, "phase"));
+  v.turnSeat = requiredInt(json, "turnSeat");
+  v.currentTrick = CurrentTrick::fromJson(requiredObject(json, "currentTrick"));
+  v.trickHistory = requiredObjectList<CompletedTrick>(json, "trickHistory", CompletedTrick::fromJson);
+  v.tricksWon = requiredIntList(json, "tricksWon");
+  v.roundWins = requiredIntList(json, "roundWins");
+  v.roundNumber = requiredInt(json, "roundNumber");
+  v.voidSuits = voidSuitsFromJson(json, "voidSuits");
+  return v;
+}
+
+Json MatchView::toJson() const {
+  Json out = Json::object();
+  out["seat"] = seat;
+  out["teammateSeat"] = teammateSeat;
+  out["dealerSeat"] = dealerSeat;
+  out["hakemSeat"] = hakemSeat;
+  out["trumpSuit"] = optionalSuitToJson(trumpSuit);
+  if (deferredTrumpPosition) {
+    out["deferredTrumpPosition"] = *deferredTrumpPosition;
+  }
+  out["ownHand"] = cardsToJson(ownHand);
+  out["handSizes"] = intsToJson(handSizes);
+  out["phase"] = roundPhaseToJson(phase);
+  out["turnSeat"] = turnSeat;
+  out["currentTrick"] = currentTrick.toJson();
+  out["trickHistory"] = completedTricksToJson(trickHistory);
+  out["tricksWon"] = intsToJson(tricksWon);
+  out["roundWins"] = intsToJson(roundWins);
+  out["roundNumber"] = roundNumber;
+  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  return out;
+}
+
 }  // namespace zolv
