@@ -1,0 +1,25 @@
+#include "platform/table_sounds.h"
+
+namespace zolv {
+
+namespace {
+
+class SilentTableSounds final : public TableSoundPlayer {
+ public:
+  void play(TableSound) override {}
+};
+
+SilentTableSounds silent;
+TableSoundPlayer* installed = nullptr;
+
+}  // namespace
+
+TableSoundPlayer& tableSounds() { return installed != nullptr ? *installed : silent; }
+
+TableSoundPlayer* setTableSounds(TableSoundPlayer* player) {
+  TableSoundPlayer* previous = installed;
+  installed = player;
+  return previous;
+}
+
+}  // namespace zolv

@@ -1,0 +1,48 @@
+#pragma once
+
+// The three sounds that table pieces play themselves, behind a small
+// interface: the tap of a skipped cut, and the slams of a kot and a g-kot
+// sweep. (The hand's card sounds are played by the game screens.)
+//
+// Until the app installs its sound-effect player, playing does nothing. Tests
+// install a RecordingTableSounds and read what was played.
+
+#include <vector>
+
+namespace zolv {
+
+enum class TableSound { tap, kot, gKot };
+
+class TableSoundPlayer {
+ public:
+  virtual ~TableSoundPlayer() = default;
+  // Starts the sound and returns at once; failures are the player's to swallow.
+  virtual void play(TableSound sound) = 0;
+};
+
+// The installed player (a silent one by default).
+TableSoundPlayer& tableSounds();
+// Installs `player` (not owned; nullptr restores the silent default) and
+// returns the one installed before.
+TableSoundPlayer* setTableSounds(TableSoundPlayer* player);
+
+// Remembers every sound played, in order.
+class RecordingTableSounds final : public TableSoundPlayer {
+ public:
+  void play(TableSound sound) override { played.push_back(sound); }
+  std::vector<TableSound> played;
+};
+
+// Installs a player for a scope and puts the previous one back.
+class ScopedTableSounds {
+ public:
+  explicit ScopedTableSounds(TableSoundPlayer* player) : previous_(setTableSounds(player)) {}
+  ~ScopedTableSounds() { setTableSounds(previous_); }
+  ScopedTableSounds(const ScopedTableSounds&) = delete;
+  ScopedTableSounds& operator=(const ScopedTableSounds&) = delete;
+
+ private:
+  TableSoundPlayer* previous_;
+};
+
+}  // namespace zolv

@@ -1,0 +1,54 @@
+#pragma once
+
+// Fonts and text of the table kit.
+//
+// The kit writes in Inter (weights up to 900, italics) and falls back per
+// glyph to DejaVu Sans, which also carries the suit symbols; both are found by
+// family name. Without either, Qt's default sans still renders the text.
+//
+// Table text is drawn as outlines scaled from a cached 100-pixel path, so a
+// label keeps its exact fractional size (20.1875 px on a card corner) on every
+// device and under every transform, and painting a label again builds no new
+// geometry.
+
+#include <QBrush>
+#include <QFont>
+#include <QPainterPath>
+#include <QPointF>
+#include <QString>
+#include <QStringList>
+
+class QPainter;
+
+namespace zolv::fonts {
+
+// "Inter" and "DejaVu Sans", those that are installed first.
+QStringList families();
+// The kit font at an integral pixel size (for QWidget text such as buttons).
+QFont font(int pixelSize, int weight = 400, bool italic = false);
+
+struct TextStyle {
+  double size = 14;           // font size in logical pixels
+  int weight = 400;           // 100..900
+  bool italic = false;
+  double lineHeight = 0;      // multiple of `size`; 0 = the font's own ascent + descent
+  double letterSpacing = 0;   // extra pixels after each character
+};
+
+struct TextBox {
+  double width = 0;     // advance width of the text
+  double height = 0;    // height of the line box
+  double baseline = 0;  // from the top of the line box
+};
+
+TextBox measure(const QString& text, const TextStyle& style);
+
+// Paints `text` with the top-left corner of its line box at `topLeft`.
+void paint(QPainter& painter, const QString& text, const TextStyle& style, QPointF topLeft,
+           const QBrush& brush);
+
+// The text's outline at pixel size 100 with its baseline on y = 0 and its
+// advance starting at x = 0 (cached for the run).
+const QPainterPath& unitPath(const QString& text, int weight, bool italic, double letterSpacing100 = 0);
+
+}  // namespace zolv::fonts
