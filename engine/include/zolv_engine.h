@@ -52,6 +52,19 @@ ZOLV_API char* shuffled_json(const char* cards);
 ZOLV_API char* get_match_view_json(const char* match, uint8_t seat);
 ZOLV_API char* get_player_view_json(const char* match, uint8_t seat);
 
+/* Four-player computer players. The card choices read a MatchView; the
+   trump decision is {"kind":"declare","suit":"S"} or {"kind":"defer","position":11}. */
+ZOLV_API char* choose_card_level1_json(const char* view);
+ZOLV_API char* follow_or_ruff_json(const char* view, const char* cards, const char* lead_suit);
+ZOLV_API char* choose_card_level2_json(const char* view);
+ZOLV_API uint32_t choose_cut_point_ffi(uint32_t n);
+ZOLV_API char* choose_trump_decision_json(const char* hand);
+ZOLV_API char* choose_trump_suit_json(const char* hand);
+ZOLV_API char* should_defer_trump_json(const char* hand);
+
+/* Display names for a table's bots (both games): a JSON array of n distinct names. */
+ZOLV_API char* get_random_bots_json(uint32_t n);
+
 /* Six-player cards, seats and deck. Seat arithmetic works on any 8-bit value,
    unchecked; every seat result lies in 0..5. */
 ZOLV_API bool yorn_same_card_ffi(const char* a, const char* b);
@@ -62,10 +75,32 @@ ZOLV_API char* yorn_fresh_deck_json(void);
 ZOLV_API char* yorn_shuffled_json(const char* cards);
 ZOLV_API char* yorn_light_shuffle_json(const char* cards);
 
+/* Six-player hand rules. Each rule export returns an ActionResult:
+   {"ok":true,"round":...,"events":[...]} or {"ok":false,"error":"..."}. */
+ZOLV_API char* yorn_cut_deck_json(const char* round, uint8_t seat, uint32_t cut_index);
+ZOLV_API char* yorn_place_bid_json(const char* round, uint8_t seat, uint32_t amount);
+ZOLV_API char* yorn_pass_bid_json(const char* round, uint8_t seat);
+ZOLV_API char* yorn_declare_kavro_json(const char* round, uint8_t seat, const char* suit);
+ZOLV_API char* yorn_play_card_json(const char* round, uint8_t seat, const char* card);
+ZOLV_API char* yorn_legal_moves_json(const char* hand, const char* lead_suit);
+ZOLV_API char* yorn_current_trick_leader_json(const char* trick, const char* kavro_suit);
+
 /* Six-player match lifecycle. */
 ZOLV_API char* yorn_create_match_json(const char* players);
 ZOLV_API char* yorn_apply_hand_result_json(const char* match);
 ZOLV_API char* yorn_collect_cards_for_next_deck_json(const char* round);
+
+/* Six-player seat views of a match (seat 0..5; a larger seat ends the process). */
+ZOLV_API char* yorn_get_match_view_json(const char* match, uint8_t seat);
+ZOLV_API char* yorn_get_player_view_json(const char* match, uint8_t seat);
+
+/* Six-player computer players. The bid is a JSON number, or null for a pass. */
+ZOLV_API char* yorn_choose_bid_json(const char* view);
+ZOLV_API char* yorn_choose_kavro_json(const char* hand);
+ZOLV_API uint32_t yorn_choose_cut_ffi(uint32_t n);
+ZOLV_API char* yorn_choose_card_level1_json(const char* view);
+ZOLV_API char* yorn_follow_or_ruff_json(const char* view, const char* cards, const char* lead_suit);
+ZOLV_API char* yorn_choose_card_level2_json(const char* view);
 
 #ifdef __cplusplus
 }
