@@ -6,6 +6,7 @@
 
 #include <QObject>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -74,6 +75,10 @@ class ManualBeatScheduler final : public BeatScheduler {
   // Moves time to the next due timer and fires it (with any due at the same
   // moment); false when no timer is armed.
   bool fireNext();
+
+  // Moves the clock without firing anything, as when the event loop is busy
+  // and due timers have not been delivered yet.
+  void stall(BeatDuration step) { now_ += std::max(step, BeatDuration::zero()); }
 
   std::size_t pendingCount() const { return timers_.size(); }
   // Time left until the earliest armed timer; zero when none is armed.
