@@ -2,6 +2,9 @@
 
 #include "player_test_support.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -502,6 +505,33 @@ TEST_F(EventPlayerTest, DisposeFromAListenerStopsAtOnce) {
   EXPECT_TRUE(port.readyTurnIds.empty());
   EXPECT_EQ(clock.pendingCount(), 0u);
   EXPECT_EQ(port.idleCount, 0);
+}
+
+}  // namespace
+}  // namespace zolv
+
+namespace zolv {
+namespace {
+
+using namespace zolv::test;
+
+// Without a scheduler of its own the player runs on real time. The wait is
+// bounded and ends as soon as the beat has completed.
+TEST(EventPlayerRealTime, BeatCompletesOnTheEventLoop) {
+  FakePort port(0);
+  PresentedState state;
+  EventPlayer player(testPlaybook(), port, state);
+  player.start();
+  port.deliver(snapshotOf(payloadAt(1)));
+  port.deliver(eventOf(tick(1, 1), payloadAt(2)));
+  EXPECT_TRUE(player.isBeating());
+  QElapsedTimer guard;
+  guard.start();
+  while (player.isBeating() && guard.elapsed() < 5000) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+  }
+  EXPECT_EQ(versionOf(state.payload()), 2);
+  EXPECT_EQ(port.idleCount, 1);
 }
 
 }  // namespace
