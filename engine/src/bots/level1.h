@@ -62,14 +62,27 @@ Card follow_or_ruff(const View& view, std::span<const Card> cards, Suit lead) {
   return others.empty() ? lowest(cards) : lowest(others);
 }
 
+// The lead of level 1 without its random step: the top card of the longest
+// side suit (equal lengths keep the order in which their suits first appear in
+// the hand), or the lowest card of a hand of trumps only.
+template <class View>
+Card lead_longest_side_suit(const View& view) {
+  using namespace card_utils;
+  const std::vector<Card> others = non_trump_cards(view, view.own_hand);
+  if (others.empty()) return lowest(view.own_hand);
+  std::vector<SuitGroup> groups = group_by_suit(others);
+  std::stable_sort(groups.begin(), groups.end(),
+                   [](const SuitGroup& a, const SuitGroup& b) { return a.cards.size() > b.cards.size(); });
+  return highest(groups.front().cards);
+}
+
 // The level-1 card for the seat of the view, whose turn it is. One legal card
 // is returned as is, with no draw; otherwise one uniform real is drawn, and an
 // integer after it only when the real falls below kRandomCardRate.
 template <class View>
 Card choose_card_level1(const View& view) {
-  using namespace card_utils;
   using G = game_of_t<View>;
-  const std::optional<Suit> lead = lead_suit(view.current_trick);
+  const std::optional<Suit> lead = card_utils::lead_suit(view.current_trick);
   const std::vector<Card> legal = G::legal_moves(view.own_hand, lead);
   check(!legal.empty(), "a bot must hold a card when it is to play");
   if (legal.size() == 1) return legal.front();
@@ -78,15 +91,7 @@ Card choose_card_level1(const View& view) {
     return at(legal, static_cast<std::size_t>(rng::uniform_int(0, legal.size() - 1)));
   }
   if (lead.has_value()) return follow_or_ruff(view, legal, *lead);
-
-  // Leading: the top card of the longest side suit; equal lengths keep the
-  // order in which their suits first appear in the hand.
-  const std::vector<Card> others = non_trump_cards(view, view.own_hand);
-  if (others.empty()) return lowest(view.own_hand);
-  std::vector<SuitGroup> groups = group_by_suit(others);
-  std::stable_sort(groups.begin(), groups.end(),
-                   [](const SuitGroup& a, const SuitGroup& b) { return a.cards.size() > b.cards.size(); });
-  return highest(groups.front().cards);
+  return lead_longest_side_suit(view);
 }
 
 // ---------------------------------------------------------------------------
