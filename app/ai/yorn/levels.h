@@ -1,0 +1,14 @@
+#pragma once
+
+// The six-player card chooser of a configured bot level: 1, 2 and 3 choose
+// with their own level; any other level plays with level 3.
+
+#include "engine/yorn/types.h"
+
+namespace zolv::yorn {
+
+using CardChooser = Card (*)(const MatchView&);
+
+CardChooser cardChooserForLevel(int level);
+
+}  // namespace zolv::yorn
