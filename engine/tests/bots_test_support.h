@@ -47,6 +47,15 @@ inline std::string describe(const std::vector<Card>& cards) {
   return out;
 }
 
+// A suit as its JSON text, "\"H\"". Built by appending: g++ 12 warns
+// falsely (-Wrestrict) on chains of string concatenation.
+inline std::string suit_json(Suit suit) {
+  std::string out = "\"";
+  out.append(suit_letter(suit));
+  out.push_back('"');
+  return out;
+}
+
 // A completed trick: led by the first play's seat, won by `winner`.
 inline CompletedTrick done(Seat winner, std::vector<TrickPlay> plays) {
   const Seat lead = plays.empty() ? winner : plays.front().seat;
