@@ -30,6 +30,11 @@
 // string or {"X":null}; integers must fit their width with no fraction or
 // exponent; fixed-size arrays need their exact length.
 //
+// Custom types may provide, found by argument-dependent lookup, a reader
+// `json_read(json::Reader&, T&)` (or `json_read(const json::Value&, T&)`, given
+// the parsed value), a writer `json_write(std::string&, const T&)` and
+// `json_generic(const T&)`.
+//
 // Writers: `write_direct` (compact, declaration order) and `to_generic`
 // (nlohmann::json, whose objects keep keys in ascending byte order; used for
 // the envelopes).
@@ -89,6 +94,10 @@ Value parse(std::string_view text);
 
 const char* kind_name(Value::Kind kind) noexcept;
 
+namespace detail {
+void reject_byte_order_mark(std::string_view text);
+}
+
 // ---------------------------------------------------------------------------
 // Traits
 
@@ -135,48 +144,104 @@ std::string_view enum_name(E value) {
 
 // ---------------------------------------------------------------------------
 // Reading
+//
+// The reader walks the text once and reads straight into the records: no
+// intermediate document, no allocation per key. Undeclared keys are skipped
+// with their values, which are still checked to be well-formed JSON.
+
+// A cursor over JSON text. Syntax errors throw DecodeError naming the byte.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : begin_(text.data()), p_(text.data()), end_(text.data() + text.size()) {}
+
+  // The next significant byte after white space, or '\0' at the end.
+  char peek() {
+    skip_space();
+    return p_ < end_ ? *p_ : '\0';
+  }
+  // The kind of the next value, without consuming it.
+  Value::Kind peek_kind();
+
+  void read_null();
+  bool read_bool();
+  // A non-negative integer no larger than max, with no fraction or exponent.
+  std::uint64_t read_unsigned(std::uint64_t max, std::string_view what);
+  // A string's contents; the view stays valid until the next string is read.
+  std::string_view read_string();
+
+  // Objects and arrays: call begin_*, then *_next with a flag that starts true
+  // until it returns false (the container is then closed).
+  void begin_object();
+  bool object_next(bool& first, std::string_view& key);
+  void begin_array();
+  bool array_next(bool& first);
+
+  void skip_value();
+  Value parse_value();
+  // Only white space may follow the value.
+  void expect_end();
+
+  [[noreturn]] void syntax_error(std::string_view what) const;
+
+ private:
+  void skip_space() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+  void expect(char c, const char* what);
+  void enter();
+  void literal(std::string_view word);
+  // Scans one number token; returns its end and tells whether it is integral.
+  const char* scan_number(bool& integral) const;
+  std::string_view read_string_slow(const char* start);
+
+  const char* begin_;
+  const char* p_;
+  const char* end_;
+  std::size_t depth_ = 0;
+  std::string scratch_;
+};
 
 namespace detail {
-[[noreturn]] void wrong_kind(std::string_view expected, const Value& value);
-std::uint64_t read_unsigned(const Value& value, std::uint64_t max, std::string_view what);
-std::size_t read_enum_index(const Value& value, std::span<const std::string_view> names, std::string_view what);
+[[noreturn]] void wrong_kind(std::string_view expected, Value::Kind got);
+std::size_t read_enum_index(Reader& reader, std::span<const std::string_view> names, std::string_view what);
 [[noreturn]] void fail_with_context(std::string_view context, const DecodeError& inner);
+[[noreturn]] void record_error(std::string_view record, const char* problem, std::string_view field);
 }  // namespace detail
 
-template <class T>
-void read(const Value& value, T& out);
+template <JsonEnum E>
+E read_enum(Reader& reader) {
+  return static_cast<E>(
+      detail::read_enum_index(reader, json_enum_names(static_cast<E*>(nullptr)), "an enumeration value"));
+}
 
-inline void read(const Value& value, bool& out) {
-  if (value.kind != Value::Kind::Bool) detail::wrong_kind("a boolean", value);
-  out = value.boolean;
+inline void read(Reader& reader, bool& out) { out = reader.read_bool(); }
+inline void read(Reader& reader, std::uint8_t& out) {
+  out = static_cast<std::uint8_t>(reader.read_unsigned(0xFF, "an 8-bit unsigned integer"));
 }
-inline void read(const Value& value, std::uint8_t& out) {
-  out = static_cast<std::uint8_t>(detail::read_unsigned(value, 0xFF, "an 8-bit unsigned integer"));
+inline void read(Reader& reader, std::uint16_t& out) {
+  out = static_cast<std::uint16_t>(reader.read_unsigned(0xFFFF, "a 16-bit unsigned integer"));
 }
-inline void read(const Value& value, std::uint16_t& out) {
-  out = static_cast<std::uint16_t>(detail::read_unsigned(value, 0xFFFF, "a 16-bit unsigned integer"));
+inline void read(Reader& reader, std::uint32_t& out) {
+  out = static_cast<std::uint32_t>(reader.read_unsigned(0xFFFFFFFFu, "a 32-bit unsigned integer"));
 }
-inline void read(const Value& value, std::uint32_t& out) {
-  out = static_cast<std::uint32_t>(detail::read_unsigned(value, 0xFFFFFFFFu, "a 32-bit unsigned integer"));
+inline void read(Reader& reader, std::uint64_t& out) {
+  out = reader.read_unsigned(~std::uint64_t{0}, "a 64-bit unsigned integer");
 }
-inline void read(const Value& value, std::uint64_t& out) {
-  out = detail::read_unsigned(value, ~std::uint64_t{0}, "a 64-bit unsigned integer");
-}
-inline void read(const Value& value, std::string& out) {
-  if (value.kind != Value::Kind::String) detail::wrong_kind("a string", value);
-  out = value.text;
-}
+inline void read(Reader& reader, std::string& out) { out.assign(reader.read_string()); }
 
 namespace detail {
 
 template <class T>
-void read_any(const Value& value, T& out);
+void read_any(Reader& reader, T& out);
 
+// Largest number of declared fields per record (one bit each while reading).
+inline constexpr std::size_t max_fields = 64;
+
+// Reads the value of `key` into the declared field of that name, if any.
 template <class T>
-class FieldReader {
+class FieldMatcher {
  public:
-  FieldReader(const Value& object) : object_(object) {}
-
+  FieldMatcher(Reader& reader, std::string_view key, std::uint64_t& seen) : reader_(reader), key_(key), seen_(seen) {}
   template <class M>
   void operator()(std::string_view name, M& member) {
     field(name, member);
@@ -185,45 +250,68 @@ class FieldReader {
   void operator()(std::string_view name, M& member, NullIfNone) {
     field(name, member);
   }
+  bool matched() const { return matched_; }
+
  private:
   template <class M>
   void field(std::string_view name, M& member) {
-    const Value* found = nullptr;
-    for (const auto& [key, entry] : object_.members) {
-      if (key == name) {
-        if (found != nullptr) {
-          throw DecodeError(std::string(T::json_name) + ": duplicate field \"" + std::string(name) + "\"");
-        }
-        found = &entry;
-      }
-    }
-    if (found == nullptr) {
-      if constexpr (IsOptional<M>::value) {
-        member.reset();
-        return;
-      } else {
-        throw DecodeError(std::string(T::json_name) + ": missing field \"" + std::string(name) + "\"");
-      }
-    }
-    read_member(name, *found, member);
-  }
-
-  template <class M>
-  static void read_member(std::string_view name, const Value& entry, M& member) {
+    const std::size_t index = index_++;
+    if (matched_ || name != key_) return;
+    matched_ = true;
+    if (index >= max_fields) throw std::logic_error("record declares too many fields");
+    const std::uint64_t bit = std::uint64_t{1} << index;
+    if ((seen_ & bit) != 0) record_error(T::json_name, "duplicate field", name);
+    seen_ |= bit;
     try {
-      read_any(entry, member);
+      read_any(reader_, member);
     } catch (const DecodeError& inner) {
       fail_with_context(std::string(T::json_name) + "." + std::string(name), inner);
     }
   }
 
-  const Value& object_;
+  Reader& reader_;
+  std::string_view key_;
+  std::uint64_t& seen_;
+  std::size_t index_ = 0;
+  bool matched_ = false;
 };
 
+// After the object: names the first missing required field in declaration
+// order and clears the optional fields that did not occur.
+template <class T>
+class FieldFinisher {
+ public:
+  explicit FieldFinisher(std::uint64_t seen) : seen_(seen) {}
+  template <class M>
+  void operator()(std::string_view name, M& member) {
+    field(name, member);
+  }
+  template <class M>
+  void operator()(std::string_view name, M& member, NullIfNone) {
+    field(name, member);
+  }
+
+ private:
+  template <class M>
+  void field(std::string_view name, M& member) {
+    const std::size_t index = index_++;
+    if (index < max_fields && (seen_ & (std::uint64_t{1} << index)) != 0) return;
+    if constexpr (IsOptional<M>::value) {
+      member.reset();
+    } else {
+      record_error(T::json_name, "missing field", name);
+    }
+  }
+
+  std::uint64_t seen_;
+  std::size_t index_ = 0;
+};
+
+// The array form: one value per declared field, in declaration order.
 template <class T>
 class ArrayFieldReader {
  public:
-  explicit ArrayFieldReader(const Value& array) : array_(array) {}
+  explicit ArrayFieldReader(Reader& reader) : reader_(reader) {}
   template <class M>
   void operator()(std::string_view name, M& member) {
     field(name, member);
@@ -232,115 +320,144 @@ class ArrayFieldReader {
   void operator()(std::string_view name, M& member, NullIfNone) {
     field(name, member);
   }
+  // Closes the array; more values than fields fail.
+  void finish() {
+    if (reader_.array_next(first_)) {
+      throw DecodeError(std::string(T::json_name) + ": array form has too many values");
+    }
+  }
 
  private:
   template <class M>
   void field(std::string_view name, M& member) {
-    if (next_ >= array_.items.size()) {
+    if (!reader_.array_next(first_)) {
       throw DecodeError(std::string(T::json_name) + ": array form has too few values");
     }
     try {
-      read_any(array_.items[next_++], member);
+      read_any(reader_, member);
     } catch (const DecodeError& inner) {
       fail_with_context(std::string(T::json_name) + "." + std::string(name), inner);
     }
   }
 
- public:
-  std::size_t consumed() const { return next_; }
-
- private:
-  const Value& array_;
-  std::size_t next_ = 0;
+  Reader& reader_;
+  bool first_ = true;
 };
 
 template <class T>
-void read_any(const Value& value, T& out) {
-  if constexpr (IsOptional<T>::value) {
-    if (value.kind == Value::Kind::Null) {
-      out.reset();
-    } else {
-      typename T::value_type inner{};
-      read_any(value, inner);
-      out = std::move(inner);
+void read_record(Reader& reader, T& out) {
+  const char next = reader.peek();
+  if (next == '{') {
+    reader.begin_object();
+    std::uint64_t seen = 0;
+    bool first = true;
+    std::string_view key;
+    while (reader.object_next(first, key)) {
+      FieldMatcher<T> matcher(reader, key, seen);
+      T::fields(matcher, out);
+      if (!matcher.matched()) reader.skip_value();
     }
-  } else if constexpr (JsonEnum<T>) {
-    auto names = json_enum_names(static_cast<T*>(nullptr));
-    out = static_cast<T>(read_enum_index(value, names, "an enumeration value"));
-  } else if constexpr (Record<T>) {
-    if (value.kind == Value::Kind::Object) {
-      FieldReader<T> reader(value);
-      T::fields(reader, out);
-    } else if (value.kind == Value::Kind::Array) {
-      ArrayFieldReader<T> reader(value);
-      T::fields(reader, out);
-      if (reader.consumed() != value.items.size()) {
-        throw DecodeError(std::string(T::json_name) + ": array form has too many values");
-      }
-    } else {
-      wrong_kind(std::string("an object for ") + std::string(T::json_name), value);
-    }
-  } else if constexpr (requires(const Value& v, T& o) { json_read(v, o); }) {
-    json_read(value, out);  // custom reader found by argument-dependent lookup
+    FieldFinisher<T> finisher(seen);
+    T::fields(finisher, out);
+  } else if (next == '[') {
+    reader.begin_array();
+    ArrayFieldReader<T> fields(reader);
+    T::fields(fields, out);
+    fields.finish();
   } else {
-    read(value, out);
+    wrong_kind(std::string("an object for ") + std::string(T::json_name), reader.peek_kind());
   }
 }
 
 template <class T>
-void read_list(const Value& value, std::vector<T>& out) {
-  if (value.kind != Value::Kind::Array) wrong_kind("an array", value);
+void read_list(Reader& reader, std::vector<T>& out) {
+  if (reader.peek() != '[') wrong_kind("an array", reader.peek_kind());
+  reader.begin_array();
   out.clear();
-  out.resize(value.items.size());
-  for (std::size_t i = 0; i < value.items.size(); ++i) {
+  bool first = true;
+  while (reader.array_next(first)) {
+    out.emplace_back();
     try {
-      read_any(value.items[i], out[i]);
+      read_any(reader, out.back());
     } catch (const DecodeError& inner) {
-      fail_with_context("[" + std::to_string(i) + "]", inner);
+      fail_with_context("[" + std::to_string(out.size() - 1) + "]", inner);
     }
   }
 }
 
 template <class T, std::size_t N>
-void read_fixed(const Value& value, std::array<T, N>& out) {
-  if (value.kind != Value::Kind::Array) wrong_kind("an array", value);
-  if (value.items.size() != N) {
-    throw DecodeError("expected an array of exactly " + std::to_string(N) + " entries, got " +
-                      std::to_string(value.items.size()));
-  }
-  for (std::size_t i = 0; i < N; ++i) {
-    try {
-      read_any(value.items[i], out[i]);
-    } catch (const DecodeError& inner) {
-      fail_with_context("[" + std::to_string(i) + "]", inner);
+void read_fixed(Reader& reader, std::array<T, N>& out) {
+  if (reader.peek() != '[') wrong_kind("an array", reader.peek_kind());
+  reader.begin_array();
+  bool first = true;
+  std::size_t count = 0;
+  while (reader.array_next(first)) {
+    if (count < N) {
+      try {
+        read_any(reader, out[count]);
+      } catch (const DecodeError& inner) {
+        fail_with_context("[" + std::to_string(count) + "]", inner);
+      }
+    } else {
+      reader.skip_value();  // counted for the message below
     }
+    ++count;
+  }
+  if (count != N) {
+    throw DecodeError("expected an array of exactly " + std::to_string(N) + " entries, got " + std::to_string(count));
   }
 }
 
 }  // namespace detail
 
 template <class T>
-void read(const Value& value, std::vector<T>& out) {
-  detail::read_list(value, out);
+void read(Reader& reader, std::vector<T>& out) {
+  detail::read_list(reader, out);
 }
 template <class T, std::size_t N>
-void read(const Value& value, std::array<T, N>& out) {
-  detail::read_fixed(value, out);
+void read(Reader& reader, std::array<T, N>& out) {
+  detail::read_fixed(reader, out);
 }
 
-// Reads any declared type from a parsed value. Throws DecodeError.
+namespace detail {
+
 template <class T>
-T read_value(const Value& value) {
-  T out{};
-  detail::read_any(value, out);
-  return out;
+void read_any(Reader& reader, T& out) {
+  if constexpr (IsOptional<T>::value) {
+    if (reader.peek() == 'n') {
+      reader.read_null();
+      out.reset();
+    } else {
+      typename T::value_type inner{};
+      read_any(reader, inner);
+      out = std::move(inner);
+    }
+  } else if constexpr (JsonEnum<T>) {
+    out = read_enum<T>(reader);
+  } else if constexpr (Record<T>) {
+    read_record(reader, out);
+  } else if constexpr (requires(Reader& r, T& o) { json_read(r, o); }) {
+    json_read(reader, out);  // custom reader found by argument-dependent lookup
+  } else if constexpr (requires(const Value& v, T& o) { json_read(v, o); }) {
+    json_read(reader.parse_value(), out);  // custom reader of a parsed value
+  } else {
+    read(reader, out);
+  }
 }
 
-// Parses and reads one value of type T from text (UTF-8 is checked by the
-// caller, see the export frame). Throws DecodeError.
+}  // namespace detail
+
+// Parses exactly one JSON value of type T from text, optionally surrounded by
+// white space; rejects a byte order mark and trailing characters. UTF-8 is
+// checked by the caller (see the export frame). Throws DecodeError.
 template <class T>
 T decode(std::string_view text) {
-  return read_value<T>(parse(text));
+  detail::reject_byte_order_mark(text);
+  Reader reader(text);
+  T out{};
+  detail::read_any(reader, out);
+  reader.expect_end();
+  return out;
 }
 
 // ---------------------------------------------------------------------------

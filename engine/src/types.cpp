@@ -2,11 +2,12 @@
 
 namespace zolv {
 
-void json_read(const json::Value& value, SuitSet& out) {
-  std::vector<Suit> suits;
-  json::read(value, suits);
+void json_read(json::Reader& reader, SuitSet& out) {
+  if (reader.peek() != '[') json::detail::wrong_kind("an array of suits", reader.peek_kind());
+  reader.begin_array();
   out = SuitSet{};
-  for (Suit suit : suits) out.insert(suit);  // a repeated letter counts once
+  bool first = true;
+  while (reader.array_next(first)) out.insert(json::read_enum<Suit>(reader));  // a repeated letter counts once
 }
 
 void json_write(std::string& out, const SuitSet& set) {

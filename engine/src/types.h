@@ -65,7 +65,7 @@ class SuitSet {
   std::uint8_t bits_ = 0;
 };
 
-void json_read(const json::Value& value, SuitSet& out);
+void json_read(json::Reader& reader, SuitSet& out);
 void json_write(std::string& out, const SuitSet& set);
 json::Generic json_generic(const SuitSet& set);
 

@@ -215,7 +215,7 @@ TEST(JsonRecords, ReaderRejections) {
       {"enum object with a value", replace("\"phase\":\"playing\"", "\"phase\":{\"playing\":1}"), "enumeration"},
       {"enum object with two keys", replace("\"phase\":\"playing\"", "\"phase\":{\"playing\":null,\"complete\":null}"),
        "enumeration"},
-      {"number for a suit set", replace("\"voidSuits\":[", "\"voidSuits\":[1,"), "exactly 4"},
+      {"number for a suit set", replace("\"voidSuits\":[", "\"voidSuits\":[1,"), "voidSuits: [0]"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -260,6 +260,96 @@ TEST(JsonRecords, EventsAndResultsWrite) {
   std::string ok = json::to_direct(ActionResult::success(round, {played}));
   EXPECT_EQ(ok, "{\"ok\":true,\"round\":" + json::to_direct(round) + ",\"events\":[" + json::to_direct(played) + "]}");
   EXPECT_EQ(json::to_direct(std::string("a\"b\\c\n\x01")), R"("a\"b\\c\n\u0001")");
+}
+
+}  // namespace
+}  // namespace zolv
+
+namespace zolv {
+namespace {
+
+// A type with a reader of the parsed value, as a custom type may declare.
+struct Tally {
+  std::size_t entries = 0;
+};
+void json_read(const json::Value& value, Tally& out) { out.entries = value.items.size() + value.members.size(); }
+
+struct WithTally {
+  std::uint8_t id = 0;
+  Tally tally;
+  static constexpr std::string_view json_name = "WithTally";
+  template <class V, class Self>
+  static void fields(V& v, Self& self) {
+    v("id", self.id);
+    v("tally", self.tally);
+  }
+};
+
+TEST(JsonSyntax, SkippedValuesMustStillBeWellFormed) {
+  const char* bad[] = {
+      R"({"x":01,"suit":"S","rank":2})",        R"({"x":1.,"suit":"S","rank":2})",
+      R"({"x":.5,"suit":"S","rank":2})",        R"({"x":+1,"suit":"S","rank":2})",
+      R"({"x":-,"suit":"S","rank":2})",         R"({"x":NaN,"suit":"S","rank":2})",
+      R"({"x":[1,],"suit":"S","rank":2})",      R"({"x":{"a":1,},"suit":"S","rank":2})",
+      R"({"x":"\q","suit":"S","rank":2})",      R"({"x":"\uD800","suit":"S","rank":2})",
+      R"({"x":"\uDC00","suit":"S","rank":2})",  R"({"x":"\u12G4","suit":"S","rank":2})",
+      "{\"x\":\"a\tb\",\"suit\":\"S\",\"rank\":2}", R"({"x":'a',"suit":"S","rank":2})",
+      R"({"x":tru,"suit":"S","rank":2})",       R"({"x":1 /* c */,"suit":"S","rank":2})",
+      R"({"suit":"S","rank":2,})",              R"({,"suit":"S","rank":2})",
+      R"({"suit":"S" "rank":2})",               R"({"suit":"S","rank":2)",
+      R"({"suit" "S","rank":2})",               R"({"x":[1 2],"suit":"S","rank":2})",
+      R"({"x":"unterminated,"suit":"S","rank":2})", "",
+      "   ",                                     R"({"suit":"S","rank":2}{})",
+  };
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    EXPECT_THROW(json::decode<Card>(text), json::DecodeError);
+  }
+  const char* good[] = {
+      R"({"x":-0.5e-3,"suit":"S","rank":2})",
+      R"({"x":[true,false,null,"\"\\\/\b\f\n\r\t\u00e9\uD83D\uDE00",{"y":[[]]}],"suit":"S","rank":2})",
+      R"({"x":18446744073709551616,"suit":"S","rank":2})",
+      " \r\n\t{ \"suit\" : \"S\" , \"rank\" : 2 } \n",
+  };
+  for (const char* text : good) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(json::decode<Card>(text), (Card{Suit::S, 2}));
+  }
+}
+
+TEST(JsonSyntax, DepthCapCountsEveryContainer) {
+  auto nested = [](std::size_t depth) {
+    return "{\"suit\":\"S\",\"rank\":2,\"x\":" + std::string(depth - 1, '[') + std::string(depth - 1, ']') + "}";
+  };
+  EXPECT_EQ(json::decode<Card>(nested(json::max_depth)).rank, 2);
+  EXPECT_THROW(json::decode<Card>(nested(json::max_depth + 1)), json::DecodeError);
+  EXPECT_THROW(json::decode<Card>(nested(100000)), json::DecodeError);
+}
+
+TEST(JsonSyntax, StringsUnescape) {
+  EXPECT_EQ(json::decode<std::string>(R"("a\"b\\c\/\n\u00e9\uD83D\uDE00")"), "a\"b\\c/\n\xC3\xA9\xF0\x9F\x98\x80");
+  EXPECT_EQ(json::decode<std::string>(R"("plain")"), "plain");
+  EXPECT_EQ(json::decode<std::vector<std::string>>(R"(["\u0041","b"])"), (std::vector<std::string>{"A", "b"}));
+}
+
+TEST(JsonSyntax, ParsedValuesKeepRepeatsAndKinds) {
+  json::Value value = json::parse(R"({"a":1,"a":-2,"b":[1.5,"s",true,null],"c":18446744073709551615})");
+  ASSERT_EQ(value.kind, json::Value::Kind::Object);
+  ASSERT_EQ(value.members.size(), 4u);
+  EXPECT_EQ(value.members[0].second.kind, json::Value::Kind::UInt);
+  EXPECT_EQ(value.members[1].second.kind, json::Value::Kind::Int);
+  EXPECT_EQ(value.members[1].second.integer, -2);
+  const auto& items = value.members[2].second.items;
+  ASSERT_EQ(items.size(), 4u);
+  EXPECT_EQ(items[0].kind, json::Value::Kind::Float);
+  EXPECT_EQ(items[1].text, "s");
+  EXPECT_TRUE(items[2].boolean);
+  EXPECT_EQ(items[3].kind, json::Value::Kind::Null);
+  EXPECT_EQ(value.members[3].second.unsigned_integer, ~std::uint64_t{0});
+
+  WithTally read = json::decode<WithTally>(R"({"tally":{"p":1,"q":[2]},"id":7})");
+  EXPECT_EQ(read.id, 7);
+  EXPECT_EQ(read.tally.entries, 2u);
 }
 
 }  // namespace
