@@ -140,6 +140,21 @@ struct SixPlayer {
   }
 };
 
+// The card of a bot of `level` (1 or 2) for the view, checked to be legal by
+// the game's rules; at level 2 also checked to repeat for the same view.
+template <class Game>
+Card checked_bot_card(const typename Game::View& view, int level) {
+  const std::optional<Suit> lead = card_utils::lead_suit(view.current_trick);
+  const std::vector<Card> legal = Game::legal(view.own_hand, lead);
+  const Card card = level == 1 ? Game::level1(view) : Game::level2(view);
+  EXPECT_TRUE(card_utils::contains(legal, card))
+      << "level " << level << " played " << describe(card) << " from " << describe(view.own_hand);
+  if (level == 2) {
+    EXPECT_EQ(describe(Game::level2(view)), describe(card)) << "level 2 changed its mind";
+  }
+  return card;
+}
+
 struct GameNames {
   template <class T>
   static std::string GetName(int) {
