@@ -9,7 +9,9 @@
 //
 // A description G gives:
 //   G::View                      the seat view the bots read
-//   G::kSeats, G::kLowestRank, G::kHighestRank, G::kCardsPerSuit
+//   G::kSeats, G::kLowestRank, G::kHighestRank
+//   G::kCardsPerSuit             an int: counts of cards still out ("13 - held
+//                                - played") are worked out signed
 //   G::trump(view)               the trump suit, possibly none
 //   G::teammates(view)           the bot's partners, as the view lists them
 //   G::next_seat(seat)           the seat that plays after `seat`
@@ -42,7 +44,7 @@ concept GameDescription = requires(const typename G::View& view, Seat seat, std:
   { G::kSeats } -> std::convertible_to<std::size_t>;
   { G::kLowestRank } -> std::convertible_to<std::uint8_t>;
   { G::kHighestRank } -> std::convertible_to<std::uint8_t>;
-  { G::kCardsPerSuit } -> std::convertible_to<std::size_t>;
+  { G::kCardsPerSuit } -> std::convertible_to<int>;
   { G::trump(view) } -> std::same_as<std::optional<Suit>>;
   { G::teammates(view) } -> std::same_as<std::vector<Seat>>;
   { G::next_seat(seat) } -> std::same_as<Seat>;
@@ -56,7 +58,7 @@ struct FourPlayerGame {
   static constexpr std::size_t kSeats = 4;
   static constexpr std::uint8_t kLowestRank = 2;
   static constexpr std::uint8_t kHighestRank = 14;
-  static constexpr std::size_t kCardsPerSuit = 13;
+  static constexpr int kCardsPerSuit = 13;
 
   static std::optional<Suit> trump(const View& view) { return view.trump_suit; }
   static std::vector<Seat> teammates(const View& view) { return {view.teammate_seat}; }

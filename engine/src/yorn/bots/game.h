@@ -23,7 +23,7 @@ struct SixPlayerGame {
   static constexpr std::size_t kSeats = yorn::kSeats;
   static constexpr std::uint8_t kLowestRank = yorn::kLowestRank;
   static constexpr std::uint8_t kHighestRank = yorn::kHighestRank;
-  static constexpr std::size_t kCardsPerSuit = kHighestRank - kLowestRank + 1;
+  static constexpr int kCardsPerSuit = kHighestRank - kLowestRank + 1;
 
   static std::optional<Suit> trump(const View& view) { return view.kavro_suit; }
   static std::vector<Seat> teammates(const View& view) { return view.teammate_seats; }
