@@ -57,6 +57,7 @@ ZOLV_API char* get_player_view_json(const char* match, uint8_t seat);
 ZOLV_API char* choose_card_level1_json(const char* view);
 ZOLV_API char* follow_or_ruff_json(const char* view, const char* cards, const char* lead_suit);
 ZOLV_API char* choose_card_level2_json(const char* view);
+ZOLV_API char* choose_card_level3_json(const char* view);
 ZOLV_API uint32_t choose_cut_point_ffi(uint32_t n);
 ZOLV_API char* choose_trump_decision_json(const char* hand);
 ZOLV_API char* choose_trump_suit_json(const char* hand);
@@ -101,6 +102,7 @@ ZOLV_API uint32_t yorn_choose_cut_ffi(uint32_t n);
 ZOLV_API char* yorn_choose_card_level1_json(const char* view);
 ZOLV_API char* yorn_follow_or_ruff_json(const char* view, const char* cards, const char* lead_suit);
 ZOLV_API char* yorn_choose_card_level2_json(const char* view);
+ZOLV_API char* yorn_choose_card_level3_json(const char* view);
 
 #ifdef __cplusplus
 }
