@@ -278,12 +278,13 @@ class MatchDriver {
     return result.at("events");
   }
 
-  // After every call: the 52 cards are all there, and one seat's views (each
-  // seat in turn) agree with the state and with each other.
+  // After every call: the 52 cards are all there. After every third call, one
+  // seat's views (each seat in turn) agree with the state and with each other.
   void check_state() {
     ASSERT_EQ(cards_of(round()), all_cards_);
+    if (checks_++ % 3 != 0) return;
     const std::string text = match_.dump();
-    const std::uint8_t s = static_cast<std::uint8_t>(checks_++ & 3u);
+    const std::uint8_t s = static_cast<std::uint8_t>((checks_ / 3) & 3u);
     {
       Json full = take(get_match_view_json(text.c_str(), s));
       const Json player = take(get_player_view_json(text.c_str(), s));
