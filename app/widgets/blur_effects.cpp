@@ -200,9 +200,15 @@ void paintBoxShadow(QPainter& painter, const QRectF& box, double radius, const B
   const QRectF shape = box.translated(shadow.offset).adjusted(-shadow.spread, -shadow.spread,
                                                               shadow.spread, shadow.spread);
   if (shape.width() <= 0 || shape.height() <= 0) return;
-  const double r = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+  // A square box keeps square corners; a rounded one grows its radius with
+  // the spread.
   QPainterPath path;
-  path.addRoundedRect(shape, r, r);
+  if (radius > 0) {
+    const double r = std::clamp(radius + shadow.spread, 0.0, std::min(shape.width(), shape.height()) / 2);
+    path.addRoundedRect(shape, r, r);
+  } else {
+    path.addRect(shape);
+  }
   fillBlurredPath(painter, path, shadow.color, radiusToSigma(shadow.blurRadius));
 }
 

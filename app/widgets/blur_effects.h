@@ -45,7 +45,7 @@ void fillBlurredPath(QPainter& painter, const QPainterPath& path, const QColor& 
 
 // A box shadow: colour, offset, blur radius and spread. The shadow of a
 // rounded box is that box moved by `offset`, grown by `spread` on every side
-// (its corner radius grown alike), filled with `color` through the blur of
+// (a rounded corner radius grown alike, a square corner kept square), filled with `color` through the blur of
 // `radiusToSigma(blurRadius)`. It is painted whole, also under the box.
 struct BoxShadow {
   QColor color;

@@ -1,0 +1,152 @@
+// Table metrics, card sizes, the trick's slots and paint order, and the
+// geometry of card faces and backs.
+
+#include <gtest/gtest.h>
+
+#include <QPainter>
+
+#include "widgets/card_back_logo.h"
+#include "widgets/game_layout.h"
+#include "widgets/playing_card.h"
+#include "widgets/trick_card.h"
+
+namespace zolv {
+namespace {
+
+struct LayoutCase {
+  double w, h;
+  double scale, avatarScale, badgeSize, badgeGap, dotSize, dotGap;
+};
+
+TEST(KitLayout, MetricsFromTheWindowSize) {
+  const double s360 = std::min(360.0 / 390.0, 640.0 / 700.0);  // 0.914...
+  const LayoutCase cases[] = {
+      {1280, 800, 1.0, 1.25, 36, 14, 16, 6},
+      {360, 640, s360, 1.0, 36, 14, 15.5, 5.8125},
+      {640, 360, s360, 1.0, 36, 14, 16, 6},
+      {320, 568, 568.0 / 700.0, 1.0, 42, 10, 15.5, 5.8125},
+      {200, 300, 0.72, 1.0, 42, 10, 15.5, 5.8125},
+      {390, 700, 1.0, 1.0, 36, 14, 15.5, 5.8125},
+      {2000, 1200, 1.0, 1.25, 36, 14, 16, 6},
+  };
+  for (const LayoutCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    const GameLayout l = GameLayout::forWindow(QSizeF(c.w, c.h));
+    EXPECT_DOUBLE_EQ(l.scale, c.scale);
+    EXPECT_DOUBLE_EQ(l.avatarScale, c.avatarScale);
+    EXPECT_DOUBLE_EQ(l.badgeSize, c.badgeSize);
+    EXPECT_DOUBLE_EQ(l.badgeGap, c.badgeGap);
+    EXPECT_DOUBLE_EQ(l.dotSize, c.dotSize);
+    EXPECT_DOUBLE_EQ(l.dotGap, c.dotGap);
+  }
+}
+
+TEST(KitLayout, WidthFactorBetweenItsBounds) {
+  // free = 540 - 92 - 36 - 28 = 384 -> 1; free 330 -> 330 / 340.
+  EXPECT_DOUBLE_EQ(GameLayout::forWindow(QSizeF(540, 800)).dotSize, 16);
+  const GameLayout l = GameLayout::forWindow(QSizeF(486, 800));
+  EXPECT_DOUBLE_EQ(l.dotSize, 16 * 330.0 / 340.0);
+  EXPECT_DOUBLE_EQ(l.dotGap, 6 * 330.0 / 340.0);
+}
+
+TEST(KitLayout, CardSizes) {
+  const GameLayout big = GameLayout::forWindow(QSizeF(1280, 800));
+  EXPECT_EQ(big.tableCard(), (CardSize{60, 84}));
+  EXPECT_EQ(big.handCard(), (CardSize{66, 92.4}));
+  const GameLayout small = GameLayout::forWindow(QSizeF(200, 300));
+  EXPECT_DOUBLE_EQ(small.tableCard().width, 43.2);
+  EXPECT_DOUBLE_EQ(small.tableCard().height, 60.48);
+  const CardSize card{60, 84};
+  EXPECT_EQ(card.scaled(1), card);
+  EXPECT_EQ(card.scaled(0.5), (CardSize{30, 42}));
+}
+
+TEST(KitLayout, OfReadsTheWindow) {
+  QWidget window;
+  window.resize(360, 640);
+  QWidget child(&window);
+  child.resize(10, 10);
+  const GameLayout l = GameLayout::of(&child);
+  EXPECT_DOUBLE_EQ(l.dotSize, 15.5);
+  EXPECT_THROW(GameLayout::of(nullptr), std::invalid_argument);
+}
+
+TEST(KitCards, FaceAndBackMetricsAtScaleOne) {
+  const CardSize card{60, 84};
+  EXPECT_DOUBLE_EQ(PlayingCardFace::cornerRadius(card), 6.65);
+  EXPECT_DOUBLE_EQ(PlayingCardBack::cornerRadius(card), 4.75);
+  const QPointF pip = PlayingCardFace::oversizedPipOffsetFromCardCenter(card);
+  EXPECT_NEAR(pip.x(), 10.68, 1e-9);
+  EXPECT_NEAR(pip.y(), 20.58, 1e-9);
+  // The 51-pixel pip's box: right edge 6.18 past the card, bottom 4.08 below.
+  const double p = 51;
+  EXPECT_NEAR(30 + pip.x() + p / 2 - 60, 6.18, 1e-9);
+  EXPECT_NEAR(42 + pip.y() + p / 2 - 84, 4.08, 1e-9);
+}
+
+TEST(KitCards, DealPacketBox) {
+  GameLayout layout;
+  layout.scale = 1;
+  EXPECT_EQ(DealPacketVisual::boxSizeFor(layout), QSizeF(66, 90));
+  layout.scale = 0.8;
+  EXPECT_EQ(DealPacketVisual::boxSizeFor(layout), QSizeF(48 + 4.8, 67.2 + 4.8));
+}
+
+TEST(KitCards, PainterRepaintsOnlyForANewCorner) {
+  const PlayingCardBackPainter a(4.75);
+  EXPECT_FALSE(PlayingCardBackPainter(4.75).shouldRepaint(a));
+  EXPECT_TRUE(PlayingCardBackPainter(6).shouldRepaint(a));
+}
+
+TEST(KitCards, FaceWidgetBoxAndOverflow) {
+  QWidget parent;
+  PlayingCardFace face(Card{Suit::s, 12}, CardSize{60, 84});
+  EXPECT_EQ(face.boxSize(), QSizeF(60, 84));
+  EXPECT_GT(face.overflow().left(), 20);  // room for the wider golden glow
+  EXPECT_EQ(face.size(), QSize(60, 84).grownBy(face.overflow()));
+  face.setCardSize(CardSize{66, 92.4});
+  EXPECT_EQ(face.boxSize(), QSizeF(66, 92.4));
+  face.setParent(&parent);
+  face.placeBox(QPointF(100, 50));
+  EXPECT_EQ(face.pos(), QPoint(100 - face.overflow().left(), 50 - face.overflow().top()));
+}
+
+struct SlotCase {
+  QSizeF felt;
+  QPointF alignment;
+  QPointF offset;
+};
+
+TEST(KitTrick, SlotOffsets) {
+  const CardSize card{60, 84};
+  const SlotCase cases[] = {
+      {{800, 600}, {0, 1}, {0, 188}},    // own seat
+      {{800, 600}, {-1, 0}, {-140, 0}},  // next seat
+      {{800, 600}, {0, -1}, {0, -188}},
+      {{800, 600}, {1, 0}, {140, 0}},
+      {{400, 300}, {0, 1}, {0, 94}},
+      {{400, 300}, {-1, 0}, {-70, 0}},
+      {{800, 600}, {0, 0}, {0, 0}},
+      {{440, 440}, {0, 1}, {0, 94 * 1.5}},           // halfway between 360 and 520
+      {{100, 100}, {0, 1}, {0, 41.6}},               // capped near the edge
+      {{10, 10}, {1, 0}, {0, 0}},                    // no room at all: 0
+      {{800, 600}, {1, 1}, {140 / std::sqrt(2.0), 188 / std::sqrt(2.0)}},
+  };
+  for (const SlotCase& c : cases) {
+    const QPointF got = trickSlotOffset(card, c.alignment, c.felt);
+    EXPECT_NEAR(got.x(), c.offset.x(), 1e-9) << c.felt.width() << "x" << c.felt.height();
+    EXPECT_NEAR(got.y(), c.offset.y(), 1e-9) << c.felt.width() << "x" << c.felt.height();
+  }
+}
+
+TEST(KitTrick, PaintOrder) {
+  const std::vector<int> seats = {0, 1, 2, 3};
+  EXPECT_EQ(trickCardPaintOrder({3, 0}, seats), (std::vector<int>{1, 2, 3, 0}));
+  EXPECT_EQ(trickCardPaintOrder({}, seats), seats);
+  EXPECT_EQ(trickCardPaintOrder({2, 3, 0, 1}, seats), (std::vector<int>{2, 3, 0, 1}));
+  EXPECT_EQ(trickCardPaintOrder({5}, {0, 1, 2, 3, 4, 5}), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  EXPECT_EQ(trickCardPaintOrder({1}, {0, 1, 2, 3, 4, 5}), (std::vector<int>{0, 2, 3, 4, 5, 1}));
+}
+
+}  // namespace
+}  // namespace zolv

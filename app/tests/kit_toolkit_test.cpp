@@ -1,0 +1,292 @@
+// Painting helpers of the table kit: the cached blur, offscreen layers with
+// Porter-Duff modes, perspective transforms, locator keys, fonts, and the
+// haptics and table-sound recorders.
+
+#include <gtest/gtest.h>
+
+#include <QFontInfo>
+#include <QPainter>
+#include <QPainterPath>
+#include <QWidget>
+
+#include <cmath>
+#include <numbers>
+
+#include "platform/haptic_feedback.h"
+#include "platform/table_sounds.h"
+#include "widgets/blur_effects.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/locator_keys.h"
+#include "widgets/paint_layers.h"
+
+namespace zolv {
+namespace {
+
+QImage canvas(int w, int h, QColor fill = Qt::transparent, double dpr = 1.0) {
+  QImage image(static_cast<int>(w * dpr), static_cast<int>(h * dpr), QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(fill);
+  return image;
+}
+
+TEST(KitBlur, RadiusToSigma) {
+  EXPECT_DOUBLE_EQ(blur::radiusToSigma(0), 0.0);
+  EXPECT_DOUBLE_EQ(blur::radiusToSigma(-3), 0.0);
+  EXPECT_DOUBLE_EQ(blur::radiusToSigma(4), 4 * 0.57735 + 0.5);
+  EXPECT_DOUBLE_EQ(blur::radiusToSigma(12), 12 * 0.57735 + 0.5);
+}
+
+TEST(KitBlur, RepaintingAStillShapeDoesNoNewBlur) {
+  blur::clearCache();
+  QPainterPath circle;
+  circle.addEllipse(QRectF(20, 20, 40, 40));
+  QImage image = canvas(100, 100);
+  const auto before = blur::blurComputations();
+  for (int i = 0; i < 3; ++i) {
+    QPainter p(&image);
+    blur::fillBlurredPath(p, circle, QColor(255, 0, 0, 200), 4);
+  }
+  EXPECT_EQ(blur::blurComputations(), before + 1);
+  {
+    // Another colour, and the same shape moved by whole pixels: still cached.
+    QPainter p(&image);
+    blur::fillBlurredPath(p, circle, QColor(0, 0, 255), 4);
+    p.translate(7, -3);
+    blur::fillBlurredPath(p, circle, QColor(0, 0, 255), 4);
+  }
+  EXPECT_EQ(blur::blurComputations(), before + 1);
+  {
+    QPainter p(&image);
+    blur::fillBlurredPath(p, circle, QColor(0, 0, 255), 6);  // another sigma
+  }
+  EXPECT_EQ(blur::blurComputations(), before + 2);
+}
+
+TEST(KitBlur, NormalBlurSpreadsAndOuterBlurLeavesTheInside) {
+  QPainterPath square;
+  square.addRect(QRectF(30, 30, 40, 40));
+  QImage normal = canvas(100, 100);
+  QImage outer = canvas(100, 100);
+  {
+    QPainter p(&normal);
+    blur::fillBlurredPath(p, square, Qt::black, 5);
+  }
+  {
+    QPainter p(&outer);
+    blur::fillBlurredPath(p, square, Qt::black, 5, blur::BlurStyle::outer);
+  }
+  EXPECT_EQ(qAlpha(normal.pixel(50, 50)), 255);
+  EXPECT_GT(qAlpha(normal.pixel(25, 50)), 10);   // the blur reaches out
+  EXPECT_LT(qAlpha(normal.pixel(25, 50)), 200);
+  EXPECT_EQ(qAlpha(normal.pixel(2, 2)), 0);
+  EXPECT_EQ(qAlpha(outer.pixel(50, 50)), 0);      // nothing inside
+  EXPECT_EQ(qAlpha(outer.pixel(25, 50)), qAlpha(normal.pixel(25, 50)));
+}
+
+TEST(KitBlur, SigmaScalesWithTheTransformAndDevicePixels) {
+  QPainterPath square;
+  square.addRect(QRectF(3, 3, 4, 4));
+  QImage small = canvas(100, 100);
+  QImage hidpi = canvas(50, 50, Qt::transparent, 2.0);
+  {
+    QPainter p(&small);
+    p.scale(10, 10);
+    blur::fillBlurredPath(p, square, Qt::black, 0.5);
+  }
+  {
+    QPainter p(&hidpi);
+    p.scale(5, 5);
+    blur::fillBlurredPath(p, square, Qt::black, 0.5);
+  }
+  // Same device geometry either way: a 40-pixel square blurred by 5 pixels.
+  for (int x : {20, 25, 30, 50}) {
+    EXPECT_NEAR(qAlpha(small.pixel(x, 50)), qAlpha(hidpi.pixel(x, 50)), 1) << x;
+  }
+  EXPECT_GT(qAlpha(small.pixel(25, 50)), 10);
+}
+
+TEST(KitBlur, BoxShadowOffsetAndSpread) {
+  QImage image = canvas(100, 100);
+  {
+    QPainter p(&image);
+    blur::paintBoxShadow(p, QRectF(40, 40, 20, 20), 0, blur::BoxShadow{Qt::black, QPointF(10, 0), 0, 5});
+  }
+  // The shadow box is (45, 35) .. (75, 65).
+  EXPECT_EQ(qAlpha(image.pixel(46, 50)), 255);
+  EXPECT_EQ(qAlpha(image.pixel(74, 36)), 255);
+  EXPECT_EQ(qAlpha(image.pixel(43, 50)), 0);
+  EXPECT_EQ(qAlpha(image.pixel(77, 50)), 0);
+}
+
+TEST(KitBlur, LayerAndBackdropBlur) {
+  QImage stripes = canvas(40, 40, Qt::white);
+  {
+    QPainter p(&stripes);
+    for (int x = 0; x < 40; x += 4) p.fillRect(QRect(x, 0, 2, 40), Qt::black);
+  }
+  const QImage soft = blur::blurredImage(stripes, 3);
+  const int gray = qRed(soft.pixel(20, 20));
+  EXPECT_GT(gray, 100);
+  EXPECT_LT(gray, 155);
+
+  QImage target = stripes.copy();
+  {
+    QPainter p(&target);
+    QPainterPath area;
+    area.addRect(QRectF(10, 10, 20, 20));
+    EXPECT_TRUE(blur::blurBackdrop(p, area, 3));
+  }
+  EXPECT_NEAR(qRed(target.pixel(20, 20)), 128, 30);
+  EXPECT_EQ(target.pixel(2, 2), stripes.pixel(2, 2));  // outside the area
+}
+
+TEST(KitLayers, PorterDuffModesStayInsideTheLayer) {
+  QImage image = canvas(60, 60, Qt::blue);
+  {
+    QPainter p(&image);
+    OffscreenLayer layer(p, QRectF(0, 0, 60, 60));
+    layer.painter().fillRect(QRectF(10, 10, 40, 40), Qt::red);
+    layer.painter().setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    layer.painter().fillRect(QRectF(20, 20, 20, 20), Qt::black);
+    layer.painter().setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    layer.painter().fillRect(QRectF(0, 0, 60, 15), Qt::green);
+    layer.merge();
+  }
+  EXPECT_EQ(image.pixel(30, 30), QColor(Qt::blue).rgba());   // cut out of the layer, not the target
+  EXPECT_EQ(image.pixel(15, 30), QColor(Qt::red).rgba());
+  EXPECT_EQ(image.pixel(15, 12), QColor(Qt::green).rgba());  // atop: only over the red
+  EXPECT_EQ(image.pixel(5, 5), QColor(Qt::blue).rgba());
+}
+
+TEST(KitLayers, LayerKeepsTheTransformAndMergesWithOpacity) {
+  QImage image = canvas(40, 40, Qt::white, 2.0);
+  {
+    QPainter p(&image);
+    p.translate(10, 10);
+    OffscreenLayer layer(p, QRectF(0, 0, 10, 10));
+    layer.painter().fillRect(QRectF(0, 0, 10, 10), Qt::black);
+    layer.merge(0.5);
+  }
+  const QRgb inside = image.pixel(30, 30);  // device pixels: (10..20) * 2
+  EXPECT_NEAR(qRed(inside), 128, 2);
+  EXPECT_EQ(image.pixel(50, 50), QColor(Qt::white).rgba());
+}
+
+TEST(KitLayers, PerspectiveRotationDropsZ) {
+  const QTransform t = toPaintTransform(perspectiveRotationY(std::numbers::pi / 6));
+  // x' = cos(a) x / (1 - 0.0025 sin(a) x)
+  const QPointF p = t.map(QPointF(50, 10));
+  const double w = 1 - 0.0025 * 0.5 * 50;
+  EXPECT_NEAR(p.x(), std::cos(std::numbers::pi / 6) * 50 / w, 1e-4);
+  EXPECT_NEAR(p.y(), 10 / w, 1e-4);
+  EXPECT_NEAR(t.m13(), -0.0025 * 0.5, 1e-7);
+  EXPECT_TRUE(toPaintTransform(perspectiveRotationY(0)).isIdentity());
+}
+
+TEST(KitLocator, KeysFindLaidOutWidgetsOnly) {
+  QWidget window;
+  window.resize(300, 200);
+  auto* piece = new QWidget(&window);
+  piece->setGeometry(40, 30, 50, 20);
+  auto* flat = new QWidget(&window);
+  flat->setGeometry(0, 0, 0, 10);
+  window.show();
+
+  LocatorRegistry& registry = LocatorRegistry::instance();
+  const LocatorKey key(QStringLiteral("badge"));
+  const LocatorKey missing;
+  const LocatorKey zero;
+  EXPECT_FALSE(key == missing);
+  registry.attach(key, piece);
+  registry.attach(zero, flat);
+
+  const auto rect = registry.rectIn(key, &window);
+  ASSERT_TRUE(rect.has_value());
+  EXPECT_EQ(*rect, QRectF(40, 30, 50, 20));
+  EXPECT_EQ(registry.globalCenter(key), QPointF(window.mapToGlobal(QPointF(65, 40))));
+  EXPECT_FALSE(registry.globalRect(missing).has_value());
+  EXPECT_FALSE(registry.globalRect(zero).has_value());
+
+  piece->hide();
+  EXPECT_FALSE(registry.globalRect(key).has_value());
+  piece->show();
+
+  // A part of a widget.
+  const LocatorKey part;
+  registry.attach(part, piece, [] { return QRectF(5, 5, 10, 10); });
+  EXPECT_EQ(registry.rectIn(part, &window), QRectF(45, 35, 10, 10));
+
+  // Detaching for another widget leaves a newer attachment alone.
+  registry.detach(key, flat);
+  EXPECT_TRUE(registry.globalRect(key).has_value());
+
+  delete piece;
+  EXPECT_FALSE(registry.globalRect(key).has_value());
+  EXPECT_EQ(registry.widget(part), nullptr);
+  registry.detach(key);
+  registry.detach(part);
+  registry.detach(zero);
+}
+
+TEST(KitFonts, FamiliesAndExactSizes) {
+  const QStringList families = fonts::families();
+  ASSERT_FALSE(families.isEmpty());
+  EXPECT_TRUE(families.contains(QStringLiteral("Inter")) || families.contains(QStringLiteral("DejaVu Sans")));
+  const QFont heavy = fonts::font(20, 900, true);
+  EXPECT_EQ(heavy.weight(), QFont::Black);
+  EXPECT_TRUE(heavy.italic());
+
+  fonts::TextStyle style;
+  style.size = 20.1875;
+  style.weight = 800;
+  style.lineHeight = 1.0;
+  const fonts::TextBox box = fonts::measure(QStringLiteral("A"), style);
+  EXPECT_DOUBLE_EQ(box.height, 20.1875);
+  EXPECT_GT(box.baseline, 0.6 * 20.1875);
+  EXPECT_LT(box.baseline, 20.1875);
+  EXPECT_GT(box.width, 5);
+  // Twice the size measures twice as wide: outlines are scaled, not hinted.
+  style.size *= 2;
+  EXPECT_NEAR(fonts::measure(QStringLiteral("A"), style).width, 2 * box.width, 1e-9);
+
+  // The suit symbols render (by fallback if the first family lacks them).
+  QImage image = canvas(40, 40, Qt::white);
+  {
+    QPainter p(&image);
+    fonts::TextStyle suits;
+    suits.size = 30;
+    fonts::paint(p, QString::fromUtf8("\u2660"), suits, QPointF(5, 2), Qt::black);
+  }
+  int dark = 0;
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 40; ++x) dark += qRed(image.pixel(x, y)) < 100 ? 1 : 0;
+  EXPECT_GT(dark, 40);
+  EXPECT_FALSE(fonts::unitPath(QString::fromUtf8("\u2663"), 400, false).isEmpty());
+}
+
+TEST(KitFeedback, RecordersSeeWhatPiecesAskFor) {
+  RecordingHaptics recorded;
+  {
+    ScopedHaptics scope(&recorded);
+    haptics().selectionClick();
+    haptics().lightImpact();
+    haptics().mediumImpact();
+    haptics().heavyImpact();
+  }
+  haptics().heavyImpact();  // the silent default again
+  EXPECT_EQ(recorded.events, (std::vector<HapticKind>{HapticKind::selectionClick, HapticKind::lightImpact,
+                                                      HapticKind::mediumImpact, HapticKind::heavyImpact}));
+
+  RecordingTableSounds sounds;
+  {
+    ScopedTableSounds scope(&sounds);
+    tableSounds().play(TableSound::tap);
+    tableSounds().play(TableSound::kot);
+    tableSounds().play(TableSound::gKot);
+  }
+  tableSounds().play(TableSound::tap);
+  EXPECT_EQ(sounds.played, (std::vector<TableSound>{TableSound::tap, TableSound::kot, TableSound::gKot}));
+}
+
+}  // namespace
+}  // namespace zolv

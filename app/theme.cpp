@@ -1,0 +1,66 @@
+#include "theme.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "widgets/blur_effects.h"
+
+namespace zolv {
+
+namespace {
+const blur::BoxShadow kAccentGlow{QColor::fromRgba(0x33FF3B7A), QPointF(0, 0), 4, 1};
+}
+
+QColor withAlpha(QRgb color, double alpha) { return withAlpha(QColor::fromRgba(color), alpha); }
+
+QColor withAlpha(const QColor& color, double alpha) {
+  QColor out = color;
+  out.setAlpha(static_cast<int>(std::lround(std::clamp(alpha, 0.0, 1.0) * 255.0)));
+  return out;
+}
+
+QColor teamColor(int team) {
+  if (team == 0) return QColor::fromRgba(palette::teamTeal);
+  if (team == 1) return QColor::fromRgba(palette::teamPink);
+  throw std::invalid_argument("teamColor: no team " + std::to_string(team));
+}
+
+QColor seatColor(int seat) { return teamColor(seat & 1); }
+
+QColor viewerRelativeSeatColor(int seat, int viewerSeat) { return teamColor((seat & 1) ^ (viewerSeat & 1)); }
+
+QColor suitColor(Suit suit) {
+  switch (suit) {
+    case Suit::h:
+    case Suit::d:
+      return QColor::fromRgba(palette::redSuit);
+    case Suit::s:
+    case Suit::c:
+      return QColor::fromRgba(palette::blackSuit);
+  }
+  throw std::invalid_argument("suitColor: not a suit");
+}
+
+AccentDot::AccentDot(double size, QWidget* parent) : TablePiece(parent), size_(size) {
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  setBox(QSizeF(size, size), uniformOverflow(blur::shadowReach(kAccentGlow)));
+}
+
+void AccentDot::paint(QPainter& painter, double size) {
+  if (size <= 0) return;
+  const QRectF box(0, 0, size, size);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  blur::paintBoxShadow(painter, box, size / 2, kAccentGlow);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(QColor::fromRgba(palette::accent));
+  painter.drawEllipse(box);
+  painter.restore();
+}
+
+void AccentDot::paintPiece(QPainter& painter) { paint(painter, size_); }
+
+}  // namespace zolv

@@ -1,0 +1,91 @@
+#include "widgets/game_layout.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "widgets/playing_card.h"
+
+namespace zolv {
+
+CardSize CardSize::scaled(double factor) const {
+  if (factor == 1.0) return *this;
+  return CardSize{width * factor, height * factor};
+}
+
+GameLayout GameLayout::of(const QWidget* context) {
+  if (context == nullptr) throw std::invalid_argument("GameLayout::of needs a widget");
+  const QWidget* window = context->window();
+  return forWindow(QSizeF(window->size()));
+}
+
+GameLayout GameLayout::forWindow(QSizeF windowSize) {
+  const double w = windowSize.width();
+  const double h = windowSize.height();
+  const double shortSide = std::min(w, h);
+  const double longSide = std::max(w, h);
+  const double s = std::min(shortSide / 390.0, longSide / 700.0);
+
+  GameLayout layout;
+  layout.scale = std::clamp(s, 0.72, 1.0);
+  layout.avatarScale = std::clamp(s, 1.0, 1.25);
+  const bool roomy = shortSide >= 360;
+  layout.badgeSize = roomy ? 36 : 42;
+  layout.badgeGap = roomy ? 14 : 10;
+  // The free width beside the score line's badge, from the width itself.
+  const double free = std::max(0.0, std::max(0.0, w - 92) - layout.badgeSize - 2 * layout.badgeGap);
+  const double widthFactor = std::clamp(std::min(free / 340.0, 1.0), 0.96875, 1.0);
+  layout.dotSize = 16 * widthFactor;
+  layout.dotGap = 6 * widthFactor;
+  return layout;
+}
+
+DealPacketVisual::DealPacketVisual(QWidget* parent) : TablePiece(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  relayout();
+}
+
+QSizeF DealPacketVisual::boxSizeFor(const GameLayout& layout) {
+  const CardSize card = layout.tableCard();
+  const double d = 6 * layout.scale;
+  return QSizeF(card.width + d, card.height + d);
+}
+
+void DealPacketVisual::paint(QPainter& painter, const GameLayout& layout) {
+  const CardSize card = layout.tableCard();
+  const double d = 6 * layout.scale;
+  const QPointF offsets[3] = {QPointF(d, d), QPointF(d / 2, d / 2), QPointF(0, 0)};
+  for (const QPointF& offset : offsets) {
+    painter.save();
+    painter.translate(offset);
+    PlayingCardBack::paint(painter, card);
+    painter.restore();
+  }
+}
+
+void DealPacketVisual::paintPiece(QPainter& painter) { paint(painter, layout_); }
+
+void DealPacketVisual::showEvent(QShowEvent* event) {
+  TablePiece::showEvent(event);
+  QWidget* w = window();
+  if (w != watchedWindow_) {
+    if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
+    watchedWindow_ = w;
+    if (w != this) w->installEventFilter(this);
+  }
+  relayout();
+}
+
+bool DealPacketVisual::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedWindow_ && event->type() == QEvent::Resize) relayout();
+  return TablePiece::eventFilter(watched, event);
+}
+
+void DealPacketVisual::relayout() {
+  layout_ = GameLayout::of(this);
+  setBox(boxSizeFor(layout_), PlayingCardBack::overflowFor());
+}
+
+}  // namespace zolv
