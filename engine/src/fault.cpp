@@ -2,7 +2,7 @@
 
 namespace zolv {
 
-void fail(const std::string& message, std::source_location where) { throw EngineFault(message, where); }
+void fail(const std::string& message, SourceLocation where) { throw EngineFault(message, where); }
 
 void terminate_with_fault(const char* message, const char* file, unsigned line) noexcept {
   if (file != nullptr) {

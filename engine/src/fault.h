@@ -7,27 +7,43 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 
 namespace zolv {
 
-class EngineFault : public std::runtime_error {
+// Where a fault was raised: the caller's file and line, captured by default
+// arguments (the compiler built-ins behind std::source_location, which not
+// every compiler we build with offers yet).
+class SourceLocation {
  public:
-  EngineFault(const std::string& message, std::source_location where = std::source_location::current())
-      : std::runtime_error(message), where_(where) {}
-  const std::source_location& where() const noexcept { return where_; }
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
+    return SourceLocation(file, line);
+  }
+  constexpr const char* file_name() const noexcept { return file_; }
+  constexpr unsigned line() const noexcept { return line_; }
 
  private:
-  std::source_location where_;
+  constexpr SourceLocation(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
+};
+
+class EngineFault : public std::runtime_error {
+ public:
+  EngineFault(const std::string& message, SourceLocation where = SourceLocation::current())
+      : std::runtime_error(message), where_(where) {}
+  const SourceLocation& where() const noexcept { return where_; }
+
+ private:
+  SourceLocation where_;
 };
 
 // Throws EngineFault with the message and the caller's location.
-[[noreturn]] void fail(const std::string& message, std::source_location where = std::source_location::current());
+[[noreturn]] void fail(const std::string& message, SourceLocation where = SourceLocation::current());
 
 // Throws EngineFault(message) unless the condition holds.
-inline void check(bool condition, const char* message, std::source_location where = std::source_location::current()) {
+inline void check(bool condition, const char* message, SourceLocation where = SourceLocation::current()) {
   if (!condition) fail(message, where);
 }
 
@@ -53,7 +69,7 @@ auto export_guard(F&& body) noexcept -> decltype(body()) {
 // Checked element access for every index that a caller controls.
 template <class Container>
 decltype(auto) at(Container& container, std::size_t index,
-                  std::source_location where = std::source_location::current()) {
+                  SourceLocation where = SourceLocation::current()) {
   if (index >= container.size()) {
     fail("index " + std::to_string(index) + " out of range (size " + std::to_string(container.size()) + ")", where);
   }

@@ -80,6 +80,13 @@ void record_error(std::string_view record, const char* problem, std::string_view
   throw DecodeError(std::string(record) + ": " + problem + " \"" + std::string(field) + "\"");
 }
 
+void claim_field(std::uint64_t& seen, std::size_t index, std::string_view record, std::string_view field) {
+  if (index >= max_fields) throw std::logic_error("record declares too many fields");
+  const std::uint64_t bit = std::uint64_t{1} << index;
+  if ((seen & bit) != 0) record_error(record, "duplicate field", field);
+  seen |= bit;
+}
+
 std::size_t read_enum_index(Reader& reader, std::span<const std::string_view> names, std::string_view what) {
   std::string_view text;
   std::string key;
@@ -425,8 +432,9 @@ Value Reader::parse_value() {
       bool first = true;
       std::string_view key;
       while (object_next(first, key)) {
-        std::string name(key);
-        value.members.emplace_back(std::move(name), parse_value());
+        Member member{std::string(key), Value{}};
+        member.second = parse_value();
+        value.members.push_back(std::move(member));
       }
       break;
     }

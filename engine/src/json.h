@@ -64,6 +64,7 @@ namespace zolv::json {
 // A parsed JSON value. Unlike a generic JSON object, it keeps repeated keys and
 // tells integers from numbers written with a fraction or exponent, which the
 // strict readers need.
+struct Member;
 struct Value {
   enum class Kind : std::uint8_t { Null, Bool, Int, UInt, Float, String, Array, Object };
   Kind kind = Kind::Null;
@@ -73,7 +74,11 @@ struct Value {
   double number = 0.0;
   std::string text;
   std::vector<Value> items;
-  std::vector<std::pair<std::string, Value>> members;
+  std::vector<Member> members;  // in document order, repeats kept
+};
+struct Member {
+  std::string first;  // the key
+  Value second;
 };
 
 // A failure to decode, with a description of the problem.
@@ -206,6 +211,8 @@ namespace detail {
 std::size_t read_enum_index(Reader& reader, std::span<const std::string_view> names, std::string_view what);
 [[noreturn]] void fail_with_context(std::string_view context, const DecodeError& inner);
 [[noreturn]] void record_error(std::string_view record, const char* problem, std::string_view field);
+// Marks field `index` as read; a field read twice fails.
+void claim_field(std::uint64_t& seen, std::size_t index, std::string_view record, std::string_view field);
 }  // namespace detail
 
 template <JsonEnum E>
@@ -241,7 +248,8 @@ inline constexpr std::size_t max_fields = 64;
 template <class T>
 class FieldMatcher {
  public:
-  FieldMatcher(Reader& reader, std::string_view key, std::uint64_t& seen) : reader_(reader), key_(key), seen_(seen) {}
+  FieldMatcher(Reader& reader, std::string_view key, std::uint64_t& seen, std::string_view& current)
+      : reader_(reader), key_(key), seen_(seen), current_(current) {}
   template <class M>
   void operator()(std::string_view name, M& member) {
     field(name, member);
@@ -258,20 +266,16 @@ class FieldMatcher {
     const std::size_t index = index_++;
     if (matched_ || name != key_) return;
     matched_ = true;
-    if (index >= max_fields) throw std::logic_error("record declares too many fields");
-    const std::uint64_t bit = std::uint64_t{1} << index;
-    if ((seen_ & bit) != 0) record_error(T::json_name, "duplicate field", name);
-    seen_ |= bit;
-    try {
-      read_any(reader_, member);
-    } catch (const DecodeError& inner) {
-      fail_with_context(std::string(T::json_name) + "." + std::string(name), inner);
-    }
+    claim_field(seen_, index, T::json_name, name);
+    current_ = name;
+    read_any(reader_, member);
+    current_ = {};
   }
 
   Reader& reader_;
   std::string_view key_;
   std::uint64_t& seen_;
+  std::string_view& current_;  // the field being read, for error context
   std::size_t index_ = 0;
   bool matched_ = false;
 };
@@ -311,7 +315,7 @@ class FieldFinisher {
 template <class T>
 class ArrayFieldReader {
  public:
-  explicit ArrayFieldReader(Reader& reader) : reader_(reader) {}
+  ArrayFieldReader(Reader& reader, std::string_view& current) : reader_(reader), current_(current) {}
   template <class M>
   void operator()(std::string_view name, M& member) {
     field(name, member);
@@ -333,39 +337,45 @@ class ArrayFieldReader {
     if (!reader_.array_next(first_)) {
       throw DecodeError(std::string(T::json_name) + ": array form has too few values");
     }
-    try {
-      read_any(reader_, member);
-    } catch (const DecodeError& inner) {
-      fail_with_context(std::string(T::json_name) + "." + std::string(name), inner);
-    }
+    current_ = name;
+    read_any(reader_, member);
+    current_ = {};
   }
 
   Reader& reader_;
+  std::string_view& current_;
   bool first_ = true;
 };
 
 template <class T>
 void read_record(Reader& reader, T& out) {
   const char next = reader.peek();
-  if (next == '{') {
-    reader.begin_object();
-    std::uint64_t seen = 0;
-    bool first = true;
-    std::string_view key;
-    while (reader.object_next(first, key)) {
-      FieldMatcher<T> matcher(reader, key, seen);
-      T::fields(matcher, out);
-      if (!matcher.matched()) reader.skip_value();
+  // One handler per record adds the field's name to a failure inside it.
+  std::string_view current;
+  try {
+    if (next == '{') {
+      reader.begin_object();
+      std::uint64_t seen = 0;
+      bool first = true;
+      std::string_view key;
+      while (reader.object_next(first, key)) {
+        FieldMatcher<T> matcher(reader, key, seen, current);
+        T::fields(matcher, out);
+        if (!matcher.matched()) reader.skip_value();
+      }
+      FieldFinisher<T> finisher(seen);
+      T::fields(finisher, out);
+    } else if (next == '[') {
+      reader.begin_array();
+      ArrayFieldReader<T> fields(reader, current);
+      T::fields(fields, out);
+      fields.finish();
+    } else {
+      wrong_kind(std::string("an object for ") + std::string(T::json_name), reader.peek_kind());
     }
-    FieldFinisher<T> finisher(seen);
-    T::fields(finisher, out);
-  } else if (next == '[') {
-    reader.begin_array();
-    ArrayFieldReader<T> fields(reader);
-    T::fields(fields, out);
-    fields.finish();
-  } else {
-    wrong_kind(std::string("an object for ") + std::string(T::json_name), reader.peek_kind());
+  } catch (const DecodeError& inner) {
+    if (current.empty()) throw;
+    fail_with_context(std::string(T::json_name) + "." + std::string(current), inner);
   }
 }
 
