@@ -144,4 +144,19 @@ TEST(Level3Matches, LevelThreeAgainstLevelOneThroughTheExports) {
               tally.level3_cards, tally.level1_cards);
 }
 
+TEST(Level3Matches, ExportWritesTheChosenCard) {
+  // Seat 0 follows the 5 of hearts with its lowest heart; a lone card is led.
+  const std::string view =
+      R"({"seat":0,"teammateSeat":2,"dealerSeat":1,"hakemSeat":0,"trumpSuit":"S","ownHand":)"
+      R"([{"suit":"H","rank":9},{"suit":"H","rank":2},{"suit":"C","rank":14}],"handSizes":[3,2,3,3],)"
+      R"("phase":"playing","turnSeat":0,"currentTrick":{"leadSeat":1,"plays":[{"seat":1,"card":{"suit":"H","rank":5}}]},)"
+      R"("trickHistory":[],"tricksWon":[0,0],"roundWins":[0,0],"roundNumber":1,"voidSuits":[[],[],[],[]]})";
+  EXPECT_EQ(take(choose_card_level3_json(view.c_str())), R"({"suit":"H","rank":2})");
+}
+
+TEST(Level3MatchesDeathTest, BadViewTextEndsTheProcess) {
+  EXPECT_DEATH(free_string(choose_card_level3_json("{}")), "FFI input must decode to the expected shape");
+  EXPECT_DEATH(free_string(choose_card_level3_json("\xff")), "FFI input must be valid UTF-8");
+}
+
 }  // namespace

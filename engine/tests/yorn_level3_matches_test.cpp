@@ -146,4 +146,19 @@ TEST(YornLevel3Matches, LevelThreeAgainstLevelOneThroughTheExports) {
               tally.level3_wins, tally.level3_cards, tally.level1_cards);
 }
 
+TEST(YornLevel3Matches, ExportWritesTheChosenCard) {
+  // Seat 0, second to a heart lead with no master, plays its lowest heart.
+  const std::string view =
+      R"({"seat":0,"teammateSeats":[2,4],"dealerSeat":1,"phase":"playing","biddingRound":1,"bidMinimum":6,)"
+      R"("highestBid":{"seat":5,"amount":6},"bidTurnSeat":0,"bidderSeat":5,"kavroSuit":null,"pendingKavroSeat":null,)"
+      R"("ownHand":[{"suit":"H","rank":13},{"suit":"H","rank":4},{"suit":"C","rank":9}],"handSizes":[3,3,3,3,3,2],)"
+      R"("turnSeat":0,"currentTrick":{"leadSeat":5,"plays":[{"seat":5,"card":{"suit":"H","rank":6}}]},)"
+      R"("trickHistory":[],"tricksWon":[0,0],"voidSuits":[[],[],[],[],[],[]],"leadingTeam":0,"lead":0,"handNumber":1})";
+  EXPECT_EQ(take(yorn_choose_card_level3_json(view.c_str())), R"({"suit":"H","rank":4})");
+}
+
+TEST(YornLevel3MatchesDeathTest, BadViewTextEndsTheProcess) {
+  EXPECT_DEATH(free_string(yorn_choose_card_level3_json("[]")), "FFI input must decode to the expected shape");
+}
+
 }  // namespace
