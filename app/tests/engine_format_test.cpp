@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace zolv {
 namespace {
 
@@ -52,6 +54,12 @@ struct FirstOrderCase {
   std::vector<Suit> held;
   std::vector<Suit> expected;
 };
+
+void PrintTo(const FirstOrderCase& c, std::ostream* os) {
+  for (Suit suit : c.held) {
+    *os << suitToJson(suit);
+  }
+}
 
 class EngineHandOrderFirst : public testing::TestWithParam<FirstOrderCase> {};
 

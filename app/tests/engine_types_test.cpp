@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <unordered_set>
 
@@ -22,6 +24,8 @@ struct BadCard {
   const char* text;
   const char* kind;
 };
+
+void PrintTo(const BadCard& c, std::ostream* os) { *os << c.text; }
 
 class EngineTypesBadCard : public testing::TestWithParam<BadCard> {};
 
@@ -163,6 +167,8 @@ struct BadRound {
   const char* value;  // JSON, or nullptr to remove the key
 };
 
+void PrintTo(const BadRound& c, std::ostream* os) { *os << c.key << "=" << (c.value ? c.value : "(removed)"); }
+
 class EngineTypesBadRound : public testing::TestWithParam<BadRound> {};
 
 TEST_P(EngineTypesBadRound, IsRefused) {
@@ -243,6 +249,8 @@ struct StatusCase {
   const char* text;
   MatchStatus expected;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class EngineTypesMatchStatus : public testing::TestWithParam<StatusCase> {};
 

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <functional>
 
 namespace zolv {
@@ -34,6 +36,8 @@ struct Tamper {
   const char* name;
   std::function<void(Json&)> apply;
 };
+
+void PrintTo(const Tamper& t, std::ostream* os) { *os << t.name; }
 
 class EngineValidation : public RealEngineTest, public testing::WithParamInterface<Tamper> {};
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <vector>
 
 namespace zolv {
@@ -27,6 +29,8 @@ struct StatusCase {
   const char* json;
   MatchStatus expected;
 };
+
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.json; }
 
 class ProtocolPayloadStatus : public testing::TestWithParam<StatusCase> {};
 
@@ -156,6 +160,8 @@ struct AutoCase {
   const char* value;
   bool expected;
 };
+
+void PrintTo(const AutoCase& c, std::ostream* os) { *os << (c.value ? c.value : "(missing)"); }
 
 class ProtocolAutoPlayed : public testing::TestWithParam<AutoCase> {};
 
