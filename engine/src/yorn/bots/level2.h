@@ -4,10 +4,18 @@
 #include <span>
 #include <vector>
 
+#include "bots/level2.h"
+#include "yorn/bots/game.h"
 #include "yorn/types.h"
 #include "yorn/view.h"
 
 namespace zolv::yorn::bots::level2 {
+
+// The helper filters are the shared ones, called with the six-player view.
+using zolv::bots::level2::master_trumps;
+using zolv::bots::level2::opponent_void_suits;
+using zolv::bots::level2::partner_won_suits;
+using zolv::bots::level2::singleton_cards;
 
 // The level-2 card for the seat of the view, whose turn it is.
 Card choose_card_level2(const view::MatchView& view);
