@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <numbers>
 
+#include "engine/format.h"
 #include "theme.h"
 #include "widgets/blur_effects.h"
 #include "widgets/card_back_logo.h"
@@ -25,22 +26,6 @@ const blur::BoxShadow kHaloInner{QColor::fromRgba(0x38FFFFFF), QPointF(0, 0), 4,
 const blur::BoxShadow kHaloOuter{QColor::fromRgba(0x1AFFFFFF), QPointF(0, 0), 8, 0};
 const blur::BoxShadow kFaceDrop{QColor::fromRgba(0x66000000), QPointF(-1, 2), 4, 0};
 const blur::BoxShadow kBackDrop{QColor::fromRgba(0x33000000), QPointF(0, 1), 2, 0};
-
-// The rank as the corner shows it: J, Q, K, A or the number.
-QString rankText(int rank) {
-  switch (rank) {
-    case 11:
-      return QStringLiteral("J");
-    case 12:
-      return QStringLiteral("Q");
-    case 13:
-      return QStringLiteral("K");
-    case 14:
-      return QStringLiteral("A");
-    default:
-      return QString::number(rank);
-  }
-}
 
 }  // namespace
 
@@ -124,7 +109,7 @@ void PlayingCardFace::paint(QPainter& painter, const Card& card, CardSize size, 
   painter.restore();
 
   if (flags.showCorner) {
-    const QString label = rankText(card.rank);
+    const QString label = QString::fromStdString(rankLabel(card.rank));
     fonts::TextStyle style;
     style.size = 1.0625 * u;
     style.weight = 800;
