@@ -139,7 +139,43 @@ void checkMatch(const MatchState& m, std::optional<int> ownSeat, Problems& p) {
   checkRound(m.round, p);
 }
 
+void checkView(const PlayerView& v, Problems& p) {
+  p.seat(v.seat, "seat");
+  p.seat(v.dealerSeat, "dealerSeat");
+  p.seat(v.hakemSeat, "hakemSeat");
+  p.seat(v.turnSeat, "turnSeat");
+  p.require(v.ownHand.size() <= kHandSize, "ownHand holds more than 13 cards");
+  for (const Card& c : v.ownHand) {
+    p.card(c, "ownHand");
+  }
+  p.seat(v.currentTrick.leadSeat, "currentTrick leadSeat");
+  p.require(v.currentTrick.plays.size() < kSeats, "currentTrick holds four or more plays");
+  for (const TrickPlay& play : v.currentTrick.plays) {
+    p.play(play, "currentTrick");
+  }
+  if (v.deferredTrumpPosition) {
+    p.require(*v.deferredTrumpPosition == 11 || *v.deferredTrumpPosition == 13,
+              "deferredTrumpPosition is neither 11 nor 13");
+  }
+  p.require(v.tricksWon.size() == 2, "tricksWon does not hold two counts");
+  p.require(v.roundWins.size() == 2, "roundWins does not hold two counts");
+}
+
 }  // namespace
+
+std::optional<std::string> playerViewProblem(const PlayerView& view) {
+  Problems p;
+  checkView(view, p);
+  return p.take();
+}
+
+PlayerView readCheckedPlayerView(const Json& json) {
+  PlayerView view = PlayerView::fromJson(json);
+  if (auto problem = playerViewProblem(view)) {
+    throw InvalidStateError(*problem);
+  }
+  return view;
+}
 
 std::optional<std::string> roundProblem(const RoundState& round) {
   Problems p;

@@ -26,9 +26,14 @@ std::optional<std::string> roundProblem(const RoundState& round);
 // the roster's.
 std::optional<std::string> matchProblem(const MatchState& match, std::optional<int> ownSeat = std::nullopt);
 
+// A seat view from outside (a server payload) whose hand or trick will be
+// handed to the engine's trick helpers.
+std::optional<std::string> playerViewProblem(const PlayerView& view);
+
 // Strict reading plus the checks above; any failure is an exception
 // (InvalidStateError for a well-formed state the engine would not accept).
 RoundState readCheckedRound(const Json& json);
 MatchState readCheckedMatch(const Json& json, std::optional<int> ownSeat = std::nullopt);
+PlayerView readCheckedPlayerView(const Json& json);
 
 }  // namespace zolv

@@ -147,3 +147,37 @@ TEST_F(RealEngineTest, YornOwnSeatMustBeInTheRoster) {
 
 }  // namespace
 }  // namespace zolv
+
+namespace zolv {
+namespace {
+
+TEST_F(RealEngineTest, SeatViewsFromOutsideAreChecked) {
+  const Json good = getPlayerView(MatchState::fromJson(playingMatch()), 1).toJson();
+  EXPECT_NO_THROW(readCheckedPlayerView(good));
+  for (const auto& [key, value] : std::vector<std::pair<std::string, Json>>{
+           {"seat", 4}, {"turnSeat", 300}, {"tricksWon", Json::array({0})}, {"deferredTrumpPosition", 12}}) {
+    Json bad = good;
+    bad[key] = value;
+    EXPECT_THROW(readCheckedPlayerView(bad), InvalidStateError) << key;
+  }
+  Json badCard = good;
+  badCard["ownHand"][0]["rank"] = 256;
+  EXPECT_THROW(readCheckedPlayerView(badCard), InvalidStateError);
+  Json badPlay = good;
+  badPlay["currentTrick"]["plays"] = Json::parse(R"([{"seat":9,"card":{"suit":"S","rank":4}}])");
+  EXPECT_THROW(readCheckedPlayerView(badPlay), InvalidStateError);
+}
+
+TEST_F(RealEngineTest, YornSeatViewsFromOutsideAreChecked) {
+  const Json good = yorn::getPlayerView(yorn::MatchState::fromJson(yornBiddingMatch()), 3).toJson();
+  EXPECT_NO_THROW(yorn::readCheckedPlayerView(good));
+  for (const auto& [key, value] : std::vector<std::pair<std::string, Json>>{
+           {"seat", 6}, {"bidTurnSeat", -1}, {"pendingKavroSeat", 7}, {"leadingTeam", 2}}) {
+    Json bad = good;
+    bad[key] = value;
+    EXPECT_THROW(yorn::readCheckedPlayerView(bad), InvalidStateError) << key;
+  }
+}
+
+}  // namespace
+}  // namespace zolv

@@ -142,7 +142,49 @@ void checkMatch(const MatchState& m, std::optional<int> ownSeat, Problems& p) {
   checkRound(m.round, p);
 }
 
+void checkView(const PlayerView& v, Problems& p) {
+  p.seat(v.seat, "seat");
+  p.seat(v.dealerSeat, "dealerSeat");
+  p.seat(v.bidTurnSeat, "bidTurnSeat");
+  p.seat(v.turnSeat, "turnSeat");
+  if (v.bidderSeat) {
+    p.seat(*v.bidderSeat, "bidderSeat");
+  }
+  if (v.pendingKavroSeat) {
+    p.seat(*v.pendingKavroSeat, "pendingKavroSeat");
+  }
+  if (v.highestBid) {
+    p.seat(v.highestBid->seat, "highestBid seat");
+  }
+  p.require(v.ownHand.size() <= kHandSize, "ownHand holds more than 8 cards");
+  for (const Card& c : v.ownHand) {
+    p.card(c, "ownHand");
+  }
+  p.seat(v.currentTrick.leadSeat, "currentTrick leadSeat");
+  p.require(v.currentTrick.plays.size() < kSeats, "currentTrick holds six or more plays");
+  for (const TrickPlay& play : v.currentTrick.plays) {
+    p.seat(play.seat, "currentTrick play seat");
+    p.card(play.card, "currentTrick");
+  }
+  p.require(v.tricksWon.size() == 2, "tricksWon does not hold two counts");
+  p.team(v.leadingTeam, "leadingTeam");
+}
+
 }  // namespace
+
+std::optional<std::string> playerViewProblem(const PlayerView& view) {
+  Problems p;
+  checkView(view, p);
+  return p.take();
+}
+
+PlayerView readCheckedPlayerView(const Json& json) {
+  PlayerView view = PlayerView::fromJson(json);
+  if (auto problem = playerViewProblem(view)) {
+    throw InvalidStateError(*problem);
+  }
+  return view;
+}
 
 std::optional<std::string> roundProblem(const RoundState& round) {
   Problems p;
