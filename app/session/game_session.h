@@ -1,0 +1,115 @@
+#pragma once
+
+// The one object through which the game table drives a match, whatever runs
+// it: an offline match against the engine's bots, the tutorial or an online
+// table. The table's player port calls the operations below and receives
+// everything that happens as one stream of messages.
+//
+// Sessions are observable: `changed()` tells the player host to look again
+// (a new rejection, a restart, the online controller's connection or kick
+// state).
+
+#include "engine/types.h"
+#include "multiplayer/protocol/wire.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolv {
+
+// Callbacks for reactions at the table; each may be empty.
+struct ReactionHandlers {
+  std::function<void(int seat, const std::string& code)> onEmote;
+  std::function<void(int seat, const std::string& reason)> onSeatKicked;
+  std::function<void(int seat, const std::string& code)> onSticker;
+};
+
+// What the two games' sessions have in common.
+class GameSession : public QObject {
+  Q_OBJECT
+
+ public:
+  using Detach = std::function<void()>;
+
+  ~GameSession() override = default;
+
+  // One entry per seat, in seat order.
+  virtual std::vector<PlayerInfo> players() const = 0;
+  virtual int mySeat() const = 0;
+
+  // Installs the receiver of the stream (replacing any other) and returns the
+  // function that removes it again, but only while it is still installed.
+  // Messages may arrive synchronously, before this returns.
+  virtual Detach setStreamHandler(StreamHandler handler) = 0;
+  // Online only; elsewhere nothing is stored and the detach does nothing.
+  virtual Detach setReactionHandler(ReactionHandlers handlers);
+
+  // Starts a new match with the same players (offline only).
+  virtual void restart() {}
+  // Reconnects at once (online only).
+  virtual void retryConnection() {}
+  // Leaves the table (online only); completes at once elsewhere.
+  virtual QFuture<void> leaveMatch();
+
+  // Seat maps of the people at an online table; empty elsewhere.
+  virtual std::map<int, std::string> seatUserIds() const { return {}; }
+  virtual std::map<int, std::string> seatUsernames() const { return {}; }
+  virtual std::map<int, bool> seatMuted() const { return {}; }
+
+  // Stops the session for good: nothing is delivered or notified afterwards.
+  virtual void dispose() { listenersDisposed_ = true; }
+
+ Q_SIGNALS:
+  void changed();
+
+ protected:
+  explicit GameSession(QObject* parent = nullptr) : QObject(parent) {}
+
+  // Emits `changed()` unless the session was disposed.
+  void notifyListeners();
+
+ private:
+  bool listenersDisposed_ = false;
+};
+
+// The four-player session. The actions return the request id an online
+// session was given, and nothing elsewhere; callers may drop it.
+class KavroGameSession : public GameSession {
+  Q_OBJECT
+
+ public:
+  virtual std::optional<std::string> playCard(const Card& card) = 0;
+  virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
+  virtual std::optional<std::string> declareTrump(Suit suit) = 0;
+  // The position is 11 or 13.
+  virtual std::optional<std::string> deferTrump(int position) {
+    (void)position;
+    return std::nullopt;
+  }
+
+ protected:
+  explicit KavroGameSession(QObject* parent = nullptr) : GameSession(parent) {}
+};
+
+// The six-player session.
+class YornGameSession : public GameSession {
+  Q_OBJECT
+
+ public:
+  virtual std::optional<std::string> playCard(const Card& card) = 0;
+  virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
+  virtual std::optional<std::string> placeBid(int amount) = 0;
+  virtual std::optional<std::string> passBid() = 0;
+  virtual std::optional<std::string> declareKavro(Suit suit) = 0;
+
+ protected:
+  explicit YornGameSession(QObject* parent = nullptr) : GameSession(parent) {}
+};
+
+}  // namespace zolv

@@ -1,0 +1,264 @@
+#include "session/offline_kavro_session.h"
+
+#include "ai/level1.h"
+#include "ai/levels.h"
+#include "engine/engine_bridge.h"
+#include "engine/match.h"
+#include "engine/view.h"
+#include "widgets/bot_avatar.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+namespace zolv {
+
+namespace {
+
+constexpr int kBotCount = 3;
+
+}  // namespace
+
+std::vector<PlayerInfo> defaultOfflinePlayers(const std::optional<std::string>& avatarId,
+                                              const std::optional<std::string>& name) {
+  const std::vector<std::string> names = getRandomBots(kBotCount);
+  std::string seed = "offline";
+  std::vector<BotToPlace> bots;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    seed += "|" + names[i];
+    bots.push_back(BotToPlace{names[i], static_cast<int>(i) + 1});
+  }
+  std::vector<std::string> taken;
+  if (avatarId) taken.push_back(*avatarId);
+  const std::map<int, std::string> avatars = assignBotAvatarsForMatch(bots, taken, seed);
+
+  std::vector<PlayerInfo> roster;
+  roster.push_back(PlayerInfo{0, name.value_or("Player"), false, avatarId});
+  for (const BotToPlace& bot : bots) {
+    roster.push_back(PlayerInfo{bot.seat, bot.name, true, avatars.at(bot.seat)});
+  }
+  return roster;
+}
+
+OfflineKavroSession::OfflineKavroSession(int aiLevel, const std::optional<std::string>& avatarId,
+                                         const std::optional<std::string>& name, QObject* parent)
+    : KavroGameSession(parent),
+      mySeat_(0),
+      aiLevel_(aiLevel),
+      roster_(defaultOfflinePlayers(avatarId, name)),
+      stream_(*this, 0) {
+  startMatch();
+}
+
+OfflineKavroSession::OfflineKavroSession(Resumed, int aiLevel, MatchState match, int mySeat,
+                                         std::vector<PlayerInfo> players)
+    : mySeat_(mySeat), aiLevel_(aiLevel), roster_(std::move(players)), match_(std::move(match)),
+      stream_(*this, mySeat) {}
+
+std::unique_ptr<OfflineKavroSession> OfflineKavroSession::fromSaved(int aiLevel, MatchState match, int mySeat,
+                                                                    std::vector<PlayerInfo> players) {
+  return std::unique_ptr<OfflineKavroSession>(
+      new OfflineKavroSession(Resumed{}, aiLevel, std::move(match), mySeat, std::move(players)));
+}
+
+OfflineKavroSession::~OfflineKavroSession() = default;
+
+void OfflineKavroSession::startMatch() {
+  MatchWithEvents created = createMatch(roster_);
+  match_ = std::move(created.match);
+  // Creation events are counted but never shown.
+  stream_.reset(static_cast<std::int64_t>(created.events.size()));
+}
+
+bool OfflineKavroSession::isBot(int seat) const {
+  for (const PlayerInfo& player : match_.players) {
+    if (player.seat == seat) return player.isBot;
+  }
+  throw StateError("no player at seat " + std::to_string(seat));
+}
+
+MatchViewPayload OfflineKavroSession::matchPayload() const {
+  MatchViewPayload payload;
+  payload.view = getPlayerView(match_, mySeat_).toJson();
+  payload.status = match_.status;
+  payload.winner = match_.winner;
+  payload.log = match_.log;
+  return payload;
+}
+
+bool OfflineKavroSession::matchInProgress() const { return match_.status == MatchStatus::inProgress; }
+
+std::optional<int> OfflineKavroSession::awaitingHumanSeat() const {
+  if (!matchInProgress()) return std::nullopt;
+  const RoundState& round = match_.round;
+  switch (round.phase) {
+    case RoundPhase::awaitingCut:
+    case RoundPhase::awaitingTrump:
+      if (!isBot(round.hakemSeat)) return round.hakemSeat;
+      return std::nullopt;
+    case RoundPhase::playing:
+      if (!isBot(round.turnSeat)) return round.turnSeat;
+      return std::nullopt;
+    case RoundPhase::awaitingDeferredReveal:
+    case RoundPhase::complete:
+      break;
+  }
+  return std::nullopt;
+}
+
+GameSession::Detach OfflineKavroSession::setStreamHandler(StreamHandler handler) {
+  const std::uint64_t token = stream_.installHandler(std::move(handler));
+  QPointer<OfflineKavroSession> self(this);
+  Detach detach = [self, token] {
+    if (self) self->stream_.clearHandlerIf(token);
+  };
+  if (!stream_.openTurn() && matchInProgress()) {
+    const std::optional<int> human = awaitingHumanSeat();
+    if (!human) {
+      stream_.emitSnapshot();
+      runBotLoop();
+      return detach;
+    }
+    stream_.openHumanTurn(*human);
+  }
+  stream_.emitSnapshot();
+  return detach;
+}
+
+void OfflineKavroSession::applyLocal(const RoundActionResult& result) {
+  if (!stream_.accept(result.error)) {
+    notifyListeners();
+    return;
+  }
+  match_.round = *result.round;
+  stream_.applyStep(result.events);
+  runBotLoop();
+}
+
+std::optional<std::string> OfflineKavroSession::playCard(const Card& card) {
+  const RoundState& round = match_.round;
+  if (!stream_.canHumanAct() || round.phase != RoundPhase::playing || round.turnSeat != mySeat_) {
+    return std::nullopt;
+  }
+  applyLocal(zolv::playCard(round, round.turnSeat, card));
+  return std::nullopt;
+}
+
+std::optional<std::string> OfflineKavroSession::cutDeck(int cutIndex) {
+  const RoundState& round = match_.round;
+  if (!stream_.canHumanAct() || round.phase != RoundPhase::awaitingCut || round.hakemSeat != mySeat_) {
+    return std::nullopt;
+  }
+  applyLocal(zolv::cutDeck(round, round.hakemSeat, cutIndex));
+  return std::nullopt;
+}
+
+std::optional<std::string> OfflineKavroSession::declareTrump(Suit suit) {
+  const RoundState& round = match_.round;
+  if (!stream_.canHumanAct() || round.phase != RoundPhase::awaitingTrump || round.hakemSeat != mySeat_) {
+    return std::nullopt;
+  }
+  applyLocal(zolv::declareTrump(round, round.hakemSeat, suit));
+  return std::nullopt;
+}
+
+std::optional<std::string> OfflineKavroSession::deferTrump(int position) {
+  const RoundState& round = match_.round;
+  if (!stream_.canHumanAct() || round.phase != RoundPhase::awaitingTrump || round.hakemSeat != mySeat_ ||
+      (position != 11 && position != 13)) {
+    return std::nullopt;
+  }
+  applyLocal(zolv::deferTrump(round, round.hakemSeat, position));
+  return std::nullopt;
+}
+
+void OfflineKavroSession::applyRoundStep(const RoundActionResult& result) {
+  if (!result.isOk()) {
+    throw StateError(*result.error);
+  }
+  match_.round = *result.round;
+  stream_.applyStep(result.events);
+}
+
+bool OfflineKavroSession::botStep() {
+  const RoundState& round = match_.round;
+  switch (round.phase) {
+    case RoundPhase::complete: {
+      MatchWithEvents next = applyRoundResult(match_);
+      match_ = std::move(next.match);
+      stream_.applyStep(next.events);
+      return true;
+    }
+    case RoundPhase::awaitingCut: {
+      if (!isBot(round.hakemSeat)) {
+        stream_.openAndAnnounceTurn(round.hakemSeat);
+        return false;
+      }
+      const auto cutIndex = engineChooseCutPoint(static_cast<std::int64_t>(round.remainingDeck.size()));
+      applyRoundStep(zolv::cutDeck(round, round.hakemSeat, static_cast<int>(cutIndex)));
+      return true;
+    }
+    case RoundPhase::awaitingTrump: {
+      if (!isBot(round.hakemSeat)) {
+        stream_.openAndAnnounceTurn(round.hakemSeat);
+        return false;
+      }
+      const std::vector<Card> hand = round.hands.at(static_cast<std::size_t>(round.hakemSeat));
+      const TrumpDecision decision = chooseTrumpDecision(hand);
+      if (const auto* defer = std::get_if<TrumpDefer>(&decision)) {
+        applyRoundStep(zolv::deferTrump(round, round.hakemSeat, defer->position));
+      } else {
+        applyRoundStep(zolv::declareTrump(round, round.hakemSeat, std::get<TrumpDeclare>(decision).suit));
+      }
+      return true;
+    }
+    case RoundPhase::awaitingDeferredReveal:
+      applyRoundStep(revealDeferredTrump(round));
+      return true;
+    case RoundPhase::playing: {
+      const int seat = round.turnSeat;
+      if (!isBot(seat)) {
+        stream_.openAndAnnounceTurn(seat);
+        return false;
+      }
+      const Card card = cardChooserForLevel(aiLevel_)(getMatchView(match_, seat));
+      applyRoundStep(zolv::playCard(round, seat, card));
+      return true;
+    }
+  }
+  return false;
+}
+
+void OfflineKavroSession::runBotLoop() {
+  if (stream_.running() || stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
+    return;
+  }
+  OfflineStream::LoopGuard guard(stream_);
+  for (int step = 0; step < kBotStepLimit; ++step) {
+    if (stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
+      return;
+    }
+    if (!botStep()) {
+      return;
+    }
+  }
+}
+
+void OfflineKavroSession::restart() {
+  startMatch();
+  if (!awaitingHumanSeat()) {
+    stream_.emitSnapshot();
+    runBotLoop();
+  } else {
+    stream_.openHumanTurn(*awaitingHumanSeat());
+    stream_.emitSnapshot();
+  }
+  notifyListeners();
+}
+
+void OfflineKavroSession::dispose() {
+  stream_.dispose();
+  KavroGameSession::dispose();
+}
+
+}  // namespace zolv

@@ -1,0 +1,127 @@
+#include "session/offline_stream.h"
+
+namespace zolv {
+
+void OfflineStream::reset(std::int64_t stateVersion) {
+  openTurn_.reset();
+  lastRejection_.reset();
+  lastEvent_.reset();
+  stateVersion_ = stateVersion;
+  turnCounter_ = 0;
+  rejectionCounter_ = 0;
+}
+
+MatchViewPayload OfflineStream::payload() const {
+  MatchViewPayload payload = host_.matchPayload();
+  payload.stateVersion = stateVersion_;
+  if (openTurn_) {
+    // Offline turns have no clock and never wait for a ready report.
+    payload.turn = TurnInfo{openTurn_->turnId, openTurn_->seat, TurnPhase::awaitingMove, 0, 0};
+  } else {
+    payload.turn.reset();
+  }
+  return payload;
+}
+
+Json OfflineStream::openHumanTurn(int seat) {
+  ++turnCounter_;
+  openTurn_ = HumanTurn{turnCounter_, seat};
+  Json event = Json::object();
+  event["type"] = "turn_started";
+  event["seat"] = seat;
+  event["turnId"] = turnCounter_;
+  event["readyExpiresAt"] = 0;
+  return event;
+}
+
+std::optional<Json> OfflineStream::maybeOpenHumanTurn() {
+  const std::optional<int> seat = host_.awaitingHumanSeat();
+  if (!seat) {
+    return std::nullopt;
+  }
+  return openHumanTurn(*seat);
+}
+
+void OfflineStream::openAndAnnounceTurn(int seat) {
+  Json event = openHumanTurn(seat);
+  emit(StreamEvent{std::move(event), true, payload(), false});
+}
+
+bool OfflineStream::canHumanAct() const {
+  return openTurn_ && openTurn_->seat == localSeat_ && host_.matchInProgress();
+}
+
+void OfflineStream::deliver(const StreamMessage& message) {
+  if (!handler_) {
+    return;
+  }
+  // A copy: the handler may replace or clear itself while it runs.
+  const StreamHandler handler = handler_;
+  handler(message);
+}
+
+void OfflineStream::emit(const StreamMessage& message) {
+  if (disposed_) {
+    return;
+  }
+  if (const auto* event = std::get_if<StreamEvent>(&message)) {
+    lastEvent_ = event->event;
+  }
+  deliver(message);
+}
+
+void OfflineStream::emitSnapshot() { emit(StreamSnapshot{payload()}); }
+
+void OfflineStream::applyStep(const std::vector<Json>& events) {
+  if (events.empty()) {
+    return;
+  }
+  lastRejection_.reset();
+  stateVersion_ += static_cast<std::int64_t>(events.size());
+  openTurn_.reset();
+  const std::optional<Json> turnEvent = maybeOpenHumanTurn();
+  // Every event of the step carries the state after the whole step.
+  const MatchViewPayload after = payload();
+  for (std::size_t i = 0; i < events.size(); ++i) {
+    if (disposed_) {
+      break;
+    }
+    emit(StreamEvent{events[i], i + 1 == events.size(), after, false});
+  }
+  if (turnEvent) {
+    emit(StreamEvent{*turnEvent, true, payload(), false});
+  }
+}
+
+bool OfflineStream::accept(const std::optional<std::string>& error) {
+  if (!error) {
+    lastRejection_.reset();
+    return true;
+  }
+  ++rejectionCounter_;
+  lastRejection_ = MatchRejection{std::to_string(rejectionCounter_), "illegal", *error};
+  const std::optional<Json> repeated = lastEvent_;
+  emitRejectionStream([this](const StreamMessage& message) { emit(message); }, payload(), repeated);
+  return false;
+}
+
+std::uint64_t OfflineStream::installHandler(StreamHandler handler) {
+  handler_ = std::move(handler);
+  handlerToken_ = ++nextToken_;
+  return handlerToken_;
+}
+
+void OfflineStream::clearHandlerIf(std::uint64_t token) {
+  if (handlerToken_ == token) {
+    handler_ = nullptr;
+    handlerToken_ = 0;
+  }
+}
+
+void OfflineStream::dispose() {
+  disposed_ = true;
+  handler_ = nullptr;
+  handlerToken_ = 0;
+}
+
+}  // namespace zolv

@@ -1,0 +1,182 @@
+#include "session/online_session_link.h"
+
+#include "widgets/bot_avatar.h"
+
+namespace zolv {
+
+OnlineSessionLink::OnlineSessionLink(MatchSessionController& controller, std::optional<std::string> inviteCode,
+                                     std::string matchId, int seat)
+    : controller_(&controller),
+      matchId_(std::move(matchId)),
+      inviteCode_(std::move(inviteCode)),
+      seat_(seat),
+      alive_(std::make_shared<OnlineSessionLink*>(this)) {}
+
+OnlineSessionLink::~OnlineSessionLink() {
+  dispose();
+  *alive_ = nullptr;
+}
+
+void OnlineSessionLink::listen(QObject* context, std::function<void()> onChanged) {
+  if (controller_ == nullptr || disposed_) {
+    return;
+  }
+  changedConnection_ = QObject::connect(controller_.data(), &MatchSessionController::changed, context,
+                                        [this, onChanged = std::move(onChanged)] {
+                                          if (!disposed_) onChanged();
+                                        });
+}
+
+void OnlineSessionLink::wireHandlers() {
+  // Nothing is installed once the session is gone: a record of a disposed
+  // session would swallow the stream the controller buffers for the next one.
+  if (disposed_ || controller_ == nullptr) {
+    return;
+  }
+  if (controllerDetach_) {
+    const MatchSessionController::Detach previous = std::move(controllerDetach_);
+    controllerDetach_ = nullptr;
+    previous();
+  }
+  std::weak_ptr<OnlineSessionLink*> weak = alive_;
+  MatchStreamHandlers record;
+  record.onEmote = onEmote_;
+  record.onStream = [weak](const StreamMessage& message) {
+    if (const auto cell = weak.lock(); cell && *cell != nullptr) (*cell)->forwardStream(message);
+  };
+  record.onSeatKicked = onSeatKicked_;
+  record.onSticker = onSticker_;
+  controllerDetach_ = controller_->setStreamHandlers(std::move(record));
+}
+
+void OnlineSessionLink::forwardStream(const StreamMessage& message) {
+  if (disposed_ || !streamHandler_) {
+    return;
+  }
+  // A copy: the handler may replace or clear itself while it runs.
+  const StreamHandler handler = streamHandler_;
+  handler(message);
+}
+
+GameSession::Detach OnlineSessionLink::setStreamHandler(StreamHandler handler) {
+  streamHandler_ = std::move(handler);
+  const std::uint64_t token = streamToken_ = ++nextToken_;
+  wireHandlers();
+  std::weak_ptr<OnlineSessionLink*> weak = alive_;
+  return [weak, token] {
+    const auto cell = weak.lock();
+    if (!cell || *cell == nullptr) return;
+    OnlineSessionLink& link = **cell;
+    if (link.streamToken_ == token) {
+      link.streamHandler_ = nullptr;
+      link.streamToken_ = 0;
+    }
+    link.wireHandlers();
+  };
+}
+
+GameSession::Detach OnlineSessionLink::setReactionHandler(ReactionHandlers handlers) {
+  onEmote_ = std::move(handlers.onEmote);
+  onSeatKicked_ = std::move(handlers.onSeatKicked);
+  onSticker_ = std::move(handlers.onSticker);
+  const std::uint64_t token = ++nextToken_;
+  emoteToken_ = kickedToken_ = stickerToken_ = token;
+  wireHandlers();
+  std::weak_ptr<OnlineSessionLink*> weak = alive_;
+  return [weak, token] {
+    const auto cell = weak.lock();
+    if (!cell || *cell == nullptr) return;
+    OnlineSessionLink& link = **cell;
+    if (link.emoteToken_ == token) {
+      link.onEmote_ = nullptr;
+      link.emoteToken_ = 0;
+    }
+    if (link.kickedToken_ == token) {
+      link.onSeatKicked_ = nullptr;
+      link.kickedToken_ = 0;
+    }
+    if (link.stickerToken_ == token) {
+      link.onSticker_ = nullptr;
+      link.stickerToken_ = 0;
+    }
+    link.wireHandlers();
+  };
+}
+
+std::vector<LobbySeat> OnlineSessionLink::lobbySeats() const {
+  return controller_ == nullptr ? std::vector<LobbySeat>{} : controller_->seats();
+}
+
+std::vector<PlayerInfo> OnlineSessionLink::players() const {
+  const std::vector<LobbySeat> seats = lobbySeats();
+  // Every client at the table draws the same faces for the same seats.
+  const std::string seed = inviteCode_.value_or(matchId_);
+  std::vector<BotToPlace> bots;
+  std::vector<std::string> taken;
+  for (const LobbySeat& seat : seats) {
+    if (seat.isBot && seat.seat != seat_) {
+      bots.push_back(BotToPlace{seat.displayName, seat.seat});
+    }
+    if (!seat.isBot && seat.avatarId) {
+      taken.push_back(*seat.avatarId);
+    }
+  }
+  const std::map<int, std::string> botAvatars = assignBotAvatarsForMatch(bots, taken, seed);
+
+  std::vector<PlayerInfo> roster;
+  roster.reserve(seats.size());
+  for (const LobbySeat& seat : seats) {
+    if (seat.seat == seat_ || !seat.isBot) {
+      roster.push_back(PlayerInfo{seat.seat, seat.displayName, false, seat.avatarId});
+    } else {
+      const auto avatar = botAvatars.find(seat.seat);
+      roster.push_back(PlayerInfo{seat.seat, seat.displayName, true,
+                                  avatar == botAvatars.end() ? std::nullopt : std::optional(avatar->second)});
+    }
+  }
+  return roster;
+}
+
+std::map<int, std::string> OnlineSessionLink::seatUserIds() const {
+  std::map<int, std::string> map;
+  for (const LobbySeat& seat : lobbySeats()) {
+    if (!seat.isBot) map[seat.seat] = seat.userId;
+  }
+  return map;
+}
+
+std::map<int, std::string> OnlineSessionLink::seatUsernames() const {
+  std::map<int, std::string> map;
+  for (const LobbySeat& seat : lobbySeats()) {
+    if (!seat.isBot) map[seat.seat] = seat.username;
+  }
+  return map;
+}
+
+std::map<int, bool> OnlineSessionLink::seatMuted() const {
+  std::map<int, bool> map;
+  for (const LobbySeat& seat : lobbySeats()) {
+    if (!seat.isBot) map[seat.seat] = seat.muted;
+  }
+  return map;
+}
+
+void OnlineSessionLink::dispose() {
+  if (disposed_) {
+    return;
+  }
+  disposed_ = true;
+  if (controllerDetach_) {
+    const MatchSessionController::Detach detach = std::move(controllerDetach_);
+    controllerDetach_ = nullptr;
+    // The detach lives in the controller's world: skip it once that is gone.
+    if (controller_ != nullptr) detach();
+  }
+  streamHandler_ = nullptr;
+  onEmote_ = nullptr;
+  onSeatKicked_ = nullptr;
+  onSticker_ = nullptr;
+  QObject::disconnect(changedConnection_);
+}
+
+}  // namespace zolv

@@ -1,0 +1,96 @@
+#pragma once
+
+// The online game sessions: thin adapters over the table's match session
+// controller, which already speaks the game-server protocol and produces the
+// same stream as the offline sessions. Actions are forwarded unchecked (the
+// server says what is legal); the session never ends or disposes the
+// controller.
+
+#include "multiplayer/match_session_controller.h"
+#include "session/game_session.h"
+#include "session/online_session_link.h"
+
+#include <optional>
+#include <string>
+
+namespace zolv {
+
+class OnlineKavroSession : public KavroGameSession {
+  Q_OBJECT
+
+ public:
+  // Stores the four values and starts listening to the controller; nothing
+  // is sent and no handler is installed yet.
+  OnlineKavroSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
+                     int seat, QObject* parent = nullptr);
+  ~OnlineKavroSession() override;
+
+  // Null once the controller is gone.
+  MatchSessionController* controller() const { return link_.controller(); }
+  const std::string& matchId() const { return link_.matchId(); }
+  const std::optional<std::string>& inviteCode() const { return link_.inviteCode(); }
+
+  std::vector<PlayerInfo> players() const override { return link_.players(); }
+  int mySeat() const override { return link_.seat(); }
+  Detach setStreamHandler(StreamHandler handler) override { return link_.setStreamHandler(std::move(handler)); }
+  Detach setReactionHandler(ReactionHandlers handlers) override {
+    return link_.setReactionHandler(std::move(handlers));
+  }
+
+  std::optional<std::string> playCard(const Card& card) override;
+  std::optional<std::string> cutDeck(int cutIndex) override;
+  std::optional<std::string> declareTrump(Suit suit) override;
+  std::optional<std::string> deferTrump(int position) override;
+
+  void retryConnection() override;
+  QFuture<void> leaveMatch() override;
+
+  std::map<int, std::string> seatUserIds() const override { return link_.seatUserIds(); }
+  std::map<int, std::string> seatUsernames() const override { return link_.seatUsernames(); }
+  std::map<int, bool> seatMuted() const override { return link_.seatMuted(); }
+
+  void dispose() override;
+
+ private:
+  OnlineSessionLink link_;
+};
+
+class OnlineYornSession : public YornGameSession {
+  Q_OBJECT
+
+ public:
+  OnlineYornSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
+                    int seat, QObject* parent = nullptr);
+  ~OnlineYornSession() override;
+
+  MatchSessionController* controller() const { return link_.controller(); }
+  const std::string& matchId() const { return link_.matchId(); }
+  const std::optional<std::string>& inviteCode() const { return link_.inviteCode(); }
+
+  std::vector<PlayerInfo> players() const override { return link_.players(); }
+  int mySeat() const override { return link_.seat(); }
+  Detach setStreamHandler(StreamHandler handler) override { return link_.setStreamHandler(std::move(handler)); }
+  Detach setReactionHandler(ReactionHandlers handlers) override {
+    return link_.setReactionHandler(std::move(handlers));
+  }
+
+  std::optional<std::string> playCard(const Card& card) override;
+  std::optional<std::string> cutDeck(int cutIndex) override;
+  std::optional<std::string> placeBid(int amount) override;
+  std::optional<std::string> passBid() override;
+  std::optional<std::string> declareKavro(Suit suit) override;
+
+  void retryConnection() override;
+  QFuture<void> leaveMatch() override;
+
+  std::map<int, std::string> seatUserIds() const override { return link_.seatUserIds(); }
+  std::map<int, std::string> seatUsernames() const override { return link_.seatUsernames(); }
+  std::map<int, bool> seatMuted() const override { return link_.seatMuted(); }
+
+  void dispose() override;
+
+ private:
+  OnlineSessionLink link_;
+};
+
+}  // namespace zolv
