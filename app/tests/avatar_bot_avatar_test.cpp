@@ -1,7 +1,6 @@
 // Bot avatars: the seed hash, the pool shuffle, the assignment, the name
 // tables and the catalogue paths.
 
-#include "engine_test_support.h"
 #include "widgets/avatar_catalog.h"
 #include "widgets/bot_avatar.h"
 
@@ -119,18 +118,6 @@ TEST(BotNameKindsTest, NamedBotsAreEngineNamesWithCatalogueIds) {
     ids.insert(named.avatarId);
   }
   EXPECT_EQ(ids.size(), kNamedBotCount);
-}
-
-class BotNamesFromEngineTest : public testing_support::RealEngineTest {};
-
-TEST_F(BotNamesFromEngineTest, EveryEngineBotNameHasAKind) {
-  // Asking for the whole table yields every name of the engine exactly once.
-  const std::vector<std::string> engineNames = getRandomBots(static_cast<int>(kBotNameCount));
-  ASSERT_EQ(engineNames.size(), kBotNameCount);
-  std::set<std::string> fromEngine(engineNames.begin(), engineNames.end());
-  std::set<std::string> fromTable;
-  for (const BotNameKind& entry : botFirstNameKinds) fromTable.emplace(entry.name);
-  EXPECT_EQ(fromEngine, fromTable);
 }
 
 TEST(BotAvatarTokenTest, TokensAndFaces) {

@@ -1,0 +1,134 @@
+#pragma once
+
+// A stand-in for the online table's match session controller: it keeps the
+// seats it is given, buffers the stream until a stream callback is installed
+// (the latest snapshot and every event after it), records the actions sent
+// with request ids "1", "2", ..., and lets a test play the server's part.
+
+#include "multiplayer/match_session_controller.h"
+
+#include <QFuture>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolv::testing_support {
+
+class FakeMatchSessionController : public MatchSessionController {
+ public:
+  std::vector<LobbySeat> seats() const override { return seats_; }
+
+  Detach setStreamHandlers(MatchStreamHandlers handlers) override {
+    handlers_ = std::move(handlers);
+    const std::uint64_t token = token_ = ++nextToken_;
+    ++installs;
+    if (handlers_.onStream) {
+      const StreamHandler onStream = handlers_.onStream;
+      if (bufferedSnapshot_) {
+        const MatchViewPayload payload = *bufferedSnapshot_;
+        bufferedSnapshot_.reset();
+        onStream(StreamSnapshot{payload});
+      }
+      const std::vector<StreamEvent> events = std::move(bufferedEvents_);
+      bufferedEvents_.clear();
+      for (const StreamEvent& event : events) onStream(event);
+    }
+    return [this, token] {
+      if (token_ == token) {
+        handlers_ = MatchStreamHandlers{};
+        token_ = 0;
+      }
+    };
+  }
+
+  std::string sendPlayCard(const Card& card) override {
+    return action(Json{{"type", "play_card"}, {"card", card.toJson()}});
+  }
+  std::string sendCutDeck(int cutIndex) override { return action(Json{{"type", "cut_deck"}, {"cutIndex", cutIndex}}); }
+  std::string sendDeclareTrump(Suit suit) override {
+    return action(Json{{"type", "declare_trump"}, {"suit", suitToJson(suit)}});
+  }
+  std::string sendDeferTrump(int position) override {
+    return action(Json{{"type", "defer_trump"}, {"position", position}});
+  }
+  std::string sendPlaceBid(int amount) override { return action(Json{{"type", "place_bid"}, {"amount", amount}}); }
+  std::string sendPassBid() override { return action(Json{{"type", "pass_bid"}}); }
+  std::string sendDeclareKavro(Suit suit) override {
+    return action(Json{{"type", "declare_kavro"}, {"suit", suitToJson(suit)}});
+  }
+  void sendReady(std::int64_t turnId) override { readies.push_back(turnId); }
+  void sendEmote(const std::string& code) override { emotesSent.push_back(code); }
+  void sendSticker(const std::string& code) override { stickersSent.push_back(code); }
+  void retry() override { ++retries; }
+  QFuture<void> quit() override {
+    ++quits;
+    return QtFuture::makeReadyFuture();
+  }
+
+  // The server's part.
+  void setSeats(std::vector<LobbySeat> seats) {
+    seats_ = std::move(seats);
+    Q_EMIT changed();
+  }
+  void serverSnapshot(const MatchViewPayload& payload) {
+    baseVersion_ = payload.stateVersion;
+    if (handlers_.onStream) {
+      const StreamHandler onStream = handlers_.onStream;
+      onStream(StreamSnapshot{payload});
+      return;
+    }
+    bufferedSnapshot_ = payload;
+    bufferedEvents_.clear();
+  }
+  void serverEvent(const StreamEvent& event) {
+    baseVersion_ = event.payload.stateVersion;
+    if (handlers_.onStream) {
+      const StreamHandler onStream = handlers_.onStream;
+      onStream(event);
+      return;
+    }
+    bufferedEvents_.push_back(event);
+  }
+  void serverEmote(int seat, const std::string& code) {
+    if (handlers_.onEmote) handlers_.onEmote(seat, code);
+  }
+  void serverSticker(int seat, const std::string& code) {
+    if (handlers_.onSticker) handlers_.onSticker(seat, code);
+  }
+  void serverSeatKicked(int seat, const std::string& reason) {
+    if (handlers_.onSeatKicked) handlers_.onSeatKicked(seat, reason);
+  }
+
+  bool hasStreamHandler() const { return static_cast<bool>(handlers_.onStream); }
+  bool hasEmoteHandler() const { return static_cast<bool>(handlers_.onEmote); }
+
+  std::vector<Json> sent;
+  std::vector<std::int64_t> readies;
+  std::vector<std::string> emotesSent;
+  std::vector<std::string> stickersSent;
+  int retries = 0;
+  int quits = 0;
+  int installs = 0;
+
+ private:
+  std::string action(Json message) {
+    const std::string requestId = std::to_string(++requestCounter_);
+    message["requestId"] = requestId;
+    message["baseVersion"] = baseVersion_;
+    sent.push_back(std::move(message));
+    return requestId;
+  }
+
+  std::vector<LobbySeat> seats_;
+  MatchStreamHandlers handlers_;
+  std::uint64_t token_ = 0;
+  std::uint64_t nextToken_ = 0;
+  std::optional<MatchViewPayload> bufferedSnapshot_;
+  std::vector<StreamEvent> bufferedEvents_;
+  std::int64_t baseVersion_ = 0;
+  int requestCounter_ = 0;
+};
+
+}  // namespace zolv::testing_support
