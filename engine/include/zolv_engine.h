@@ -52,6 +52,25 @@ ZOLV_API char* shuffled_json(const char* cards);
 ZOLV_API char* get_match_view_json(const char* match, uint8_t seat);
 ZOLV_API char* get_player_view_json(const char* match, uint8_t seat);
 
+/* Four-player matches kept by the engine under handles (a second, stateful
+   form of the same rules). Handles start at 1 and are never reused. The rule
+   exports return {"events":[...],"match":{...},"ok":true},
+   {"error":"...","ok":false} or {"error":"unknown match handle","ok":false};
+   bot levels are a JSON array of four integers 0..255 (1, 2, else level 3). */
+ZOLV_API char* kavro_create_match_json(const char* players);
+ZOLV_API uint64_t kavro_hydrate_match_json(const char* match);
+ZOLV_API void kavro_set_match_state_json(uint64_t handle, const char* match);
+ZOLV_API void kavro_destroy_match(uint64_t handle);
+ZOLV_API char* kavro_get_player_view_json(uint64_t handle, uint8_t seat);
+ZOLV_API char* kavro_cut_deck_json(uint64_t handle, uint8_t seat, uint32_t cut_index);
+ZOLV_API char* kavro_declare_trump_json(uint64_t handle, uint8_t seat, const char* suit);
+ZOLV_API char* kavro_defer_trump_json(uint64_t handle, uint8_t seat, uint8_t position);
+ZOLV_API char* kavro_reveal_deferred_trump_json(uint64_t handle);
+ZOLV_API char* kavro_play_card_json(uint64_t handle, uint8_t seat, const char* card);
+ZOLV_API char* kavro_advance_round_json(uint64_t handle);
+ZOLV_API char* kavro_take_default_action_json(uint64_t handle, uint8_t seat, const char* levels);
+ZOLV_API char* kavro_resolve_next_bot_step_json(uint64_t handle, const char* levels);
+
 /* Four-player computer players. The card choices read a MatchView; the
    trump decision is {"kind":"declare","suit":"S"} or {"kind":"defer","position":11}. */
 ZOLV_API char* choose_card_level1_json(const char* view);
@@ -94,6 +113,23 @@ ZOLV_API char* yorn_collect_cards_for_next_deck_json(const char* round);
 /* Six-player seat views of a match (seat 0..5; a larger seat ends the process). */
 ZOLV_API char* yorn_get_match_view_json(const char* match, uint8_t seat);
 ZOLV_API char* yorn_get_player_view_json(const char* match, uint8_t seat);
+
+/* Six-player matches kept by the engine under handles: its own registry,
+   separate from the four-player one, with the same envelopes; bot levels are
+   a JSON array of six integers 0..255. */
+ZOLV_API char* yorn_create_match_instance_json(const char* players);
+ZOLV_API uint64_t yorn_hydrate_match_json(const char* match);
+ZOLV_API void yorn_set_match_state_json(uint64_t handle, const char* match);
+ZOLV_API void yorn_destroy_match(uint64_t handle);
+ZOLV_API char* yorn_get_player_view_instance_json(uint64_t handle, uint8_t seat);
+ZOLV_API char* yorn_cut_deck_instance_json(uint64_t handle, uint8_t seat, uint32_t cut_index);
+ZOLV_API char* yorn_place_bid_instance_json(uint64_t handle, uint8_t seat, uint32_t amount);
+ZOLV_API char* yorn_pass_bid_instance_json(uint64_t handle, uint8_t seat);
+ZOLV_API char* yorn_declare_kavro_instance_json(uint64_t handle, uint8_t seat, const char* suit);
+ZOLV_API char* yorn_play_card_instance_json(uint64_t handle, uint8_t seat, const char* card);
+ZOLV_API char* yorn_advance_hand_json(uint64_t handle);
+ZOLV_API char* yorn_take_default_action_json(uint64_t handle, uint8_t seat, const char* levels);
+ZOLV_API char* yorn_resolve_next_bot_step_json(uint64_t handle, const char* levels);
 
 /* Six-player computer players. The bid is a JSON number, or null for a pass. */
 ZOLV_API char* yorn_choose_bid_json(const char* view);

@@ -10,9 +10,6 @@
 
 namespace {
 
-// While some exports are still missing, the library may export a subset of the
-// list; set to true once every export exists.
-constexpr bool kExpectEveryListedExport = false;
 
 std::set<std::string> exported_names() {
   std::string command = std::string("nm -D --defined-only '") + ZOLV_ENGINE_LIB + "'";
@@ -70,14 +67,13 @@ TEST(Exports, ListHoldsEveryExportOnce) {
   EXPECT_TRUE(listed.count("get_random_bots_json"));
 }
 
-TEST(Exports, LibraryExportsOnlyListedNames) {
+TEST(Exports, LibraryExportsExactlyTheListedNames) {
   std::set<std::string> listed = listed_names();
   std::set<std::string> exported = exported_names();
   EXPECT_TRUE(exported.count("free_string"));
   for (const auto& name : exported) EXPECT_TRUE(listed.count(name)) << "exported but not listed: " << name;
-  if (kExpectEveryListedExport) {
-    EXPECT_EQ(exported, listed);
-  }
+  for (const auto& name : listed) EXPECT_TRUE(exported.count(name)) << "listed but not exported: " << name;
+  EXPECT_EQ(exported, listed);
 }
 
 TEST(Exports, HeaderDeclaresWhatTheLibraryExports) {

@@ -1,0 +1,165 @@
+// The stateful form of the four-player rules: matches kept under numeric
+// handles, the rule operations applied to a stored match, and the automatic
+// steps (a bot's move, the deferred-trump reveal, the scoring of a finished
+// round) that let a caller host a table without keeping the state itself.
+//
+// Each game has its own registry: a map from handle to match behind one lock
+// that every operation holds from the lookup to the replacement of the stored
+// state (rules and bot decisions included), and a handle counter that starts
+// at 1 and never gives a value out twice. Handles are taken with an atomic
+// increment before the lock, so concurrent creations never share a handle.
+// The registry template below serves both games; each game's module owns one
+// instance of it, so the two maps, locks and counters never meet.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "types.h"
+#include "view.h"
+
+namespace zolv::instance {
+
+using Handle = std::uint64_t;
+
+inline constexpr std::string_view kUnknownHandle = "unknown match handle";
+
+// ---------------------------------------------------------------------------
+// Results, shared by both games
+
+// The stored match after a successful operation (a copy) and its events.
+template <class Match, class Event>
+struct Applied {
+  Match match;
+  std::vector<Event> events;
+};
+
+// The player-facing message of the rule that refused; the stored match is
+// unchanged.
+struct RuleError {
+  std::string message;
+};
+
+// No match is stored under the handle.
+struct UnknownHandle {};
+
+template <class Match, class Event>
+using Result = std::variant<Applied<Match, Event>, RuleError, UnknownHandle>;
+
+// One automatic step: the stored match after it (a copy), its events, and
+// whether anything happened.
+template <class Match, class Event>
+struct Step {
+  Match match;
+  std::vector<Event> events;
+  bool stepped = false;
+};
+
+// A new match with its handle and the events that created it.
+template <class Match, class Event>
+struct Created {
+  Handle handle = 0;
+  Match match;
+  std::vector<Event> events;
+};
+
+// ---------------------------------------------------------------------------
+// The registry
+
+template <class Match>
+class Registry {
+ public:
+  // The next handle: 1 for the first call of a process, then 2, 3 ...
+  Handle take_handle() { return next_handle_.fetch_add(1, std::memory_order_relaxed); }
+
+  // Runs `body(map)` with the lock held and returns what it returns.
+  template <class F>
+  decltype(auto) locked(F&& body) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return std::forward<F>(body)(matches_);
+  }
+
+  // Runs `body(stored match)` with the lock held. For an unknown handle it
+  // returns `unknown` instead, without calling the body.
+  template <class R, class F>
+  R with_match(Handle handle, R unknown, F&& body) {
+    return locked([&](std::unordered_map<Handle, Match>& matches) -> R {
+      auto found = matches.find(handle);
+      if (found == matches.end()) return unknown;
+      return std::forward<F>(body)(found->second);
+    });
+  }
+
+ private:
+  std::mutex mutex_;
+  std::unordered_map<Handle, Match> matches_;
+  std::atomic<Handle> next_handle_{1};
+};
+
+// ---------------------------------------------------------------------------
+// The four-player registry
+
+// One level per seat, indexed by seat: 1 plays the level-1 card, 2 the
+// level-2 card, any other value the level-3 card. Levels affect the card play
+// only.
+using BotLevels = std::array<std::uint8_t, kSeats>;
+
+using RegistryResult = Result<MatchState, GameEvent>;
+using StepResult = Step<MatchState, GameEvent>;
+using CreatedMatch = Created<MatchState, GameEvent>;
+
+// A new match (random dealer and shuffle) stored under a new handle.
+CreatedMatch create_match(const std::array<PlayerInfo, kSeats>& players);
+
+// Stores the state as it is, unchecked, under a new handle.
+Handle hydrate_match(MatchState state);
+
+// Replaces the stored match; an unknown handle is ignored (nothing is stored).
+void set_match_state(Handle handle, MatchState state);
+
+// Removes the entry; an unknown handle is ignored.
+void destroy_match(Handle handle);
+
+// A copy of the stored match, or none.
+std::optional<MatchState> get_match_state(Handle handle);
+
+// The seat's player view of the stored match, or none. A seat above 3 is a
+// fault.
+std::optional<view::PlayerView> get_player_view(Handle handle, Seat seat);
+
+// The round rules on the stored match's round; on success the round is
+// replaced and the rest of the match kept.
+RegistryResult cut_deck(Handle handle, Seat seat, std::uint32_t cut_index);
+RegistryResult declare_trump(Handle handle, Seat seat, Suit suit);
+RegistryResult defer_trump(Handle handle, Seat seat, std::uint8_t position);
+RegistryResult reveal_deferred_trump(Handle handle);
+RegistryResult play_card(Handle handle, Seat seat, const Card& card);
+
+// Scores the finished round of the stored match; on success the whole match
+// is replaced.
+RegistryResult advance_round(Handle handle);
+
+// The seat's automatic action on the stored match, bot or human: success with
+// no events when the seat has nothing to do.
+RegistryResult take_default_action(Handle handle, Seat seat, const BotLevels& levels);
+
+// The automatic action of `seat` in `match`: the hakem's random cut, the
+// level-1 trump decision, or the card of the seat's level; none when the seat
+// is not the one to act. Takes no lock.
+std::optional<ActionResult> default_action_for_seat(const MatchState& match, Seat seat, const BotLevels& levels);
+
+// One automatic step: reveal a deferred trump (whoever the hakem is), score a
+// finished round, or let the bot on turn act. Nothing happens (stepped false)
+// when the match is over or a human is to act. None for an unknown handle.
+std::optional<StepResult> resolve_next_bot_step(Handle handle, const BotLevels& levels);
+
+}  // namespace zolv::instance
