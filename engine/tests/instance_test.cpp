@@ -278,7 +278,18 @@ TEST(KavroInstance, DefaultActionsOfTheHakem) {
 // Levels [1, 2, 3, 0] put seat 0 at level 1, seat 1 at level 2 and seats 2
 // and 3 at level 3; any value but 1 and 2 is level 3.
 TEST(KavroInstance, TheCardFollowsTheSeatLevel) {
-  const MatchState match = samples::mid_round_match();
+  // A turn at which levels 2 and 3 choose different cards.
+  MatchState match = samples::mid_round_match(1, 0);
+  auto levels_differ = [](const MatchState& m) {
+    const view::MatchView v = view::get_match_view(m, m.round.turn_seat);
+    return !(bots::level2::choose_card_level2(v) == bots::level3::choose_card_level3(v));
+  };
+  while (match.round.phase == RoundPhase::Playing && !levels_differ(match)) {
+    std::optional<ActionResult> action = instance::default_action_for_seat(match, match.round.turn_seat, {3, 3, 3, 3});
+    ASSERT_TRUE(action.has_value() && action->ok);
+    match.round = action->round;
+  }
+  ASSERT_EQ(match.round.phase, RoundPhase::Playing);
   const Seat seat = match.round.turn_seat;
   const view::MatchView seat_view = view::get_match_view(match, seat);
   struct Case {
