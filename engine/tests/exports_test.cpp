@@ -44,8 +44,11 @@ std::set<std::string> listed_names() {
 }
 
 std::set<std::string> declared_names() {
-  std::ifstream file(std::string(ZOLV_FIXTURES_DIR) + "/../../include/zolv_engine.h");
-  EXPECT_TRUE(file.good());
+  // The header sits beside the list: engine/include/zolv_engine.h.
+  std::string list = ZOLV_EXPORTS_TXT;
+  std::string path = list.substr(0, list.find_last_of('/') + 1) + "include/zolv_engine.h";
+  std::ifstream file(path);
+  EXPECT_TRUE(file.good()) << path;
   std::stringstream text;
   text << file.rdbuf();
   std::string header = text.str();
