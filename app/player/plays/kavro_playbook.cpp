@@ -1,0 +1,281 @@
+#include "player/plays/kavro_playbook.h"
+
+#include "engine/format.h"
+#include "player/plays/play_support.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv {
+
+using namespace plays;
+using Beats = KavroPresentationBeats;
+
+namespace {
+
+bool isOwn(const Json& event, const char* key, int mySeat) { return intOrNone(event, key) == mySeat; }
+
+int paced(double ms, double pace) { return static_cast<int>(std::lround(ms * pace)); }
+
+// The presented view with `event`'s card added to the trick: the lead seat is
+// kept, an earlier play of the seat is replaced, the turn passes on.
+Json applyCardPlayed(const Json& view, const Json& event) {
+  PlayerView v = PlayerView::fromJson(view);
+  const int seat = json_read::requiredInt(event, "seat");
+  const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
+  auto& plays = v.currentTrick.plays;
+  plays.erase(std::remove_if(plays.begin(), plays.end(), [&](const TrickPlay& p) { return p.seat == seat; }),
+              plays.end());
+  plays.push_back(TrickPlay{seat, card});
+  v.turnSeat = (seat + 3) & 3;
+  return v.toJson();
+}
+
+std::shared_ptr<KavroPlay> makePlay(PlayKind kind, std::string type, int ms) {
+  auto play = std::make_shared<KavroPlay>();
+  play->kind = kind;
+  play->type = std::move(type);
+  play->length = msToBeat(ms);
+  return play;
+}
+
+std::string suitGlyphOr(const std::optional<Suit>& suit) { return suit ? suitSymbol(*suit) : "?"; }
+
+}  // namespace
+
+int KavroPresentationBeats::durationMsFor(const Json& event, int mySeat, const std::string& type, double pace) {
+  if (type == "card_played") {
+    return paced(isOwn(event, "seat", mySeat) ? kOwnCardMs : kOtherCardMs, pace);
+  }
+  if (type == "trick_won") {
+    return kTrickWonMs;
+  }
+  if (type == "round_won") {
+    return kRoundWonMs + kRoundOverHoldMs;
+  }
+  if (type == "deck_cut") {
+    if (isOwn(event, "seat", mySeat)) {
+      return kDealBurstMs;
+    }
+    const std::optional<int> cut = intOrNone(event, "cutIndex");
+    const int bump = (!cut || *cut == 0 || *cut == kDeckSize) ? kCutEndBumpMs : kCutSwapMs;
+    return paced(bump + kCutDelayAndSlideMs + kCutHoldMs + kCutHandOffMs + kDealBurstMs, pace);
+  }
+  if (type == "trump_declared" || type == "trump_deferred") {
+    return (isOwn(event, "hakemSeat", mySeat) ? 0 : kTrumpAnnounceMs) + kDealBurstMs;
+  }
+  if (type == "trump_revealed") {
+    return kTrumpRevealedMs;
+  }
+  if (type == "round_started") {
+    return kRoundStartedMs;
+  }
+  return 0;
+}
+
+std::string KavroPlay::label() const {
+  switch (kind) {
+    case PlayKind::cardPlayed:
+      return "card_played · seat " + textOf(seat) + " · " + (card ? cardLabel(*card) : "?");
+    case PlayKind::trickWon:
+      return "trick_won · seat " + textOf(winnerSeat) + " takes it";
+    case PlayKind::roundWon:
+      return "round_won · team " + textOf(team) + (kot ? " · KOT" : gKot ? " · G-KOT" : "");
+    case PlayKind::roundOverHold:
+      return "round_over_hold · team " + textOf(team);
+    case PlayKind::deckCut:
+      return "deck_cut · seat " + textOf(seat) + " @ " + textOf(cutIndex);
+    case PlayKind::trumpDeclared:
+      return "trump_declared · seat " + textOf(hakemSeat) + " · " + suitGlyphOr(suit);
+    case PlayKind::trumpDeferred:
+      return "trump_deferred · seat " + textOf(hakemSeat) + " · card " + textOf(position);
+    case PlayKind::trumpRevealed:
+      return "trump_revealed · " + suitGlyphOr(suit) + (card ? " (" + cardLabel(*card) + ")" : "");
+    case PlayKind::dealBurst:
+      return "deal_burst";
+    case PlayKind::roundStarted:
+      return "round_started";
+    case PlayKind::matchWon:
+      return "match_won";
+    case PlayKind::silent:
+      break;
+  }
+  return type;
+}
+
+KavroPlayPtr KavroPlay::describe(const StreamEvent& streamEvent, int mySeat) {
+  const Json& event = streamEvent.event;
+  const std::string type = eventType(event);
+  const int ms = Beats::durationMsFor(event, mySeat, type);
+  std::shared_ptr<KavroPlay> play;
+  if (type == "card_played") {
+    play = makePlay(PlayKind::cardPlayed, type, ms);
+    play->seat = intOrNone(event, "seat");
+    play->card = cardOrNone(event, "card");
+  } else if (type == "trick_won") {
+    play = makePlay(PlayKind::trickWon, type, ms);
+    play->winnerSeat = intOrNone(event, "winnerSeat");
+  } else if (type == "round_won") {
+    play = makePlay(PlayKind::roundWon, type, Beats::kRoundWonMs);
+    play->team = intOrNone(event, "team");
+    play->kot = flagOrFalse(event, "kot");
+    play->gKot = flagOrFalse(event, "gKot");
+    const Json* tricks = event.contains("tricks") ? &event["tricks"] : nullptr;
+    if (tricks && tricks->is_array() &&
+        std::all_of(tricks->begin(), tricks->end(), [](const Json& t) { return t.is_number_integer(); })) {
+      std::vector<int> counts;
+      for (const Json& t : *tricks) {
+        counts.push_back(t.get<int>());
+      }
+      play->tricks = counts;
+    }
+    if (streamEvent.payload.status != MatchStatus::complete) {
+      auto hold = makePlay(PlayKind::roundOverHold, "round_over_hold", Beats::kRoundOverHoldMs);
+      hold->team = play->team;
+      hold->kot = play->kot;
+      hold->gKot = play->gKot;
+      hold->tricks = play->tricks;
+      play->trail = hold;
+    }
+  } else if (type == "deck_cut") {
+    play = makePlay(PlayKind::deckCut, type, ms);
+    play->seat = intOrNone(event, "seat");
+    play->cutIndex = intOrNone(event, "cutIndex");
+  } else if (type == "trump_declared" || type == "trump_deferred") {
+    const bool declared = type == "trump_declared";
+    const std::optional<int> hakem = intOrNone(event, "hakemSeat");
+    play = makePlay(declared ? PlayKind::trumpDeclared : PlayKind::trumpDeferred,
+                                                       type, hakem == mySeat ? 0 : Beats::kTrumpAnnounceMs);
+    play->hakemSeat = hakem;
+    if (declared) {
+      play->suit = suitOrNone(event, "suit");
+    } else {
+      play->position = intOrNone(event, "position");
+    }
+    play->trail = makePlay(PlayKind::dealBurst, "deal_burst", Beats::kDealBurstMs);
+    play->trailPayload = streamEvent.payload;
+  } else if (type == "trump_revealed") {
+    play = makePlay(PlayKind::trumpRevealed, type, ms);
+    play->hakemSeat = intOrNone(event, "hakemSeat");
+    play->suit = suitOrNone(event, "suit");
+    play->card = cardOrNone(event, "revealedCard");
+    play->position = intOrNone(event, "position");
+  } else if (type == "round_started") {
+    play = makePlay(PlayKind::roundStarted, type, ms);
+  } else if (type == "match_won") {
+    play = makePlay(PlayKind::matchWon, type, ms);
+  } else {
+    play = makePlay(PlayKind::silent, type, 0);
+  }
+  return play;
+}
+
+MatchViewPayload KavroPlay::keyframeFor(const StreamEvent& streamEvent,
+                                        const std::optional<MatchViewPayload>& presented) {
+  if (!presented) {
+    return streamEvent.payload;
+  }
+  const Json& event = streamEvent.event;
+  const std::string type = eventType(event);
+  const Json& eventView = streamEvent.payload.view;
+  if (type == "trump_declared" || type == "trump_deferred") {
+    Json view = presented->view;
+    if (type == "trump_declared") {
+      copyKey(view, eventView, "trumpSuit");
+    }
+    copyKey(view, eventView, "deferredTrumpPosition");
+    MatchViewPayload out = streamEvent.payload;
+    out.view = std::move(view);
+    return withPresentedStatus(std::move(out), *presented);
+  }
+  if (streamEvent.stepEnd) {
+    return streamEvent.payload;
+  }
+  if (type == "card_played") {
+    Json view = applyCardPlayed(presented->view, event);
+    for (const char* key : {"dealerSeat", "hakemSeat", "ownHand", "roundWins"}) {
+      copyKey(view, eventView, key);
+    }
+    MatchViewPayload out = streamEvent.payload;
+    out.view = std::move(view);
+    return withPresentedStatus(std::move(out), *presented);
+  }
+  if (type == "round_won") {
+    Json view = presented->view;
+    copyKey(view, eventView, "roundWins");
+    MatchViewPayload out = streamEvent.payload;
+    out.view = std::move(view);
+    return out;
+  }
+  MatchViewPayload out = streamEvent.payload;
+  out.view = presented->view;
+  return withPresentedStatus(std::move(out), *presented);
+}
+
+MatchViewPayload optimisticCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
+  PlayerView v = PlayerView::fromJson(presented.view);
+  std::erase(v.ownHand, card);
+  auto& plays = v.currentTrick.plays;
+  if (plays.empty()) {
+    v.currentTrick.leadSeat = seat;
+  }
+  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
+  plays.push_back(TrickPlay{seat, card});
+  v.turnSeat = (seat + 3) & 3;
+  MatchViewPayload out = presented;
+  out.view = v.toJson();
+  out.turn.reset();
+  return out;
+}
+
+std::optional<ActPlan> planKavroAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
+  if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
+    const Card card = play->card();
+    auto shown = makePlay(PlayKind::cardPlayed, "act · play_card",
+                                                             Beats::kOwnCardMs);
+    shown->seat = mySeat;
+    shown->card = card;
+    auto isEcho = [mySeat, card](const StreamEvent& e) {
+      if (eventType(e.event) != "card_played" || intOrNone(e.event, "seat") != mySeat) {
+        return false;
+      }
+      const Json* c = e.event.contains("card") ? &e.event["card"] : nullptr;
+      if (!c || !c->is_object()) {
+        return false;
+      }
+      const Json* suit = c->contains("suit") ? &(*c)["suit"] : nullptr;
+      const Json* rank = c->contains("rank") ? &(*c)["rank"] : nullptr;
+      return suit && suit->is_string() && suit->get<std::string>() == suitToJson(card.suit) && rank &&
+             rank->is_number_integer() && rank->get<int>() == card.rank;
+    };
+    return ActPlan{shown, optimisticCardPlayed(presented, mySeat, card), isEcho};
+  }
+  if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
+    return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut->cutIndex())),
+                   closeTurn(presented), {}};
+  }
+  if (const auto* declare = dynamic_cast<const DeclareTrumpAction*>(&action)) {
+    MatchViewPayload shown = closeTurn(presented);
+    shown.view["trumpSuit"] = suitToJson(declare->suit());
+    shown.view["deferredTrumpPosition"] = nullptr;
+    return ActPlan{std::make_shared<SilentPlay>("act · declare_trump " + suitSymbol(declare->suit())), shown, {}};
+  }
+  if (const auto* defer = dynamic_cast<const DeferTrumpAction*>(&action)) {
+    MatchViewPayload shown = closeTurn(presented);
+    shown.view["deferredTrumpPosition"] = defer->position();
+    return ActPlan{std::make_shared<SilentPlay>("act · defer_trump " + std::to_string(defer->position())), shown,
+                   {}};
+  }
+  return std::nullopt;
+}
+
+const Playbook& kavroPlaybook() {
+  static const Playbook playbook{
+      [](const StreamEvent& event, int mySeat) -> GamePlayPtr { return KavroPlay::describe(event, mySeat); },
+      &KavroPlay::keyframeFor,
+      &planKavroAct,
+  };
+  return playbook;
+}
+
+}  // namespace zolv

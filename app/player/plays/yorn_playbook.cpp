@@ -1,0 +1,286 @@
+#include "player/plays/yorn_playbook.h"
+
+#include "engine/format.h"
+#include "engine/yorn/seats.h"
+#include "engine/yorn/types.h"
+#include "player/plays/play_support.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zolv {
+
+using namespace plays;
+using Beats = YornPresentationBeats;
+
+namespace {
+
+bool isOwn(const Json& event, const char* key, int mySeat) { return intOrNone(event, key) == mySeat; }
+
+int paced(double ms, double pace) { return static_cast<int>(std::lround(ms * pace)); }
+
+std::shared_ptr<YornPlay> makePlay(YornPlayKind kind, std::string type, int ms) {
+  auto play = std::make_shared<YornPlay>();
+  play->kind = kind;
+  play->type = std::move(type);
+  play->length = msToBeat(ms);
+  return play;
+}
+
+Json applyCardPlayed(const Json& view, const Json& event) {
+  yorn::PlayerView v = yorn::PlayerView::fromJson(view);
+  const int seat = json_read::requiredInt(event, "seat");
+  const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
+  auto& plays = v.currentTrick.plays;
+  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
+  plays.push_back(TrickPlay{seat, card});
+  v.turnSeat = yorn::rightOf(seat);
+  return v.toJson();
+}
+
+std::optional<bool> boolOrNone(const Json& event, const char* key) {
+  auto it = event.find(key);
+  if (it == event.end() || !it->is_boolean()) {
+    return std::nullopt;
+  }
+  return it->get<bool>();
+}
+
+}  // namespace
+
+int YornPresentationBeats::durationMsFor(const Json& event, int mySeat, const std::string& type, double pace) {
+  if (type == "card_played") {
+    return paced(isOwn(event, "seat", mySeat) ? kOwnCardMs : kOtherCardMs, pace);
+  }
+  if (type == "trick_won") {
+    return kTrickWonMs;
+  }
+  if (type == "hand_won") {
+    return kHandWonMs + kHandOverHoldMs;
+  }
+  if (type == "no_bid") {
+    return kNoBidMs;
+  }
+  if (type == "deck_cut") {
+    if (isOwn(event, "seat", mySeat)) {
+      return kDealMs;
+    }
+    const std::optional<int> cut = intOrNone(event, "cutIndex");
+    const int bump = (!cut || *cut == 0 || *cut == kDeckSize) ? kCutEndBumpMs : kCutSwapMs;
+    return paced(bump + kCutDelayAndSlideMs + kCutHoldMs + kCutHandOffMs + kDealMs, pace);
+  }
+  if (type == "dealt_more_cards") {
+    return kDealMs;
+  }
+  if (type == "bid_made") {
+    return paced(isOwn(event, "seat", mySeat) ? kOwnBidMs : kOtherBidMs, pace);
+  }
+  if (type == "bid_passed") {
+    return kPassMs;
+  }
+  if (type == "kavro_asked") {
+    return kKavroAskedMs;
+  }
+  if (type == "bidding_won") {
+    return kBiddingWonMs;
+  }
+  if (type == "hand_started") {
+    return kHandStartedMs;
+  }
+  if (type == "kavro_declared") {
+    return isOwn(event, "bidderSeat", mySeat) ? kOwnKavroDeclaredMs : kOtherKavroDeclaredMs;
+  }
+  return 0;
+}
+
+std::string YornPlay::label() const {
+  switch (kind) {
+    case YornPlayKind::cardPlayed:
+      return "card_played · seat " + textOf(seat) + " · " + (card ? cardLabel(*card) : "?");
+    case YornPlayKind::trickWon:
+      return "trick_won · seat " + textOf(winnerSeat) + " takes it";
+    case YornPlayKind::handWon:
+      return "hand_won";
+    case YornPlayKind::handOverHold:
+      return "hand_over_hold";
+    case YornPlayKind::noBid:
+      return "no_bid · auction died";
+    case YornPlayKind::deckCut:
+      return "deck_cut · seat " + textOf(seat) + " @ " + textOf(cutIndex);
+    case YornPlayKind::dealtMoreCards:
+      return "dealt_more_cards";
+    case YornPlayKind::bidMade:
+      return "bid_made · seat " + textOf(seat) + " bids " + textOf(amount);
+    case YornPlayKind::bidPassed:
+      return "bid_passed · seat " + textOf(seat);
+    case YornPlayKind::biddingWon:
+      return "bidding_won · seat " + textOf(bidderSeat);
+    case YornPlayKind::kavroAsked:
+      return "kavro_asked · seat " + textOf(seat);
+    case YornPlayKind::handStarted:
+      return "hand_started";
+    case YornPlayKind::kavroDeclared:
+      return "kavro_declared · " + (suit ? suitSymbol(*suit) : std::string("?"));
+    case YornPlayKind::silent:
+      break;
+  }
+  return type;
+}
+
+YornPlayPtr YornPlay::describe(const StreamEvent& streamEvent, int mySeat) {
+  const Json& event = streamEvent.event;
+  const std::string type = eventType(event);
+  const int ms = Beats::durationMsFor(event, mySeat, type);
+  std::shared_ptr<YornPlay> play;
+  if (type == "card_played") {
+    play = makePlay(YornPlayKind::cardPlayed, type, ms);
+    play->seat = intOrNone(event, "seat");
+    play->card = cardOrNone(event, "card");
+  } else if (type == "trick_won") {
+    play = makePlay(YornPlayKind::trickWon, type, ms);
+    play->winnerSeat = intOrNone(event, "winnerSeat");
+  } else if (type == "hand_won") {
+    play = makePlay(YornPlayKind::handWon, type, Beats::kHandWonMs);
+    play->team = intOrNone(event, "team");
+    play->points = intOrNone(event, "points");
+    play->bidderSucceeded = boolOrNone(event, "bidderSucceeded");
+    if (streamEvent.payload.status != MatchStatus::complete) {
+      auto hold = makePlay(YornPlayKind::handOverHold, "hand_over_hold", Beats::kHandOverHoldMs);
+      hold->team = play->team;
+      hold->points = play->points;
+      hold->bidderSucceeded = play->bidderSucceeded;
+      play->trail = hold;
+    }
+  } else if (type == "no_bid") {
+    play = makePlay(YornPlayKind::noBid, type, ms);
+  } else if (type == "deck_cut") {
+    play = makePlay(YornPlayKind::deckCut, type, ms);
+    play->seat = intOrNone(event, "seat");
+    play->cutIndex = intOrNone(event, "cutIndex");
+  } else if (type == "dealt_more_cards") {
+    play = makePlay(YornPlayKind::dealtMoreCards, type, ms);
+  } else if (type == "bid_made") {
+    play = makePlay(YornPlayKind::bidMade, type, ms);
+    play->seat = intOrNone(event, "seat");
+    play->amount = intOrNone(event, "amount");
+  } else if (type == "bid_passed") {
+    play = makePlay(YornPlayKind::bidPassed, type, ms);
+    play->seat = intOrNone(event, "seat");
+  } else if (type == "bidding_won") {
+    play = makePlay(YornPlayKind::biddingWon, type, ms);
+    play->bidderSeat = event.contains("seat") ? intOrNone(event, "seat") : intOrNone(event, "bidderSeat");
+  } else if (type == "kavro_asked") {
+    play = makePlay(YornPlayKind::kavroAsked, type, ms);
+    play->seat = intOrNone(event, "seat");
+  } else if (type == "hand_started") {
+    play = makePlay(YornPlayKind::handStarted, type, ms);
+  } else if (type == "kavro_declared") {
+    play = makePlay(YornPlayKind::kavroDeclared, type, ms);
+    play->bidderSeat = intOrNone(event, "bidderSeat");
+    play->suit = suitOrNone(event, "suit");
+  } else {
+    play = makePlay(YornPlayKind::silent, type, 0);
+  }
+  return play;
+}
+
+MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
+                                       const std::optional<MatchViewPayload>& presented) {
+  if (!presented || streamEvent.stepEnd) {
+    return streamEvent.payload;
+  }
+  const Json& event = streamEvent.event;
+  const std::string type = eventType(event);
+  const Json& eventView = streamEvent.payload.view;
+  if (type == "bid_made" || type == "kavro_declared") {
+    return streamEvent.payload;
+  }
+  if (type == "hand_won") {
+    Json view = presented->view;
+    copyKey(view, eventView, "leadingTeam");
+    copyKey(view, eventView, "lead");
+    MatchViewPayload out = streamEvent.payload;
+    out.view = std::move(view);
+    return out;
+  }
+  if (type == "card_played") {
+    Json view = applyCardPlayed(presented->view, event);
+    for (const char* key : {"dealerSeat", "ownHand", "leadingTeam", "lead"}) {
+      copyKey(view, eventView, key);
+    }
+    MatchViewPayload out = streamEvent.payload;
+    out.view = std::move(view);
+    return withPresentedStatus(std::move(out), *presented);
+  }
+  MatchViewPayload out = streamEvent.payload;
+  out.view = presented->view;
+  return withPresentedStatus(std::move(out), *presented);
+}
+
+MatchViewPayload optimisticYornCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
+  yorn::PlayerView v = yorn::PlayerView::fromJson(presented.view);
+  std::erase(v.ownHand, card);
+  auto& plays = v.currentTrick.plays;
+  if (plays.empty()) {
+    v.currentTrick.leadSeat = seat;
+  }
+  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
+  plays.push_back(TrickPlay{seat, card});
+  v.turnSeat = yorn::rightOf(seat);
+  MatchViewPayload out = presented;
+  out.view = v.toJson();
+  out.turn.reset();
+  return out;
+}
+
+std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
+  if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
+    const Card card = play->card();
+    auto shown = makePlay(YornPlayKind::cardPlayed, "act · play_card", Beats::kOwnCardMs);
+    shown->seat = mySeat;
+    shown->card = card;
+    auto isEcho = [mySeat, card](const StreamEvent& e) {
+      if (eventType(e.event) != "card_played" || intOrNone(e.event, "seat") != mySeat) {
+        return false;
+      }
+      auto it = e.event.find("card");
+      if (it == e.event.end() || !it->is_object()) {
+        return false;
+      }
+      auto suit = it->find("suit");
+      auto rank = it->find("rank");
+      return suit != it->end() && suit->is_string() && suit->get<std::string>() == suitToJson(card.suit) &&
+             rank != it->end() && rank->is_number_integer() && rank->get<int>() == card.rank;
+    };
+    return ActPlan{shown, optimisticYornCardPlayed(presented, mySeat, card), isEcho};
+  }
+  if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
+    return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut->cutIndex())),
+                   closeTurn(presented), {}};
+  }
+  if (const auto* bid = dynamic_cast<const PlaceBidAction*>(&action)) {
+    MatchViewPayload shown = closeTurn(presented);
+    shown.view["highestBid"] = Json{{"seat", mySeat}, {"amount", bid->amount()}};
+    return ActPlan{std::make_shared<SilentPlay>("act · place_bid " + std::to_string(bid->amount())), shown, {}};
+  }
+  if (dynamic_cast<const PassBidAction*>(&action)) {
+    return ActPlan{std::make_shared<SilentPlay>("act · pass_bid"), closeTurn(presented), {}};
+  }
+  if (const auto* kavro = dynamic_cast<const DeclareKavroAction*>(&action)) {
+    MatchViewPayload shown = closeTurn(presented);
+    shown.view["kavroSuit"] = suitToJson(kavro->suit());
+    return ActPlan{std::make_shared<SilentPlay>("act · declare_kavro " + suitSymbol(kavro->suit())), shown, {}};
+  }
+  return std::nullopt;
+}
+
+const Playbook& yornPlaybook() {
+  static const Playbook playbook{
+      [](const StreamEvent& event, int mySeat) -> GamePlayPtr { return YornPlay::describe(event, mySeat); },
+      &YornPlay::keyframeFor,
+      &planYornAct,
+  };
+  return playbook;
+}
+
+}  // namespace zolv
