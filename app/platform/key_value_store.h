@@ -1,0 +1,149 @@
+#pragma once
+
+// The key-value preference store through which the client keeps everything it
+// remembers between runs: the offline draft, preferences, recent tables and
+// local statistics. Keys keep their "kavro:" prefix.
+//
+// Every value is kept as text; the typed helpers read and write integers and
+// booleans in one text form ("42", "true"/"false"), so that the INI file and
+// the in-memory fake behave the same.
+//
+// Calls are synchronous. A failure is an exception: `KeyValueServiceMissing`
+// when there is no storage service at all (callers that tolerate that catch
+// it), `KeyValueStoreError` for a store that is there but failed, and
+// `KeyValueTypeError` for a stored text that is not of the asked kind.
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class QSettings;
+
+namespace zolv {
+
+// The platform offers no preference store.
+class KeyValueServiceMissing : public std::runtime_error {
+ public:
+  KeyValueServiceMissing() : std::runtime_error("no key-value storage service on this platform") {}
+};
+
+// The store exists but a read or write failed.
+class KeyValueStoreError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A stored text that is not an integer or a boolean where one was asked for.
+class KeyValueTypeError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class KeyValueStore {
+ public:
+  virtual ~KeyValueStore() = default;
+
+  // The stored text, or none when the key is missing.
+  virtual std::optional<std::string> read(const std::string& key) = 0;
+  // Stores the text; when this returns the value is persisted.
+  virtual void write(const std::string& key, const std::string& text) = 0;
+  // Removes the key; a missing key is no error.
+  virtual void remove(const std::string& key) = 0;
+  // Every stored key, in ascending order.
+  virtual std::vector<std::string> keys() = 0;
+
+  std::optional<std::string> getString(const std::string& key) { return read(key); }
+  std::optional<std::int64_t> getInt(const std::string& key);
+  std::optional<bool> getBool(const std::string& key);
+  void setString(const std::string& key, const std::string& value) { write(key, value); }
+  void setInt(const std::string& key, std::int64_t value) { write(key, std::to_string(value)); }
+  void setBool(const std::string& key, bool value) { write(key, value ? "true" : "false"); }
+  // Removes every key that begins with `prefix`.
+  void removeWithPrefix(const std::string& prefix);
+};
+
+// The real store: an INI file through QSettings. Each write is flushed to
+// disk at once. QSettings replaces the file atomically (a temporary file in
+// the same folder renamed over the old one; atomic sync is required, so it
+// never falls back to writing in place), so a crash during a save leaves
+// either the old or the new file, never a half-written one.
+class SettingsKeyValueStore final : public KeyValueStore {
+ public:
+  explicit SettingsKeyValueStore(const QString& filePath);
+  ~SettingsKeyValueStore() override;
+
+  QString filePath() const;
+
+  std::optional<std::string> read(const std::string& key) override;
+  void write(const std::string& key, const std::string& text) override;
+  void remove(const std::string& key) override;
+  std::vector<std::string> keys() override;
+
+ private:
+  void flush(const std::string& what);
+
+  std::unique_ptr<QSettings> settings_;
+};
+
+// An in-memory store for tests and tools. Failures can be switched on.
+class MemoryKeyValueStore final : public KeyValueStore {
+ public:
+  std::optional<std::string> read(const std::string& key) override;
+  void write(const std::string& key, const std::string& text) override;
+  void remove(const std::string& key) override;
+  std::vector<std::string> keys() override;
+
+  const std::map<std::string, std::string>& values() const { return values_; }
+
+  // While set, reads (or writes and removals) throw KeyValueStoreError.
+  bool failReads = false;
+  bool failWrites = false;
+  // Counts of successful writes and removals.
+  int writeCount = 0;
+  int removeCount = 0;
+
+ private:
+  std::map<std::string, std::string> values_;
+};
+
+// A platform without a storage service: every call throws
+// KeyValueServiceMissing.
+class MissingKeyValueStore final : public KeyValueStore {
+ public:
+  std::optional<std::string> read(const std::string& key) override;
+  void write(const std::string& key, const std::string& text) override;
+  void remove(const std::string& key) override;
+  std::vector<std::string> keys() override;
+};
+
+// The INI file of the real store: "preferences.ini" in the user's
+// application-data folder; empty when the platform has no such folder.
+QString defaultKeyValueStorePath();
+
+// The app-wide store. Until one is installed, the first call opens the real
+// store at `defaultKeyValueStorePath()` (or, without an app-data folder, a
+// store whose service is missing).
+KeyValueStore& keyValueStore();
+// Installs `store` (not owned; nullptr goes back to the default) and returns
+// the one installed before.
+KeyValueStore* setKeyValueStore(KeyValueStore* store);
+
+// Installs a store for a scope and puts the previous one back.
+class ScopedKeyValueStore {
+ public:
+  explicit ScopedKeyValueStore(KeyValueStore* store) : previous_(setKeyValueStore(store)) {}
+  ~ScopedKeyValueStore() { setKeyValueStore(previous_); }
+  ScopedKeyValueStore(const ScopedKeyValueStore&) = delete;
+  ScopedKeyValueStore& operator=(const ScopedKeyValueStore&) = delete;
+
+ private:
+  KeyValueStore* previous_;
+};
+
+}  // namespace zolv

@@ -1,0 +1,158 @@
+// The key-value store: the INI file store (round trips, typed values, keys,
+// persistence across instances, write failures), the in-memory fake and the
+// store without a service.
+
+#include "platform/key_value_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileDevice>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+class SettingsStoreTest : public testing::Test {
+ protected:
+  QString path() const { return dir_.filePath("prefs/preferences.ini"); }
+  QTemporaryDir dir_;
+};
+
+TEST_F(SettingsStoreTest, TextSurvivesANewInstanceExactly) {
+  const std::vector<std::string> texts{
+      R"({"schemaVersion":1,"players":[{"seat":0,"name":"A, B; C = \"D\""}],"match":{}})",
+      "@Variant(not a variant)", " leading and trailing ", "", "Ünïcødé ♥ 😀", "line\nbreak\\slash", "[]", "1"};
+  {
+    SettingsKeyValueStore store(path());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+      store.setString("kavro:key" + std::to_string(i), texts[i]);
+    }
+  }
+  SettingsKeyValueStore reopened(path());
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(reopened.getString("kavro:key" + std::to_string(i)), texts[i]) << i;
+  }
+}
+
+TEST_F(SettingsStoreTest, KeysWithColonsAndDotsRoundTrip) {
+  {
+    SettingsKeyValueStore store(path());
+    store.setInt("kavro:gc:2v2.online:wins", 12);
+    store.setString("kavro:gc:2v2.online:week_key", "2025-W24");
+    store.setBool("kavro:soundMuted", true);
+    store.setString("other", "x");
+  }
+  SettingsKeyValueStore reopened(path());
+  EXPECT_EQ(reopened.keys(), (std::vector<std::string>{"kavro:gc:2v2.online:week_key", "kavro:gc:2v2.online:wins",
+                                                       "kavro:soundMuted", "other"}));
+  EXPECT_EQ(reopened.getInt("kavro:gc:2v2.online:wins"), 12);
+  EXPECT_EQ(reopened.getBool("kavro:soundMuted"), true);
+  EXPECT_EQ(reopened.getString("kavro:gc:2v2.online:week_key"), "2025-W24");
+  EXPECT_FALSE(reopened.getInt("kavro:gc:2v2.online:kots"));
+
+  reopened.removeWithPrefix("kavro:");
+  EXPECT_EQ(SettingsKeyValueStore(path()).keys(), std::vector<std::string>{"other"});
+}
+
+TEST_F(SettingsStoreTest, RemovalPersists) {
+  SettingsKeyValueStore store(path());
+  store.setString("kavro:offlineMatchDraft", "{}");
+  store.remove("kavro:offlineMatchDraft");
+  store.remove("kavro:never");
+  EXPECT_FALSE(SettingsKeyValueStore(path()).getString("kavro:offlineMatchDraft"));
+}
+
+TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheOldFileStaysReadable) {
+  {
+    SettingsKeyValueStore store(path());
+    store.setString("kavro:offlineMatchDraft", "old");
+  }
+  // A folder that cannot be written: the new file cannot be made beside the
+  // old one, so the write fails and the old file is untouched.
+  const QString folder = dir_.filePath("prefs");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  if (QFile(folder + "/probe").open(QIODevice::WriteOnly)) {
+    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
+  {
+    SettingsKeyValueStore store(path());
+    EXPECT_THROW(store.setString("kavro:offlineMatchDraft", "new"), KeyValueStoreError);
+  }
+  EXPECT_EQ(SettingsKeyValueStore(path()).getString("kavro:offlineMatchDraft"), "old");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+TEST_F(SettingsStoreTest, AnUnwritablePathThrows) {
+  // A folder where the file should be: the file cannot be replaced.
+  ASSERT_TRUE(QDir().mkpath(path()));
+  SettingsKeyValueStore store(path());
+  EXPECT_THROW(store.setString("kavro:offlineMatchDraft", "new"), KeyValueStoreError);
+  // A regular file where the folder should be.
+  QFile blocker(dir_.filePath("file"));
+  ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  blocker.close();
+  SettingsKeyValueStore below(dir_.filePath("file/preferences.ini"));
+  EXPECT_THROW(below.setString("kavro:offlineMatchDraft", "new"), KeyValueStoreError);
+}
+
+TEST_F(SettingsStoreTest, TheFolderIsCreatedOnFirstWrite) {
+  SettingsKeyValueStore store(dir_.filePath("a/b/c/preferences.ini"));
+  store.setString("kavro:tutorialCompleted", "1");
+  EXPECT_TRUE(QFile::exists(dir_.filePath("a/b/c/preferences.ini")));
+}
+
+TEST(KeyValueStoreTyped, WrongKindsThrow) {
+  MemoryKeyValueStore store;
+  store.setString("k", "12x");
+  EXPECT_THROW(store.getInt("k"), KeyValueTypeError);
+  EXPECT_THROW(store.getBool("k"), KeyValueTypeError);
+  store.setString("k", "");
+  EXPECT_THROW(store.getInt("k"), KeyValueTypeError);
+  store.setInt("k", -5);
+  EXPECT_EQ(store.getInt("k"), -5);
+  EXPECT_EQ(store.getString("k"), "-5");
+  store.setBool("k", false);
+  EXPECT_EQ(store.getBool("k"), false);
+  EXPECT_FALSE(store.getInt("missing"));
+  EXPECT_FALSE(store.getBool("missing"));
+}
+
+TEST(KeyValueStoreFakes, MemoryFailuresAndCounts) {
+  MemoryKeyValueStore store;
+  store.setString("a", "1");
+  store.remove("a");
+  EXPECT_EQ(store.writeCount, 1);
+  EXPECT_EQ(store.removeCount, 1);
+  store.failWrites = true;
+  EXPECT_THROW(store.setString("a", "2"), KeyValueStoreError);
+  EXPECT_THROW(store.remove("a"), KeyValueStoreError);
+  store.failReads = true;
+  EXPECT_THROW(store.getString("a"), KeyValueStoreError);
+}
+
+TEST(KeyValueStoreFakes, MissingServiceThrowsEverywhere) {
+  MissingKeyValueStore store;
+  EXPECT_THROW(store.getString("a"), KeyValueServiceMissing);
+  EXPECT_THROW(store.setString("a", "b"), KeyValueServiceMissing);
+  EXPECT_THROW(store.remove("a"), KeyValueServiceMissing);
+  EXPECT_THROW(store.keys(), KeyValueServiceMissing);
+}
+
+TEST(KeyValueStoreInstalled, ScopedStoreIsUsedAndRestored) {
+  MemoryKeyValueStore outer;
+  ScopedKeyValueStore outerScope(&outer);
+  {
+    MemoryKeyValueStore inner;
+    ScopedKeyValueStore innerScope(&inner);
+    EXPECT_EQ(&keyValueStore(), &inner);
+  }
+  EXPECT_EQ(&keyValueStore(), &outer);
+}
+
+}  // namespace
+}  // namespace zolv
