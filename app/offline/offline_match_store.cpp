@@ -1,0 +1,247 @@
+#include "offline/offline_match_store.h"
+
+#include "engine/validation.h"
+#include "engine/yorn/validation.h"
+
+#include <QDebug>
+#include <QFutureWatcher>
+#include <QMetaObject>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+namespace zolv {
+
+namespace {
+
+void debugLog(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+
+std::string describe(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(std::move(error));
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown error";
+  }
+}
+
+}  // namespace
+
+// --- OfflinePlayerSlot ---
+
+OfflinePlayerSlot OfflinePlayerSlot::fromJson(const Json& json) {
+  OfflinePlayerSlot slot;
+  slot.seat = json_read::requiredInt(json, "seat");
+  if (const Json* name = json_read::optional(json, "name")) {
+    slot.name = json_read::toText(*name, "name");
+  }
+  slot.isBot = json_read::flag(json, "isBot");
+  if (const Json* avatar = json_read::optional(json, "avatarId")) {
+    slot.avatarId = json_read::toText(*avatar, "avatarId");
+  }
+  return slot;
+}
+
+Json OfflinePlayerSlot::toJson() const {
+  Json out = Json::object();
+  out["seat"] = seat;
+  out["name"] = name;
+  out["isBot"] = isBot;
+  if (avatarId) {
+    out["avatarId"] = *avatarId;
+  }
+  return out;
+}
+
+// --- OfflineMatchDraft ---
+
+std::optional<OfflineMatchDraft> OfflineMatchDraft::fromJson(const Json& json) {
+  try {
+    json_read::object(json, "the offline match draft");
+    const auto version = json.find("schemaVersion");
+    // 1.0 counts as 1; anything else (null and missing included) is a draft
+    // of another format, passed over without a word.
+    if (version == json.end() || !version->is_number() || *version != Json(kSchemaVersion)) {
+      return std::nullopt;
+    }
+
+    OfflineMatchDraft draft;
+    const Json* type = json_read::optional(json, "gameType");
+    draft.gameType = gameTypeFromJson(type != nullptr ? json_read::toText(*type, "gameType") : "kavro");
+    draft.aiLevel = json_read::optionalInt(json, "aiLevel").value_or(3);
+    draft.mySeat = json_read::optionalInt(json, "mySeat").value_or(0);
+    draft.players = json_read::requiredObjectList<OfflinePlayerSlot>(json, "players", OfflinePlayerSlot::fromJson);
+    const Json* savedAt = json_read::optional(json, "savedAt");
+    draft.savedAt = savedAt != nullptr ? json_read::toInt64(*savedAt, "savedAt") : 0;
+    draft.match = json_read::requiredObject(json, "match");
+
+    // The match will be handed to the engine when the draft is resumed; one
+    // that the engine could not have produced would end the process there.
+    if (draft.gameType == GameType::yorn) {
+      yorn::readCheckedMatch(draft.match, draft.mySeat);
+    } else {
+      readCheckedMatch(draft.match, draft.mySeat);
+    }
+    return draft;
+  } catch (const std::exception& e) {
+    debugLog(std::string("OfflineMatchDraft.fromJson failed: ") + e.what());
+    return std::nullopt;
+  }
+}
+
+Json OfflineMatchDraft::toJson() const {
+  Json out = Json::object();
+  out["schemaVersion"] = kSchemaVersion;
+  out["gameType"] = gameTypeToJson(gameType);
+  out["aiLevel"] = aiLevel;
+  out["mySeat"] = mySeat;
+  Json slots = Json::array();
+  for (const OfflinePlayerSlot& slot : players) {
+    slots.push_back(slot.toJson());
+  }
+  out["players"] = std::move(slots);
+  out["savedAt"] = savedAt;
+  out["match"] = match;
+  return out;
+}
+
+// --- OfflineMatchStore ---
+
+OfflineMatchStore::OfflineMatchStore(QObject* parent) : QObject(parent) {}
+
+OfflineMatchStore::OfflineMatchStore(KeyValueStore& store, QObject* parent) : QObject(parent), store_(&store) {}
+
+OfflineMatchStore::~OfflineMatchStore() = default;
+
+KeyValueStore& OfflineMatchStore::store() const { return store_ != nullptr ? *store_ : keyValueStore(); }
+
+void OfflineMatchStore::notify() {
+  QMetaObject::invokeMethod(this, [this] { Q_EMIT changed(); }, Qt::QueuedConnection);
+}
+
+QFuture<void> OfflineMatchStore::load() {
+  try {
+    const std::optional<std::string> text = store().getString(kStorageKey);
+    std::optional<OfflineMatchDraft> next;
+    if (text && !text->empty()) {
+      const Json json = Json::parse(*text);
+      if (!json.is_object()) {
+        throw TypeError("the stored draft is " + std::string(json.type_name()) + ", not an object");
+      }
+      next = OfflineMatchDraft::fromJson(json);
+    }
+    draft_ = std::move(next);
+    notify();
+  } catch (const KeyValueServiceMissing&) {
+    // No storage on this platform: keep whatever is held, say nothing.
+  } catch (const std::exception& e) {
+    debugLog(std::string("OfflineMatchStore.load failed: ") + e.what());
+    draft_.reset();
+    notify();
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> OfflineMatchStore::save(OfflineMatchDraft draft) {
+  draft_ = std::move(draft);
+  notify();
+  try {
+    // Text that is not valid UTF-8 (a name from elsewhere) is written with
+    // replacement characters rather than failing the save.
+    store().setString(kStorageKey, draft_->toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+  } catch (const KeyValueServiceMissing&) {
+  } catch (...) {
+    return QtFuture::makeExceptionalFuture(std::current_exception());
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> OfflineMatchStore::clear() {
+  if (!draft_) {
+    return QtFuture::makeReadyFuture();
+  }
+  draft_.reset();
+  notify();
+  try {
+    store().remove(kStorageKey);
+  } catch (const KeyValueServiceMissing&) {
+  } catch (...) {
+    return QtFuture::makeExceptionalFuture(std::current_exception());
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+OfflineMatchStore::FlushToken OfflineMatchStore::registerFlush(FlushCallback callback) {
+  flush_ = Flush{++nextToken_, std::move(callback)};
+  return flush_->token;
+}
+
+void OfflineMatchStore::unregisterFlush(FlushToken token) {
+  if (flush_ && flush_->token == token) {
+    flush_.reset();
+  }
+}
+
+QFuture<void> OfflineMatchStore::flushForExit() {
+  if (!flush_) {
+    return QtFuture::makeReadyFuture();
+  }
+
+  auto promise = std::make_shared<QPromise<void>>();
+  QFuture<void> result = promise->future();
+  promise->start();
+  auto finished = std::make_shared<bool>(false);
+  auto finish = [promise, finished](const std::optional<std::string>& error) {
+    if (*finished) {
+      return;
+    }
+    *finished = true;
+    if (error) {
+      debugLog("OfflineMatchStore.flushForExit failed: " + *error);
+    }
+    promise->finish();
+  };
+
+  QFuture<void> pending;
+  try {
+    pending = flush_->callback();
+  } catch (...) {
+    finish(describe(std::current_exception()));
+    return result;
+  }
+
+  // The watcher and the timer live in one context object, dropped by
+  // whichever of the two comes first.
+  auto* wait = new QObject(this);
+  auto* watcher = new QFutureWatcher<void>(wait);
+  auto* timer = new QTimer(wait);
+  timer->setSingleShot(true);
+  timer->setTimerType(Qt::PreciseTimer);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, wait, [wait, pending, finish]() mutable {
+    std::optional<std::string> error;
+    try {
+      pending.waitForFinished();
+      if (pending.isCanceled()) {
+        error = "the flush was cancelled";
+      }
+    } catch (...) {
+      error = describe(std::current_exception());
+    }
+    finish(error);
+    wait->deleteLater();
+  });
+  QObject::connect(timer, &QTimer::timeout, wait, [wait, finish] {
+    finish("timed out after " + std::to_string(kFlushTimeoutMs) + " ms");
+    wait->deleteLater();
+  });
+  watcher->setFuture(pending);
+  timer->start(kFlushTimeoutMs);
+  return result;
+}
+
+}  // namespace zolv

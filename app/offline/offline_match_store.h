@@ -1,0 +1,125 @@
+#pragma once
+
+// The one resumable offline match (the draft) of either game: its record,
+// its stored JSON form under "kavro:offlineMatchDraft", and the store that
+// keeps it in memory, persists it and tells its listeners when it changes.
+//
+// A stored draft is outside data: besides the strict reading of its fields,
+// its match must pass the client core's checks for its game, since the engine
+// ends the process on a state it could not have produced. A draft that fails
+// either is logged and not offered.
+
+#include "engine/json_read.h"
+#include "multiplayer/protocol/wire.h"
+#include "platform/key_value_store.h"
+
+#include <QFuture>
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolv {
+
+// The identity of one seat of the roster, which the engine's player form
+// does not carry.
+struct OfflinePlayerSlot {
+  int seat = 0;
+  std::string name;
+  bool isBot = false;
+  std::optional<std::string> avatarId;
+
+  // "seat" is a required integer; "name" text (missing or null: empty),
+  // "isBot" boolean (missing or null: false), "avatarId" text (missing or
+  // null: none). A wrong kind throws TypeError.
+  static OfflinePlayerSlot fromJson(const Json& json);
+  // {"seat", "name", "isBot"} and "avatarId" only when there is one.
+  Json toJson() const;
+
+  friend bool operator==(const OfflinePlayerSlot&, const OfflinePlayerSlot&) = default;
+};
+
+struct OfflineMatchDraft {
+  static constexpr int kSchemaVersion = 1;
+
+  GameType gameType = GameType::kavro;
+  int aiLevel = 3;
+  int mySeat = 0;
+  std::vector<OfflinePlayerSlot> players;
+  std::int64_t savedAt = 0;  // milliseconds since the Unix epoch
+  Json match = Json::object();  // the game's match form, as the session wrote it
+
+  // None when "schemaVersion" is not 1 (silently), or when a field has a
+  // wrong kind or the match is not one the engine accepts for its game and
+  // seat (logged "OfflineMatchDraft.fromJson failed: ..."). Never throws.
+  static std::optional<OfflineMatchDraft> fromJson(const Json& json);
+  Json toJson() const;
+
+  friend bool operator==(const OfflineMatchDraft&, const OfflineMatchDraft&) = default;
+};
+
+class OfflineMatchStore : public QObject {
+  Q_OBJECT
+
+ public:
+  static constexpr const char* kStorageKey = "kavro:offlineMatchDraft";
+  static constexpr int kFlushTimeoutMs = 2000;
+
+  // Writes the open table's draft at exit; the future reports when it is done.
+  using FlushCallback = std::function<QFuture<void>()>;
+  // Names one registration, so that a host removes only its own.
+  using FlushToken = std::uint64_t;
+
+  // Uses the app-wide key-value store, looked up at each operation.
+  explicit OfflineMatchStore(QObject* parent = nullptr);
+  // Uses `store` (not owned; it must outlive this).
+  explicit OfflineMatchStore(KeyValueStore& store, QObject* parent = nullptr);
+  ~OfflineMatchStore() override;
+
+  const std::optional<OfflineMatchDraft>& draft() const { return draft_; }
+
+  // Reads the stored draft. Without a storage service nothing changes and no
+  // one is notified; an unreadable text logs "OfflineMatchStore.load failed:
+  // ..." and gives no draft. Always completes normally.
+  QFuture<void> load();
+  // Holds `draft` at once (listeners hear of it after the current work), then
+  // stores it. A store failure other than a missing service fails the future.
+  QFuture<void> save(OfflineMatchDraft draft);
+  // Drops the held draft and the stored key; with no draft held, does
+  // nothing at all.
+  QFuture<void> clear();
+
+  // Holds the callback, replacing any earlier one.
+  FlushToken registerFlush(FlushCallback callback);
+  // Clears the held callback only while it is the registration `token`.
+  void unregisterFlush(FlushToken token);
+  bool hasFlush() const { return flush_.has_value(); }
+
+  // Runs the held callback and waits for it at most two seconds. Never
+  // fails: a failure or the time-out logs "OfflineMatchStore.flushForExit
+  // failed: ..." and the future completes normally.
+  QFuture<void> flushForExit();
+
+ Q_SIGNALS:
+  void changed();
+
+ private:
+  struct Flush {
+    FlushToken token = 0;
+    FlushCallback callback;
+  };
+
+  KeyValueStore& store() const;
+  // Schedules one `changed()` for right after the current synchronous work.
+  void notify();
+
+  KeyValueStore* store_ = nullptr;
+  std::optional<OfflineMatchDraft> draft_;
+  std::optional<Flush> flush_;
+  FlushToken nextToken_ = 0;
+};
+
+}  // namespace zolv

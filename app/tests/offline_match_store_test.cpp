@@ -1,0 +1,491 @@
+// The offline draft: its JSON form and reader (schema versions, defaults,
+// wrong kinds, matches the engine would not accept) and the store (load,
+// save, clear, notifications, a missing or failing storage service, the
+// flush at exit).
+
+#include "engine/match.h"
+#include "engine/types.h"
+#include "engine/yorn/match.h"
+#include "engine/yorn/types.h"
+#include "engine_test_support.h"
+#include "offline/offline_match_store.h"
+#include "offline_store_test_support.h"
+#include "platform/key_value_store.h"
+
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+using testing_support::drainEvents;
+using testing_support::LogCapture;
+using testing_support::waitFor;
+
+constexpr const char* kDraftFailed = "OfflineMatchDraft.fromJson failed: ";
+constexpr const char* kLoadFailed = "OfflineMatchStore.load failed: ";
+constexpr const char* kFlushFailed = "OfflineMatchStore.flushForExit failed: ";
+
+std::vector<PlayerInfo> roster(int seats) {
+  std::vector<PlayerInfo> players{{0, "You", false, std::string("fox")}};
+  for (int seat = 1; seat < seats; ++seat) {
+    players.push_back(PlayerInfo{seat, "Bot " + std::to_string(seat), true, std::nullopt});
+  }
+  return players;
+}
+
+Json kavroMatch() { return createMatch(roster(4)).match.toJson(); }
+Json yornMatch() { return yorn::createMatch(roster(6)).toJson(); }
+
+OfflineMatchDraft kavroDraft() {
+  OfflineMatchDraft draft;
+  draft.gameType = GameType::kavro;
+  draft.aiLevel = 2;
+  draft.mySeat = 0;
+  draft.players = {OfflinePlayerSlot{0, "You", false, std::string("fox")}, OfflinePlayerSlot{1, "Ana", true, {}},
+                   OfflinePlayerSlot{2, "Bo", true, {}}, OfflinePlayerSlot{3, "Cy", true, std::string("owl")}};
+  draft.savedAt = 1718000000123;
+  draft.match = kavroMatch();
+  return draft;
+}
+
+// A JSON object with the given members replaced (null removes).
+Json with(Json base, const Json& changes) {
+  for (const auto& [key, value] : changes.items()) {
+    if (value.is_null()) {
+      base.erase(key);
+    } else {
+      base[key] = value;
+    }
+  }
+  return base;
+}
+
+class OfflineDraftTest : public testing_support::RealEngineTest {};
+
+TEST_F(OfflineDraftTest, RoundTripKeepsEveryField) {
+  const OfflineMatchDraft draft = kavroDraft();
+  const Json json = draft.toJson();
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : json.items()) {
+    keys.push_back(key);
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{"schemaVersion", "gameType", "aiLevel", "mySeat", "players", "savedAt",
+                                            "match"}));
+  EXPECT_EQ(json["schemaVersion"], 1);
+  EXPECT_EQ(json["gameType"], "kavro");
+  EXPECT_EQ(json["players"][1].dump(), R"({"seat":1,"name":"Ana","isBot":true})");
+  EXPECT_EQ(json["players"][0].dump(), R"({"seat":0,"name":"You","isBot":false,"avatarId":"fox"})");
+
+  LogCapture log;
+  const auto back = OfflineMatchDraft::fromJson(Json::parse(json.dump()));
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, draft);
+  EXPECT_FALSE(back->players[1].avatarId);
+  EXPECT_TRUE(log.all().empty());
+}
+
+TEST_F(OfflineDraftTest, SixPlayerRoundTrip) {
+  OfflineMatchDraft draft;
+  draft.gameType = GameType::yorn;
+  draft.players = {OfflinePlayerSlot{0, "You", false, {}}};
+  draft.match = yornMatch();
+  const auto back = OfflineMatchDraft::fromJson(draft.toJson());
+  ASSERT_TRUE(back);
+  EXPECT_EQ(*back, draft);
+  EXPECT_EQ(draft.toJson()["gameType"], "yorn");
+}
+
+struct VersionCase {
+  const char* name;
+  Json version;  // null: the key is left out
+  bool offered;
+};
+
+void PrintTo(const VersionCase& c, std::ostream* os) { *os << c.name; }
+
+class OfflineDraftVersion : public OfflineDraftTest, public testing::WithParamInterface<VersionCase> {};
+
+TEST_P(OfflineDraftVersion, OnlyOneIsReadAndNothingIsLogged) {
+  Json json = kavroDraft().toJson();
+  if (GetParam().version.is_null()) {
+    json.erase("schemaVersion");
+  } else {
+    json["schemaVersion"] = GetParam().version;
+  }
+  LogCapture log;
+  EXPECT_EQ(OfflineMatchDraft::fromJson(json).has_value(), GetParam().offered);
+  EXPECT_TRUE(log.all().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfflineDraftVersion,
+                         testing::Values(VersionCase{"one", Json(1), true}, VersionCase{"one_point_zero", Json(1.0), true},
+                                         VersionCase{"two", Json(2), false}, VersionCase{"missing", Json(), false},
+                                         VersionCase{"text", Json("1"), false}, VersionCase{"true", Json(true), false},
+                                         VersionCase{"zero", Json(0), false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OfflineDraftTest, ExplicitNullVersionIsNoDraft) {
+  Json json = kavroDraft().toJson();
+  json["schemaVersion"] = nullptr;
+  LogCapture log;
+  EXPECT_FALSE(OfflineMatchDraft::fromJson(json));
+  EXPECT_TRUE(log.all().empty());
+}
+
+TEST_F(OfflineDraftTest, MinimalDraftTakesTheDefaults) {
+  Json json = Json::object();
+  json["schemaVersion"] = 1;
+  json["players"] = Json::array();
+  json["match"] = kavroMatch();
+  const auto draft = OfflineMatchDraft::fromJson(json);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->gameType, GameType::kavro);
+  EXPECT_EQ(draft->aiLevel, 3);
+  EXPECT_EQ(draft->mySeat, 0);
+  EXPECT_EQ(draft->savedAt, 0);
+  EXPECT_TRUE(draft->players.empty());
+
+  json["aiLevel"] = nullptr;
+  json["mySeat"] = nullptr;
+  json["savedAt"] = nullptr;
+  json["gameType"] = nullptr;
+  const auto nulls = OfflineMatchDraft::fromJson(json);
+  ASSERT_TRUE(nulls);
+  EXPECT_EQ(nulls->aiLevel, 3);
+  EXPECT_EQ(nulls->gameType, GameType::kavro);
+}
+
+TEST_F(OfflineDraftTest, OnlyLowerCaseYornIsTheSixPlayerGame) {
+  Json json = kavroDraft().toJson();
+  for (const char* word : {"YORN", "Yorn", "other", ""}) {
+    json["gameType"] = word;
+    const auto draft = OfflineMatchDraft::fromJson(json);
+    ASSERT_TRUE(draft) << word;
+    EXPECT_EQ(draft->gameType, GameType::kavro) << word;
+  }
+  json["gameType"] = "yorn";
+  json["match"] = yornMatch();
+  const auto draft = OfflineMatchDraft::fromJson(json);
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(draft->gameType, GameType::yorn);
+}
+
+TEST_F(OfflineDraftTest, SlotWithOnlySeatTakesTheDefaults) {
+  const OfflinePlayerSlot slot = OfflinePlayerSlot::fromJson(Json::parse(R"({"seat":2})"));
+  EXPECT_EQ(slot, (OfflinePlayerSlot{2, "", false, std::nullopt}));
+  const OfflinePlayerSlot nulls =
+      OfflinePlayerSlot::fromJson(Json::parse(R"({"seat":2,"name":null,"isBot":null,"avatarId":null,"extra":1})"));
+  EXPECT_EQ(nulls, (OfflinePlayerSlot{2, "", false, std::nullopt}));
+}
+
+struct BadCase {
+  const char* name;
+  const char* changes;  // members to replace; null removes
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.name; }
+
+class OfflineDraftBad : public OfflineDraftTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(OfflineDraftBad, IsLoggedAndNotOffered) {
+  const Json json = with(kavroDraft().toJson(), Json::parse(GetParam().changes));
+  LogCapture log;
+  EXPECT_FALSE(OfflineMatchDraft::fromJson(json));
+  EXPECT_EQ(log.startingWith(kDraftFailed).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OfflineDraftBad,
+    testing::Values(BadCase{"players_missing", R"({"players":null})"}, BadCase{"players_object", R"({"players":{}})"},
+                    BadCase{"slot_not_object", R"({"players":[1]})"},
+                    BadCase{"slot_without_seat", R"({"players":[{"name":"A"}]})"},
+                    BadCase{"slot_seat_text", R"({"players":[{"seat":"0"}]})"},
+                    BadCase{"slot_name_number", R"({"players":[{"seat":0,"name":5}]})"},
+                    BadCase{"slot_bot_text", R"({"players":[{"seat":0,"isBot":"yes"}]})"},
+                    BadCase{"ai_level_fraction", R"({"aiLevel":2.5})"}, BadCase{"ai_level_float", R"({"aiLevel":3.0})"},
+                    BadCase{"my_seat_text", R"({"mySeat":"0"})"}, BadCase{"saved_at_text", R"({"savedAt":"x"})"},
+                    BadCase{"game_type_number", R"({"gameType":5})"}, BadCase{"match_missing", R"({"match":null})"},
+                    BadCase{"match_array", R"({"match":[]})"}, BadCase{"match_empty", R"({"match":{}})"},
+                    // Matches the engine could not have produced.
+                    BadCase{"my_seat_outside", R"({"mySeat":9})"},
+                    BadCase{"six_player_type_four_player_match", R"({"gameType":"yorn"})"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A well-formed match with seat 7 in a trick: the engine would end the
+// process on it, so the draft is refused before it gets near it.
+Json tamperedMatch() {
+  Json match = kavroMatch();
+  Json play = Json::object();
+  play["seat"] = 7;
+  play["card"] = Json::parse(R"({"suit":"S","rank":2})");
+  match["round"]["currentTrick"]["plays"] = Json::array({play});
+  return match;
+}
+
+TEST_F(OfflineDraftTest, SeatSevenInATrickIsRefused) {
+  Json json = kavroDraft().toJson();
+  json["match"] = tamperedMatch();
+  LogCapture log;
+  EXPECT_FALSE(OfflineMatchDraft::fromJson(json));
+  const auto lines = log.startingWith(kDraftFailed);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("seat"), std::string::npos) << lines[0];
+}
+
+// --- the store ---
+
+class OfflineStoreTest : public OfflineDraftTest {
+ protected:
+  void SetUp() override {
+    OfflineDraftTest::SetUp();
+    QObject::connect(&store_, &OfflineMatchStore::changed, [this] { ++notifications_; });
+  }
+  int notifiedAfterDrain() {
+    drainEvents();
+    return notifications_;
+  }
+
+  MemoryKeyValueStore backing_;
+  OfflineMatchStore store_{backing_};
+  int notifications_ = 0;
+};
+
+TEST_F(OfflineStoreTest, SaveHoldsTheDraftAtOnceAndNotifiesLater) {
+  const OfflineMatchDraft draft = kavroDraft();
+  QFuture<void> saved = store_.save(draft);
+  ASSERT_TRUE(store_.draft());
+  EXPECT_EQ(*store_.draft(), draft);
+  EXPECT_EQ(notifications_, 0);  // not within the operation
+  store_.save(draft);
+  EXPECT_EQ(notifiedAfterDrain(), 2);  // once per save
+  EXPECT_TRUE(saved.isFinished());
+  EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), draft.toJson().dump());
+}
+
+TEST_F(OfflineStoreTest, LoadReadsWhatSaveWrote) {
+  const OfflineMatchDraft draft = kavroDraft();
+  store_.save(draft);
+  OfflineMatchStore other(backing_);
+  int otherNotified = 0;
+  QObject::connect(&other, &OfflineMatchStore::changed, [&] { ++otherNotified; });
+  other.load();
+  ASSERT_TRUE(other.draft());
+  EXPECT_EQ(*other.draft(), draft);
+  drainEvents();
+  EXPECT_EQ(otherNotified, 1);
+}
+
+TEST_F(OfflineStoreTest, MissingOrEmptyTextGivesNoDraftAndNotifies) {
+  LogCapture log;
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  backing_.setString("kavro:offlineMatchDraft", "");
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  EXPECT_EQ(notifiedAfterDrain(), 2);
+  EXPECT_TRUE(log.all().empty());
+}
+
+TEST_F(OfflineStoreTest, StoredVersionTwoGivesNoDraftAndNoLog) {
+  Json json = kavroDraft().toJson();
+  json["schemaVersion"] = 2;
+  backing_.setString("kavro:offlineMatchDraft", json.dump());
+  LogCapture log;
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  EXPECT_TRUE(log.all().empty());
+}
+
+class OfflineStoreUnreadable : public OfflineStoreTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(OfflineStoreUnreadable, LogsAndDropsTheDraft) {
+  store_.save(kavroDraft());
+  backing_.setString("kavro:offlineMatchDraft", GetParam());
+  LogCapture log;
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  ASSERT_EQ(log.startingWith(kLoadFailed).size(), 1u);
+  EXPECT_EQ(notifiedAfterDrain(), 2);
+  // The unreadable text stays stored until the next save.
+  EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, OfflineStoreUnreadable, testing::Values("[]", "not json", "{\"a\":", "42", "\"text\""));
+
+TEST_F(OfflineStoreTest, StoredTamperedDraftIsNotOffered) {
+  Json json = kavroDraft().toJson();
+  json["match"] = tamperedMatch();
+  backing_.setString("kavro:offlineMatchDraft", json.dump());
+  store_.save(kavroDraft());
+  backing_.setString("kavro:offlineMatchDraft", json.dump());
+  LogCapture log;
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  EXPECT_EQ(log.startingWith(kDraftFailed).size(), 1u);
+  EXPECT_TRUE(log.startingWith(kLoadFailed).empty());
+}
+
+TEST_F(OfflineStoreTest, FailingReadLogsAndDropsTheDraft) {
+  store_.save(kavroDraft());
+  backing_.failReads = true;
+  LogCapture log;
+  EXPECT_TRUE(store_.load().isFinished());
+  EXPECT_FALSE(store_.draft());
+  EXPECT_EQ(log.startingWith(kLoadFailed).size(), 1u);
+}
+
+TEST_F(OfflineStoreTest, FailingWriteFailsTheSaveAfterTheDraftChanged) {
+  backing_.failWrites = true;
+  QFuture<void> saved = store_.save(kavroDraft());
+  EXPECT_TRUE(store_.draft());
+  EXPECT_THROW(saved.waitForFinished(), KeyValueStoreError);
+
+  backing_.failWrites = false;
+  store_.save(kavroDraft());
+  backing_.failWrites = true;
+  QFuture<void> cleared = store_.clear();
+  EXPECT_FALSE(store_.draft());
+  EXPECT_THROW(cleared.waitForFinished(), KeyValueStoreError);
+}
+
+TEST_F(OfflineStoreTest, ClearWithoutADraftLeavesTheKeyAlone) {
+  backing_.setString("kavro:offlineMatchDraft", "[]");
+  store_.clear();
+  EXPECT_EQ(backing_.removeCount, 0);
+  EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), "[]");
+  EXPECT_EQ(notifiedAfterDrain(), 0);
+}
+
+TEST_F(OfflineStoreTest, ClearRemovesTheKeyAndNotifies) {
+  store_.save(kavroDraft());
+  drainEvents();
+  notifications_ = 0;
+  store_.clear();
+  EXPECT_FALSE(store_.draft());
+  EXPECT_FALSE(backing_.values().contains("kavro:offlineMatchDraft"));
+  EXPECT_EQ(notifiedAfterDrain(), 1);
+}
+
+TEST_F(OfflineDraftTest, WithoutAStorageServiceEverythingCarriesOnSilently) {
+  MissingKeyValueStore missing;
+  OfflineMatchStore store(missing);
+  int notified = 0;
+  QObject::connect(&store, &OfflineMatchStore::changed, [&] { ++notified; });
+  LogCapture log;
+
+  QFuture<void> saved = store.save(kavroDraft());
+  EXPECT_NO_THROW(saved.waitForFinished());
+  EXPECT_TRUE(store.draft());
+  drainEvents();
+  EXPECT_EQ(notified, 1);
+
+  store.load();  // the held draft stays, no one is told
+  EXPECT_TRUE(store.draft());
+  drainEvents();
+  EXPECT_EQ(notified, 1);
+
+  EXPECT_NO_THROW(store.clear().waitForFinished());
+  EXPECT_FALSE(store.draft());
+  EXPECT_TRUE(log.all().empty());
+}
+
+TEST_F(OfflineDraftTest, UsesTheInstalledStoreWhenGivenNone) {
+  MemoryKeyValueStore installed;
+  ScopedKeyValueStore scope(&installed);
+  OfflineMatchStore store;
+  store.save(kavroDraft());
+  EXPECT_TRUE(installed.values().contains("kavro:offlineMatchDraft"));
+}
+
+TEST_F(OfflineDraftTest, DraftSurvivesTheIniFile) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath("preferences.ini");
+  const OfflineMatchDraft draft = kavroDraft();
+  {
+    SettingsKeyValueStore file(path);
+    OfflineMatchStore store(file);
+    store.save(draft);
+  }
+  SettingsKeyValueStore file(path);
+  OfflineMatchStore store(file);
+  store.load();
+  ASSERT_TRUE(store.draft());
+  EXPECT_EQ(*store.draft(), draft);
+}
+
+// --- flush at exit ---
+
+TEST_F(OfflineStoreTest, FlushWithoutACallbackCompletesAtOnce) {
+  EXPECT_TRUE(store_.flushForExit().isFinished());
+}
+
+TEST_F(OfflineStoreTest, FlushRunsTheHeldCallback) {
+  int first = 0;
+  int second = 0;
+  store_.registerFlush([&] {
+    ++first;
+    return QtFuture::makeReadyFuture();
+  });
+  store_.registerFlush([&] {
+    ++second;
+    return QtFuture::makeReadyFuture();
+  });
+  LogCapture log;
+  EXPECT_TRUE(waitFor(store_.flushForExit(), 1000));
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  EXPECT_TRUE(log.all().empty());
+}
+
+TEST_F(OfflineStoreTest, UnregisterLeavesAnotherHostsCallback) {
+  const auto mine = store_.registerFlush([] { return QtFuture::makeReadyFuture(); });
+  const auto theirs = store_.registerFlush([] { return QtFuture::makeReadyFuture(); });
+  store_.unregisterFlush(mine);
+  EXPECT_TRUE(store_.hasFlush());
+  store_.unregisterFlush(theirs);
+  EXPECT_FALSE(store_.hasFlush());
+}
+
+TEST_F(OfflineStoreTest, FailingFlushIsLoggedAndCompletes) {
+  store_.registerFlush([] { return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("disk full"))); });
+  LogCapture log;
+  QFuture<void> flushed = store_.flushForExit();
+  ASSERT_TRUE(waitFor(flushed, 1000));
+  EXPECT_NO_THROW(flushed.waitForFinished());
+  EXPECT_EQ(log.startingWith(std::string(kFlushFailed) + "disk full").size(), 1u);
+
+  store_.registerFlush([]() -> QFuture<void> { throw std::runtime_error("no table"); });
+  QFuture<void> thrown = store_.flushForExit();
+  ASSERT_TRUE(waitFor(thrown, 1000));
+  EXPECT_EQ(log.startingWith(std::string(kFlushFailed) + "no table").size(), 1u);
+}
+
+// The one real wait of the suite: the time-out is the behaviour under test.
+TEST_F(OfflineStoreTest, FlushThatNeverCompletesGivesUpAfterTwoSeconds) {
+  auto never = std::make_shared<QPromise<void>>();
+  never->start();
+  store_.registerFlush([never] { return never->future(); });
+  LogCapture log;
+  QElapsedTimer clock;
+  clock.start();
+  QFuture<void> flushed = store_.flushForExit();
+  EXPECT_FALSE(flushed.isFinished());
+  ASSERT_TRUE(waitFor(flushed, 10000));
+  EXPECT_GE(clock.elapsed(), OfflineMatchStore::kFlushTimeoutMs - 50);
+  EXPECT_NO_THROW(flushed.waitForFinished());
+  EXPECT_EQ(log.startingWith(kFlushFailed).size(), 1u);
+  never->finish();
+}
+
+}  // namespace
+}  // namespace zolv
