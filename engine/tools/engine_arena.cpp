@@ -63,6 +63,13 @@ bool run_pair(Game game, std::uint8_t a, std::uint8_t b, unsigned long matches) 
                                             : SixDriver(seat_levels<6>(team, a, b)).play_pure();
       if (out.winner == team) ++wins;
       rounds += out.rounds;
+      if ((i + 1) % 100 == 0 && i + 1 < matches) {
+        // Progress on stderr, so that a long run can be read part-way.
+        const auto [low, high] = wilson(wins, i + 1);
+        std::fprintf(stderr, "%s %u vs %u: %lu matches, %.1f %% (%.1f-%.1f %%), %.2f per match\n", game_name(game), a,
+                     b, i + 1, 100.0 * static_cast<double>(wins) / static_cast<double>(i + 1), 100.0 * low,
+                     100.0 * high, static_cast<double>(rounds) / static_cast<double>(i + 1));
+      }
     } catch (const std::exception& e) {
       std::fprintf(stderr, "engine_arena: %s match %lu failed: %s\n", game_name(game), i + 1, e.what());
       return false;
