@@ -1,0 +1,191 @@
+// A draft saved in the middle of an offline match, as a player host saves it,
+// goes through the store and its key-value text and comes back as a session
+// that plays on to the end of the match, for both games.
+
+#include "engine/round.h"
+#include "engine/types.h"
+#include "engine/yorn/round.h"
+#include "engine/yorn/types.h"
+#include "engine_test_support.h"
+#include "offline/offline_match_store.h"
+#include "platform/key_value_store.h"
+#include "session/offline_kavro_session.h"
+#include "session/offline_yorn_session.h"
+#include "session_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+using testing_support::StreamRecorder;
+
+std::optional<Suit> leadOf(const CurrentTrick& trick) {
+  if (trick.plays.empty()) return std::nullopt;
+  return trick.plays.front().card.suit;
+}
+
+// The host's draft of an offline session's match.
+template <typename Session>
+OfflineMatchDraft draftOf(const Session& session, GameType type) {
+  OfflineMatchDraft draft;
+  draft.gameType = type;
+  draft.aiLevel = session.aiLevel();
+  draft.mySeat = session.mySeat();
+  for (const PlayerInfo& player : session.players()) {
+    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
+  }
+  draft.savedAt = 1718000000000;
+  draft.match = session.match().toJson();
+  return draft;
+}
+
+std::vector<PlayerInfo> rosterOf(const OfflineMatchDraft& draft) {
+  std::vector<PlayerInfo> roster;
+  for (const OfflinePlayerSlot& slot : draft.players) {
+    roster.push_back(PlayerInfo{slot.seat, slot.name, slot.isBot, slot.avatarId});
+  }
+  return roster;
+}
+
+// A resumed session: the draft's roster put back on the match's players.
+std::unique_ptr<OfflineKavroSession> resumeKavro(const OfflineMatchDraft& draft) {
+  const auto roster = rosterOf(draft);
+  MatchState match = MatchState::fromJson(draft.match);
+  match.players = mergeRosterIdentity(match.players, roster);
+  return OfflineKavroSession::fromSaved(draft.aiLevel, std::move(match), draft.mySeat, roster);
+}
+
+std::unique_ptr<OfflineYornSession> resumeYorn(const OfflineMatchDraft& draft) {
+  const auto roster = rosterOf(draft);
+  yorn::MatchState match = yorn::MatchState::fromJson(draft.match);
+  match.players = mergeRosterIdentity(match.players, roster);
+  return OfflineYornSession::fromSaved(draft.aiLevel, std::move(match), draft.mySeat, roster);
+}
+
+void moveKavro(OfflineKavroSession& session) {
+  const RoundState& round = session.match().round;
+  const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
+  switch (round.phase) {
+    case RoundPhase::awaitingCut: session.cutDeck(0); return;
+    case RoundPhase::awaitingTrump: session.declareTrump(hand.front().suit); return;
+    case RoundPhase::playing: session.playCard(legalMoves(hand, leadOf(round.currentTrick)).front()); return;
+    default: FAIL() << "the local player waits in phase " << roundPhaseToJson(round.phase);
+  }
+}
+
+void moveYorn(OfflineYornSession& session) {
+  const yorn::RoundState& round = session.match().round;
+  const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
+  switch (round.phase) {
+    case yorn::RoundPhase::awaitingCut: session.cutDeck(0); return;
+    case yorn::RoundPhase::bidding: session.passBid(); return;
+    case yorn::RoundPhase::playing:
+      if (round.pendingKavroSeat) {
+        session.declareKavro(hand.front().suit);
+      } else {
+        session.playCard(yorn::legalMoves(hand, leadOf(round.currentTrick)).front());
+      }
+      return;
+    default: FAIL() << "the local player waits in phase " << yorn::roundPhaseToJson(round.phase);
+  }
+}
+
+// Plays the local seat by the script until `stop` holds or the match ends;
+// true when the match is complete.
+template <typename Session>
+bool playUntil(Session& session, StreamRecorder& recorder, const std::function<void(Session&)>& move,
+               const std::function<bool()>& stop) {
+  for (int actions = 0; actions < 20000; ++actions) {
+    const MatchViewPayload& payload = recorder.latestPayload();
+    if (payload.status == MatchStatus::complete) return true;
+    if (stop()) return false;
+    if (!payload.turn || payload.turn->seat != session.mySeat()) {
+      // The bots stopped at their step limit: attaching again runs them on.
+      session.setStreamHandler(recorder.handler());
+      continue;
+    }
+    move(session);
+  }
+  ADD_FAILURE() << "the match did not end";
+  return false;
+}
+
+class OfflineDraftResumeTest : public testing_support::RealEngineTest {
+ protected:
+  // Saves `draft` through one store and loads it through another over the
+  // same key-value text.
+  OfflineMatchDraft throughTheStore(const OfflineMatchDraft& draft) {
+    OfflineMatchStore saving(backing_);
+    saving.save(draft).waitForFinished();
+    OfflineMatchStore loading(backing_);
+    loading.load();
+    EXPECT_TRUE(loading.draft());
+    return loading.draft().value_or(OfflineMatchDraft{});
+  }
+
+  MemoryKeyValueStore backing_;
+};
+
+TEST_F(OfflineDraftResumeTest, FourPlayerMatchPlaysOnToTheEnd) {
+  OfflineKavroSession session(1, std::string("fox"), std::string("Me"));
+  StreamRecorder before;
+  session.setStreamHandler(before.handler());
+  const bool ended = playUntil<OfflineKavroSession>(session, before, moveKavro, [&] {
+    return session.match().roundNumber >= 3 && session.match().round.phase == RoundPhase::playing &&
+           !session.match().round.currentTrick.plays.empty();
+  });
+  ASSERT_FALSE(ended) << "the match ended before the third round";
+  const OfflineMatchDraft saved = draftOf(session, GameType::kavro);
+  const MatchState atSave = session.match();
+  session.dispose();
+
+  const OfflineMatchDraft loaded = throughTheStore(saved);
+  EXPECT_EQ(loaded, saved);
+  auto resumed = resumeKavro(loaded);
+  EXPECT_EQ(resumed->match(), atSave);
+  EXPECT_EQ(resumed->players().front().name, "Me");
+
+  StreamRecorder after;
+  resumed->setStreamHandler(after.handler());
+  ASSERT_TRUE(playUntil<OfflineKavroSession>(*resumed, after, moveKavro, [] { return false; }));
+  EXPECT_EQ(resumed->match().status, MatchStatus::complete);
+  EXPECT_GE(resumed->match().roundNumber, atSave.roundNumber);
+  after.audit.finish();
+  EXPECT_TRUE(after.audit.clean()) << after.audit.problems().front();
+}
+
+TEST_F(OfflineDraftResumeTest, SixPlayerMatchPlaysOnToTheEnd) {
+  OfflineYornSession session(1, std::nullopt, std::string("Me"));
+  StreamRecorder before;
+  session.setStreamHandler(before.handler());
+  const bool ended = playUntil<OfflineYornSession>(session, before, moveYorn, [&] {
+    return session.match().round.phase == yorn::RoundPhase::playing &&
+           session.match().round.trickHistory.size() >= 2;
+  });
+  ASSERT_FALSE(ended) << "the match ended before the first hand was played";
+  const OfflineMatchDraft saved = draftOf(session, GameType::yorn);
+  const yorn::MatchState atSave = session.match();
+  session.dispose();
+
+  const OfflineMatchDraft loaded = throughTheStore(saved);
+  EXPECT_EQ(loaded, saved);
+  EXPECT_EQ(loaded.gameType, GameType::yorn);
+  auto resumed = resumeYorn(loaded);
+  EXPECT_EQ(resumed->match(), atSave);
+
+  StreamRecorder after;
+  resumed->setStreamHandler(after.handler());
+  ASSERT_TRUE(playUntil<OfflineYornSession>(*resumed, after, moveYorn, [] { return false; }));
+  EXPECT_EQ(resumed->match().status, MatchStatus::complete);
+  after.audit.finish();
+  EXPECT_TRUE(after.audit.clean()) << after.audit.problems().front();
+}
+
+}  // namespace
+}  // namespace zolv
