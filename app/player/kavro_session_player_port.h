@@ -1,0 +1,46 @@
+#pragma once
+
+// The player port of the four-player table over any four-player session: the
+// scripted tutorial, an online table (whose moves go to its match session
+// controller) or an offline match against computer players. It holds only
+// the session, which it does not own, so a new port over the same session
+// may stand in for an old one at any time.
+
+#include "player/player_port.h"
+#include "session/game_session.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolv {
+
+class KavroSessionPlayerPort final : public PlayerPort {
+ public:
+  explicit KavroSessionPlayerPort(KavroGameSession& session) : session_(session) {}
+
+  int mySeat() const override;
+  Detach attach(StreamHandler handler) override;
+  void ready(std::int64_t turnId) override;
+  void send(const PlayerAction& action) override;
+  // The tutorial shows the coach step it held back for the presentation.
+  void onPresentationIdle() override;
+
+  std::vector<PlayerInfo> players() const;
+  // Online only; elsewhere nothing is installed and the detach does nothing.
+  Detach attachReactions(ReactionHandlers handlers);
+  void sendSticker(const std::string& code);
+  void sendEmote(const std::string& code);
+
+  // The tutorial's hint for the current lesson step, if any.
+  std::optional<std::string> tutorialDirective() const;
+  // While a tutorial turn is open: the only card the lesson accepts.
+  std::optional<std::vector<Card>> constrainedLegalCards() const;
+  // While the tutorial asks for the trump: hearts alone.
+  std::optional<std::vector<Suit>> allowedTrumpSuits() const;
+
+ private:
+  KavroGameSession& session_;
+};
+
+}  // namespace zolv

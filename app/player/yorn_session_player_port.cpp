@@ -1,0 +1,57 @@
+#include "player/yorn_session_player_port.h"
+
+#include "session/online_sessions.h"
+
+namespace zolv {
+
+namespace {
+
+MatchSessionController* controllerOf(YornGameSession& session) {
+  auto* online = dynamic_cast<OnlineYornSession*>(&session);
+  return online ? online->controller() : nullptr;
+}
+
+}  // namespace
+
+void YornSessionPlayerPort::ready(std::int64_t turnId) {
+  if (MatchSessionController* controller = controllerOf(session_)) {
+    controller->sendReady(turnId);
+  }
+}
+
+void YornSessionPlayerPort::send(const PlayerAction& action) {
+  MatchSessionController* controller = controllerOf(session_);
+  if (const auto* kavro = dynamic_cast<const DeclareKavroAction*>(&action)) {
+    controller ? (void)controller->sendDeclareKavro(kavro->suit()) : (void)session_.declareKavro(kavro->suit());
+  } else if (dynamic_cast<const PassBidAction*>(&action)) {
+    controller ? (void)controller->sendPassBid() : (void)session_.passBid();
+  } else if (const auto* bid = dynamic_cast<const PlaceBidAction*>(&action)) {
+    controller ? (void)controller->sendPlaceBid(bid->amount()) : (void)session_.placeBid(bid->amount());
+  } else if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
+    controller ? (void)controller->sendCutDeck(cut->cutIndex()) : (void)session_.cutDeck(cut->cutIndex());
+  } else if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
+    controller ? (void)controller->sendPlayCard(play->card()) : (void)session_.playCard(play->card());
+  }
+  // The four-player trump actions have no place at this table.
+}
+
+PlayerPort::Detach YornSessionPlayerPort::attachReactions(ReactionHandlers handlers) {
+  if (!controllerOf(session_)) {
+    return [] {};
+  }
+  return session_.setReactionHandler(std::move(handlers));
+}
+
+void YornSessionPlayerPort::sendSticker(const std::string& code) {
+  if (MatchSessionController* controller = controllerOf(session_)) {
+    controller->sendSticker(code);
+  }
+}
+
+void YornSessionPlayerPort::sendEmote(const std::string& code) {
+  if (MatchSessionController* controller = controllerOf(session_)) {
+    controller->sendEmote(code);
+  }
+}
+
+}  // namespace zolv
