@@ -24,6 +24,7 @@
 #include "engine/yorn/validation.h"
 #include "engine/yorn/view.h"
 #include "multiplayer/protocol/payload.h"
+#include "store_probe_commands.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -285,6 +286,9 @@ Json run(const std::vector<std::string>& args) {
     const auto next = zolv::applyRoundResult(zolv::readCheckedMatch(jsonArg(args[1])));
     return Json{{"match", next.match.toJson()}, {"events", Json(next.events)}};
   }
+  if (auto result = zolv::probe::runStoreCommand(args, [](const std::string& why) { throw UsageError(why); })) {
+    return *result;
+  }
   throw UsageError("unknown command " + command);
 }
 
@@ -301,7 +305,7 @@ int main(int argc, char** argv) {
     std::cout << run(args).dump() << '\n';
     return 0;
   } catch (const UsageError& e) {
-    std::cerr << "error: " << e.what() << '\n' << kUsage;
+    std::cerr << "error: " << e.what() << '\n' << kUsage << zolv::probe::kStoreUsage;
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "error: " << e.what() << '\n';
