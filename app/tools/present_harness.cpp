@@ -1,0 +1,295 @@
+// present_harness: plays one match through the whole presentation pipeline
+// without a window (session, player port, event player, presented state) and
+// prints every presentation step's log label as it is shown.
+//
+//   present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]
+//
+// A scripted local player acts only through the event player, as the table
+// does: it cuts at 26, names the first allowed suit, plays its first legal
+// card and, in the six-player game, bids what the level-1 bot would bid and
+// names the bot's kavro. In the tutorial it also moves on from every coach
+// card. With --fast the beats run on a hand-stepped clock; without it they
+// run on real time. The exit status is 0 when the match reached "complete"
+// (the tutorial its last coach card) with no rejection, 1 otherwise, 2 for a
+// usage error.
+
+#include "ai/yorn/level1.h"
+#include "engine/engine_bridge.h"
+#include "engine/round.h"
+#include "engine/types.h"
+#include "engine/yorn/round.h"
+#include "engine/yorn/types.h"
+#include "engine/yorn/view.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/kavro_session_player_port.h"
+#include "player/plays/kavro_playbook.h"
+#include "player/plays/yorn_playbook.h"
+#include "player/presented_state.h"
+#include "player/yorn_session_player_port.h"
+#include "session/offline_kavro_session.h"
+#include "session/offline_yorn_session.h"
+#include "tutorial/tutorial_kavro_session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zolv;
+
+const char* kUsage = "usage: present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]\n";
+constexpr int kStepLimit = 200000;
+constexpr int kCutIndex = 26;
+
+struct Options {
+  std::string game;
+  int level = 1;
+  bool fast = false;
+  std::optional<std::string> engine;
+};
+
+std::optional<Options> parse(const QStringList& args) {
+  Options options;
+  for (int i = 1; i < args.size(); ++i) {
+    const QString arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--game" && hasValue) {
+      options.game = args[++i].toStdString();
+    } else if (arg == "--level" && hasValue) {
+      bool ok = false;
+      options.level = args[++i].toInt(&ok);
+      if (!ok || options.level < 1 || options.level > 3) return std::nullopt;
+    } else if (arg == "--fast") {
+      options.fast = true;
+    } else if (arg == "--engine" && hasValue) {
+      options.engine = args[++i].toStdString();
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.game != "kavro" && options.game != "yorn" && options.game != "tutorial") return std::nullopt;
+  return options;
+}
+
+std::optional<Suit> leadSuitOf(const CurrentTrick& trick) {
+  if (trick.plays.empty()) return std::nullopt;
+  return trick.plays.front().card.suit;
+}
+
+// The four-player player's decision from what the table shows.
+std::unique_ptr<PlayerAction> kavroDecision(const MatchViewPayload& shown, const KavroSessionPlayerPort& port) {
+  const PlayerView view = PlayerView::fromJson(shown.view);
+  switch (view.phase) {
+    case RoundPhase::awaitingCut:
+      return std::make_unique<CutDeckAction>(kCutIndex);
+    case RoundPhase::awaitingTrump: {
+      const std::vector<Suit> allowed =
+          port.allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
+      return std::make_unique<DeclareTrumpAction>(allowed.front());
+    }
+    case RoundPhase::playing: {
+      const std::vector<Card> legal =
+          port.constrainedLegalCards().value_or(legalMoves(view.ownHand, leadSuitOf(view.currentTrick)));
+      if (legal.empty()) return nullptr;
+      return std::make_unique<PlayCardAction>(legal.front());
+    }
+    default:
+      return nullptr;
+  }
+}
+
+// The six-player player's decision: the table's view for cards and the cut,
+// the session's match for the bot's own bid and kavro.
+std::unique_ptr<PlayerAction> yornDecision(const MatchViewPayload& shown, const OfflineYornSession& session) {
+  const yorn::PlayerView view = yorn::PlayerView::fromJson(shown.view);
+  const int me = session.mySeat();
+  // A seat that cannot follow asks the bidder to name the kavro.
+  if (view.pendingKavroSeat && view.bidderSeat == me && !view.kavroSuit) {
+    return std::make_unique<DeclareKavroAction>(yorn::chooseKavro(view.ownHand));
+  }
+  switch (view.phase) {
+    case yorn::RoundPhase::awaitingCut:
+      return std::make_unique<CutDeckAction>(kCutIndex);
+    case yorn::RoundPhase::bidding: {
+      const std::optional<int> bid = yorn::chooseBid(yorn::getMatchView(session.match(), me));
+      if (bid) return std::make_unique<PlaceBidAction>(*bid);
+      return std::make_unique<PassBidAction>();
+    }
+    case yorn::RoundPhase::playing: {
+      const std::vector<Card> legal = yorn::legalMoves(view.ownHand, leadSuitOf(view.currentTrick));
+      if (legal.empty()) return nullptr;
+      return std::make_unique<PlayCardAction>(legal.front());
+    }
+    default:
+      return nullptr;
+  }
+}
+
+bool isCoachBeat(TutorialBeat beat) {
+  switch (beat) {
+    case TutorialBeat::awaitTrump:
+    case TutorialBeat::awaitPlay1:
+    case TutorialBeat::awaitPlay2:
+    case TutorialBeat::awaitPlay3:
+    case TutorialBeat::awaitFinalCut:
+    case TutorialBeat::awaitPresentation:
+    case TutorialBeat::coachDone:
+      return false;
+    default:
+      return true;
+  }
+}
+
+class Harness {
+ public:
+  Harness(const Options& options, GameSession& session, PlayerPort& port, const Playbook& playbook)
+      : options_(options), session_(session) {
+    if (options.fast) {
+      manual_ = std::make_unique<ManualBeatScheduler>();
+      player_ = std::make_unique<EventPlayer>(playbook, port, state_, manual_.get());
+    } else {
+      player_ = std::make_unique<EventPlayer>(playbook, port, state_);
+    }
+    QObject::connect(&state_, &PresentedState::changed, &state_, [this] { printNewLabels(); });
+  }
+
+  EventPlayer& player() { return *player_; }
+  PresentedState& state() { return state_; }
+
+  bool idle() const { return !player_->isBeating() && !player_->isPaused() && player_->queuedCount() == 0; }
+
+  // Lets time pass until something is due; false when nothing can happen.
+  bool wait() {
+    if (manual_) return manual_->fireNext();
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return true;
+  }
+
+  void printNewLabels() {
+    std::vector<const PlayLogEntry*> fresh;
+    for (const PlayLogEntry& entry : state_.log()) {
+      if (entry.seq > printedSeq_) fresh.push_back(&entry);
+    }
+    for (auto it = fresh.rbegin(); it != fresh.rend(); ++it) {
+      std::cout << (*it)->label << "\n";
+      printedSeq_ = (*it)->seq;
+    }
+  }
+
+ private:
+  const Options& options_;
+  GameSession& session_;
+  PresentedState state_;
+  std::unique_ptr<ManualBeatScheduler> manual_;
+  std::unique_ptr<EventPlayer> player_;
+  std::int64_t printedSeq_ = 0;
+};
+
+int finish(Harness& harness, bool rejected, bool reachedEnd) {
+  const auto& payload = harness.state().payload();
+  const bool complete = payload && payload->status == MatchStatus::complete;
+  std::cout << "status: " << (payload ? matchStatusToJson(payload->status) : std::string("none")) << "\n";
+  std::cout << "winner: " << (payload && payload->winner ? "team " + std::to_string(*payload->winner) : "none")
+            << "\n";
+  if (rejected) std::cout << "rejected: yes\n";
+  return (complete || reachedEnd) && !rejected ? 0 : 1;
+}
+
+template <typename Decide>
+int runMatch(Harness& harness, const std::function<std::optional<MatchRejection>()>& rejection, Decide decide) {
+  const auto rejected = [&] { return rejection().has_value(); };
+  harness.player().start();
+  for (int steps = 0; steps < kStepLimit; ++steps) {
+    const auto& payload = harness.state().payload();
+    if (payload && payload->status == MatchStatus::complete && harness.idle()) break;
+    if (rejected()) break;
+    if (harness.player().canAct() && payload) {
+      std::unique_ptr<PlayerAction> action = decide(*payload);
+      if (action) {
+        harness.player().act(*action);
+        continue;
+      }
+    }
+    if (!harness.wait()) break;
+  }
+  harness.player().dispose();
+  if (const auto refused = rejection()) {
+    std::cout << "rejection: " << refused->reason << " · " << refused->error.value_or("") << "\n";
+  }
+  return finish(harness, rejected(), false);
+}
+
+int runTutorial(const Options& options) {
+  TutorialKavroSession session;
+  KavroSessionPlayerPort port(session);
+  Harness harness(options, session, port, kavroPlaybook());
+  harness.player().start();
+  bool done = false;
+  for (int steps = 0; steps < kStepLimit && !done; ++steps) {
+    const TutorialBeat beat = session.beat();
+    if (beat == TutorialBeat::coachDone && harness.idle()) {
+      done = true;
+      break;
+    }
+    if (isCoachBeat(beat) && harness.idle()) {
+      std::cout << "coach · " << toString(beat) << "\n";
+      session.continueCoach();
+      continue;
+    }
+    const auto& payload = harness.state().payload();
+    if (harness.player().canAct() && payload) {
+      std::unique_ptr<PlayerAction> action = kavroDecision(*payload, port);
+      if (action) {
+        harness.player().act(*action);
+        continue;
+      }
+    }
+    if (!harness.wait()) break;
+  }
+  std::cout << "tutorial: " << toString(session.beat()) << "\n";
+  harness.player().dispose();
+  return finish(harness, false, done);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  const std::optional<Options> options = parse(app.arguments());
+  if (!options) {
+    std::cerr << kUsage;
+    return 2;
+  }
+  if (options->engine) {
+    EngineLibrary::useSharedLibraryFile(QString::fromStdString(*options->engine));
+  } else {
+    // A build tree keeps the engine library in the sibling "engine" folder.
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("../engine/libzolv_engine.so");
+    if (QFileInfo::exists(beside)) EngineLibrary::useSharedLibraryFile(QFileInfo(beside).canonicalFilePath());
+  }
+
+  if (options->game == "tutorial") return runTutorial(*options);
+
+  if (options->game == "kavro") {
+    OfflineKavroSession session(options->level, std::nullopt, std::string("Harness"));
+    KavroSessionPlayerPort port(session);
+    Harness harness(*options, session, port, kavroPlaybook());
+    return runMatch(
+        harness, [&] { return session.lastRejection(); },
+        [&](const MatchViewPayload& shown) { return kavroDecision(shown, port); });
+  }
+  OfflineYornSession session(options->level, std::nullopt, std::string("Harness"));
+  YornSessionPlayerPort port(session);
+  Harness harness(*options, session, port, yornPlaybook());
+  return runMatch(
+      harness, [&] { return session.lastRejection(); },
+      [&](const MatchViewPayload& shown) { return yornDecision(shown, session); });
+}
