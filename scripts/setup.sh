@@ -8,6 +8,7 @@ PACKAGES=(
   xvfb xauth gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-inter fonts-dejavu-core fonts-noto-color-emoji
   clang libclang-rt-14-dev binutils
+  g++-mingw-w64-x86-64-posix
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
