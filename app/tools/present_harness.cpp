@@ -150,8 +150,7 @@ bool isCoachBeat(TutorialBeat beat) {
 
 class Harness {
  public:
-  Harness(const Options& options, GameSession& session, PlayerPort& port, const Playbook& playbook)
-      : options_(options), session_(session) {
+  Harness(const Options& options, PlayerPort& port, const Playbook& playbook) {
     if (options.fast) {
       manual_ = std::make_unique<ManualBeatScheduler>();
       player_ = std::make_unique<EventPlayer>(playbook, port, state_, manual_.get());
@@ -185,8 +184,6 @@ class Harness {
   }
 
  private:
-  const Options& options_;
-  GameSession& session_;
   PresentedState state_;
   std::unique_ptr<ManualBeatScheduler> manual_;
   std::unique_ptr<EventPlayer> player_;
@@ -230,7 +227,7 @@ int runMatch(Harness& harness, const std::function<std::optional<MatchRejection>
 int runTutorial(const Options& options) {
   TutorialKavroSession session;
   KavroSessionPlayerPort port(session);
-  Harness harness(options, session, port, kavroPlaybook());
+  Harness harness(options, port, kavroPlaybook());
   harness.player().start();
   bool done = false;
   for (int steps = 0; steps < kStepLimit && !done; ++steps) {
@@ -281,14 +278,14 @@ int main(int argc, char** argv) {
   if (options->game == "kavro") {
     OfflineKavroSession session(options->level, std::nullopt, std::string("Harness"));
     KavroSessionPlayerPort port(session);
-    Harness harness(*options, session, port, kavroPlaybook());
+    Harness harness(*options, port, kavroPlaybook());
     return runMatch(
         harness, [&] { return session.lastRejection(); },
         [&](const MatchViewPayload& shown) { return kavroDecision(shown, port); });
   }
   OfflineYornSession session(options->level, std::nullopt, std::string("Harness"));
   YornSessionPlayerPort port(session);
-  Harness harness(*options, session, port, yornPlaybook());
+  Harness harness(*options, port, yornPlaybook());
   return runMatch(
       harness, [&] { return session.lastRejection(); },
       [&](const MatchViewPayload& shown) { return yornDecision(shown, session); });
