@@ -33,6 +33,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFileInfo>
 
 #include <iostream>
@@ -46,7 +49,11 @@ namespace {
 using namespace zolv;
 
 const char* kUsage = "usage: present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]\n";
+// Hand-stepped runs stop after this many loop turns, real-time runs after
+// this long: either means the match is stuck.
 constexpr int kStepLimit = 200000;
+constexpr int kRealTimeSliceMs = 10;
+constexpr qint64 kRealTimeLimitMs = 4 * 60 * 60 * 1000;
 constexpr int kCutIndex = 26;
 
 struct Options {
@@ -158,9 +165,11 @@ class Harness {
       player_ = std::make_unique<EventPlayer>(playbook, port, state_);
     }
     QObject::connect(&state_, &PresentedState::changed, &state_, [this] { printNewLabels(); });
+    clock_.start();
   }
 
   EventPlayer& player() { return *player_; }
+  bool fast() const { return manual_ != nullptr; }
   PresentedState& state() { return state_; }
 
   bool idle() const { return !player_->isBeating() && !player_->isPaused() && player_->queuedCount() == 0; }
@@ -168,8 +177,11 @@ class Harness {
   // Lets time pass until something is due; false when nothing can happen.
   bool wait() {
     if (manual_) return manual_->fireNext();
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    return true;
+    // Real time: run the event loop for a short slice so due beat timers fire.
+    QEventLoop loop;
+    QTimer::singleShot(kRealTimeSliceMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return clock_.elapsed() < kRealTimeLimitMs;
   }
 
   void printNewLabels() {
@@ -188,6 +200,7 @@ class Harness {
   std::unique_ptr<ManualBeatScheduler> manual_;
   std::unique_ptr<EventPlayer> player_;
   std::int64_t printedSeq_ = 0;
+  QElapsedTimer clock_;
 };
 
 int finish(Harness& harness, bool rejected, bool reachedEnd) {
@@ -204,7 +217,7 @@ template <typename Decide>
 int runMatch(Harness& harness, const std::function<std::optional<MatchRejection>()>& rejection, Decide decide) {
   const auto rejected = [&] { return rejection().has_value(); };
   harness.player().start();
-  for (int steps = 0; steps < kStepLimit; ++steps) {
+  for (int steps = 0; !harness.fast() || steps < kStepLimit; ++steps) {
     const auto& payload = harness.state().payload();
     if (payload && payload->status == MatchStatus::complete && harness.idle()) break;
     if (rejected()) break;
@@ -230,7 +243,7 @@ int runTutorial(const Options& options) {
   Harness harness(options, port, kavroPlaybook());
   harness.player().start();
   bool done = false;
-  for (int steps = 0; steps < kStepLimit && !done; ++steps) {
+  for (int steps = 0; (!harness.fast() || steps < kStepLimit) && !done; ++steps) {
     const TutorialBeat beat = session.beat();
     if (beat == TutorialBeat::coachDone && harness.idle()) {
       done = true;
