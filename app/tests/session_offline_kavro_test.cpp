@@ -172,7 +172,7 @@ TEST_F(OfflineKavroSessionTest, ActionsOutOfTurnOrPhaseAreIgnored) {
   NotificationCounter notified(*session);
   const MatchState before = session->match();
   // No turn is open before a handler is set.
-  session->playCard(before.round.hands.at(0).front());
+  session->playCard(Card{Suit::s, 14});
   session->cutDeck(0);
   EXPECT_EQ(session->match(), before);
 
