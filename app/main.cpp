@@ -52,6 +52,7 @@ class WelcomeWindow : public QWidget {
 
 int main(int argc, char** argv) {
   QApplication application(argc, argv);
+  QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
   WelcomeWindow window;
   window.show();
