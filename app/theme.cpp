@@ -44,7 +44,7 @@ QColor suitColor(Suit suit) {
   throw std::invalid_argument("suitColor: not a suit");
 }
 
-AccentDot::AccentDot(double size, QWidget* parent) : TablePiece(parent), size_(size) {
+AccentDot::AccentDot(double size, QWidget* parent) : TableItem(parent), size_(size) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   setBox(QSizeF(size, size), uniformOverflow(blur::shadowReach(kAccentGlow)));
 }
@@ -61,6 +61,6 @@ void AccentDot::paint(QPainter& painter, double size) {
   painter.restore();
 }
 
-void AccentDot::paintPiece(QPainter& painter) { paint(painter, size_); }
+void AccentDot::paintItem(QPainter& painter) { paint(painter, size_); }
 
 }  // namespace zolv

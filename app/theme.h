@@ -9,7 +9,7 @@
 #include <QRgb>
 
 #include "engine/types.h"
-#include "widgets/table_piece.h"
+#include "widgets/table_item.h"
 
 namespace zolv {
 
@@ -49,7 +49,7 @@ QColor viewerRelativeSeatColor(int seat, int viewerSeat);
 QColor suitColor(Suit suit);
 
 // A small pink dot with a soft glow; its box is `size` x `size`.
-class AccentDot : public TablePiece {
+class AccentDot : public TableItem {
   Q_OBJECT
 
  public:
@@ -60,7 +60,7 @@ class AccentDot : public TablePiece {
   static void paint(QPainter& painter, double size);
 
  protected:
-  void paintPiece(QPainter& painter) override;
+  void paintItem(QPainter& painter) override;
 
  private:
   double size_;

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "theme.h"
-#include "widgets/kit_gallery_pieces.h"
+#include "widgets/kit_gallery_entries.h"
 
 namespace zolv {
 namespace {
@@ -15,7 +15,7 @@ QImage render(const char* piece, QStringList state = {}, double scale = 1) {
   GalleryRequest request;
   request.state = std::move(state);
   request.scale = scale;
-  return renderGalleryPiece(QString::fromLatin1(piece), request);
+  return renderGalleryEntry(QString::fromLatin1(piece), request);
 }
 
 bool near(QRgb a, QRgb b, int tolerance = 2) {
@@ -149,7 +149,7 @@ TEST(KitGallery, TurnedBackAndPacket) {
   GalleryRequest request;
   request.state = {QStringLiteral("turned")};
   request.size = QSizeF(226, 92);
-  const QImage turned = renderGalleryPiece(QStringLiteral("card_back"), request);
+  const QImage turned = renderGalleryEntry(QStringLiteral("card_back"), request);
   // Turned art: the wordmark runs up the left side, the spade sits right.
   EXPECT_TRUE(near(turned.pixel(12 + 20, 12 + 46), 0xFF15161B, 6) ||
               near(turned.pixel(12 + 20, 12 + 50), 0xFF15161B, 6));
@@ -202,7 +202,7 @@ TEST(KitGallery, UnknownPiecesAndStatesAreRefused) {
   EXPECT_NO_THROW(render("card_face", {QStringLiteral("10D")}));
   EXPECT_NO_THROW(render("trick", {QStringLiteral("plays=0:1"), QStringLiteral("winner=1")}));
   EXPECT_THROW(render("trick", {QStringLiteral("plays=0:9")}), GalleryError);
-  for (const GalleryPiece& piece : galleryPieces()) {
+  for (const GalleryEntry& piece : galleryEntries()) {
     EXPECT_FALSE(render(piece.name.toLatin1().constData()).isNull()) << piece.name.toStdString();
   }
 }

@@ -16,7 +16,7 @@
 #include <exception>
 
 #include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_pieces.h"
+#include "widgets/kit_gallery_entries.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ int usage(const char* message) {
 }
 
 void list() {
-  for (const zolv::GalleryPiece& piece : zolv::galleryPieces()) {
+  for (const zolv::GalleryEntry& piece : zolv::galleryEntries()) {
     std::printf("%-12s %s\n", qPrintable(piece.name), qPrintable(piece.about));
     std::printf("%-12s states: %s; size %gx%g\n", "", qPrintable(piece.states.join(QStringLiteral(", "))),
                 piece.defaultSize.width(), piece.defaultSize.height());
@@ -105,7 +105,7 @@ int main(int argc, char** argv) {
   request.clock = zolv::FrameClock::shared();
 
   try {
-    const QImage image = zolv::renderGalleryPiece(piece, request);
+    const QImage image = zolv::renderGalleryEntry(piece, request);
     if (!image.save(out, "PNG")) {
       std::fprintf(stderr, "kit_gallery: cannot write %s\n", qPrintable(out));
       return 1;

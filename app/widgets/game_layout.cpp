@@ -42,7 +42,7 @@ GameLayout GameLayout::forWindow(QSizeF windowSize) {
   return layout;
 }
 
-DealPacketVisual::DealPacketVisual(QWidget* parent) : TablePiece(parent) {
+DealPacketVisual::DealPacketVisual(QWidget* parent) : TableItem(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   relayout();
 }
@@ -65,10 +65,10 @@ void DealPacketVisual::paint(QPainter& painter, const GameLayout& layout) {
   }
 }
 
-void DealPacketVisual::paintPiece(QPainter& painter) { paint(painter, layout_); }
+void DealPacketVisual::paintItem(QPainter& painter) { paint(painter, layout_); }
 
 void DealPacketVisual::showEvent(QShowEvent* event) {
-  TablePiece::showEvent(event);
+  TableItem::showEvent(event);
   QWidget* w = window();
   if (w != watchedWindow_) {
     if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
@@ -80,7 +80,7 @@ void DealPacketVisual::showEvent(QShowEvent* event) {
 
 bool DealPacketVisual::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedWindow_ && event->type() == QEvent::Resize) relayout();
-  return TablePiece::eventFilter(watched, event);
+  return TableItem::eventFilter(watched, event);
 }
 
 void DealPacketVisual::relayout() {

@@ -8,7 +8,7 @@
 
 #include <QSizeF>
 
-#include "widgets/table_piece.h"
+#include "widgets/table_item.h"
 
 namespace zolv {
 
@@ -49,7 +49,7 @@ struct GameLayout {
 // box (w + d) x (h + d) with d = 6 * scale, the bottom back at (d, d), the
 // middle one at (d / 2, d / 2) and the top one at (0, 0). It follows its
 // window's size.
-class DealPacketVisual : public TablePiece {
+class DealPacketVisual : public TableItem {
   Q_OBJECT
 
  public:
@@ -61,7 +61,7 @@ class DealPacketVisual : public TablePiece {
   static void paint(QPainter& painter, const GameLayout& layout);
 
  protected:
-  void paintPiece(QPainter& painter) override;
+  void paintItem(QPainter& painter) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -30,7 +30,7 @@ const blur::BoxShadow kBackDrop{QColor::fromRgba(0x33000000), QPointF(0, 1), 2, 
 }  // namespace
 
 PlayingCardFace::PlayingCardFace(const Card& card, CardSize size, CardFaceFlags flags, QWidget* parent)
-    : TablePiece(parent), card_(card), size_(size), flags_(flags) {
+    : TableItem(parent), card_(card), size_(size), flags_(flags) {
   setBox(size_.toSize(), overflowFor());
 }
 
@@ -127,9 +127,9 @@ void PlayingCardFace::paint(QPainter& painter, const Card& card, CardSize size, 
   painter.restore();
 }
 
-void PlayingCardFace::paintPiece(QPainter& painter) { paint(painter, card_, size_, flags_); }
+void PlayingCardFace::paintItem(QPainter& painter) { paint(painter, card_, size_, flags_); }
 
-PlayingCardBack::PlayingCardBack(CardSize size, QWidget* parent) : TablePiece(parent), size_(size) {
+PlayingCardBack::PlayingCardBack(CardSize size, QWidget* parent) : TableItem(parent), size_(size) {
   setBox(size_.toSize(), overflowFor());
 }
 
@@ -151,6 +151,6 @@ void PlayingCardBack::paint(QPainter& painter, CardSize size) {
   PlayingCardBackPainter(radius).paint(painter, size.toSize());
 }
 
-void PlayingCardBack::paintPiece(QPainter& painter) { paint(painter, size_); }
+void PlayingCardBack::paintItem(QPainter& painter) { paint(painter, size_); }
 
 }  // namespace zolv

@@ -11,7 +11,7 @@
 
 #include "engine/types.h"
 #include "widgets/game_layout.h"
-#include "widgets/table_piece.h"
+#include "widgets/table_item.h"
 
 namespace zolv {
 
@@ -23,7 +23,7 @@ struct CardFaceFlags {
   bool pipOnly = false;      // only one centred suit symbol (the trump choice)
 };
 
-class PlayingCardFace : public TablePiece {
+class PlayingCardFace : public TableItem {
   Q_OBJECT
 
  public:
@@ -50,7 +50,7 @@ class PlayingCardFace : public TablePiece {
   static QMargins overflowFor();
 
  protected:
-  void paintPiece(QPainter& painter) override;
+  void paintItem(QPainter& painter) override;
 
  private:
   Card card_;
@@ -58,7 +58,7 @@ class PlayingCardFace : public TablePiece {
   CardFaceFlags flags_;
 };
 
-class PlayingCardBack : public TablePiece {
+class PlayingCardBack : public TableItem {
   Q_OBJECT
 
  public:
@@ -75,7 +75,7 @@ class PlayingCardBack : public TablePiece {
   static QMargins overflowFor();
 
  protected:
-  void paintPiece(QPainter& painter) override;
+  void paintItem(QPainter& painter) override;
 
  private:
   CardSize size_;

@@ -7,7 +7,7 @@
 namespace zolv {
 
 SuitGlyph::SuitGlyph(Suit suit, double size, QColor color, QWidget* parent)
-    : TablePiece(parent), suit_(suit), size_(size), color_(color) {
+    : TableItem(parent), suit_(suit), size_(size), color_(color) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
   resizeBox();
 }
@@ -47,6 +47,6 @@ void SuitGlyph::paint(QPainter& painter, Suit suit, double size, const QColor& c
   painter.restore();
 }
 
-void SuitGlyph::paintPiece(QPainter& painter) { paint(painter, suit_, size_, color_); }
+void SuitGlyph::paintItem(QPainter& painter) { paint(painter, suit_, size_, color_); }
 
 }  // namespace zolv

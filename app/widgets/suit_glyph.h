@@ -5,11 +5,11 @@
 #include <QColor>
 
 #include "engine/types.h"
-#include "widgets/table_piece.h"
+#include "widgets/table_item.h"
 
 namespace zolv {
 
-class SuitGlyph : public TablePiece {
+class SuitGlyph : public TableItem {
   Q_OBJECT
 
  public:
@@ -30,7 +30,7 @@ class SuitGlyph : public TablePiece {
   static void paint(QPainter& painter, Suit suit, double size, const QColor& color);
 
  protected:
-  void paintPiece(QPainter& painter) override;
+  void paintItem(QPainter& painter) override;
 
  private:
   void resizeBox();

@@ -1,4 +1,4 @@
-#include "widgets/kit_gallery_pieces.h"
+#include "widgets/kit_gallery_entries.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -67,7 +67,7 @@ double numberValue(const GalleryRequest& request, const QString& key, double fal
 
 CardSize cardSizeOf(QSizeF size) { return CardSize{size.width(), size.height()}; }
 
-// --- the pieces ------------------------------------------------------------
+// --- the entries ------------------------------------------------------------
 
 void paintSuits(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   std::vector<Suit> suits;
@@ -88,7 +88,7 @@ void paintSuits(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   }
 }
 
-void paintBrandSpadePiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintBrandSpadeEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   BrandFinish finish;
   finish.drawGlow = !request.has(QStringLiteral("plain")) && !request.has(QStringLiteral("noGlow"));
   finish.drawRim = !request.has(QStringLiteral("plain")) && !request.has(QStringLiteral("noRim"));
@@ -98,7 +98,7 @@ void paintBrandSpadePiece(QPainter& painter, QSizeF size, const GalleryRequest& 
                      request.progress, side, finish);
 }
 
-void paintWordmarkPiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintWordmarkEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   const double height = std::min(size.height(), size.width() / 3.4807);
   const QPointF origin((size.width() - height * 3.4807) / 2, (size.height() - height) / 2);
   if (request.has(QStringLiteral("flat"))) {
@@ -113,7 +113,7 @@ void paintWordmarkPiece(QPainter& painter, QSizeF size, const GalleryRequest& re
   paintEngravedZolvWordmark(painter, origin, height);
 }
 
-void paintCardFacePiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintCardFaceEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   CardFaceFlags flags;
   flags.dimmed = request.has(QStringLiteral("dimmed"));
   flags.highlighted = request.has(QStringLiteral("highlighted"));
@@ -131,7 +131,7 @@ void paintCardFacePiece(QPainter& painter, QSizeF size, const GalleryRequest& re
   PlayingCardFace::paint(painter, card, cardSizeOf(size), flags);
 }
 
-void paintCardBackPiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintCardBackEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   if (request.has(QStringLiteral("turned"))) {
     paintCardBack(painter, size, 6, -1);
     return;
@@ -139,19 +139,19 @@ void paintCardBackPiece(QPainter& painter, QSizeF size, const GalleryRequest& re
   PlayingCardBack::paint(painter, cardSizeOf(size));
 }
 
-void paintDealPacketPiece(QPainter& painter, QSizeF, const GalleryRequest& request) {
+void paintDealPacketEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
   GameLayout layout;
   layout.scale = std::clamp(numberValue(request, QStringLiteral("scale"), 1.0), 0.72, 1.0);
   DealPacketVisual::paint(painter, layout);
 }
 
-void paintAccentDotPiece(QPainter& painter, QSizeF size, const GalleryRequest&) {
+void paintAccentDotEntry(QPainter& painter, QSizeF size, const GalleryRequest&) {
   AccentDot::paint(painter, std::min(size.width(), size.height()));
 }
 
 // Four trick cards around the felt's centre, in paint order, with the
 // viewer at seat 0 at the bottom.
-void paintTrickPiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintTrickEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   QPainterPath felt;
@@ -189,7 +189,7 @@ void paintTrickPiece(QPainter& painter, QSizeF size, const GalleryRequest& reque
 }
 
 // The named curves as graphs, with a dot at the requested progress.
-void paintCurvesPiece(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+void paintCurvesEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   struct Named {
     const char* name;
     std::function<double(double)> f;
@@ -246,60 +246,60 @@ void paintCurvesPiece(QPainter& painter, QSizeF size, const GalleryRequest& requ
   painter.restore();
 }
 
-std::vector<GalleryPiece> buildPieces() {
+std::vector<GalleryEntry> buildEntries() {
   const QColor dark = QColor::fromRgba(palette::appBackground);
   const QColor ivory = QColor::fromRgba(palette::cardIvory);
-  std::vector<GalleryPiece> pieces;
-  pieces.push_back({QStringLiteral("suit"), QStringLiteral("the four suit glyphs (size: the row; one glyph per square)"),
+  std::vector<GalleryEntry> entries;
+  entries.push_back({QStringLiteral("suit"), QStringLiteral("the four suit glyphs (size: the row; one glyph per square)"),
                     {QStringLiteral("spades"), QStringLiteral("hearts"), QStringLiteral("diamonds"),
                      QStringLiteral("clubs"), QStringLiteral("ivory")},
                     QSizeF(400, 100), QMarginsF(8, 8, 8, 8), ivory, paintSuits});
-  pieces.push_back({QStringLiteral("brand_spade"),
+  entries.push_back({QStringLiteral("brand_spade"),
                     QStringLiteral("the brand spade in the brand finish (progress: opacity)"),
                     {QStringLiteral("plain"), QStringLiteral("noGlow"), QStringLiteral("noRim"),
                      QStringLiteral("flip=RADIANS")},
-                    QSizeF(160, 160), QMarginsF(40, 40, 40, 40), dark, paintBrandSpadePiece});
-  pieces.push_back({QStringLiteral("wordmark"), QStringLiteral("the engraved wordmark (flat: the plain outline)"),
+                    QSizeF(160, 160), QMarginsF(40, 40, 40, 40), dark, paintBrandSpadeEntry});
+  entries.push_back({QStringLiteral("wordmark"), QStringLiteral("the engraved wordmark (flat: the plain outline)"),
                     {QStringLiteral("flat")},
                     QSizeF(348.07, 100), QMarginsF(20, 20, 20, 20), QColor::fromRgba(0xFF1A1B20),
-                    paintWordmarkPiece});
-  pieces.push_back({QStringLiteral("card_face"), QStringLiteral("a card face (size: the card; default ace of hearts)"),
+                    paintWordmarkEntry});
+  entries.push_back({QStringLiteral("card_face"), QStringLiteral("a card face (size: the card; default ace of hearts)"),
                     {kCardToken, QStringLiteral("dimmed"), QStringLiteral("highlighted"), QStringLiteral("feltGlow"),
                      QStringLiteral("noCorner"), QStringLiteral("pipOnly"), QStringLiteral("widget")},
-                    QSizeF(60, 84), QMarginsF(30, 30, 30, 30), dark, paintCardFacePiece});
-  pieces.push_back({QStringLiteral("card_back"), QStringLiteral("a card back (turned: the cut deck's wide top face)"),
+                    QSizeF(60, 84), QMarginsF(30, 30, 30, 30), dark, paintCardFaceEntry});
+  entries.push_back({QStringLiteral("card_back"), QStringLiteral("a card back (turned: the cut deck's wide top face)"),
                     {QStringLiteral("turned")},
-                    QSizeF(60, 84), QMarginsF(12, 12, 12, 12), dark, paintCardBackPiece});
-  pieces.push_back({QStringLiteral("deal_packet"), QStringLiteral("the dealt stack of three backs"),
+                    QSizeF(60, 84), QMarginsF(12, 12, 12, 12), dark, paintCardBackEntry});
+  entries.push_back({QStringLiteral("deal_packet"), QStringLiteral("the dealt stack of three backs"),
                     {QStringLiteral("scale=0.72..1")},
-                    QSizeF(66, 90), QMarginsF(12, 12, 12, 12), dark, paintDealPacketPiece});
-  pieces.push_back({QStringLiteral("accent_dot"), QStringLiteral("the accent dot (size: its box)"), {},
-                    QSizeF(7, 7), QMarginsF(12, 12, 12, 12), dark, paintAccentDotPiece});
-  pieces.push_back({QStringLiteral("trick"),
+                    QSizeF(66, 90), QMarginsF(12, 12, 12, 12), dark, paintDealPacketEntry});
+  entries.push_back({QStringLiteral("accent_dot"), QStringLiteral("the accent dot (size: its box)"), {},
+                    QSizeF(7, 7), QMarginsF(12, 12, 12, 12), dark, paintAccentDotEntry});
+  entries.push_back({QStringLiteral("trick"),
                     QStringLiteral("a trick on a felt (size: the felt; plays=S:S:.. in order, winner=S)"),
                     {QStringLiteral("plays=SEATS"), QStringLiteral("winner=SEAT")},
-                    QSizeF(800, 600), QMarginsF(0, 0, 0, 0), dark, paintTrickPiece});
-  pieces.push_back({QStringLiteral("curves"), QStringLiteral("the named easing curves (progress: the marked point)"),
+                    QSizeF(800, 600), QMarginsF(0, 0, 0, 0), dark, paintTrickEntry});
+  entries.push_back({QStringLiteral("curves"), QStringLiteral("the named easing curves (progress: the marked point)"),
                     {QStringLiteral("easeIn"), QStringLiteral("easeOut"), QStringLiteral("easeInOut"),
                      QStringLiteral("easeInCubic"), QStringLiteral("easeOutCubic"), QStringLiteral("easeInOutCubic"),
                      QStringLiteral("easeOutBack"), QStringLiteral("trickFly")},
-                    QSizeF(800, 420), QMarginsF(0, 0, 0, 0), dark, paintCurvesPiece});
-  return pieces;
+                    QSizeF(800, 420), QMarginsF(0, 0, 0, 0), dark, paintCurvesEntry});
+  return entries;
 }
 
-void checkState(const GalleryPiece& piece, const GalleryRequest& request) {
+void checkState(const GalleryEntry& entry, const GalleryRequest& request) {
   for (const QString& token : request.state) {
-    if (piece.states.contains(token)) continue;
+    if (entry.states.contains(token)) continue;
     const qsizetype eq = token.indexOf(QLatin1Char('='));
     if (eq > 0) {
       const QString key = token.left(eq + 1);
-      const bool known = std::any_of(piece.states.begin(), piece.states.end(),
+      const bool known = std::any_of(entry.states.begin(), entry.states.end(),
                                      [&](const QString& s) { return s.startsWith(key); });
       if (known) continue;
     }
-    if (piece.states.contains(kCardToken) && parseCard(token)) continue;
-    throw GalleryError(("unknown state \"" + token + "\" for " + piece.name + " (states: " +
-                        piece.states.join(QStringLiteral(", ")) + ")")
+    if (entry.states.contains(kCardToken) && parseCard(token)) continue;
+    throw GalleryError(("unknown state \"" + token + "\" for " + entry.name + " (states: " +
+                        entry.states.join(QStringLiteral(", ")) + ")")
                            .toStdString());
   }
 }
@@ -316,39 +316,39 @@ std::optional<QString> GalleryRequest::value(const QString& key) const {
   return std::nullopt;
 }
 
-const std::vector<GalleryPiece>& galleryPieces() {
-  static const std::vector<GalleryPiece> pieces = buildPieces();
-  return pieces;
+const std::vector<GalleryEntry>& galleryEntries() {
+  static const std::vector<GalleryEntry> entries = buildEntries();
+  return entries;
 }
 
-const GalleryPiece* findGalleryPiece(const QString& name) {
-  for (const GalleryPiece& piece : galleryPieces()) {
-    if (piece.name == name) return &piece;
+const GalleryEntry* findGalleryEntry(const QString& name) {
+  for (const GalleryEntry& entry : galleryEntries()) {
+    if (entry.name == name) return &entry;
   }
   return nullptr;
 }
 
-QImage renderGalleryPiece(const QString& name, const GalleryRequest& request) {
-  const GalleryPiece* piece = findGalleryPiece(name);
-  if (piece == nullptr) throw GalleryError(("unknown piece \"" + name + "\"").toStdString());
-  checkState(*piece, request);
-  const QSizeF size = request.size.value_or(piece->defaultSize);
+QImage renderGalleryEntry(const QString& name, const GalleryRequest& request) {
+  const GalleryEntry* entry = findGalleryEntry(name);
+  if (entry == nullptr) throw GalleryError(("unknown entry \"" + name + "\"").toStdString());
+  checkState(*entry, request);
+  const QSizeF size = request.size.value_or(entry->defaultSize);
   if (!(size.width() > 0) || !(size.height() > 0) || size.width() > 8192 || size.height() > 8192) {
     throw GalleryError("the size must lie between 1 and 8192 on both sides");
   }
   if (!(request.scale > 0) || request.scale > 16) throw GalleryError("the scale must lie in (0, 16]");
-  const QSizeF canvas(size.width() + piece->margin.left() + piece->margin.right(),
-                      size.height() + piece->margin.top() + piece->margin.bottom());
+  const QSizeF canvas(size.width() + entry->margin.left() + entry->margin.right(),
+                      size.height() + entry->margin.top() + entry->margin.bottom());
   const QSize pixels(static_cast<int>(std::ceil(canvas.width() * request.scale)),
                      static_cast<int>(std::ceil(canvas.height() * request.scale)));
   QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
   image.setDevicePixelRatio(request.scale);
-  image.fill(request.background.value_or(piece->background));
+  image.fill(request.background.value_or(entry->background));
   QPainter painter(&image);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  painter.translate(piece->margin.left(), piece->margin.top());
-  piece->paint(painter, size, request);
+  painter.translate(entry->margin.left(), entry->margin.top());
+  entry->paint(painter, size, request);
   painter.end();
   return image;
 }

@@ -1,4 +1,4 @@
-#include "widgets/table_piece.h"
+#include "widgets/table_item.h"
 
 #include <QPainter>
 
@@ -6,34 +6,34 @@
 
 namespace zolv {
 
-TablePiece::TablePiece(QWidget* parent) : QWidget(parent) {
+TableItem::TableItem(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground, true);
 }
 
-TablePiece::~TablePiece() {
+TableItem::~TableItem() {
   if (key_) LocatorRegistry::instance().detach(*key_, this);
 }
 
-QRectF TablePiece::boxRect() const { return QRectF(QPointF(overflow_.left(), overflow_.top()), boxSize_); }
+QRectF TableItem::boxRect() const { return QRectF(QPointF(overflow_.left(), overflow_.top()), boxSize_); }
 
-void TablePiece::placeBox(QPointF topLeft) {
+void TableItem::placeBox(QPointF topLeft) {
   move(static_cast<int>(std::lround(topLeft.x())) - overflow_.left(),
        static_cast<int>(std::lround(topLeft.y())) - overflow_.top());
 }
 
-void TablePiece::setLocatorKey(std::optional<LocatorKey> key) {
+void TableItem::setLocatorKey(std::optional<LocatorKey> key) {
   if (key_ && key && *key_ == *key) return;
   if (key_) LocatorRegistry::instance().detach(*key_, this);
   key_ = std::move(key);
   if (key_) LocatorRegistry::instance().attach(*key_, this, [this] { return boxRect(); });
 }
 
-QSize TablePiece::sizeHint() const {
+QSize TableItem::sizeHint() const {
   return QSize(static_cast<int>(std::ceil(boxSize_.width())) + overflow_.left() + overflow_.right(),
                static_cast<int>(std::ceil(boxSize_.height())) + overflow_.top() + overflow_.bottom());
 }
 
-void TablePiece::setBox(QSizeF boxSize, QMargins overflow) {
+void TableItem::setBox(QSizeF boxSize, QMargins overflow) {
   if (boxSize == boxSize_ && overflow == overflow_) return;
   boxSize_ = boxSize;
   overflow_ = overflow;
@@ -42,12 +42,12 @@ void TablePiece::setBox(QSizeF boxSize, QMargins overflow) {
   update();
 }
 
-void TablePiece::paintEvent(QPaintEvent*) {
+void TableItem::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
   painter.translate(overflow_.left(), overflow_.top());
-  paintPiece(painter);
+  paintItem(painter);
 }
 
 QMargins uniformOverflow(double reach) {

@@ -1,16 +1,16 @@
 #pragma once
 
-// The base of the table kit's painted pieces.
+// The base of the table kit's painted items.
 //
-// A piece paints itself from explicit inputs in its own box: the size the
+// An item paints itself from explicit inputs in its own box: the size the
 // layout gives it (a card's 60 x 84, a glyph's side). Shadows, glows and
 // overhanging shapes may reach beyond that box, so the widget is larger than
 // the box by its overflow margins and paints the box inset by them. Parents
-// place a piece by its box (`placeBox`), not by its widget geometry.
+// place an item by its box (`placeBox`), not by its widget geometry.
 //
-// The same painting is available without a widget through each piece's static
+// The same painting is available without a widget through each item's static
 // `paint` function, which draws the box at the painter's origin; screens that
-// draw many pieces on one canvas (hands, tricks, flights) use that.
+// draw many items on one canvas (hands, tricks, flights) use that.
 
 #include <QMargins>
 #include <QPointF>
@@ -26,14 +26,14 @@ class QPainter;
 
 namespace zolv {
 
-class TablePiece : public QWidget {
+class TableItem : public QWidget {
   Q_OBJECT
 
  public:
-  explicit TablePiece(QWidget* parent = nullptr);
-  ~TablePiece() override;
+  explicit TableItem(QWidget* parent = nullptr);
+  ~TableItem() override;
 
-  // The box that the piece paints (logical pixels).
+  // The box that the item paints (logical pixels).
   QSizeF boxSize() const { return boxSize_; }
   // The box within the widget.
   QRectF boxRect() const;
@@ -43,7 +43,7 @@ class TablePiece : public QWidget {
   // parent's coordinates, rounded to whole pixels).
   void placeBox(QPointF topLeft);
 
-  // Puts `key` on the piece's box (none removes it).
+  // Puts `key` on the item's box (none removes it).
   void setLocatorKey(std::optional<LocatorKey> key);
   const std::optional<LocatorKey>& locatorKey() const { return key_; }
 
@@ -53,8 +53,8 @@ class TablePiece : public QWidget {
  protected:
   // Sets the box size and the overflow and resizes the widget to fit both.
   void setBox(QSizeF boxSize, QMargins overflow);
-  // Paints the piece with the box's top-left corner at the origin.
-  virtual void paintPiece(QPainter& painter) = 0;
+  // Paints the item with the box's top-left corner at the origin.
+  virtual void paintItem(QPainter& painter) = 0;
   void paintEvent(QPaintEvent* event) final;
 
  private:

@@ -1,0 +1,65 @@
+#pragma once
+
+// The table of entries that the `kit_gallery` tool (and the kit's picture
+// tests) can render offscreen, one entry in one state per picture.
+//
+// Adding a picture is one entry in the table in kit_gallery_entries.cpp: its
+// name, a line of help, its states, its default size, the room around it, the
+// background, and a function that paints it at the origin.
+
+#include <QColor>
+#include <QImage>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QPainter;
+
+namespace zolv {
+
+class FrameClock;
+
+// A request that the gallery cannot serve (unknown entry, state or option).
+class GalleryError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct GalleryRequest {
+  QStringList state;              // --state tokens (split on commas)
+  std::optional<QSizeF> size;     // --size: the entry's size (see each entry)
+  double scale = 1;               // --scale: device pixels per logical pixel
+  double progress = 1;            // --progress: 0..1 for entries that move
+  std::optional<QColor> background;  // --background; else the entry's own
+  FrameClock* clock = nullptr;    // a manual clock for self-running entries
+
+  bool has(const QString& token) const;
+  // The value of a "key=value" token, if present.
+  std::optional<QString> value(const QString& key) const;
+};
+
+struct GalleryEntry {
+  QString name;
+  QString about;
+  QStringList states;   // help: the state tokens the entry understands
+  QSizeF defaultSize;   // the entry's size without --size
+  QMarginsF margin;     // room around the entry (for glows and shadows)
+  QColor background;
+  // Paints the entry in `size` with its top-left corner at the origin.
+  std::function<void(QPainter&, QSizeF size, const GalleryRequest&)> paint;
+};
+
+const std::vector<GalleryEntry>& galleryEntries();
+const GalleryEntry* findGalleryEntry(const QString& name);
+
+// Renders one entry (throws GalleryError for an unknown entry or state).
+// The image's pixels are device pixels: (size + margins) * scale.
+QImage renderGalleryEntry(const QString& name, const GalleryRequest& request);
+
+}  // namespace zolv
