@@ -17,8 +17,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,12 +26,7 @@
 
 #include <nlohmann/json.hpp>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
+#include "engine_library.h"
 #include "zolv_engine.h"
 
 namespace zolv_tools {
@@ -65,38 +60,12 @@ inline Json take(char* text) {
   return parsed;
 }
 
-// Looks an export up in the engine library this tool is linked with (found
-// through free_string), never in some other loaded object.
-inline void* find_export(const char* name) {
-#if defined(_WIN32)
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(&free_string), &module)) {
-    return nullptr;
-  }
-  FARPROC proc = GetProcAddress(module, name);
-  void* address = nullptr;
-  std::memcpy(&address, &proc, sizeof address);
-  return address;
-#else
-  Dl_info info{};
-  void (*anchor)(char*) = &free_string;
-  void* anchor_address = nullptr;
-  std::memcpy(&anchor_address, &anchor, sizeof anchor_address);
-  if (dladdr(anchor_address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
-  void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) return nullptr;
-  return dlsym(library, name);
-#endif
-}
-
-template <class Fn>
-Fn export_as(const char* name) {
-  void* symbol = find_export(name);
-  Fn fn = nullptr;
-  static_assert(sizeof fn == sizeof symbol);
-  std::memcpy(&fn, &symbol, sizeof fn);
-  return fn;
+// Copies and releases a text result of the engine.
+inline std::string take_text(char* text) {
+  require(text != nullptr, "an export returned no text");
+  std::string copy(text);
+  free_string(text);
+  return copy;
 }
 
 // The registry exports that the driver uses, when the library has them.
@@ -182,6 +151,81 @@ inline unsigned seat_of(const Json& round, const char* key, unsigned seats) {
 }
 
 // ---------------------------------------------------------------------------
+// What the drivers of both games share: the seat levels, the match state as
+// the driver last saw it, and the registry way, which only differs by the
+// game's checks. `Game` (the game's driver) names its deal ("round" or
+// "hand") and the event that ends one, and provides check_new_deal(),
+// step_deal(next round, events) and score_deal(envelope).
+
+template <class Game, std::size_t Seats>
+class MatchDriver {
+ public:
+  explicit MatchDriver(std::array<std::uint8_t, Seats> levels) : levels_(levels) {}
+
+  MatchOutcome play_registry(const Registry& registry) {
+    Json created = take(registry.create(players().c_str()));
+    const std::uint64_t handle = created.at("handle").get<std::uint64_t>();
+    match_ = created.at("match");
+    game().check_new_deal();
+    const std::string levels = levels_text();
+    MatchOutcome out;
+    try {
+      for (;;) {
+        require(++out.calls < kMaxCalls, "the match does not end", match_);
+        Json step = take(registry.step(handle, levels.c_str()));
+        require(!step.contains("error"), "the registry lost the match: " + step.dump(), match_);
+        const Json& events = step.at("events");
+        if (!step.at("stepped").get<bool>()) {
+          require(match_.at("status") == "complete", "a bot-only match stopped before its end", match_);
+          require(events.empty() && step.at("match") == match_, "a complete match changed", match_);
+          break;
+        }
+        require(match_.at("status") == "in_progress", "a complete match took a step", match_);
+        if (has_event(events, Game::kDealWon)) {
+          game().score_deal(Json{{"ok", true}, {"match", step.at("match")}, {"events", events}});
+          ++out.rounds;
+          require(out.rounds < kMaxRounds, "the match does not end", match_);
+        } else {
+          Json next = step.at("match");
+          Json round = next.at("round");
+          next.erase("round");
+          Json before = match_;
+          before.erase("round");
+          require(next == before, std::string("a step within a ") + Game::kDeal + " changed the match around it",
+                  match_);
+          game().step_deal(round, events);
+        }
+      }
+    } catch (...) {
+      registry.destroy(handle);
+      throw;
+    }
+    registry.destroy(handle);
+    out.winner = match_.at("winner").get<unsigned>();
+    return out;
+  }
+
+ protected:
+  static std::string players() {
+    Json players = Json::array();
+    for (std::size_t s = 0; s < Seats; ++s) players.push_back({{"seat", s}, {"isBot", true}});
+    return players.dump();
+  }
+
+  std::string levels_text() const {
+    Json levels = Json::array();
+    for (auto l : levels_) levels.push_back(l);
+    return levels.dump();
+  }
+
+  std::array<std::uint8_t, Seats> levels_;
+  Json match_;
+
+ private:
+  Game& game() { return static_cast<Game&>(*this); }
+};
+
+// ---------------------------------------------------------------------------
 // Four-player game.
 
 inline bool four_allowed(const std::string& from, const std::string& to) {
@@ -192,21 +236,21 @@ inline bool four_allowed(const std::string& from, const std::string& to) {
   return false;
 }
 
-class FourDriver {
+class FourDriver : public MatchDriver<FourDriver, 4> {
  public:
-  explicit FourDriver(std::array<std::uint8_t, 4> levels) : levels_(levels) {}
+  using MatchDriver::MatchDriver;
 
   MatchOutcome play_pure() {
     Json created = take(create_match_json(players().c_str()));
     match_ = created.at("match");
-    check_new_round();
+    check_new_deal();
     MatchOutcome out;
     while (match_.at("status") == "in_progress") {
       require(++out.calls < kMaxCalls, "the match does not end", match_);
       const Json& round = match_.at("round");
       const std::string phase = round.at("phase");
       if (phase == "complete") {
-        score_round(take(apply_round_result_json(match_.dump().c_str())));
+        score_deal(take(apply_round_result_json(match_.dump().c_str())));
         ++out.rounds;
         require(out.rounds < kMaxRounds, "the match does not end", match_);
         continue;
@@ -241,72 +285,16 @@ class FourDriver {
         require(false, "unknown phase " + phase, match_);
       }
       require(result.value("ok", false), "a bot's action was refused: " + result.dump(), match_);
-      step_round(result.at("round"), result.at("events"));
+      step_deal(result.at("round"), result.at("events"));
     }
-    out.winner = match_.at("winner").get<unsigned>();
-    return out;
-  }
-
-  MatchOutcome play_registry(const Registry& registry) {
-    Json created = take(registry.create(players().c_str()));
-    const std::uint64_t handle = created.at("handle").get<std::uint64_t>();
-    match_ = created.at("match");
-    check_new_round();
-    const std::string levels = levels_text();
-    MatchOutcome out;
-    try {
-      for (;;) {
-        require(++out.calls < kMaxCalls, "the match does not end", match_);
-        Json step = take(registry.step(handle, levels.c_str()));
-        require(!step.contains("error"), "the registry lost the match: " + step.dump(), match_);
-        const Json& events = step.at("events");
-        if (!step.at("stepped").get<bool>()) {
-          require(match_.at("status") == "complete", "a bot-only match stopped before its end", match_);
-          require(events.empty() && step.at("match") == match_, "a complete match changed", match_);
-          break;
-        }
-        require(match_.at("status") == "in_progress", "a complete match took a step", match_);
-        if (has_event(events, "round_won")) {
-          score_round(Json{{"ok", true}, {"match", step.at("match")}, {"events", events}});
-          ++out.rounds;
-          require(out.rounds < kMaxRounds, "the match does not end", match_);
-        } else {
-          Json next = step.at("match");
-          Json round = next.at("round");
-          next.erase("round");
-          Json before = match_;
-          before.erase("round");
-          require(next == before, "a step within a round changed the match around it", match_);
-          step_round(round, events);
-        }
-      }
-    } catch (...) {
-      registry.destroy(handle);
-      throw;
-    }
-    registry.destroy(handle);
     out.winner = match_.at("winner").get<unsigned>();
     return out;
   }
 
  private:
-  static std::string take_text(char* text) {
-    std::string copy(text);
-    free_string(text);
-    return copy;
-  }
-
-  static std::string players() {
-    Json players = Json::array();
-    for (int s = 0; s < 4; ++s) players.push_back({{"seat", s}, {"isBot", true}});
-    return players.dump();
-  }
-
-  std::string levels_text() const {
-    Json levels = Json::array();
-    for (auto l : levels_) levels.push_back(l);
-    return levels.dump();
-  }
+  friend MatchDriver;
+  static constexpr const char* kDeal = "round";
+  static constexpr const char* kDealWon = "round_won";
 
   void check_cards(const Json& round) const {
     static const auto pack = full_pack(2);
@@ -314,7 +302,7 @@ class FourDriver {
   }
 
   // A new round: awaiting the cut by the seat before the dealer, full deck.
-  void check_new_round() const {
+  void check_new_deal() const {
     const Json& round = match_.at("round");
     require(round.at("phase") == "awaiting_cut", "a new round does not await the cut", match_);
     const unsigned dealer = seat_of(match_, "dealerSeat", 4);
@@ -326,7 +314,7 @@ class FourDriver {
   }
 
   // One rule step within a round: the phase, seats and cards after it.
-  void step_round(const Json& next, const Json& events) {
+  void step_deal(const Json& next, const Json& events) {
     const Json& before = match_.at("round");
     const std::string from = before.at("phase");
     const std::string to = next.at("phase");
@@ -364,7 +352,7 @@ class FourDriver {
 
   // The scoring of a finished round: one more point (or 2, 3) to its winners;
   // then a new round or the match's end.
-  void score_round(const Json& env) {
+  void score_deal(const Json& env) {
     require(env.value("ok", false), "a finished round was not scored: " + env.dump(), match_);
     const Json& last = match_.at("round");
     const unsigned team = last.at("winningTeam").get<unsigned>();
@@ -385,12 +373,9 @@ class FourDriver {
       require(next.at("roundNumber").get<unsigned>() == match_.at("roundNumber").get<unsigned>() + 1,
               "the round number did not grow by one", next);
       match_ = next;
-      check_new_round();
+      check_new_deal();
     }
   }
-
-  std::array<std::uint8_t, 4> levels_;
-  Json match_;
 };
 
 // ---------------------------------------------------------------------------
@@ -403,21 +388,21 @@ inline bool six_allowed(const std::string& from, const std::string& to) {
   return false;
 }
 
-class SixDriver {
+class SixDriver : public MatchDriver<SixDriver, 6> {
  public:
-  explicit SixDriver(std::array<std::uint8_t, 6> levels) : levels_(levels) {}
+  using MatchDriver::MatchDriver;
 
   MatchOutcome play_pure() {
     Json created = take(yorn_create_match_json(players().c_str()));
     match_ = created.at("match");
-    check_new_hand();
+    check_new_deal();
     MatchOutcome out;
     while (match_.at("status") == "in_progress") {
       require(++out.calls < kMaxCalls, "the match does not end", match_);
       const Json& round = match_.at("round");
       const std::string phase = round.at("phase");
       if (phase == "complete" || phase == "no_bid") {
-        score_hand(take(yorn_apply_hand_result_json(match_.dump().c_str())));
+        score_deal(take(yorn_apply_hand_result_json(match_.dump().c_str())));
         ++out.rounds;
         require(out.rounds < kMaxRounds, "the match does not end", match_);
         continue;
@@ -452,79 +437,24 @@ class SixDriver {
         require(false, "unknown phase " + phase, match_);
       }
       require(result.value("ok", false), "a bot's action was refused: " + result.dump(), match_);
-      step_hand(result.at("round"), result.at("events"));
+      step_deal(result.at("round"), result.at("events"));
     }
-    out.winner = match_.at("winner").get<unsigned>();
-    return out;
-  }
-
-  MatchOutcome play_registry(const Registry& registry) {
-    Json created = take(registry.create(players().c_str()));
-    const std::uint64_t handle = created.at("handle").get<std::uint64_t>();
-    match_ = created.at("match");
-    check_new_hand();
-    const std::string levels = levels_text();
-    MatchOutcome out;
-    try {
-      for (;;) {
-        require(++out.calls < kMaxCalls, "the match does not end", match_);
-        Json step = take(registry.step(handle, levels.c_str()));
-        require(!step.contains("error"), "the registry lost the match: " + step.dump(), match_);
-        const Json& events = step.at("events");
-        if (!step.at("stepped").get<bool>()) {
-          require(match_.at("status") == "complete", "a bot-only match stopped before its end", match_);
-          require(events.empty() && step.at("match") == match_, "a complete match changed", match_);
-          break;
-        }
-        require(match_.at("status") == "in_progress", "a complete match took a step", match_);
-        if (has_event(events, "hand_won")) {
-          score_hand(Json{{"ok", true}, {"match", step.at("match")}, {"events", events}});
-          ++out.rounds;
-          require(out.rounds < kMaxRounds, "the match does not end", match_);
-        } else {
-          Json next = step.at("match");
-          Json round = next.at("round");
-          next.erase("round");
-          Json before = match_;
-          before.erase("round");
-          require(next == before, "a step within a hand changed the match around it", match_);
-          step_hand(round, events);
-        }
-      }
-    } catch (...) {
-      registry.destroy(handle);
-      throw;
-    }
-    registry.destroy(handle);
     out.winner = match_.at("winner").get<unsigned>();
     return out;
   }
 
  private:
-  static std::string take_text(char* text) {
-    std::string copy(text);
-    free_string(text);
-    return copy;
-  }
-
-  static std::string players() {
-    Json players = Json::array();
-    for (int s = 0; s < 6; ++s) players.push_back({{"seat", s}, {"isBot", true}});
-    return players.dump();
-  }
-
-  std::string levels_text() const {
-    Json levels = Json::array();
-    for (auto l : levels_) levels.push_back(l);
-    return levels.dump();
-  }
+  friend MatchDriver;
+  static constexpr const char* kDeal = "hand";
+  static constexpr const char* kDealWon = "hand_won";
 
   void check_cards(const Json& round) const {
     static const auto pack = full_pack(3);
     require(cards_of(round, 6) == pack, "cards are not conserved (48 expected)", round);
   }
 
-  void check_new_hand() const {
+  // A new hand: awaiting the cut, full deck.
+  void check_new_deal() const {
     const Json& round = match_.at("round");
     require(round.at("phase") == "awaiting_cut", "a new hand does not await the cut", match_);
     seat_of(match_, "dealerSeat", 6);
@@ -532,7 +462,7 @@ class SixDriver {
     check_cards(round);
   }
 
-  void step_hand(const Json& next, const Json& events) {
+  void step_deal(const Json& next, const Json& events) {
     const Json& before = match_.at("round");
     const std::string from = before.at("phase");
     const std::string to = next.at("phase");
@@ -567,7 +497,7 @@ class SixDriver {
     match_["round"] = next;
   }
 
-  void score_hand(const Json& env) {
+  void score_deal(const Json& env) {
     require(env.value("ok", false), "a finished hand was not scored: " + env.dump(), match_);
     const Json& next = env.at("match");
     const auto types = types_of(env.at("events"));
@@ -582,12 +512,9 @@ class SixDriver {
       require(next.at("handNumber").get<unsigned>() == match_.at("handNumber").get<unsigned>() + 1,
               "the hand number did not grow by one", next);
       match_ = next;
-      check_new_hand();
+      check_new_deal();
     }
   }
-
-  std::array<std::uint8_t, 6> levels_;
-  Json match_;
 };
 
 }  // namespace zolv_tools

@@ -1,4 +1,4 @@
-// engine_arena [--matches N] [--seed S] [--game four|six|both] [--pair A:B]...
+// engine_arena [--matches N] [--game four|six|both] [--pair A:B]...
 //
 // Plays level against level: one team of bots at level A, the other at level
 // B, over N bot-only matches through the C interface (every call checked as in
@@ -17,24 +17,13 @@
 #include <vector>
 
 #include "bot_match_driver.h"
+#include "match_tool_args.h"
 
 namespace {
 
 using namespace zolv_tools;
 
-[[noreturn]] void usage(const char* message) {
-  std::fprintf(stderr,
-               "engine_arena: %s\nusage: engine_arena [--matches N] [--game four|six|both] [--pair A:B]...\n",
-               message);
-  std::exit(2);
-}
-
-unsigned long parse_number(const char* text) {
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  if (end == text || *end != '\0') usage("expected a decimal number");
-  return value;
-}
+constexpr ToolArgs kArgs{"engine_arena", "[--matches N] [--game four|six|both] [--pair A:B]..."};
 
 std::pair<double, double> wilson(unsigned long wins, unsigned long n) {
   if (n == 0) return {0.0, 0.0};
@@ -94,25 +83,24 @@ int main(int argc, char** argv) {
     if ((arg == "--matches" || arg == "--game" || arg == "--pair") && i + 1 < argc) {
       const std::string value = argv[++i];
       if (arg == "--matches") {
-        matches = parse_number(value.c_str());
+        matches = kArgs.number(value.c_str());
       } else if (arg == "--game") {
         game = argv[i];
       } else {
         if (value.size() != 3 || value[1] != ':' || value[0] < '1' || value[0] > '3' || value[2] < '1' ||
             value[2] > '3') {
-          usage("--pair takes A:B with levels 1 to 3");
+          kArgs.usage("--pair takes A:B with levels 1 to 3");
         }
         pairs.emplace_back(static_cast<std::uint8_t>(value[0] - '0'), static_cast<std::uint8_t>(value[2] - '0'));
       }
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: engine_arena [--matches N] [--game four|six|both] [--pair A:B]...");
+    } else if (kArgs.help(arg)) {
       return 0;
     } else {
-      usage("unknown argument");
+      kArgs.usage("unknown argument");
     }
   }
-  if (game != "four" && game != "six" && game != "both") usage("--game takes four, six or both");
-  if (matches == 0) usage("--matches must be at least 1");
+  kArgs.check_game(game);
+  if (matches == 0) kArgs.usage("--matches must be at least 1");
   if (pairs.empty()) pairs = {{3, 1}, {3, 2}, {2, 1}};
   std::puts("| game        | levels | matches | A wins  | 95 % interval   | rounds/hands |");
   std::puts("|---|---|---|---|---|---|");

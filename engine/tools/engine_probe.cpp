@@ -27,12 +27,7 @@
 #include <utility>
 #include <vector>
 
-#if defined(_WIN32)
-#include <windows.h>
-#else
-#include <dlfcn.h>
-#endif
-
+#include "engine_library.h"
 #include "zolv_engine.h"
 
 namespace {
@@ -111,9 +106,7 @@ using Invoker = void (*)(void* symbol, const std::vector<std::string>& args);
 template <class R, class... A, std::size_t... I>
 void invoke_with(void* symbol, const std::vector<std::string>& args, std::index_sequence<I...>) {
   using Fn = typename CResult<R>::type (*)(typename CArg<A>::type...);
-  Fn fn = nullptr;
-  static_assert(sizeof fn == sizeof symbol);
-  std::memcpy(&fn, &symbol, sizeof fn);
+  const Fn fn = zolv_tools::symbol_as<Fn>(symbol);
   // Convert every argument before the call, in parameter order.
   std::tuple<typename CArg<A>::type...> converted{convert<A>(args[I], I)...};
   if constexpr (std::is_same_v<R, Void>) {
@@ -236,31 +229,7 @@ const std::vector<Export>& exports() {
   return table;
 }
 
-// Looks an export up in the engine library that this tool is linked with
-// (found through free_string), never in some other loaded object.
-void* find_symbol(std::string_view name) {
-  std::string symbol(name);
-#if defined(_WIN32)
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(&free_string), &module)) {
-    return nullptr;
-  }
-  FARPROC proc = GetProcAddress(module, symbol.c_str());
-  void* address = nullptr;
-  std::memcpy(&address, &proc, sizeof address);
-  return address;
-#else
-  Dl_info info{};
-  void (*anchor)(char*) = &free_string;
-  void* anchor_address = nullptr;
-  std::memcpy(&anchor_address, &anchor, sizeof anchor_address);
-  if (dladdr(anchor_address, &info) == 0 || info.dli_fname == nullptr) return nullptr;
-  void* library = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD);
-  if (library == nullptr) return nullptr;
-  return dlsym(library, symbol.c_str());
-#endif
-}
+void* find_symbol(std::string_view name) { return zolv_tools::find_export(std::string(name).c_str()); }
 
 std::string read_argument(const std::string& raw) {
   if (raw.rfind("@@", 0) == 0) return raw.substr(1);

@@ -19,22 +19,13 @@
 #include <string_view>
 
 #include "bot_match_driver.h"
+#include "match_tool_args.h"
 
 namespace {
 
 using namespace zolv_tools;
 
-[[noreturn]] void usage(const char* message) {
-  std::fprintf(stderr, "engine_soak: %s\nusage: engine_soak [--matches N] [--seed S] [--game four|six|both]\n", message);
-  std::exit(2);
-}
-
-unsigned long parse_number(const char* text) {
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(text, &end, 10);
-  if (end == text || *end != '\0') usage("expected a decimal number");
-  return value;
-}
+constexpr ToolArgs kArgs{"engine_soak", "[--matches N] [--seed S] [--game four|six|both]"};
 
 template <std::size_t N>
 std::array<std::uint8_t, N> levels_for(unsigned long index, std::mt19937_64& pick) {
@@ -102,17 +93,16 @@ int main(int argc, char** argv) {
     const std::string_view arg = argv[i];
     if ((arg == "--matches" || arg == "--seed" || arg == "--game") && i + 1 < argc) {
       const char* value = argv[++i];
-      if (arg == "--matches") matches = parse_number(value);
-      else if (arg == "--seed") seed = parse_number(value);
+      if (arg == "--matches") matches = kArgs.number(value);
+      else if (arg == "--seed") seed = kArgs.number(value);
       else game = value;
-    } else if (arg == "--help" || arg == "-h") {
-      std::puts("usage: engine_soak [--matches N] [--seed S] [--game four|six|both]");
+    } else if (kArgs.help(arg)) {
       return 0;
     } else {
-      usage("unknown argument");
+      kArgs.usage("unknown argument");
     }
   }
-  if (game != "four" && game != "six" && game != "both") usage("--game takes four, six or both");
+  kArgs.check_game(game);
   std::mt19937_64 pick(seed);
   bool ok = true;
   if (game != "six") ok = soak(Game::four, matches, pick) && ok;
