@@ -5,10 +5,10 @@
 // in the same run on the same text (lower is better; target <= 1.0).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "../tests/sample_states.h"
+#include "bench_support.h"
 #include "json.h"
 #include "types.h"
 
@@ -58,24 +58,10 @@ BENCHMARK(BM_EngineReadEnvelopeWrite);
 // Both round trips interleaved in one benchmark, so that the ratio compares
 // runs under the same machine conditions.
 void BM_CodecRatio(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   const std::string& text = match_text();
-  constexpr int kBatch = 64;
-  Clock::duration engine{}, baseline{};
-  for (auto _ : state) {
-    auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(engine_round_trip(text));
-    auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(nlohmann_round_trip(text));
-    auto t2 = Clock::now();
-    engine += t1 - t0;
-    baseline += t2 - t1;
-  }
-  state.counters["ratio"] = static_cast<double>(engine.count()) / static_cast<double>(baseline.count());
-  state.counters["engine_us"] =
-      std::chrono::duration<double, std::micro>(engine).count() / (static_cast<double>(state.iterations()) * kBatch);
-  state.counters["nlohmann_us"] =
-      std::chrono::duration<double, std::micro>(baseline).count() / (static_cast<double>(state.iterations()) * kBatch);
+  zolv::bench::interleaved_ratio(
+      state, 64, "engine_us", [&] { benchmark::DoNotOptimize(engine_round_trip(text)); },
+      "nlohmann_us", [&] { benchmark::DoNotOptimize(nlohmann_round_trip(text)); });
 }
 BENCHMARK(BM_CodecRatio)->Unit(benchmark::kMillisecond);
 

@@ -8,23 +8,19 @@
 // (the caller's side parses every result, as a client does) at each level.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 
 #include "../tests/sample_states.h"
 #include "../tools/bot_match_driver.h"
+#include "bench_support.h"
 #include "bots/level3.h"
 #include "json.h"
 #include "match_engine.h"
-#include "rng.h"
 #include "round.h"
 #include "view.h"
-#include "yorn/bots/level1.h"
 #include "yorn/bots/level3.h"
-#include "yorn/match_engine.h"
-#include "yorn/round.h"
 #include "yorn/view.h"
 #include "zolv_engine.h"
 
@@ -51,67 +47,24 @@ zolv::MatchState four_complete() {
 // Six-player: a seeded hand of level-3 bots, played until the third trick
 // holds three cards (mid) or to its end (complete).
 yorn::MatchState six_hand(bool to_end) {
-  zolv::rng::seed_for_tests(42);
-  std::array<yorn::PlayerInfo, yorn::kSeats> players{};
-  for (std::size_t s = 0; s < yorn::kSeats; ++s) players[s] = yorn::PlayerInfo{static_cast<zolv::Seat>(s), true};
-  for (;;) {
-    yorn::MatchState match = yorn::match_engine::create_match(players).match;
-    auto step = [&](const yorn::ActionResult& result) {
-      zolv::check(result.ok, "the sample hand must follow the rules");
-      match.round = result.round;
-    };
-    step(yorn::round::cut_deck(match.round, match.round.bid_order.front(), 20));
-    while (match.round.phase == yorn::RoundPhase::Bidding) {
-      const zolv::Seat seat = match.round.bid_turn_seat;
-      const auto bid = yorn::bots::level1::choose_bid(yorn::view::get_match_view(match, seat));
-      step(bid ? yorn::round::place_bid(match.round, seat, *bid) : yorn::round::pass_bid(match.round, seat));
-    }
-    if (match.round.phase != yorn::RoundPhase::Playing) continue;  // nobody bid: deal again
-    while (match.round.phase == yorn::RoundPhase::Playing &&
-           (to_end || match.round.trick_history.size() < 2 || match.round.current_trick.plays.size() < 3 ||
-            match.round.pending_kavro_seat)) {
-      if (match.round.pending_kavro_seat) {
-        const zolv::Seat bidder = *match.round.bidder_seat;
-        step(yorn::round::declare_kavro(match.round, bidder,
-                                        yorn::bots::level1::choose_kavro(match.round.hands.at(bidder))));
-        continue;
-      }
-      const zolv::Seat seat = match.round.turn_seat;
-      step(yorn::round::play_card(match.round, seat,
-                                  yorn::bots::level3::choose_card_level3(yorn::view::get_match_view(match, seat))));
-    }
-    return match;
-  }
+  return zolv::bench::seeded_six_player_hand([to_end](const yorn::RoundState& round) {
+    return !to_end && round.trick_history.size() >= 2 && round.current_trick.plays.size() >= 3 &&
+           !round.pending_kavro_seat;
+  });
 }
 
-template <class T>
-std::size_t codec_round_trip(const std::string& text) {
-  return zolv::json::to_direct(zolv::json::decode<T>(text)).size();
-}
-
-// Interleaves the export and its baseline in batches; reports both per call.
+// Calls the export and its baseline (the codec on its main input) in the
+// same run; reports both per call.
 template <class Baseline>
 void ratio(benchmark::State& state, const std::string& baseline_text, const std::function<char*()>& call) {
-  using Clock = std::chrono::steady_clock;
-  constexpr int kBatch = 32;
-  Clock::duration exported{}, codec{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) {
-      char* out = call();
-      benchmark::DoNotOptimize(out);
-      free_string(out);
-    }
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(codec_round_trip<Baseline>(baseline_text));
-    const auto t2 = Clock::now();
-    exported += t1 - t0;
-    codec += t2 - t1;
-  }
-  const double calls = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["ratio"] = static_cast<double>(exported.count()) / static_cast<double>(codec.count());
-  state.counters["export_us"] = std::chrono::duration<double, std::micro>(exported).count() / calls;
-  state.counters["codec_us"] = std::chrono::duration<double, std::micro>(codec).count() / calls;
+  zolv::bench::interleaved_ratio(
+      state, 32, "export_us",
+      [&] {
+        char* out = call();
+        benchmark::DoNotOptimize(out);
+        free_string(out);
+      },
+      "codec_us", [&] { benchmark::DoNotOptimize(zolv::bench::codec_round_trip<Baseline>(baseline_text)); });
   state.counters["input_bytes"] = static_cast<double>(baseline_text.size());
 }
 

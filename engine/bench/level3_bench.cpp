@@ -5,18 +5,14 @@
 // the JSON, ratio < 1).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <string>
 
 #include "../tests/sample_states.h"
+#include "bench_support.h"
 #include "bots/level3.h"
 #include "json.h"
-#include "rng.h"
 #include "view.h"
-#include "yorn/bots/level1.h"
 #include "yorn/bots/level3.h"
-#include "yorn/match_engine.h"
-#include "yorn/round.h"
 #include "yorn/view.h"
 
 namespace {
@@ -32,63 +28,19 @@ zolv::view::MatchView four_player_view(std::size_t in_trick) {
 // trick has `in_trick` cards; the view of the seat to play next.
 zolv::yorn::view::MatchView six_player_view(std::size_t in_trick) {
   namespace yorn = zolv::yorn;
-  zolv::rng::seed_for_tests(42);
-  std::array<yorn::PlayerInfo, yorn::kSeats> players{};
-  for (std::size_t s = 0; s < yorn::kSeats; ++s) players[s] = yorn::PlayerInfo{static_cast<zolv::Seat>(s), true};
-  for (;;) {
-    yorn::MatchState match = yorn::match_engine::create_match(players).match;
-    auto step = [&](const yorn::ActionResult& result) {
-      zolv::check(result.ok, "the sample hand must follow the rules");
-      match.round = result.round;
-    };
-    step(yorn::round::cut_deck(match.round, match.round.bid_order.front(), 20));
-    while (match.round.phase == yorn::RoundPhase::Bidding) {
-      const zolv::Seat seat = match.round.bid_turn_seat;
-      const auto bid = yorn::bots::level1::choose_bid(yorn::view::get_match_view(match, seat));
-      step(bid ? yorn::round::place_bid(match.round, seat, *bid) : yorn::round::pass_bid(match.round, seat));
-    }
-    if (match.round.phase != yorn::RoundPhase::Playing) continue;  // nobody bid: deal again
-    while (match.round.trick_history.size() < 2 || match.round.current_trick.plays.size() < in_trick) {
-      zolv::check(match.round.phase == yorn::RoundPhase::Playing, "the sample hand ended early");
-      if (match.round.pending_kavro_seat) {
-        const zolv::Seat bidder = *match.round.bidder_seat;
-        step(yorn::round::declare_kavro(match.round, bidder,
-                                        yorn::bots::level1::choose_kavro(match.round.hands.at(bidder))));
-        continue;
-      }
-      const zolv::Seat seat = match.round.turn_seat;
-      const auto seen = yorn::view::get_match_view(match, seat);
-      step(yorn::round::play_card(match.round, seat, yorn::bots::level3::choose_card_level3(seen)));
-    }
-    return yorn::view::get_match_view(match, match.round.turn_seat);
-  }
-}
-
-template <class View>
-std::size_t codec_round_trip(const std::string& text) {
-  const auto view = zolv::json::decode<View>(text);
-  return zolv::json::to_direct(view).size();
+  const yorn::MatchState match = zolv::bench::seeded_six_player_hand([in_trick](const yorn::RoundState& round) {
+    return round.trick_history.size() >= 2 && round.current_trick.plays.size() >= in_trick;
+  });
+  zolv::check(match.round.phase == yorn::RoundPhase::Playing, "the sample hand ended early");
+  return yorn::view::get_match_view(match, match.round.turn_seat);
 }
 
 template <class View, class Decide>
 void ratio(benchmark::State& state, const View& view, Decide decide) {
-  using Clock = std::chrono::steady_clock;
   const std::string text = zolv::json::to_direct(view);
-  constexpr int kBatch = 64;
-  Clock::duration decision{}, codec{};
-  for (auto _ : state) {
-    const auto t0 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(decide(view));
-    const auto t1 = Clock::now();
-    for (int i = 0; i < kBatch; ++i) benchmark::DoNotOptimize(codec_round_trip<View>(text));
-    const auto t2 = Clock::now();
-    decision += t1 - t0;
-    codec += t2 - t1;
-  }
-  const double calls = static_cast<double>(state.iterations()) * kBatch;
-  state.counters["ratio"] = static_cast<double>(decision.count()) / static_cast<double>(codec.count());
-  state.counters["decision_us"] = std::chrono::duration<double, std::micro>(decision).count() / calls;
-  state.counters["codec_us"] = std::chrono::duration<double, std::micro>(codec).count() / calls;
+  zolv::bench::interleaved_ratio(
+      state, 64, "decision_us", [&] { benchmark::DoNotOptimize(decide(view)); },
+      "codec_us", [&] { benchmark::DoNotOptimize(zolv::bench::codec_round_trip<View>(text)); });
   state.counters["view_bytes"] = static_cast<double>(text.size());
 }
 
