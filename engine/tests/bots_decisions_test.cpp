@@ -11,17 +11,14 @@
 #include "bots/level1.h"
 #include "bots/level2.h"
 #include "bots_test_support.h"
+#include "export_test_support.h"
 #include "json.h"
 #include "zolv_engine.h"
 
 namespace zolv::bots::testing {
 namespace {
 
-std::string take(char* text) {
-  std::string copy(text);
-  free_string(text);
-  return copy;
-}
+using zolv::test_support::take;
 
 std::string hand_text(const std::vector<Card>& hand) { return json::to_direct(hand); }
 

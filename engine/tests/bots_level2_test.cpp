@@ -21,17 +21,6 @@ struct Case {
   const char* want;
 };
 
-Scenario scene(std::optional<Suit> trump, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
-               std::vector<CompletedTrick> history = {}, std::vector<std::pair<Seat, Suit>> voids = {}) {
-  Scenario s;
-  s.trump = trump;
-  s.hand = std::move(hand);
-  s.trick = std::move(trick);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return s;
-}
-
 // The bot sits at seat 0: seat 2 is its partner and seats 1 and 3 are
 // opponents in both games.
 std::vector<Case> following_cases() {

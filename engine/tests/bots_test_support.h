@@ -12,12 +12,14 @@
 
 #include "bots/level1.h"
 #include "bots/level2.h"
+#include "bots/level3.h"
 #include "round.h"
 #include "types.h"
 #include "view.h"
 #include "yorn/bots/game.h"
 #include "yorn/bots/level1.h"
 #include "yorn/bots/level2.h"
+#include "yorn/bots/level3.h"
 #include "yorn/round.h"
 #include "yorn/seats.h"
 #include "yorn/view.h"
@@ -73,6 +75,20 @@ struct Scenario {
   std::vector<std::pair<Seat, Suit>> voids;
 };
 
+using Voids = std::vector<std::pair<Seat, Suit>>;
+
+// The scenario of seat 0 from its parts.
+inline Scenario scene(std::optional<Suit> trump, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
+                      std::vector<CompletedTrick> history = {}, Voids voids = {}) {
+  Scenario s;
+  s.trump = trump;
+  s.hand = std::move(hand);
+  s.trick = std::move(trick);
+  s.history = std::move(history);
+  s.voids = std::move(voids);
+  return s;
+}
+
 struct FourPlayer {
   using View = view::MatchView;
   static constexpr const char* kName = "four-player";
@@ -97,6 +113,7 @@ struct FourPlayer {
     return bots::level1::follow_or_ruff(v, cards, lead);
   }
   static Card level2(const View& v) { return bots::level2::choose_card_level2(v); }
+  static Card level3(const View& v) { return bots::level3::choose_card_level3(v); }
   static Card discard_from(const std::vector<Card>& cards) { return bots::level2::discard_from(cards); }
   static bool is_king_trap(const View& v, const std::vector<Card>& cards) {
     return bots::level2::is_king_trap(v, cards);
@@ -131,6 +148,7 @@ struct SixPlayer {
     return yorn::bots::level1::follow_or_ruff(v, cards, lead);
   }
   static Card level2(const View& v) { return yorn::bots::level2::choose_card_level2(v); }
+  static Card level3(const View& v) { return yorn::bots::level3::choose_card_level3(v); }
   static Card discard_from(const std::vector<Card>& cards) { return yorn::bots::level2::discard_from(cards); }
   static bool is_king_trap(const View& v, const std::vector<Card>& cards) {
     return yorn::bots::level2::is_king_trap(v, cards);
@@ -140,17 +158,31 @@ struct SixPlayer {
   }
 };
 
-// The card of a bot of `level` (1 or 2) for the view, checked to be legal by
-// the game's rules; at level 2 also checked to repeat for the same view.
+// The four-player and six-player views of the scenario of seat 0 (the kavro
+// suit stands in the trump's place).
+inline view::MatchView four(std::optional<Suit> trump, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
+                            std::vector<CompletedTrick> history = {}, Voids voids = {}) {
+  return FourPlayer::make(scene(trump, std::move(hand), std::move(trick), std::move(history), std::move(voids)));
+}
+inline yorn::view::MatchView six(std::optional<Suit> kavro, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
+                                 std::vector<CompletedTrick> history = {}, Voids voids = {}) {
+  return SixPlayer::make(scene(kavro, std::move(hand), std::move(trick), std::move(history), std::move(voids)));
+}
+
+// The card of a bot of `level` (1 to 3) for the view, checked to be legal by
+// the game's rules; from level 2 on also checked to repeat for the same view.
 template <class Game>
 Card checked_bot_card(const typename Game::View& view, int level) {
+  const auto choose = [&view, level] {
+    return level == 1 ? Game::level1(view) : level == 2 ? Game::level2(view) : Game::level3(view);
+  };
   const std::optional<Suit> lead = card_utils::lead_suit(view.current_trick);
   const std::vector<Card> legal = Game::legal(view.own_hand, lead);
-  const Card card = level == 1 ? Game::level1(view) : Game::level2(view);
+  const Card card = choose();
   EXPECT_TRUE(card_utils::contains(legal, card))
       << "level " << level << " played " << describe(card) << " from " << describe(view.own_hand);
-  if (level == 2) {
-    EXPECT_EQ(describe(Game::level2(view)), describe(card)) << "level 2 changed its mind";
+  if (level >= 2) {
+    EXPECT_EQ(describe(choose()), describe(card)) << "level " << level << " changed its mind";
   }
   return card;
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "deck.h"
+#include "export_test_support.h"
 #include "json.h"
 #include "match_engine.h"
 #include "sample_states.h"
@@ -15,13 +16,7 @@
 namespace zolv {
 namespace {
 
-// Copies a text result and releases it.
-std::string take(char* text) {
-  EXPECT_NE(text, nullptr);
-  std::string copy(text);
-  free_string(text);
-  return copy;
-}
+using zolv::test_support::take;
 
 const char* const kPlayers =
     R"([{"seat":0,"isBot":false},{"seat":1,"isBot":true},{"seat":2,"isBot":true},{"seat":3,"isBot":true}])";

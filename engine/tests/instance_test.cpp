@@ -12,6 +12,7 @@
 #include "bots/level1.h"
 #include "bots/level2.h"
 #include "bots/level3.h"
+#include "export_test_support.h"
 #include "ffi.h"
 #include "instance.h"
 #include "json.h"
@@ -28,10 +29,7 @@ namespace {
 
 using Generic = json::Generic;
 
-std::string take(char* text) {
-  std::unique_ptr<char, void (*)(char*)> owned(text, free_string);
-  return std::string(owned.get());
-}
+using zolv::test_support::take;
 
 const char* const kUnknownEnv = R"({"error":"unknown match handle","ok":false})";
 const char* const kUnknownView = R"({"error":"unknown match handle"})";

@@ -11,17 +11,6 @@ namespace {
 
 namespace level3 = zolv::bots::level3;
 
-view::MatchView four(std::optional<Suit> trump, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
-                     std::vector<CompletedTrick> history = {}, std::vector<std::pair<Seat, Suit>> voids = {}) {
-  Scenario s;
-  s.trump = trump;
-  s.hand = std::move(hand);
-  s.trick = std::move(trick);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return FourPlayer::make(s);
-}
-
 // A completed trick in which the Ace of spades fell.
 CompletedTrick ace_of_spades_trick() { return done(3, {{1, S(4)}, {0, S(6)}, {3, S(14)}, {2, S(2)}}); }
 

@@ -16,27 +16,8 @@ namespace {
 
 namespace level3 = zolv::bots::level3;
 
-using Voids = std::vector<std::pair<Seat, Suit>>;
-
-view::MatchView four(std::optional<Suit> trump, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
-                     std::vector<CompletedTrick> history = {}, Voids voids = {}) {
-  Scenario s;
-  s.trump = trump;
-  s.hand = std::move(hand);
-  s.trick = std::move(trick);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return FourPlayer::make(s);
-}
-
 // The level-3 card, checked to be legal and to repeat for the same view.
-std::string play(const view::MatchView& v) {
-  const Card card = level3::choose_card_level3(v);
-  const std::vector<Card> legal = round::legal_moves(v.own_hand, card_utils::lead_suit(v.current_trick));
-  EXPECT_TRUE(card_utils::contains(legal, card)) << describe(card) << " is not legal";
-  EXPECT_EQ(describe(level3::choose_card_level3(v)), describe(card)) << "changed its mind";
-  return describe(card);
-}
+std::string play(const view::MatchView& v) { return describe(checked_bot_card<FourPlayer>(v, 3)); }
 
 TEST(Level3Discards, DiscardFromThrowsASingletonFirstButNeverASureWinner) {
   const std::vector<Card> cards{H(9), C(3), H(2)};

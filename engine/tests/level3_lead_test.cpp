@@ -14,16 +14,10 @@ namespace {
 
 namespace level3 = zolv::bots::level3;
 
-using Voids = std::vector<std::pair<Seat, Suit>>;
-
+// The view of seat 0 on lead: no trick in progress.
 view::MatchView four(std::optional<Suit> trump, std::vector<Card> hand, std::vector<CompletedTrick> history = {},
                      Voids voids = {}) {
-  Scenario s;
-  s.trump = trump;
-  s.hand = std::move(hand);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return FourPlayer::make(s);
+  return FourPlayer::make(scene(trump, std::move(hand), {}, std::move(history), std::move(voids)));
 }
 
 // A completed trick of four plays led by `first`'s seat, in turn order.

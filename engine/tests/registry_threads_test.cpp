@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "export_test_support.h"
 #include "instance.h"
 #include "json.h"
 #include "types.h"
@@ -25,10 +26,7 @@ namespace {
 
 using Generic = json::Generic;
 
-std::string take(char* text) {
-  std::unique_ptr<char, void (*)(char*)> owned(text, free_string);
-  return std::string(owned.get());
-}
+using zolv::test_support::take;
 
 const char* const kFourBots =
     R"([{"seat":0,"isBot":true},{"seat":1,"isBot":true},{"seat":2,"isBot":true},{"seat":3,"isBot":true}])";

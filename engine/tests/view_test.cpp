@@ -4,6 +4,7 @@
 #include <string>
 
 #include "deck.h"
+#include "export_test_support.h"
 #include "fault.h"
 #include "json.h"
 #include "match_engine.h"
@@ -33,11 +34,7 @@ MatchState with_round(MatchState match, const ActionResult& result) {
   return match;
 }
 
-std::string take(char* text) {
-  std::string copy(text);
-  free_string(text);
-  return copy;
-}
+using zolv::test_support::take;
 
 // The match after the cut, the trump declaration and `plays` cards.
 MatchState played(std::size_t plays, Suit trump = Suit::H) {

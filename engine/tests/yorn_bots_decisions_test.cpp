@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bots_test_support.h"
+#include "export_test_support.h"
 #include "json.h"
 #include "yorn/bots/level1.h"
 #include "yorn/bots/level2.h"
@@ -15,11 +16,7 @@
 namespace zolv::bots::testing {
 namespace {
 
-std::string take(char* text) {
-  std::string copy(text);
-  free_string(text);
-  return copy;
-}
+using zolv::test_support::take;
 
 yorn::view::MatchView bidding_view(std::vector<Card> hand, std::uint32_t minimum,
                                    std::optional<std::uint32_t> highest = std::nullopt) {

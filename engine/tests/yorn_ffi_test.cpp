@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 
+#include "export_test_support.h"
 #include "json.h"
 #include "rng.h"
 #include "yorn/deck.h"
@@ -13,11 +14,7 @@
 namespace zolv::yorn {
 namespace {
 
-// Takes a text result of the engine and releases it with free_string.
-std::string take(char* text) {
-  std::unique_ptr<char, void (*)(char*)> owned(text, free_string);
-  return std::string(owned.get());
-}
+using zolv::test_support::take;
 
 const char* const kSixPlayers =
     R"([{"seat":0,"isBot":false},{"seat":1,"isBot":true},{"seat":2,"isBot":true},)"

@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "export_test_support.h"
 #include "ffi.h"
 #include "json.h"
 #include "rng.h"
@@ -29,10 +30,7 @@ namespace {
 using Generic = json::Generic;
 using Players = std::array<PlayerInfo, kSeats>;
 
-std::string take(char* text) {
-  std::unique_ptr<char, void (*)(char*)> owned(text, free_string);
-  return std::string(owned.get());
-}
+using zolv::test_support::take;
 
 const char* const kUnknownEnv = R"({"error":"unknown match handle","ok":false})";
 const char* const kUnknownView = R"({"error":"unknown match handle"})";

@@ -13,18 +13,6 @@ namespace zolv::bots::testing {
 namespace {
 
 namespace level3 = zolv::yorn::bots::level3;
-using Voids = std::vector<std::pair<Seat, Suit>>;
-
-yorn::view::MatchView six(std::optional<Suit> kavro, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
-                          std::vector<CompletedTrick> history = {}, Voids voids = {}) {
-  Scenario s;
-  s.trump = kavro;
-  s.hand = std::move(hand);
-  s.trick = std::move(trick);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return SixPlayer::make(s);
-}
 
 TEST(YornLevel3Counting, AllThreeOpponentsMustBeVoid) {
   EXPECT_FALSE(level3::opponents_void_in(six(Suit::S, {H(4)}, {}, {}, {{1, Suit::H}, {3, Suit::H}}), Suit::H));

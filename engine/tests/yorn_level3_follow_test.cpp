@@ -16,26 +16,8 @@ namespace zolv::bots::testing {
 namespace {
 
 namespace level3 = zolv::yorn::bots::level3;
-using Voids = std::vector<std::pair<Seat, Suit>>;
 
-yorn::view::MatchView six(std::optional<Suit> kavro, std::vector<Card> hand, std::vector<TrickPlay> trick = {},
-                          std::vector<CompletedTrick> history = {}, Voids voids = {}) {
-  Scenario s;
-  s.trump = kavro;
-  s.hand = std::move(hand);
-  s.trick = std::move(trick);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return SixPlayer::make(s);
-}
-
-std::string play(const yorn::view::MatchView& v) {
-  const Card card = level3::choose_card_level3(v);
-  const std::vector<Card> legal = yorn::round::legal_moves(v.own_hand, card_utils::lead_suit(v.current_trick));
-  EXPECT_TRUE(card_utils::contains(legal, card)) << describe(card) << " is not legal";
-  EXPECT_EQ(describe(level3::choose_card_level3(v)), describe(card)) << "changed its mind";
-  return describe(card);
-}
+std::string play(const yorn::view::MatchView& v) { return describe(checked_bot_card<SixPlayer>(v, 3)); }
 
 TEST(YornLevel3Discards, HighSideCardsAreKeptOnlyWithThreeToSixCards) {
   const std::vector<Card> cards{C(13), H(4), H(9)};

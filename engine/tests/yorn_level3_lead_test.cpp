@@ -14,16 +14,11 @@ namespace zolv::bots::testing {
 namespace {
 
 namespace level3 = zolv::yorn::bots::level3;
-using Voids = std::vector<std::pair<Seat, Suit>>;
 
+// The view of seat 0 on lead: no trick in progress.
 yorn::view::MatchView six(std::optional<Suit> kavro, std::vector<Card> hand, std::vector<CompletedTrick> history = {},
                           Voids voids = {}) {
-  Scenario s;
-  s.trump = kavro;
-  s.hand = std::move(hand);
-  s.history = std::move(history);
-  s.voids = std::move(voids);
-  return SixPlayer::make(s);
+  return SixPlayer::make(scene(kavro, std::move(hand), {}, std::move(history), std::move(voids)));
 }
 
 std::string lead(const yorn::view::MatchView& v) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "export_test_support.h"
 #include "json.h"
 #include "rng.h"
 #include "yorn/types.h"
@@ -23,38 +24,10 @@ using zolv::yorn::MatchState;
 using zolv::yorn::RoundPhase;
 using zolv::yorn::RoundState;
 
-// The parts of a rule result, a match with its events or an envelope that the
-// driver needs; the events are skipped.
-struct Reply {
-  std::optional<bool> ok;
-  std::optional<RoundState> round;
-  std::optional<MatchState> match;
-  std::optional<std::string> error;
+using Reply = zolv::test_support::Reply<RoundState, MatchState>;
+using zolv::test_support::take;
 
-  static constexpr std::string_view json_name = "Reply";
-  template <class V, class Self>
-  static void fields(V& v, Self& self) {
-    v("ok", self.ok);
-    v("round", self.round);
-    v("match", self.match);
-    v("error", self.error);
-  }
-};
-
-std::string take(char* text) {
-  EXPECT_NE(text, nullptr);
-  if (text == nullptr) return {};
-  std::string copy(text);
-  free_string(text);
-  return copy;
-}
-
-Reply reply(char* text) { return zolv::json::decode<Reply>(take(text)); }
-
-int match_count() {
-  const char* text = std::getenv("ZOLV_LEVEL3_MATCHES");
-  return text == nullptr ? 200 : std::atoi(text);
-}
+Reply reply(char* text) { return Reply::of(text); }
 
 struct Tally {
   long level3_cards = 0;
@@ -133,7 +106,7 @@ void play_match(std::uint8_t strong, Tally& tally) {
 
 TEST(YornLevel3Matches, LevelThreeAgainstLevelOneThroughTheExports) {
   zolv::rng::seed_for_tests(0x1e7e16);  // a reproducible driver; no outcome is pinned
-  const int matches = match_count();
+  const int matches = zolv::test_support::level3_match_count();
   Tally tally;
   for (int i = 0; i < matches; ++i) {
     SCOPED_TRACE("match " + std::to_string(i));

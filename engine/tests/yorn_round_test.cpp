@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "export_test_support.h"
 #include "fault.h"
 #include "json.h"
 #include "yorn/round.h"
@@ -313,11 +314,7 @@ TEST(YornRound, BrokenStatesAreFaults) {
   EXPECT_THROW(round::play_card(far, 7, c("3D")), EngineFault);
 }
 
-std::string take(char* text) {
-  std::string out(text);
-  free_string(text);
-  return out;
-}
+using zolv::test_support::take;
 
 TEST(YornRoundExports, TextInTextOut) {
   EXPECT_EQ(take(yorn_legal_moves_json(R"([{"suit":"S","rank":3},{"rank":9,"suit":"H"}])", R"("H")")),

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "export_test_support.h"
 #include "fault.h"
 #include "json.h"
 #include "yorn/deck.h"
@@ -85,11 +86,7 @@ std::vector<MatchState> sample_matches() {
   return {fresh_match(), after_cut(), in_round_two(), in_round_three(), in_play(), without_bid()};
 }
 
-std::string take(char* text) {
-  std::string out(text);
-  free_string(text);
-  return out;
-}
+using zolv::test_support::take;
 
 TEST(YornView, FreshMatchViewJson) {
   const std::string text = json::to_direct(view::get_match_view(fresh_match(), 3));
