@@ -1,24 +1,12 @@
 // libFuzzer target over the six-player text exports: the operation behind
 // each yorn_ export, fed a decoded state and small arguments.
-//
-// Input: byte 0 picks the export, byte 1 is the seat, byte 2 a small argument
-// (suit, or a card as suit = b % 4, rank = 3 + b / 4 % 12; also the bid),
-// bytes 3-6 a 32-bit cut index, the rest the JSON text of the export's main
-// input. The harness does what the export frame does without ending the
-// process: a decode error (DecodeError) and an engine fault (EngineFault, the
-// documented fault that the export turns into the end of the process) are
-// normal outcomes. Anything else (a crash, a sanitizer report, a hang) is a bug.
-#include <array>
+// The input layout and the expected refusals: fuzz_exports_support.h.
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <span>
-#include <string>
-#include <string_view>
 #include <vector>
 
-#include "fault.h"
-#include "json.h"
+#include "fuzz_exports_support.h"
 #include "yorn/bots/level1.h"
 #include "yorn/bots/level2.h"
 #include "yorn/bots/level3.h"
@@ -32,44 +20,7 @@ namespace {
 
 namespace yorn = zolv::yorn;
 
-struct Args {
-  zolv::Seat seat;
-  std::uint8_t small;
-  std::uint32_t cut;
-  std::string_view text;
-
-  zolv::Suit suit() const { return static_cast<zolv::Suit>(small % 4); }
-  std::optional<zolv::Suit> maybe_suit() const {
-    return small % 5 == 4 ? std::nullopt : std::optional<zolv::Suit>(static_cast<zolv::Suit>(small % 5));
-  }
-  zolv::Card card() const { return zolv::Card{suit(), static_cast<std::uint8_t>(3 + small / 4 % 12)}; }
-};
-
-template <class T, class F>
-void with(const Args& a, F op) {
-  T value;
-  try {
-    value = zolv::json::decode<T>(a.text);
-  } catch (const zolv::json::DecodeError&) {
-    return;
-  }
-  try {
-    op(value);
-  } catch (const zolv::EngineFault&) {
-  }
-}
-
-template <class T>
-void write(const T& value) {
-  (void)zolv::json::to_direct(value);
-}
-
-void action(const yorn::ActionResult& result) {
-  if (result.ok) {
-    write(result.round);
-    (void)zolv::json::dump(zolv::json::to_generic(result.events));
-  }
-}
+using namespace zolv::fuzz;
 
 using Round = yorn::RoundState;
 using Match = yorn::MatchState;
@@ -82,7 +33,7 @@ void run(std::uint8_t selector, const Args& a) {
     case 1: return with<Round>(a, [&](const Round& r) { action(yorn::round::place_bid(r, a.seat, a.small)); });
     case 2: return with<Round>(a, [&](const Round& r) { action(yorn::round::pass_bid(r, a.seat)); });
     case 3: return with<Round>(a, [&](const Round& r) { action(yorn::round::declare_kavro(r, a.seat, a.suit())); });
-    case 4: return with<Round>(a, [&](const Round& r) { action(yorn::round::play_card(r, a.seat, a.card())); });
+    case 4: return with<Round>(a, [&](const Round& r) { action(yorn::round::play_card(r, a.seat, a.card(3))); });
     case 5: return with<Hand>(a, [&](const Hand& h) { write(yorn::round::legal_moves(h, a.maybe_suit())); });
     case 6:
       return with<std::vector<zolv::TrickPlay>>(
@@ -116,10 +67,5 @@ void run(std::uint8_t selector, const Args& a) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 7) return 0;
-  Args a{data[1], data[2],
-         static_cast<std::uint32_t>(data[3] | data[4] << 8 | data[5] << 16 | static_cast<std::uint32_t>(data[6]) << 24),
-         std::string_view(reinterpret_cast<const char*>(data + 7), size - 7)};
-  run(data[0], a);
-  return 0;
+  return run_input(data, size, run);
 }
