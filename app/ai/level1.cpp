@@ -10,7 +10,7 @@ Card chooseCardLevel1(const MatchView& view) {
 }
 
 TrumpDecision chooseTrumpDecision(const std::vector<Card>& hand) {
-  const Json reply = Json::parse(engineChooseTrumpDecisionJson(cardsToJson(hand).dump()));
+  const Json reply = Json::parse(engineChooseTrumpDecisionJson(listToJson(hand).dump()));
   json_read::object(reply, "a trump decision");
   const Json* kind = json_read::optional(reply, "kind");
   if (kind != nullptr && kind->is_string() && kind->get<std::string>() == "defer") {

@@ -122,14 +122,16 @@ bool flag(const Json& object, std::string_view key) {
   return value != nullptr && toBool(*value, key);
 }
 
-std::vector<int> requiredIntList(const Json& object, std::string_view key) {
-  const Json& array = requiredArray(object, key);
-  std::vector<int> out;
-  out.reserve(array.size());
-  for (const Json& element : array) {
-    out.push_back(toInt(element, key));
+const Json* optionalObject(const Json& object, std::string_view key) {
+  const Json* value = optional(object, key);
+  if (value != nullptr && !value->is_object()) {
+    throw TypeError("expected an object in " + quoted(key));
   }
-  return out;
+  return value;
+}
+
+std::vector<int> requiredIntList(const Json& object, std::string_view key) {
+  return requiredList(object, key, [key](const Json& element) { return toInt(element, key); });
 }
 
 }  // namespace zolv::json_read

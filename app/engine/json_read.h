@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace zolv {
@@ -64,21 +65,39 @@ std::optional<int> optionalInt(const Json& object, std::string_view key);
 // Missing or null gives false; any other value must be a boolean.
 bool flag(const Json& object, std::string_view key);
 
+// The member as an object, or nullptr when missing or null; any other value is
+// a TypeError.
+const Json* optionalObject(const Json& object, std::string_view key);
+
+// Every element of `array`, which the caller has found to be an array, read
+// with `read`, in order.
+template <typename Read>
+auto listOf(const Json& array, Read read) {
+  std::vector<std::decay_t<decltype(read(array))>> out;
+  out.reserve(array.size());
+  for (const Json& element : array) {
+    out.push_back(read(element));
+  }
+  return out;
+}
+
+// Every element of a required array read with `read`.
+template <typename Read>
+auto requiredList(const Json& object, std::string_view key, Read read) {
+  return listOf(requiredArray(object, key), read);
+}
+
 std::vector<int> requiredIntList(const Json& object, std::string_view key);
 
 // Reads every element of a required array of objects with `read`.
 template <typename T, typename Read>
 std::vector<T> requiredObjectList(const Json& object, std::string_view key, Read read) {
-  const Json& array = requiredArray(object, key);
-  std::vector<T> out;
-  out.reserve(array.size());
-  for (const Json& element : array) {
+  return requiredList(object, key, [&](const Json& element) -> T {
     if (!element.is_object()) {
       throw TypeError("expected an object in \"" + std::string(key) + "\"");
     }
-    out.push_back(read(element));
-  }
-  return out;
+    return read(element);
+  });
 }
 
 }  // namespace json_read

@@ -1,6 +1,7 @@
 #include "engine/round.h"
 
 #include "engine/engine_bridge.h"
+#include "engine/reply.h"
 
 namespace zolv {
 
@@ -12,40 +13,18 @@ RoundActionResult RoundActionResult::rejected(std::string error) {
   return RoundActionResult{std::nullopt, {}, std::move(error)};
 }
 
-namespace {
-
-std::vector<Json> copyEvents(const Json& reply) {
-  std::vector<Json> events;
-  const Json* list = json_read::optional(reply, "events");
-  if (list == nullptr) {
-    return events;
-  }
-  if (!list->is_array()) {
-    throw TypeError("expected an array in \"events\"");
-  }
-  for (const Json& event : *list) {
-    json_read::object(event, "an event");
-    events.push_back(event);
-  }
-  return events;
-}
-
-}  // namespace
-
 RoundActionResult decodeRoundAction(const std::string& replyText) {
-  const Json reply = Json::parse(replyText);
-  json_read::object(reply, "a rule reply");
-  const auto ok = reply.find("ok");
-  if (ok != reply.end() && ok->is_boolean() && ok->get<bool>()) {
-    return RoundActionResult::ok(RoundState::fromJson(json_read::requiredObject(reply, "round")), copyEvents(reply));
+  const Json reply = reply::parseObject(replyText, "a rule reply");
+  if (reply::isOk(reply)) {
+    return RoundActionResult::ok(RoundState::fromJson(json_read::requiredObject(reply, "round")),
+                                 reply::eventList(reply));
   }
-  const Json* error = json_read::optional(reply, "error");
-  return RoundActionResult::rejected(error == nullptr ? "illegal" : json_read::toText(*error, "error"));
+  return RoundActionResult::rejected(reply::rejection(reply));
 }
 
 std::string suitArgument(std::optional<Suit> suit) { return optionalSuitToJson(suit).dump(); }
 
-std::string cardsArgument(const std::vector<Card>& cards) { return cardsToJson(cards).dump(); }
+std::string cardsArgument(const std::vector<Card>& cards) { return listToJson(cards).dump(); }
 
 RoundActionResult cutDeck(const RoundState& round, int seat, int cutIndex) {
   return decodeRoundAction(engineCutDeckJson(round.toJson().dump(), seat, cutIndex));

@@ -111,96 +111,37 @@ bool operator==(const SuitSet& a, const SuitSet& b) {
   return true;
 }
 
-// --- list helpers ------------------------------------------------------------
+// --- list readers ------------------------------------------------------------
 
 std::vector<Card> cardsFromJson(const Json& array, std::string_view key) {
   if (!array.is_array()) {
     throw TypeError("expected an array of cards in \"" + std::string(key) + "\"");
   }
-  std::vector<Card> cards;
-  cards.reserve(array.size());
-  for (const Json& element : array) {
+  return listOf(array, [key](const Json& element) {
     if (!element.is_object()) {
       throw TypeError("expected a card object in \"" + std::string(key) + "\"");
     }
-    cards.push_back(Card::fromJson(element));
-  }
-  return cards;
-}
-
-Json cardsToJson(const std::vector<Card>& cards) {
-  Json out = Json::array();
-  for (const Card& card : cards) {
-    out.push_back(card.toJson());
-  }
-  return out;
+    return Card::fromJson(element);
+  });
 }
 
 std::vector<std::vector<Card>> handsFromJson(const Json& object, std::string_view key) {
-  const Json& array = requiredArray(object, key);
-  std::vector<std::vector<Card>> hands;
-  hands.reserve(array.size());
-  for (const Json& hand : array) {
-    hands.push_back(cardsFromJson(hand, key));
-  }
-  return hands;
-}
-
-Json handsToJson(const std::vector<std::vector<Card>>& hands) {
-  Json out = Json::array();
-  for (const auto& hand : hands) {
-    out.push_back(cardsToJson(hand));
-  }
-  return out;
+  return requiredList(object, key, [key](const Json& hand) { return cardsFromJson(hand, key); });
 }
 
 std::vector<SuitSet> voidSuitsFromJson(const Json& object, std::string_view key) {
-  const Json& array = requiredArray(object, key);
-  std::vector<SuitSet> sets;
-  sets.reserve(array.size());
-  for (const Json& set : array) {
-    sets.push_back(SuitSet::fromJson(set));
-  }
-  return sets;
-}
-
-Json voidSuitsToJson(const std::vector<SuitSet>& sets) {
-  Json out = Json::array();
-  for (const SuitSet& set : sets) {
-    out.push_back(set.toJson());
-  }
-  return out;
-}
-
-Json intsToJson(const std::vector<int>& values) {
-  Json out = Json::array();
-  for (int value : values) {
-    out.push_back(value);
-  }
-  return out;
+  return requiredList(object, key, SuitSet::fromJson);
 }
 
 std::vector<std::string> logFromJson(const Json& object) {
-  std::vector<std::string> log;
   const Json* value = optional(object, "log");
   if (value == nullptr) {
-    return log;
+    return {};
   }
   if (!value->is_array()) {
     throw TypeError("expected an array in \"log\"");
   }
-  for (const Json& line : *value) {
-    log.push_back(toText(line, "log"));
-  }
-  return log;
-}
-
-Json logToJson(const std::vector<std::string>& log) {
-  Json out = Json::array();
-  for (const std::string& line : log) {
-    out.push_back(line);
-  }
-  return out;
+  return listOf(*value, [](const Json& line) { return toText(line, "log"); });
 }
 
 std::optional<Suit> optionalSuitFromJson(const Json& object, std::string_view key) {
@@ -248,18 +189,6 @@ Json TrickPlay::toJson() const {
   return out;
 }
 
-namespace {
-
-Json playsToJson(const std::vector<TrickPlay>& plays) {
-  Json out = Json::array();
-  for (const TrickPlay& play : plays) {
-    out.push_back(play.toJson());
-  }
-  return out;
-}
-
-}  // namespace
-
 CurrentTrick CurrentTrick::fromJson(const Json& json) {
   object(json, "CurrentTrick");
   CurrentTrick trick;
@@ -271,7 +200,7 @@ CurrentTrick CurrentTrick::fromJson(const Json& json) {
 Json CurrentTrick::toJson() const {
   Json out = Json::object();
   out["leadSeat"] = leadSeat;
-  out["plays"] = playsToJson(plays);
+  out["plays"] = listToJson(plays);
   return out;
 }
 
@@ -288,15 +217,7 @@ Json CompletedTrick::toJson() const {
   Json out = Json::object();
   out["leadSeat"] = leadSeat;
   out["winnerSeat"] = winnerSeat;
-  out["plays"] = playsToJson(plays);
-  return out;
-}
-
-Json completedTricksToJson(const std::vector<CompletedTrick>& tricks) {
-  Json out = Json::array();
-  for (const CompletedTrick& trick : tricks) {
-    out.push_back(trick.toJson());
-  }
+  out["plays"] = listToJson(plays);
   return out;
 }
 
@@ -382,14 +303,14 @@ Json RoundState::toJson() const {
   if (deferredTrumpPosition) {
     out["deferredTrumpPosition"] = *deferredTrumpPosition;
   }
-  out["hands"] = handsToJson(hands);
-  out["remainingDeck"] = cardsToJson(remainingDeck);
+  out["hands"] = listToJson(hands);
+  out["remainingDeck"] = listToJson(remainingDeck);
   out["phase"] = roundPhaseToJson(phase);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["trickHistory"] = completedTricksToJson(trickHistory);
-  out["tricksWon"] = intsToJson(tricksWon);
-  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  out["trickHistory"] = listToJson(trickHistory);
+  out["tricksWon"] = listToJson(tricksWon);
+  out["voidSuits"] = listToJson(voidSuits);
   if (winningTeam) {
     out["winningTeam"] = *winningTeam;
   }
@@ -416,26 +337,18 @@ MatchState MatchState::fromJson(const Json& json) {
   return m;
 }
 
-Json playersToJson(const std::vector<PlayerInfo>& players) {
-  Json out = Json::array();
-  for (const PlayerInfo& player : players) {
-    out.push_back(player.toJson());
-  }
-  return out;
-}
-
 Json MatchState::toJson() const {
   Json out = Json::object();
-  out["players"] = playersToJson(players);
+  out["players"] = listToJson(players);
   out["dealerSeat"] = dealerSeat;
-  out["roundWins"] = intsToJson(roundWins);
+  out["roundWins"] = listToJson(roundWins);
   out["roundNumber"] = roundNumber;
   out["status"] = matchStatusToJson(status);
   if (winner) {
     out["winner"] = *winner;
   }
   out["round"] = round.toJson();
-  out["log"] = logToJson(log);
+  out["log"] = listToJson(log);
   return out;
 }
 
@@ -466,12 +379,12 @@ Json PlayerView::toJson() const {
   if (deferredTrumpPosition) {
     out["deferredTrumpPosition"] = *deferredTrumpPosition;
   }
-  out["ownHand"] = cardsToJson(ownHand);
+  out["ownHand"] = listToJson(ownHand);
   out["phase"] = roundPhaseToJson(phase);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["tricksWon"] = intsToJson(tricksWon);
-  out["roundWins"] = intsToJson(roundWins);
+  out["tricksWon"] = listToJson(tricksWon);
+  out["roundWins"] = listToJson(roundWins);
   out["roundNumber"] = roundNumber;
   return out;
 }
@@ -508,16 +421,16 @@ Json MatchView::toJson() const {
   if (deferredTrumpPosition) {
     out["deferredTrumpPosition"] = *deferredTrumpPosition;
   }
-  out["ownHand"] = cardsToJson(ownHand);
-  out["handSizes"] = intsToJson(handSizes);
+  out["ownHand"] = listToJson(ownHand);
+  out["handSizes"] = listToJson(handSizes);
   out["phase"] = roundPhaseToJson(phase);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["trickHistory"] = completedTricksToJson(trickHistory);
-  out["tricksWon"] = intsToJson(tricksWon);
-  out["roundWins"] = intsToJson(roundWins);
+  out["trickHistory"] = listToJson(trickHistory);
+  out["tricksWon"] = listToJson(tricksWon);
+  out["roundWins"] = listToJson(roundWins);
   out["roundNumber"] = roundNumber;
-  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  out["voidSuits"] = listToJson(voidSuits);
   return out;
 }
 

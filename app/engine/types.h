@@ -128,19 +128,31 @@ struct CompletedTrick {
 std::vector<PlayerInfo> mergeRosterIdentity(const std::vector<PlayerInfo>& enginePlayers,
                                             const std::vector<PlayerInfo>& roster);
 
-// Shared list helpers for both games' readers and writers.
+// A list in the engine's JSON form: records through their `toJson`, nested
+// lists as arrays, numbers and texts as they are.
+template <typename T>
+Json listToJson(const std::vector<T>& items) {
+  Json out = Json::array();
+  for (const T& item : items) {
+    if constexpr (requires { item.toJson(); }) {
+      out.push_back(item.toJson());
+    } else if constexpr (requires { listToJson(item); }) {
+      out.push_back(listToJson(item));
+    } else {
+      out.push_back(item);
+    }
+  }
+  return out;
+}
+
+// Shared list readers for both games' readers.
 std::vector<Card> cardsFromJson(const Json& array, std::string_view key);
-Json cardsToJson(const std::vector<Card>& cards);
 std::vector<std::vector<Card>> handsFromJson(const Json& object, std::string_view key);
-Json handsToJson(const std::vector<std::vector<Card>>& hands);
 std::vector<SuitSet> voidSuitsFromJson(const Json& object, std::string_view key);
-Json voidSuitsToJson(const std::vector<SuitSet>& sets);
-Json intsToJson(const std::vector<int>& values);
-Json playersToJson(const std::vector<PlayerInfo>& players);
-Json completedTricksToJson(const std::vector<CompletedTrick>& tricks);
+// "log" missing or null reads as empty.
 std::vector<std::string> logFromJson(const Json& object);
-Json logToJson(const std::vector<std::string>& log);
 std::optional<Suit> optionalSuitFromJson(const Json& object, std::string_view key);
+// The letter, or null.
 Json optionalSuitToJson(const std::optional<Suit>& suit);
 
 // The four-player round phases.

@@ -124,6 +124,24 @@ Json rosterNames(const std::vector<zolv::PlayerInfo>& players) {
   return out;
 }
 
+// Reads a value strictly and writes it back.
+template <typename T>
+Json roundTrip(const Json& json) {
+  return T::fromJson(json).toJson();
+}
+
+const std::map<std::string, Json (*)(const Json&)> kRoundTrips{
+    {"card", roundTrip<zolv::Card>},
+    {"round4", roundTrip<zolv::RoundState>},
+    {"match4", roundTrip<zolv::MatchState>},
+    {"player-view4", roundTrip<zolv::PlayerView>},
+    {"match-view4", roundTrip<zolv::MatchView>},
+    {"round6", roundTrip<zolv::yorn::RoundState>},
+    {"match6", roundTrip<zolv::yorn::MatchState>},
+    {"player-view6", roundTrip<zolv::yorn::PlayerView>},
+    {"match-view6", roundTrip<zolv::yorn::MatchView>},
+};
+
 Json run(const std::vector<std::string>& args) {
   if (args.empty()) {
     throw UsageError("no command");
@@ -135,41 +153,9 @@ Json run(const std::vector<std::string>& args) {
     }
   };
 
-  if (command == "card") {
+  if (const auto found = kRoundTrips.find(command); found != kRoundTrips.end()) {
     need(1);
-    return zolv::Card::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "round4") {
-    need(1);
-    return zolv::RoundState::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "match4") {
-    need(1);
-    return zolv::MatchState::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "player-view4") {
-    need(1);
-    return zolv::PlayerView::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "match-view4") {
-    need(1);
-    return zolv::MatchView::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "round6") {
-    need(1);
-    return zolv::yorn::RoundState::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "match6") {
-    need(1);
-    return zolv::yorn::MatchState::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "player-view6") {
-    need(1);
-    return zolv::yorn::PlayerView::fromJson(jsonArg(args[1])).toJson();
-  }
-  if (command == "match-view6") {
-    need(1);
-    return zolv::yorn::MatchView::fromJson(jsonArg(args[1])).toJson();
+    return found->second(jsonArg(args[1]));
   }
   if (command == "payload") {
     need(1);
@@ -178,7 +164,7 @@ Json run(const std::vector<std::string>& args) {
     out["view"] = payload.view;
     out["status"] = zolv::matchStatusToJson(payload.status);
     out["winner"] = payload.winner ? Json(*payload.winner) : Json(nullptr);
-    out["log"] = zolv::logToJson(payload.log);
+    out["log"] = zolv::listToJson(payload.log);
     out["stateVersion"] = payload.stateVersion;
     out["turn"] = payload.turn ? Json{{"turnId", payload.turn->turnId},
                                       {"seat", payload.turn->seat},
@@ -203,15 +189,15 @@ Json run(const std::vector<std::string>& args) {
   if (command == "order") {
     need(1);
     zolv::HandSuitOrder order;
-    return zolv::cardsToJson(order.sort(zolv::cardsFromJson(jsonArg(args[1]), "hand")));
+    return zolv::listToJson(order.sort(zolv::cardsFromJson(jsonArg(args[1]), "hand")));
   }
   if (command == "deal4") {
     need(1);
-    return zolv::intsToJson(zolv::dealOrderFrom(intArg(args[1])));
+    return zolv::listToJson(zolv::dealOrderFrom(intArg(args[1])));
   }
   if (command == "deal6") {
     need(1);
-    return zolv::intsToJson(zolv::yorn::dealOrderFor(intArg(args[1])));
+    return zolv::listToJson(zolv::yorn::dealOrderFor(intArg(args[1])));
   }
   if (command == "bots") {
     need(1);
@@ -253,7 +239,7 @@ Json run(const std::vector<std::string>& args) {
   }
   if (command == "legal4") {
     need(1);
-    return zolv::cardsToJson(zolv::legalMoves(zolv::cardsFromJson(jsonArg(args[1]), "hand"), optionalSuitArg(args, 2)));
+    return zolv::listToJson(zolv::legalMoves(zolv::cardsFromJson(jsonArg(args[1]), "hand"), optionalSuitArg(args, 2)));
   }
   if (command == "leader4") {
     need(1);

@@ -17,7 +17,7 @@ std::optional<int> chooseBid(const MatchView& view) {
 }
 
 Suit chooseKavro(const std::vector<Card>& hand) {
-  const Json reply = Json::parse(engineYornChooseKavroJson(cardsToJson(hand).dump()));
+  const Json reply = Json::parse(engineYornChooseKavroJson(listToJson(hand).dump()));
   return suitFromJson(json_read::toText(reply, "kavro suit"));
 }
 

@@ -1,6 +1,7 @@
 #include "engine/yorn/match.h"
 
 #include "engine/engine_bridge.h"
+#include "engine/reply.h"
 
 namespace zolv::yorn {
 
@@ -10,25 +11,15 @@ MatchState withIdentity(MatchState engineMatch, const std::vector<PlayerInfo>& r
 }
 
 MatchState createMatch(const std::vector<PlayerInfo>& roster) {
-  const Json reply = Json::parse(engineYornCreateMatchJson(playersToJson(roster).dump()));
-  json_read::object(reply, "a match reply");
+  const Json reply = reply::parseObject(engineYornCreateMatchJson(listToJson(roster).dump()), "a match reply");
   return withIdentity(MatchState::fromJson(json_read::requiredObject(reply, "match")), roster);
 }
 
 MatchWithEvents applyHandResult(const MatchState& match) {
-  const Json reply = Json::parse(engineYornApplyHandResultJson(match.toJson().dump()));
-  json_read::object(reply, "a match reply");
-  const auto ok = reply.find("ok");
-  if (ok == reply.end() || !ok->is_boolean() || !ok->get<bool>()) {
-    const Json* error = json_read::optional(reply, "error");
-    throw StateError(error != nullptr && error->is_string() ? error->get<std::string>() : "illegal");
-  }
+  const Json reply = reply::parseObject(engineYornApplyHandResultJson(match.toJson().dump()), "a match reply");
+  reply::requireOk(reply);
   MatchState next = MatchState::fromJson(json_read::requiredObject(reply, "match"));
-  const Json* events = json_read::optional(reply, "events");
-  if (events != nullptr && !events->is_array()) {
-    throw TypeError("expected an array in \"events\"");
-  }
-  return MatchWithEvents{withIdentity(std::move(next), match.players), events == nullptr ? Json::array() : *events};
+  return MatchWithEvents{withIdentity(std::move(next), match.players), reply::eventArray(reply)};
 }
 
 }  // namespace zolv::yorn

@@ -1,6 +1,7 @@
 #include "engine/yorn/round.h"
 
 #include "engine/engine_bridge.h"
+#include "engine/reply.h"
 #include "engine/round.h"
 
 namespace zolv::yorn {
@@ -14,19 +15,12 @@ RoundActionResult RoundActionResult::rejected(std::string error) {
 }
 
 RoundActionResult decodeRoundAction(const std::string& replyText) {
-  const Json reply = Json::parse(replyText);
-  json_read::object(reply, "a rule reply");
-  const auto ok = reply.find("ok");
-  if (ok != reply.end() && ok->is_boolean() && ok->get<bool>()) {
-    const Json* events = json_read::optional(reply, "events");
-    if (events != nullptr && !events->is_array()) {
-      throw TypeError("expected an array in \"events\"");
-    }
-    return RoundActionResult::ok(RoundState::fromJson(json_read::requiredObject(reply, "round")),
-                                 events == nullptr ? Json::array() : *events);
+  const Json reply = reply::parseObject(replyText, "a rule reply");
+  if (reply::isOk(reply)) {
+    Json events = reply::eventArray(reply);
+    return RoundActionResult::ok(RoundState::fromJson(json_read::requiredObject(reply, "round")), std::move(events));
   }
-  const Json* error = json_read::optional(reply, "error");
-  return RoundActionResult::rejected(error == nullptr ? "illegal" : json_read::toText(*error, "error"));
+  return RoundActionResult::rejected(reply::rejection(reply));
 }
 
 RoundActionResult cutDeck(const RoundState& round, int seat, int cutIndex) {

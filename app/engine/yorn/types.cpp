@@ -9,14 +9,8 @@ namespace {
 Json optionalIntToJson(const std::optional<int>& value) { return value ? Json(*value) : Json(nullptr); }
 
 std::optional<Bid> optionalBid(const Json& json) {
-  const Json* bid = optional(json, "highestBid");
-  if (bid == nullptr) {
-    return std::nullopt;
-  }
-  if (!bid->is_object()) {
-    throw TypeError("expected an object in \"highestBid\"");
-  }
-  return Bid::fromJson(*bid);
+  const Json* bid = optionalObject(json, "highestBid");
+  return bid == nullptr ? std::nullopt : std::optional<Bid>(Bid::fromJson(*bid));
 }
 
 Json optionalBidToJson(const std::optional<Bid>& bid) { return bid ? bid->toJson() : Json(nullptr); }
@@ -109,10 +103,7 @@ RoundState RoundState::fromJson(const Json& json) {
   r.trickHistory = requiredObjectList<CompletedTrick>(json, "trickHistory", CompletedTrick::fromJson);
   r.tricksWon = requiredIntList(json, "tricksWon");
   r.voidSuits = voidSuitsFromJson(json, "voidSuits");
-  if (const Json* outcome = optional(json, "outcome")) {
-    if (!outcome->is_object()) {
-      throw TypeError("expected an object in \"outcome\"");
-    }
+  if (const Json* outcome = optionalObject(json, "outcome")) {
     r.outcome = HandOutcome::fromJson(*outcome);
   }
   return r;
@@ -126,19 +117,19 @@ Json RoundState::toJson() const {
   out["biddingRound"] = biddingRound;
   out["bidMinimum"] = bidMinimum;
   out["highestBid"] = optionalBidToJson(highestBid);
-  out["bidOrder"] = intsToJson(bidOrder);
+  out["bidOrder"] = listToJson(bidOrder);
   out["bidStep"] = bidStep;
   out["bidTurnSeat"] = bidTurnSeat;
   out["bidderSeat"] = optionalIntToJson(bidderSeat);
   out["kavroSuit"] = optionalSuitToJson(kavroSuit);
   out["pendingKavroSeat"] = optionalIntToJson(pendingKavroSeat);
-  out["hands"] = handsToJson(hands);
-  out["remainingDeck"] = cardsToJson(remainingDeck);
+  out["hands"] = listToJson(hands);
+  out["remainingDeck"] = listToJson(remainingDeck);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["trickHistory"] = completedTricksToJson(trickHistory);
-  out["tricksWon"] = intsToJson(tricksWon);
-  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  out["trickHistory"] = listToJson(trickHistory);
+  out["tricksWon"] = listToJson(tricksWon);
+  out["voidSuits"] = listToJson(voidSuits);
   if (outcome) {
     out["outcome"] = outcome->toJson();
   }
@@ -162,7 +153,7 @@ MatchState MatchState::fromJson(const Json& json) {
 
 Json MatchState::toJson() const {
   Json out = Json::object();
-  out["players"] = playersToJson(players);
+  out["players"] = listToJson(players);
   out["dealerSeat"] = dealerSeat;
   out["leadingTeam"] = leadingTeam;
   out["lead"] = lead;
@@ -172,7 +163,7 @@ Json MatchState::toJson() const {
     out["winner"] = *winner;
   }
   out["round"] = round.toJson();
-  out["log"] = logToJson(log);
+  out["log"] = listToJson(log);
   return out;
 }
 
@@ -211,10 +202,10 @@ Json PlayerView::toJson() const {
   out["bidderSeat"] = optionalIntToJson(bidderSeat);
   out["kavroSuit"] = optionalSuitToJson(kavroSuit);
   out["pendingKavroSeat"] = optionalIntToJson(pendingKavroSeat);
-  out["ownHand"] = cardsToJson(ownHand);
+  out["ownHand"] = listToJson(ownHand);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["tricksWon"] = intsToJson(tricksWon);
+  out["tricksWon"] = listToJson(tricksWon);
   out["leadingTeam"] = leadingTeam;
   out["lead"] = lead;
   out["handNumber"] = handNumber;
@@ -251,7 +242,7 @@ MatchView MatchView::fromJson(const Json& json) {
 Json MatchView::toJson() const {
   Json out = Json::object();
   out["seat"] = seat;
-  out["teammateSeats"] = intsToJson(teammateSeats);
+  out["teammateSeats"] = listToJson(teammateSeats);
   out["dealerSeat"] = dealerSeat;
   out["phase"] = roundPhaseToJson(phase);
   out["biddingRound"] = biddingRound;
@@ -261,13 +252,13 @@ Json MatchView::toJson() const {
   out["bidderSeat"] = optionalIntToJson(bidderSeat);
   out["kavroSuit"] = optionalSuitToJson(kavroSuit);
   out["pendingKavroSeat"] = optionalIntToJson(pendingKavroSeat);
-  out["ownHand"] = cardsToJson(ownHand);
-  out["handSizes"] = intsToJson(handSizes);
+  out["ownHand"] = listToJson(ownHand);
+  out["handSizes"] = listToJson(handSizes);
   out["turnSeat"] = turnSeat;
   out["currentTrick"] = currentTrick.toJson();
-  out["trickHistory"] = completedTricksToJson(trickHistory);
-  out["tricksWon"] = intsToJson(tricksWon);
-  out["voidSuits"] = voidSuitsToJson(voidSuits);
+  out["trickHistory"] = listToJson(trickHistory);
+  out["tricksWon"] = listToJson(tricksWon);
+  out["voidSuits"] = listToJson(voidSuits);
   out["leadingTeam"] = leadingTeam;
   out["lead"] = lead;
   out["handNumber"] = handNumber;

@@ -37,21 +37,11 @@ MatchViewPayload MatchViewPayload::fromJson(const Json& json) {
     payload.status = toText(*status, "status") == "complete" ? MatchStatus::complete : MatchStatus::inProgress;
   }
   payload.winner = optionalInt(json, "winner");
-  if (const Json* log = optional(json, "log")) {
-    if (!log->is_array()) {
-      throw TypeError("expected an array in \"log\"");
-    }
-    for (const Json& line : *log) {
-      payload.log.push_back(toText(line, "log"));
-    }
-  }
+  payload.log = logFromJson(json);
   if (const Json* version = optional(json, "stateVersion")) {
     payload.stateVersion = toInt64(*version, "stateVersion");
   }
-  if (const Json* turn = optional(json, "turn")) {
-    if (!turn->is_object()) {
-      throw TypeError("expected an object in \"turn\"");
-    }
+  if (const Json* turn = optionalObject(json, "turn")) {
     payload.turn = TurnInfo::fromJson(*turn);
   }
   return payload;
