@@ -30,18 +30,4 @@ json::Generic json_generic(const SuitSet& set) {
   return array;
 }
 
-void json_write(std::string& out, const ActionResult& result) {
-  if (result.ok) {
-    out += "{\"ok\":true,\"round\":";
-    json::write_direct(out, result.round);
-    out += ",\"events\":";
-    json::write_direct(out, result.events);
-    out += '}';
-  } else {
-    out += "{\"ok\":false,\"error\":";
-    json::write_string(out, result.error);
-    out += '}';
-  }
-}
-
 }  // namespace zolv

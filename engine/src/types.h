@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -333,26 +334,46 @@ using GameEvent = std::variant<event::RoundStarted, event::DeckCut, event::Trump
                                event::MatchWon>;
 
 // ---------------------------------------------------------------------------
-// Results
+// Results (shared by both games, over each game's own records)
 
-// The result of one rule operation: the new round with its events, or the
-// player-facing message of a rule violation.
-struct ActionResult {
+// The result of one rule operation on a round: the new round with its events,
+// or the player-facing message of a rule violation. Written as
+// {"ok":true,"round":..,"events":[..]} or {"ok":false,"error":".."}.
+template <class Round, class Event>
+struct BasicActionResult {
   bool ok = false;
-  RoundState round;
-  std::vector<GameEvent> events;
+  Round round;
+  std::vector<Event> events;
   std::string error;
 
-  static ActionResult success(RoundState round, std::vector<GameEvent> events) {
-    return ActionResult{true, std::move(round), std::move(events), {}};
+  static BasicActionResult success(Round round, std::vector<Event> events) {
+    return BasicActionResult{true, std::move(round), std::move(events), {}};
   }
-  static ActionResult failure(std::string message) { return ActionResult{false, {}, {}, std::move(message)}; }
+  static BasicActionResult failure(std::string message) {
+    return BasicActionResult{false, {}, {}, std::move(message)};
+  }
 };
-void json_write(std::string& out, const ActionResult& result);
 
-struct MatchWithEvents {
-  MatchState match;
-  std::vector<GameEvent> events;
+template <class Round, class Event>
+void json_write(std::string& out, const BasicActionResult<Round, Event>& result) {
+  if (result.ok) {
+    out += "{\"ok\":true,\"round\":";
+    json::write_direct(out, result.round);
+    out += ",\"events\":";
+    json::write_direct(out, result.events);
+    out += '}';
+  } else {
+    out += "{\"ok\":false,\"error\":";
+    json::write_string(out, result.error);
+    out += '}';
+  }
+}
+
+// A match with the events that created it.
+template <class Match, class Event>
+struct BasicMatchWithEvents {
+  Match match;
+  std::vector<Event> events;
 
   static constexpr std::string_view json_name = "MatchWithEvents";
   template <class V, class Self>
@@ -361,5 +382,8 @@ struct MatchWithEvents {
     v("events", self.events);
   }
 };
+
+using ActionResult = BasicActionResult<RoundState, GameEvent>;
+using MatchWithEvents = BasicMatchWithEvents<MatchState, GameEvent>;
 
 }  // namespace zolv

@@ -291,34 +291,10 @@ using GameEvent = std::variant<event::HandStarted, event::DeckCut, event::BidMad
 // ---------------------------------------------------------------------------
 // Results
 
-// The result of one rule operation on a hand: the new hand with its events,
-// or the player-facing message of a rule violation. Written as
-// {"ok":true,"round":..,"events":[..]} or {"ok":false,"error":".."}.
-struct ActionResult {
-  bool ok = false;
-  RoundState round;
-  std::vector<GameEvent> events;
-  std::string error;
-
-  static ActionResult success(RoundState round, std::vector<GameEvent> events) {
-    return ActionResult{true, std::move(round), std::move(events), {}};
-  }
-  static ActionResult failure(std::string message) { return ActionResult{false, {}, {}, std::move(message)}; }
-};
-void json_write(std::string& out, const ActionResult& result);
-
-// A match with the events that created it.
-struct MatchWithEvents {
-  MatchState match;
-  std::vector<GameEvent> events;
-
-  static constexpr std::string_view json_name = "MatchWithEvents";
-  template <class V, class Self>
-  static void fields(V& v, Self& self) {
-    v("match", self.match);
-    v("events", self.events);
-  }
-};
+// The result of one rule operation on a hand, and a match with the events
+// that created it: the shared forms (types.h) over this game's records.
+using ActionResult = zolv::BasicActionResult<RoundState, GameEvent>;
+using MatchWithEvents = zolv::BasicMatchWithEvents<MatchState, GameEvent>;
 
 // The result of a rule operation on a whole match (applying a hand's result):
 // the new match with its events, or the message of a rule violation. The
