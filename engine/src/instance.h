@@ -19,11 +19,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
 
+#include "fault.h"
 #include "types.h"
 #include "view.h"
 
@@ -73,29 +75,88 @@ struct Created {
 };
 
 // ---------------------------------------------------------------------------
+// Putting a round rule's outcome into a match
+
+// A refusal leaves the match as it was; a success replaces its round.
+template <class Match, class Round, class Event>
+Result<Match, Event> commit_round(Match& match, BasicActionResult<Round, Event> result) {
+  if (!result.ok) return RuleError{std::move(result.error)};
+  match.round = std::move(result.round);
+  return Applied<Match, Event>{match, std::move(result.events)};
+}
+
+// A bot's move chosen from the current state, which must exist and succeed:
+// its round replaces the match's round.
+template <class Match, class Round, class Event>
+Step<Match, Event> commit_bot_step(Match& match, std::optional<BasicActionResult<Round, Event>> action) {
+  check(action.has_value(), "phase/seat matched above so a default action must exist");
+  check(action->ok, "engine call built from valid current state must succeed");
+  match.round = std::move(action->round);
+  return Step<Match, Event>{match, std::move(action->events), true};
+}
+
+// ---------------------------------------------------------------------------
 // The registry
 
-template <class Match>
+template <class Match, class Event>
 class Registry {
  public:
-  // The next handle: 1 for the first call of a process, then 2, 3 ...
-  Handle take_handle() { return next_handle_.fetch_add(1, std::memory_order_relaxed); }
+  using Outcome = Result<Match, Event>;
+  using Success = Applied<Match, Event>;
 
-  // Runs `body(map)` with the lock held and returns what it returns.
-  template <class F>
-  decltype(auto) locked(F&& body) {
+  // Stores the match under a new handle (1 for the first call of a process,
+  // then 2, 3 ...) and returns the handle.
+  Handle store(Match match) {
+    const Handle handle = next_handle_.fetch_add(1, std::memory_order_relaxed);
     std::lock_guard<std::mutex> guard(mutex_);
-    return std::forward<F>(body)(matches_);
+    matches_.insert_or_assign(handle, std::move(match));
+    return handle;
+  }
+
+  // Replaces the stored match; an unknown handle is ignored (nothing is stored).
+  void replace(Handle handle, Match match) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = matches_.find(handle);
+    if (found != matches_.end()) found->second = std::move(match);
+  }
+
+  // Removes the entry; an unknown handle is ignored.
+  void erase(Handle handle) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    matches_.erase(handle);
   }
 
   // Runs `body(stored match)` with the lock held. For an unknown handle it
   // returns `unknown` instead, without calling the body.
   template <class R, class F>
   R with_match(Handle handle, R unknown, F&& body) {
-    return locked([&](std::unordered_map<Handle, Match>& matches) -> R {
-      auto found = matches.find(handle);
-      if (found == matches.end()) return unknown;
-      return std::forward<F>(body)(found->second);
+    std::lock_guard<std::mutex> guard(mutex_);
+    auto found = matches_.find(handle);
+    if (found == matches_.end()) return unknown;
+    return std::forward<F>(body)(found->second);
+  }
+
+  // What `read(stored match)` gives, or none for an unknown handle.
+  template <class F>
+  auto inspect(Handle handle, F&& read) {
+    using Value = std::invoke_result_t<F&, const Match&>;
+    return with_match(handle, std::optional<Value>{},
+                      [&](const Match& match) -> std::optional<Value> { return read(match); });
+  }
+
+  // Runs a round rule, `rule(stored match)`, with the lock held: a refusal
+  // leaves the match as it was, a success replaces its round. A rule that
+  // gives none had nothing to do: success with no events.
+  template <class F>
+  Outcome apply_to_round(Handle handle, F&& rule) {
+    return with_match(handle, Outcome{UnknownHandle{}}, [&](Match& match) -> Outcome {
+      auto result = rule(std::as_const(match));
+      if constexpr (requires { result.has_value(); }) {
+        if (!result.has_value()) return Success{match, {}};
+        return commit_round(match, std::move(*result));
+      } else {
+        return commit_round(match, std::move(result));
+      }
     });
   }
 

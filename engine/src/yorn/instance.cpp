@@ -13,25 +13,11 @@ namespace zolv::yorn::instance {
 
 namespace {
 
-using Matches = std::unordered_map<Handle, MatchState>;
-
 // Created on first use and kept until the process ends; separate from the
 // four-player registry.
-zolv::instance::Registry<MatchState>& registry() {
-  static zolv::instance::Registry<MatchState> instance;
+zolv::instance::Registry<MatchState, GameEvent>& registry() {
+  static zolv::instance::Registry<MatchState, GameEvent> instance;
   return instance;
-}
-
-// Runs a hand rule on the stored match's round: a refusal leaves the match as
-// it was; a success replaces its round.
-template <class Rule>
-RegistryResult apply_to_round(Handle handle, Rule&& rule) {
-  return registry().with_match(handle, RegistryResult{UnknownHandle{}}, [&](MatchState& match) -> RegistryResult {
-    ActionResult result = rule(static_cast<const RoundState&>(match.round));
-    if (!result.ok) return RuleError{std::move(result.error)};
-    match.round = std::move(result.round);
-    return Success{match, std::move(result.events)};
-  });
 }
 
 // The seat that must act now, or none when nobody can (an empty bidding
@@ -75,58 +61,46 @@ StepResult no_step(const MatchState& match) { return StepResult{match, {}, false
 CreatedMatch create_match(const std::array<PlayerInfo, kSeats>& players) {
   // The random deal happens outside the lock.
   MatchWithEvents created = match_engine::create_match(players);
-  const Handle handle = registry().take_handle();
-  registry().locked([&](Matches& matches) { matches.insert_or_assign(handle, created.match); });
+  const Handle handle = registry().store(created.match);
   return CreatedMatch{handle, std::move(created.match), std::move(created.events)};
 }
 
-Handle hydrate_match(MatchState state) {
-  const Handle handle = registry().take_handle();
-  registry().locked([&](Matches& matches) { matches.insert_or_assign(handle, std::move(state)); });
-  return handle;
-}
+Handle hydrate_match(MatchState state) { return registry().store(std::move(state)); }
 
-void set_match_state(Handle handle, MatchState state) {
-  registry().locked([&](Matches& matches) {
-    auto found = matches.find(handle);
-    if (found != matches.end()) found->second = std::move(state);
-  });
-}
+void set_match_state(Handle handle, MatchState state) { registry().replace(handle, std::move(state)); }
 
-void destroy_match(Handle handle) {
-  registry().locked([&](Matches& matches) { matches.erase(handle); });
-}
+void destroy_match(Handle handle) { registry().erase(handle); }
 
 std::optional<MatchState> get_match_state(Handle handle) {
-  return registry().with_match(handle, std::optional<MatchState>{},
-                               [](const MatchState& match) -> std::optional<MatchState> { return match; });
+  return registry().inspect(handle, [](const MatchState& match) { return match; });
 }
 
 std::optional<view::PlayerView> get_player_view(Handle handle, Seat seat) {
-  return registry().with_match(handle, std::optional<view::PlayerView>{},
-                               [&](const MatchState& match) -> std::optional<view::PlayerView> {
-                                 return view::get_player_view(match, seat);
-                               });
+  return registry().inspect(handle, [&](const MatchState& match) { return view::get_player_view(match, seat); });
 }
 
 RegistryResult cut_deck(Handle handle, Seat seat, std::uint32_t cut_index) {
-  return apply_to_round(handle, [&](const RoundState& round) { return round::cut_deck(round, seat, cut_index); });
+  return registry().apply_to_round(
+      handle, [&](const MatchState& match) { return round::cut_deck(match.round, seat, cut_index); });
 }
 
 RegistryResult place_bid(Handle handle, Seat seat, std::uint32_t amount) {
-  return apply_to_round(handle, [&](const RoundState& round) { return round::place_bid(round, seat, amount); });
+  return registry().apply_to_round(
+      handle, [&](const MatchState& match) { return round::place_bid(match.round, seat, amount); });
 }
 
 RegistryResult pass_bid(Handle handle, Seat seat) {
-  return apply_to_round(handle, [&](const RoundState& round) { return round::pass_bid(round, seat); });
+  return registry().apply_to_round(handle, [&](const MatchState& match) { return round::pass_bid(match.round, seat); });
 }
 
 RegistryResult declare_kavro(Handle handle, Seat seat, Suit suit) {
-  return apply_to_round(handle, [&](const RoundState& round) { return round::declare_kavro(round, seat, suit); });
+  return registry().apply_to_round(
+      handle, [&](const MatchState& match) { return round::declare_kavro(match.round, seat, suit); });
 }
 
 RegistryResult play_card(Handle handle, Seat seat, const Card& card) {
-  return apply_to_round(handle, [&](const RoundState& round) { return round::play_card(round, seat, card); });
+  return registry().apply_to_round(
+      handle, [&](const MatchState& match) { return round::play_card(match.round, seat, card); });
 }
 
 RegistryResult advance_hand(Handle handle) {
@@ -166,13 +140,8 @@ std::optional<ActionResult> default_action_for_seat(const MatchState& match, Sea
 }
 
 RegistryResult take_default_action(Handle handle, Seat seat, const BotLevels& levels) {
-  return registry().with_match(handle, RegistryResult{UnknownHandle{}}, [&](MatchState& match) -> RegistryResult {
-    std::optional<ActionResult> action = default_action_for_seat(match, seat, levels);
-    if (!action.has_value()) return Success{match, {}};
-    if (!action->ok) return RuleError{std::move(action->error)};
-    match.round = std::move(action->round);
-    return Success{match, std::move(action->events)};
-  });
+  return registry().apply_to_round(
+      handle, [&](const MatchState& match) { return default_action_for_seat(match, seat, levels); });
 }
 
 std::optional<StepResult> resolve_next_bot_step(Handle handle, const BotLevels& levels) {
@@ -189,11 +158,7 @@ std::optional<StepResult> resolve_next_bot_step(Handle handle, const BotLevels& 
     const std::optional<Seat> seat = acting_seat(match.round);
     if (!seat.has_value() || !at(match.players, *seat).is_bot) return no_step(match);
 
-    std::optional<ActionResult> action = default_action_for_seat(match, *seat, levels);
-    check(action.has_value(), "phase/seat matched above so a default action must exist");
-    check(action->ok, "engine call built from valid current state must succeed");
-    match.round = std::move(action->round);
-    return StepResult{match, std::move(action->events), true};
+    return zolv::instance::commit_bot_step(match, default_action_for_seat(match, *seat, levels));
   });
 }
 
