@@ -2,9 +2,8 @@
 // registry is touched, and envelopes are encoded after its lock is released:
 // the registry operations return copies.
 #include <array>
-#include <variant>
 
-#include "ffi.h"
+#include "ffi_instance.h"
 #include "instance.h"
 #include "types.h"
 #include "zolv_engine.h"
@@ -13,52 +12,16 @@ using zolv::export_guard;
 namespace ffi = zolv::ffi;
 namespace instance = zolv::instance;
 
-namespace zolv::ffi {
-
-// {"events":[..],"match":{..},"ok":true}, {"error":message,"ok":false} or
-// {"error":"unknown match handle","ok":false}; keys sorted at every depth.
-char* instance_result_json(const instance::RegistryResult& result) {
-  if (const auto* applied = std::get_if<instance::Applied<MatchState, GameEvent>>(&result)) {
-    return generic_to_c_string(match_envelope(applied->match, applied->events));
-  }
-  if (const auto* refused = std::get_if<instance::RuleError>(&result)) {
-    return generic_to_c_string(error_envelope(refused->message));
-  }
-  return generic_to_c_string(error_envelope(instance::kUnknownHandle));
-}
-
-}  // namespace zolv::ffi
-
 namespace {
 
 using Players = std::array<zolv::PlayerInfo, zolv::kSeats>;
-
-// {"events":[..],"match":{..},"stepped":..} or
-// {"error":"unknown match handle","stepped":false}.
-char* step_json(const std::optional<instance::StepResult>& step) {
-  zolv::json::Generic envelope = zolv::json::Generic::object();
-  if (!step.has_value()) {
-    envelope["error"] = std::string(instance::kUnknownHandle);
-    envelope["stepped"] = false;
-  } else {
-    envelope["events"] = zolv::json::to_generic(step->events);
-    envelope["match"] = zolv::json::to_generic(step->match);
-    envelope["stepped"] = step->stepped;
-  }
-  return ffi::generic_to_c_string(envelope);
-}
 
 }  // namespace
 
 extern "C" ZOLV_API char* kavro_create_match_json(const char* players) {
   return export_guard([&] {
     const auto roster = ffi::read_json_arg<Players>(players);
-    const instance::CreatedMatch created = instance::create_match(roster);
-    zolv::json::Generic envelope = zolv::json::Generic::object();
-    envelope["events"] = zolv::json::to_generic(created.events);
-    envelope["handle"] = created.handle;
-    envelope["match"] = zolv::json::to_generic(created.match);
-    return ffi::generic_to_c_string(envelope);
+    return ffi::created_json(instance::create_match(roster));
   });
 }
 
@@ -76,13 +39,7 @@ extern "C" ZOLV_API void kavro_destroy_match(uint64_t handle) {
 
 extern "C" ZOLV_API char* kavro_get_player_view_json(uint64_t handle, uint8_t seat) {
   return export_guard([&] {
-    const std::optional<zolv::view::PlayerView> view = instance::get_player_view(handle, seat);
-    if (!view.has_value()) {
-      zolv::json::Generic envelope = zolv::json::Generic::object();
-      envelope["error"] = std::string(instance::kUnknownHandle);
-      return ffi::generic_to_c_string(envelope);
-    }
-    return ffi::write_json_result(*view);
+    return ffi::player_view_json(instance::get_player_view(handle, seat));
   });
 }
 
@@ -126,6 +83,6 @@ extern "C" ZOLV_API char* kavro_take_default_action_json(uint64_t handle, uint8_
 extern "C" ZOLV_API char* kavro_resolve_next_bot_step_json(uint64_t handle, const char* levels) {
   return export_guard([&] {
     const auto decoded = ffi::read_json_arg<instance::BotLevels>(levels);
-    return step_json(instance::resolve_next_bot_step(handle, decoded));
+    return ffi::step_json(instance::resolve_next_bot_step(handle, decoded));
   });
 }

@@ -2,11 +2,10 @@
 // registry is touched, and envelopes are encoded after its lock is released:
 // the registry operations return copies.
 #include <array>
-#include <variant>
 
 #include "yorn/instance.h"
 #include "yorn/types.h"
-#include "yorn_ffi.h"
+#include "ffi_instance.h"
 #include "zolv_engine.h"
 
 using zolv::export_guard;
@@ -14,52 +13,16 @@ namespace frame = zolv::ffi;
 namespace yorn = zolv::yorn;
 namespace instance = zolv::yorn::instance;
 
-namespace zolv::yorn::ffi {
-
-// {"events":[..],"match":{..},"ok":true}, {"error":message,"ok":false} or
-// {"error":"unknown match handle","ok":false}; keys sorted at every depth.
-char* instance_result_json(const instance::RegistryResult& result) {
-  if (const auto* applied = std::get_if<instance::Success>(&result)) {
-    return frame::generic_to_c_string(frame::match_envelope(applied->match, applied->events));
-  }
-  if (const auto* refused = std::get_if<instance::RuleError>(&result)) {
-    return frame::generic_to_c_string(frame::error_envelope(refused->message));
-  }
-  return frame::generic_to_c_string(frame::error_envelope(instance::kUnknownHandle));
-}
-
-}  // namespace zolv::yorn::ffi
-
 namespace {
 
 using Players = std::array<yorn::PlayerInfo, yorn::kSeats>;
-
-// {"events":[..],"match":{..},"stepped":..} or
-// {"error":"unknown match handle","stepped":false}.
-char* step_json(const std::optional<instance::StepResult>& step) {
-  zolv::json::Generic envelope = zolv::json::Generic::object();
-  if (!step.has_value()) {
-    envelope["error"] = std::string(instance::kUnknownHandle);
-    envelope["stepped"] = false;
-  } else {
-    envelope["events"] = zolv::json::to_generic(step->events);
-    envelope["match"] = zolv::json::to_generic(step->match);
-    envelope["stepped"] = step->stepped;
-  }
-  return frame::generic_to_c_string(envelope);
-}
 
 }  // namespace
 
 extern "C" ZOLV_API char* yorn_create_match_instance_json(const char* players) {
   return export_guard([&] {
     const auto roster = frame::read_json_arg<Players>(players);
-    const instance::CreatedMatch created = instance::create_match(roster);
-    zolv::json::Generic envelope = zolv::json::Generic::object();
-    envelope["events"] = zolv::json::to_generic(created.events);
-    envelope["handle"] = created.handle;
-    envelope["match"] = zolv::json::to_generic(created.match);
-    return frame::generic_to_c_string(envelope);
+    return frame::created_json(instance::create_match(roster));
   });
 }
 
@@ -77,56 +40,50 @@ extern "C" ZOLV_API void yorn_destroy_match(uint64_t handle) {
 
 extern "C" ZOLV_API char* yorn_get_player_view_instance_json(uint64_t handle, uint8_t seat) {
   return export_guard([&] {
-    const std::optional<yorn::view::PlayerView> view = instance::get_player_view(handle, seat);
-    if (!view.has_value()) {
-      zolv::json::Generic envelope = zolv::json::Generic::object();
-      envelope["error"] = std::string(instance::kUnknownHandle);
-      return frame::generic_to_c_string(envelope);
-    }
-    return frame::write_json_result(*view);
+    return frame::player_view_json(instance::get_player_view(handle, seat));
   });
 }
 
 extern "C" ZOLV_API char* yorn_cut_deck_instance_json(uint64_t handle, uint8_t seat, uint32_t cut_index) {
-  return export_guard([&] { return yorn::ffi::instance_result_json(instance::cut_deck(handle, seat, cut_index)); });
+  return export_guard([&] { return frame::instance_result_json(instance::cut_deck(handle, seat, cut_index)); });
 }
 
 extern "C" ZOLV_API char* yorn_place_bid_instance_json(uint64_t handle, uint8_t seat, uint32_t amount) {
-  return export_guard([&] { return yorn::ffi::instance_result_json(instance::place_bid(handle, seat, amount)); });
+  return export_guard([&] { return frame::instance_result_json(instance::place_bid(handle, seat, amount)); });
 }
 
 extern "C" ZOLV_API char* yorn_pass_bid_instance_json(uint64_t handle, uint8_t seat) {
-  return export_guard([&] { return yorn::ffi::instance_result_json(instance::pass_bid(handle, seat)); });
+  return export_guard([&] { return frame::instance_result_json(instance::pass_bid(handle, seat)); });
 }
 
 extern "C" ZOLV_API char* yorn_declare_kavro_instance_json(uint64_t handle, uint8_t seat, const char* suit) {
   return export_guard([&] {
     const auto decoded = frame::read_json_arg<yorn::Suit>(suit);
-    return yorn::ffi::instance_result_json(instance::declare_kavro(handle, seat, decoded));
+    return frame::instance_result_json(instance::declare_kavro(handle, seat, decoded));
   });
 }
 
 extern "C" ZOLV_API char* yorn_play_card_instance_json(uint64_t handle, uint8_t seat, const char* card) {
   return export_guard([&] {
     const auto decoded = frame::read_json_arg<yorn::Card>(card);
-    return yorn::ffi::instance_result_json(instance::play_card(handle, seat, decoded));
+    return frame::instance_result_json(instance::play_card(handle, seat, decoded));
   });
 }
 
 extern "C" ZOLV_API char* yorn_advance_hand_json(uint64_t handle) {
-  return export_guard([&] { return yorn::ffi::instance_result_json(instance::advance_hand(handle)); });
+  return export_guard([&] { return frame::instance_result_json(instance::advance_hand(handle)); });
 }
 
 extern "C" ZOLV_API char* yorn_take_default_action_json(uint64_t handle, uint8_t seat, const char* levels) {
   return export_guard([&] {
     const auto decoded = frame::read_json_arg<instance::BotLevels>(levels);
-    return yorn::ffi::instance_result_json(instance::take_default_action(handle, seat, decoded));
+    return frame::instance_result_json(instance::take_default_action(handle, seat, decoded));
   });
 }
 
 extern "C" ZOLV_API char* yorn_resolve_next_bot_step_json(uint64_t handle, const char* levels) {
   return export_guard([&] {
     const auto decoded = frame::read_json_arg<instance::BotLevels>(levels);
-    return step_json(instance::resolve_next_bot_step(handle, decoded));
+    return frame::step_json(instance::resolve_next_bot_step(handle, decoded));
   });
 }
