@@ -51,20 +51,22 @@ std::vector<std::string> GcAchievements::all() {
     }
   }
   for (const GcMode mode : {GcMode::bidding2v2, GcMode::bidding3v3}) {
-    for (const int threshold : {10, 50}) {
+    for (const int threshold : kWinsThresholds) {
       out.push_back(wins(threshold, mode));
     }
   }
-  out.push_back(matchStreak(3));
-  out.push_back(matchStreak(5));
+  for (const int threshold : kMatchStreakThresholds) {
+    out.push_back(matchStreak(threshold));
+  }
   out.push_back(firstComeback(GcMode::bidding2v2));
   out.push_back(firstComeback(GcMode::bidding3v3));
   out.push_back(firstKot);
-  out.push_back(kots(10));
+  out.push_back(kots(kKotsThreshold));
   out.push_back(firstGKot);
-  out.push_back(gKots(5));
-  out.push_back(roundStreak(5));
-  out.push_back(roundStreak(10));
+  out.push_back(gKots(kGKotsThreshold));
+  for (const int threshold : kRoundStreakThresholds) {
+    out.push_back(roundStreak(threshold));
+  }
   return out;
 }
 

@@ -3,6 +3,7 @@
 // Lanes, leaderboard ids and achievement ids of the local game statistics.
 // A lane is one game ("2v2" or "3v3") played online or offline.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ std::string leaderboardId(const GcLane& lane, GcLeaderboardMetric metric);
 struct GcAchievements {
   static constexpr const char* firstKot = "ach.first_kot";
   static constexpr const char* firstGKot = "ach.first_g_kot";
+
+  // The counts that the counting achievements ask for (the first win, kot
+  // and g-kot have achievements of their own).
+  static constexpr int kKotsThreshold = 10;
+  static constexpr int kGKotsThreshold = 5;
+  static constexpr std::array<int, 2> kWinsThresholds{10, 50};
+  static constexpr std::array<int, 2> kMatchStreakThresholds{3, 5};
+  static constexpr std::array<int, 2> kRoundStreakThresholds{5, 10};
 
   // "ach.first_win." and the lane key.
   static std::string firstWin(const GcLane& lane);

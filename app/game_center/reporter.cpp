@@ -1,6 +1,7 @@
 #include "game_center/reporter.h"
 
-#include <exception>
+#include "platform/ready_future.h"
+
 #include <utility>
 
 namespace zolv {
@@ -11,23 +12,6 @@ constexpr int kComebackOpponentRounds = 5;  // more than this
 constexpr int kComebackOwnRounds = 1;       // at most this
 constexpr int kComebackLedgerLead = 45;     // more than this
 constexpr int kRoundsToWinMatch = 6;        // more than this
-
-constexpr int kKotThreshold = 10;
-constexpr int kGKotThreshold = 5;
-constexpr int kRoundStreakThresholds[] = {5, 10};
-// 1 is the first win, which has an achievement of its own.
-constexpr int kWinsThresholds[] = {1, 10, 50};
-constexpr int kMatchStreakThresholds[] = {3, 5};
-
-template <typename Run>
-QFuture<void> runReport(Run&& run) {
-  try {
-    run();
-    return QtFuture::makeReadyFuture();
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture(std::current_exception());
-  }
-}
 
 }  // namespace
 
@@ -72,14 +56,14 @@ QFuture<void> GameCenterReporter::reportKavroRound(const KavroRoundReport& repor
   if (!eligible(report.connectivity, report.botLevel)) {
     return QtFuture::makeReadyFuture();
   }
-  return runReport([&] { runKavroRound(report); });
+  return runNow([&] { runKavroRound(report); });
 }
 
 QFuture<void> GameCenterReporter::reportYornHand(const YornHandReport& report) {
   if (!eligible(report.connectivity, report.botLevel)) {
     return QtFuture::makeReadyFuture();
   }
-  return runReport([&] { runYornHand(report); });
+  return runNow([&] { runYornHand(report); });
 }
 
 void GameCenterReporter::runKavroRound(const KavroRoundReport& report) {
@@ -143,17 +127,17 @@ void GameCenterReporter::submitLaneScores(const GcLaneSnapshot& snapshot, bool w
 void GameCenterReporter::unlockRoundAchievements(const GcLaneSnapshot& snapshot, bool gKot, bool kot) {
   if (kot) {
     client_.unlock(GcAchievements::firstKot);
-    if (snapshot.kots >= kKotThreshold) {
-      client_.unlock(GcAchievements::kots(kKotThreshold));
+    if (snapshot.kots >= GcAchievements::kKotsThreshold) {
+      client_.unlock(GcAchievements::kots(GcAchievements::kKotsThreshold));
     }
   }
   if (gKot) {
     client_.unlock(GcAchievements::firstGKot);
-    if (snapshot.gKots >= kGKotThreshold) {
-      client_.unlock(GcAchievements::gKots(kGKotThreshold));
+    if (snapshot.gKots >= GcAchievements::kGKotsThreshold) {
+      client_.unlock(GcAchievements::gKots(GcAchievements::kGKotsThreshold));
     }
   }
-  for (const int threshold : kRoundStreakThresholds) {
+  for (const int threshold : GcAchievements::kRoundStreakThresholds) {
     if (snapshot.bestRoundStreak >= threshold) {
       client_.unlock(GcAchievements::roundStreak(threshold));
     }
@@ -163,15 +147,12 @@ void GameCenterReporter::unlockRoundAchievements(const GcLaneSnapshot& snapshot,
 void GameCenterReporter::unlockMatchAchievements(const GcLaneSnapshot& snapshot, bool comeback) {
   const GcLane& lane = snapshot.lane;
   client_.unlock(GcAchievements::firstWin(lane));
-  for (const int threshold : kWinsThresholds) {
-    if (threshold == 1) {
-      continue;
-    }
+  for (const int threshold : GcAchievements::kWinsThresholds) {
     if (snapshot.wins >= threshold) {
       client_.unlock(GcAchievements::wins(threshold, lane.mode));
     }
   }
-  for (const int threshold : kMatchStreakThresholds) {
+  for (const int threshold : GcAchievements::kMatchStreakThresholds) {
     if (snapshot.bestMatchStreak >= threshold) {
       client_.unlock(GcAchievements::matchStreak(threshold));
     }

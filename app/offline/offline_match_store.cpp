@@ -2,6 +2,7 @@
 
 #include "engine/validation.h"
 #include "engine/yorn/validation.h"
+#include "platform/ready_future.h"
 
 #include <QDebug>
 #include <QFutureWatcher>
@@ -19,6 +20,18 @@ namespace zolv {
 namespace {
 
 void debugLog(const std::string& line) { qDebug().noquote() << QString::fromStdString(line); }
+
+// Runs a write to the store. Without a storage service there is nothing to
+// write to, which is no failure; any other error fails the future.
+template <typename Write>
+QFuture<void> writeToStore(Write&& write) {
+  return runNow([&] {
+    try {
+      write();
+    } catch (const KeyValueServiceMissing&) {
+    }
+  });
+}
 
 std::string describe(std::exception_ptr error) {
   try {
@@ -150,15 +163,11 @@ QFuture<void> OfflineMatchStore::load() {
 QFuture<void> OfflineMatchStore::save(OfflineMatchDraft draft) {
   draft_ = std::move(draft);
   notify();
-  try {
-    // Text that is not valid UTF-8 (a name from elsewhere) is written with
-    // replacement characters rather than failing the save.
+  // Text that is not valid UTF-8 (a name from elsewhere) is written with
+  // replacement characters rather than failing the save.
+  return writeToStore([&] {
     store().setString(kStorageKey, draft_->toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
-  } catch (const KeyValueServiceMissing&) {
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture(std::current_exception());
-  }
-  return QtFuture::makeReadyFuture();
+  });
 }
 
 QFuture<void> OfflineMatchStore::clear() {
@@ -167,13 +176,7 @@ QFuture<void> OfflineMatchStore::clear() {
   }
   draft_.reset();
   notify();
-  try {
-    store().remove(kStorageKey);
-  } catch (const KeyValueServiceMissing&) {
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture(std::current_exception());
-  }
-  return QtFuture::makeReadyFuture();
+  return writeToStore([&] { store().remove(kStorageKey); });
 }
 
 OfflineMatchStore::FlushToken OfflineMatchStore::registerFlush(FlushCallback callback) {

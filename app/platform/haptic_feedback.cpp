@@ -1,5 +1,7 @@
 #include "platform/haptic_feedback.h"
 
+#include <utility>
+
 namespace zolv {
 
 namespace {
@@ -16,10 +18,6 @@ HapticFeedback* installed = nullptr;
 
 HapticFeedback& haptics() { return installed != nullptr ? *installed : silent; }
 
-HapticFeedback* setHaptics(HapticFeedback* feedback) {
-  HapticFeedback* previous = installed;
-  installed = feedback;
-  return previous;
-}
+HapticFeedback* setHaptics(HapticFeedback* feedback) { return std::exchange(installed, feedback); }
 
 }  // namespace zolv

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/scoped_service.h"
+
 namespace zolv {
 
 enum class HapticKind { selectionClick, lightImpact, mediumImpact, heavyImpact };
@@ -38,15 +40,6 @@ class RecordingHaptics final : public HapticFeedback {
 };
 
 // Installs a feedback for a scope and puts the previous one back.
-class ScopedHaptics {
- public:
-  explicit ScopedHaptics(HapticFeedback* feedback) : previous_(setHaptics(feedback)) {}
-  ~ScopedHaptics() { setHaptics(previous_); }
-  ScopedHaptics(const ScopedHaptics&) = delete;
-  ScopedHaptics& operator=(const ScopedHaptics&) = delete;
-
- private:
-  HapticFeedback* previous_;
-};
+using ScopedHaptics = ScopedService<HapticFeedback, &setHaptics>;
 
 }  // namespace zolv

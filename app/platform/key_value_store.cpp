@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <charconv>
+#include <utility>
 
 namespace zolv {
 
@@ -177,10 +178,6 @@ KeyValueStore& defaultStore() {
 
 KeyValueStore& keyValueStore() { return installed != nullptr ? *installed : defaultStore(); }
 
-KeyValueStore* setKeyValueStore(KeyValueStore* store) {
-  KeyValueStore* previous = installed;
-  installed = store;
-  return previous;
-}
+KeyValueStore* setKeyValueStore(KeyValueStore* store) { return std::exchange(installed, store); }
 
 }  // namespace zolv

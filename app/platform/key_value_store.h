@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/scoped_service.h"
+
 class QSettings;
 
 namespace zolv {
@@ -135,15 +137,6 @@ KeyValueStore& keyValueStore();
 KeyValueStore* setKeyValueStore(KeyValueStore* store);
 
 // Installs a store for a scope and puts the previous one back.
-class ScopedKeyValueStore {
- public:
-  explicit ScopedKeyValueStore(KeyValueStore* store) : previous_(setKeyValueStore(store)) {}
-  ~ScopedKeyValueStore() { setKeyValueStore(previous_); }
-  ScopedKeyValueStore(const ScopedKeyValueStore&) = delete;
-  ScopedKeyValueStore& operator=(const ScopedKeyValueStore&) = delete;
-
- private:
-  KeyValueStore* previous_;
-};
+using ScopedKeyValueStore = ScopedService<KeyValueStore, &setKeyValueStore>;
 
 }  // namespace zolv

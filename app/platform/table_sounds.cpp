@@ -1,5 +1,7 @@
 #include "platform/table_sounds.h"
 
+#include <utility>
+
 namespace zolv {
 
 namespace {
@@ -16,10 +18,6 @@ TableSoundPlayer* installed = nullptr;
 
 TableSoundPlayer& tableSounds() { return installed != nullptr ? *installed : silent; }
 
-TableSoundPlayer* setTableSounds(TableSoundPlayer* player) {
-  TableSoundPlayer* previous = installed;
-  installed = player;
-  return previous;
-}
+TableSoundPlayer* setTableSounds(TableSoundPlayer* player) { return std::exchange(installed, player); }
 
 }  // namespace zolv

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+#include "platform/scoped_service.h"
+
 namespace zolv {
 
 enum class TableSound { tap, kot, gKot };
@@ -34,15 +36,6 @@ class RecordingTableSounds final : public TableSoundPlayer {
 };
 
 // Installs a player for a scope and puts the previous one back.
-class ScopedTableSounds {
- public:
-  explicit ScopedTableSounds(TableSoundPlayer* player) : previous_(setTableSounds(player)) {}
-  ~ScopedTableSounds() { setTableSounds(previous_); }
-  ScopedTableSounds(const ScopedTableSounds&) = delete;
-  ScopedTableSounds& operator=(const ScopedTableSounds&) = delete;
-
- private:
-  TableSoundPlayer* previous_;
-};
+using ScopedTableSounds = ScopedService<TableSoundPlayer, &setTableSounds>;
 
 }  // namespace zolv

@@ -1,24 +1,15 @@
 #include "tutorial/persistence.h"
 
-#include <exception>
+#include "platform/ready_future.h"
 
 namespace zolv {
 
 QFuture<bool> getTutorialCompleted(KeyValueStore& store) {
-  try {
-    return QtFuture::makeReadyFuture(store.getString(kTutorialCompletedKey) == "1");
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture<bool>(std::current_exception());
-  }
+  return runNow([&] { return store.getString(kTutorialCompletedKey) == "1"; });
 }
 
 QFuture<void> setTutorialCompleted(KeyValueStore& store) {
-  try {
-    store.setString(kTutorialCompletedKey, "1");
-    return QtFuture::makeReadyFuture();
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture(std::current_exception());
-  }
+  return runNow([&] { store.setString(kTutorialCompletedKey, "1"); });
 }
 
 }  // namespace zolv
