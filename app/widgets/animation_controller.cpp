@@ -11,12 +11,9 @@ namespace zolv {
 AnimationController::AnimationController(double durationMs, QObject* parent, FrameClock* clock,
                                          AnimationBehavior behavior)
     : QObject(parent),
-      durationMs_(durationMs),
       behavior_(behavior),
       clock_(clock != nullptr ? clock : FrameClock::shared()) {
-  if (!(durationMs >= 0)) {
-    throw std::invalid_argument("AnimationController: negative duration");
-  }
+  setDurationMs(durationMs);
 }
 
 AnimationController::~AnimationController() { stopTicking(); }
@@ -63,15 +60,9 @@ void AnimationController::start(Kind kind, double target, bool forwardDirection)
   startPhase_ = value_;
 
   const bool repeating = kind != Kind::toTarget;
-  if (motionOff()) {
-    if (repeating) return;  // a still picture: stays where it is
-    setValueInternal(target);
-    setStatus(forward_ ? AnimationStatus::completed : AnimationStatus::dismissed);
-    return;
-  }
-  if (!repeating && (durationMs_ <= 0 || value_ == target)) {
-    setValueInternal(target);
-    setStatus(forward_ ? AnimationStatus::completed : AnimationStatus::dismissed);
+  if (motionOff() && repeating) return;  // a still picture: stays where it is
+  if (!repeating && (motionOff() || durationMs_ <= 0 || value_ == target)) {
+    arrive();
     return;
   }
   if (repeating && durationMs_ <= 0) {
@@ -94,8 +85,7 @@ void AnimationController::onFrame(double nowMs) {
       const double distance = std::abs(target_ - startValue_);
       if (legs >= distance) {
         stopTicking();
-        setValueInternal(target_);
-        setStatus(forward_ ? AnimationStatus::completed : AnimationStatus::dismissed);
+        arrive();
         return;
       }
       setValueInternal(startValue_ + (target_ >= startValue_ ? legs : -legs));
@@ -114,6 +104,11 @@ void AnimationController::onFrame(double nowMs) {
       return;
     }
   }
+}
+
+void AnimationController::arrive() {
+  setValueInternal(target_);
+  setStatus(forward_ ? AnimationStatus::completed : AnimationStatus::dismissed);
 }
 
 void AnimationController::stop() { stopTicking(); }

@@ -93,13 +93,16 @@ class AnimationController : public QObject {
   enum class Kind { toTarget, repeatBounce, repeatLoop };
 
   void start(Kind kind, double target, bool forwardDirection);
+  // Ends a motion towards a target: the value is the target and the status
+  // completed (forward) or dismissed (backward).
+  void arrive();
   void onFrame(double nowMs);
   void stopTicking();
   void setStatus(AnimationStatus status);
   void setValueInternal(double value);
   bool motionOff() const;
 
-  double durationMs_;
+  double durationMs_ = 0;
   double value_ = 0;
   AnimationStatus status_ = AnimationStatus::dismissed;
   AnimationBehavior behavior_;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zolv {
 
@@ -17,9 +18,9 @@ constexpr std::string_view kSpecialAvatarIds[] = {
 std::vector<std::string> buildCatalog() {
   std::vector<std::string> ids;
   ids.reserve(kAvatarCatalogSize);
-  for (int i = 1; i <= 5; ++i) ids.push_back("male_" + std::to_string(i));
-  for (int i = 1; i <= 5; ++i) ids.push_back("female_" + std::to_string(i));
-  for (int i = 1; i <= 4; ++i) ids.push_back("neutral_" + std::to_string(i));
+  for (const BotAvatarKind kind : {BotAvatarKind::male, BotAvatarKind::female, BotAvatarKind::neutral}) {
+    for (std::string& id : genericAvatarIds(kind)) ids.push_back(std::move(id));
+  }
   for (const NamedBotAvatar& named : namedBotAvatarIds) ids.emplace_back(named.avatarId);
   for (std::string_view special : kSpecialAvatarIds) ids.emplace_back(special);
   return ids;

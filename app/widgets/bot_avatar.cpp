@@ -46,7 +46,9 @@ const std::unordered_map<std::string_view, BotAvatarKind>& kindsByName() {
   return table;
 }
 
-std::vector<std::string> generic(std::string_view prefix, int count) {
+constexpr BotAvatarKind kAllKinds[] = {BotAvatarKind::male, BotAvatarKind::female, BotAvatarKind::neutral};
+
+std::vector<std::string> numbered(std::string_view prefix, int count) {
   std::vector<std::string> ids;
   for (int i = 1; i <= count; ++i) ids.push_back(std::string(prefix) + std::to_string(i));
   return ids;
@@ -78,6 +80,15 @@ std::string_view botAvatarKindToken(BotAvatarKind kind) {
   return "_neutral_";
 }
 
+std::vector<std::string> genericAvatarIds(BotAvatarKind kind) {
+  switch (kind) {
+    case BotAvatarKind::male: return numbered("male_", 5);
+    case BotAvatarKind::female: return numbered("female_", 5);
+    case BotAvatarKind::neutral: break;
+  }
+  return numbered("neutral_", 4);
+}
+
 BotAvatarKind avatarKindForBotName(std::string_view name) {
   const auto& table = kindsByName();
   const auto it = table.find(name);
@@ -97,11 +108,8 @@ std::string botAvatarToken(std::string_view name) {
 }
 
 std::string botFaceAssetPath(std::string_view name) {
-  const std::string token = botAvatarToken(name);
-  if (token == "_male_") return avatarCatalogAssetPath("male_1");
-  if (token == "_female_") return avatarCatalogAssetPath("female_1");
-  if (token == "_neutral_") return avatarCatalogAssetPath("neutral_1");
-  return avatarCatalogAssetPath(token);
+  if (auto id = namedBotAvatarId(name)) return avatarCatalogAssetPath(*id);
+  return avatarCatalogAssetPath(genericAvatarIds(avatarKindForBotName(name)).front());
 }
 
 std::uint32_t avatarFnvSeed(std::string_view text) {
@@ -128,13 +136,11 @@ std::map<int, std::string> assignBotAvatarsForMatch(const std::vector<BotToPlace
                                                     const std::vector<std::string>& taken,
                                                     std::string_view seed) {
   const std::string base = std::string(seed) + "|";
-  std::vector<std::string> male = shuffledAvatarPool(generic("male_", 5), base + "_male_");
-  std::vector<std::string> female = shuffledAvatarPool(generic("female_", 5), base + "_female_");
-  std::vector<std::string> neutral = shuffledAvatarPool(generic("neutral_", 4), base + "_neutral_");
-  for (const std::string& id : taken) {
-    deferKey(male, id);
-    deferKey(female, id);
-    deferKey(neutral, id);
+  std::map<BotAvatarKind, std::vector<std::string>> pools;
+  for (const BotAvatarKind kind : kAllKinds) {
+    std::vector<std::string>& pool = pools[kind] =
+        shuffledAvatarPool(genericAvatarIds(kind), base + std::string(botAvatarKindToken(kind)));
+    for (const std::string& id : taken) deferKey(pool, id);
   }
 
   std::vector<BotToPlace> ordered = bots;
@@ -147,11 +153,7 @@ std::map<int, std::string> assignBotAvatarsForMatch(const std::vector<BotToPlace
       result[bot.seat] = *id;
       continue;
     }
-    switch (avatarKindForBotName(bot.name)) {
-      case BotAvatarKind::male: result[bot.seat] = takeRotate(male); break;
-      case BotAvatarKind::female: result[bot.seat] = takeRotate(female); break;
-      case BotAvatarKind::neutral: result[bot.seat] = takeRotate(neutral); break;
-    }
+    result[bot.seat] = takeRotate(pools.at(avatarKindForBotName(bot.name)));
   }
   return result;
 }

@@ -20,6 +20,9 @@ enum class BotAvatarKind { male, female, neutral };
 
 // "_male_", "_female_" or "_neutral_".
 std::string_view botAvatarKindToken(BotAvatarKind kind);
+// The generic portraits of a kind, in order: male_1..male_5,
+// female_1..female_5 or neutral_1..neutral_4.
+std::vector<std::string> genericAvatarIds(BotAvatarKind kind);
 
 // The engine's bot display names, each with its kind. Generated at build time
 // from data/bot_names.tsv, the file the engine's own name table comes from.
