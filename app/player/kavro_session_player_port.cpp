@@ -32,33 +32,16 @@ void KavroSessionPlayerPort::ready(std::int64_t turnId) {
 }
 
 void KavroSessionPlayerPort::send(const PlayerAction& action) {
-  MatchSessionController* controller = controllerOf(session_);
-  const bool tutorial = tutorialOf(session_) != nullptr;
+  // An online session forwards to its controller; the lesson ignores a
+  // deferral, having none.
   if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    if (controller) {
-      controller->sendPlayCard(play->card());
-    } else {
-      session_.playCard(play->card());
-    }
+    session_.playCard(play->card());
   } else if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    if (controller) {
-      controller->sendCutDeck(cut->cutIndex());
-    } else {
-      session_.cutDeck(cut->cutIndex());
-    }
+    session_.cutDeck(cut->cutIndex());
   } else if (const auto* trump = dynamic_cast<const DeclareTrumpAction*>(&action)) {
-    if (controller) {
-      controller->sendDeclareTrump(trump->suit());
-    } else {
-      session_.declareTrump(trump->suit());
-    }
+    session_.declareTrump(trump->suit());
   } else if (const auto* defer = dynamic_cast<const DeferTrumpAction*>(&action)) {
-    // The lesson has no deferral.
-    if (controller) {
-      controller->sendDeferTrump(defer->position());
-    } else if (!tutorial) {
-      session_.deferTrump(defer->position());
-    }
+    session_.deferTrump(defer->position());
   }
   // The six-player actions have no place at this table.
 }

@@ -20,17 +20,17 @@ void YornSessionPlayerPort::ready(std::int64_t turnId) {
 }
 
 void YornSessionPlayerPort::send(const PlayerAction& action) {
-  MatchSessionController* controller = controllerOf(session_);
+  // An online session forwards to its controller.
   if (const auto* kavro = dynamic_cast<const DeclareKavroAction*>(&action)) {
-    controller ? (void)controller->sendDeclareKavro(kavro->suit()) : (void)session_.declareKavro(kavro->suit());
+    session_.declareKavro(kavro->suit());
   } else if (dynamic_cast<const PassBidAction*>(&action)) {
-    controller ? (void)controller->sendPassBid() : (void)session_.passBid();
+    session_.passBid();
   } else if (const auto* bid = dynamic_cast<const PlaceBidAction*>(&action)) {
-    controller ? (void)controller->sendPlaceBid(bid->amount()) : (void)session_.placeBid(bid->amount());
+    session_.placeBid(bid->amount());
   } else if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    controller ? (void)controller->sendCutDeck(cut->cutIndex()) : (void)session_.cutDeck(cut->cutIndex());
+    session_.cutDeck(cut->cutIndex());
   } else if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    controller ? (void)controller->sendPlayCard(play->card()) : (void)session_.playCard(play->card());
+    session_.playCard(play->card());
   }
   // The four-player trump actions have no place at this table.
 }

@@ -4,7 +4,6 @@
 #include "player/plays/play_support.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace zolv {
 
@@ -13,30 +12,11 @@ using Beats = KavroPresentationBeats;
 
 namespace {
 
-bool isOwn(const Json& event, const char* key, int mySeat) { return intOrNone(event, key) == mySeat; }
-
-int paced(double ms, double pace) { return static_cast<int>(std::lround(ms * pace)); }
-
-// The presented view with `event`'s card added to the trick: the lead seat is
-// kept, an earlier play of the seat is replaced, the turn passes on.
-Json applyCardPlayed(const Json& view, const Json& event) {
-  PlayerView v = PlayerView::fromJson(view);
-  const int seat = json_read::requiredInt(event, "seat");
-  const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
-  auto& plays = v.currentTrick.plays;
-  plays.erase(std::remove_if(plays.begin(), plays.end(), [&](const TrickPlay& p) { return p.seat == seat; }),
-              plays.end());
-  plays.push_back(TrickPlay{seat, card});
-  v.turnSeat = (seat + 3) & 3;
-  return v.toJson();
-}
+// The seat after `seat` in the four-player order.
+int nextKavroSeat(int seat) { return (seat + 3) & 3; }
 
 std::shared_ptr<KavroPlay> makePlay(PlayKind kind, std::string type, int ms) {
-  auto play = std::make_shared<KavroPlay>();
-  play->kind = kind;
-  play->type = std::move(type);
-  play->length = msToBeat(ms);
-  return play;
+  return plays::makePlay<KavroPlay>(kind, std::move(type), ms);
 }
 
 std::string suitGlyphOr(const std::optional<Suit>& suit) { return suit ? suitSymbol(*suit) : "?"; }
@@ -57,9 +37,7 @@ int KavroPresentationBeats::durationMsFor(const Json& event, int mySeat, const s
     if (isOwn(event, "seat", mySeat)) {
       return kDealBurstMs;
     }
-    const std::optional<int> cut = intOrNone(event, "cutIndex");
-    const int bump = (!cut || *cut == 0 || *cut == kDeckSize) ? kCutEndBumpMs : kCutSwapMs;
-    return paced(bump + kCutDelayAndSlideMs + kCutHoldMs + kCutHandOffMs + kDealBurstMs, pace);
+    return cutReplayMs<Beats>(event, kDealBurstMs, pace);
   }
   if (type == "trump_declared" || type == "trump_deferred") {
     return (isOwn(event, "hakemSeat", mySeat) ? 0 : kTrumpAnnounceMs) + kDealBurstMs;
@@ -144,8 +122,8 @@ KavroPlayPtr KavroPlay::describe(const StreamEvent& streamEvent, int mySeat) {
   } else if (type == "trump_declared" || type == "trump_deferred") {
     const bool declared = type == "trump_declared";
     const std::optional<int> hakem = intOrNone(event, "hakemSeat");
-    play = makePlay(declared ? PlayKind::trumpDeclared : PlayKind::trumpDeferred,
-                                                       type, hakem == mySeat ? 0 : Beats::kTrumpAnnounceMs);
+    play = makePlay(declared ? PlayKind::trumpDeclared : PlayKind::trumpDeferred, type,
+                    hakem == mySeat ? 0 : Beats::kTrumpAnnounceMs);
     play->hakemSeat = hakem;
     if (declared) {
       play->suit = suitOrNone(event, "suit");
@@ -184,75 +162,41 @@ MatchViewPayload KavroPlay::keyframeFor(const StreamEvent& streamEvent,
       copyKey(view, eventView, "trumpSuit");
     }
     copyKey(view, eventView, "deferredTrumpPosition");
-    MatchViewPayload out = streamEvent.payload;
-    out.view = std::move(view);
-    return withPresentedStatus(std::move(out), *presented);
+    return withPresentedStatus(withView(streamEvent.payload, std::move(view)), *presented);
   }
   if (streamEvent.stepEnd) {
     return streamEvent.payload;
   }
   if (type == "card_played") {
-    Json view = applyCardPlayed(presented->view, event);
+    Json view = viewWithCardPlayed<PlayerView>(presented->view, event, &nextKavroSeat);
     for (const char* key : {"dealerSeat", "hakemSeat", "ownHand", "roundWins"}) {
       copyKey(view, eventView, key);
     }
-    MatchViewPayload out = streamEvent.payload;
-    out.view = std::move(view);
-    return withPresentedStatus(std::move(out), *presented);
+    return withPresentedStatus(withView(streamEvent.payload, std::move(view)), *presented);
   }
   if (type == "round_won") {
     Json view = presented->view;
     copyKey(view, eventView, "roundWins");
-    MatchViewPayload out = streamEvent.payload;
-    out.view = std::move(view);
-    return out;
+    return withView(streamEvent.payload, std::move(view));
   }
-  MatchViewPayload out = streamEvent.payload;
-  out.view = presented->view;
-  return withPresentedStatus(std::move(out), *presented);
+  return withPresentedStatus(withView(streamEvent.payload, presented->view), *presented);
 }
 
 MatchViewPayload optimisticCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
-  PlayerView v = PlayerView::fromJson(presented.view);
-  std::erase(v.ownHand, card);
-  auto& plays = v.currentTrick.plays;
-  if (plays.empty()) {
-    v.currentTrick.leadSeat = seat;
-  }
-  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
-  plays.push_back(TrickPlay{seat, card});
-  v.turnSeat = (seat + 3) & 3;
-  MatchViewPayload out = presented;
-  out.view = v.toJson();
-  out.turn.reset();
-  return out;
+  return optimisticCardOn<PlayerView>(presented, seat, card, &nextKavroSeat);
 }
 
 std::optional<ActPlan> planKavroAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
   if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
     const Card card = play->card();
-    auto shown = makePlay(PlayKind::cardPlayed, "act · play_card",
-                                                             Beats::kOwnCardMs);
+    auto shown = makePlay(PlayKind::cardPlayed, "act · play_card", Beats::kOwnCardMs);
     shown->seat = mySeat;
     shown->card = card;
-    auto isEcho = [mySeat, card](const StreamEvent& e) {
-      if (eventType(e.event) != "card_played" || intOrNone(e.event, "seat") != mySeat) {
-        return false;
-      }
-      const Json* c = e.event.contains("card") ? &e.event["card"] : nullptr;
-      if (!c || !c->is_object()) {
-        return false;
-      }
-      const Json* suit = c->contains("suit") ? &(*c)["suit"] : nullptr;
-      const Json* rank = c->contains("rank") ? &(*c)["rank"] : nullptr;
-      return suit && suit->is_string() && suit->get<std::string>() == suitToJson(card.suit) && rank &&
-             rank->is_number_integer() && rank->get<int>() == card.rank;
-    };
+    auto isEcho = [mySeat, card](const StreamEvent& e) { return isOwnCardEcho(e, mySeat, card); };
     return ActPlan{shown, optimisticCardPlayed(presented, mySeat, card), isEcho};
   }
   if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut->cutIndex())),
-                   closeTurn(presented), {}};
+    return cutDeckPlan(*cut, presented);
   }
   if (const auto* declare = dynamic_cast<const DeclareTrumpAction*>(&action)) {
     MatchViewPayload shown = closeTurn(presented);

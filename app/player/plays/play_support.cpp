@@ -30,6 +30,14 @@ bool flagOrFalse(const Json& event, std::string_view key) {
   return value && value->is_boolean() && value->get<bool>();
 }
 
+std::optional<bool> boolOrNone(const Json& event, std::string_view key) {
+  const Json* value = member(event, key);
+  if (!value || !value->is_boolean()) {
+    return std::nullopt;
+  }
+  return value->get<bool>();
+}
+
 std::optional<Card> cardOrNone(const Json& event, std::string_view key) {
   const Json* value = member(event, key);
   if (!value || !value->is_object()) {
@@ -68,6 +76,25 @@ MatchViewPayload withPresentedStatus(MatchViewPayload base, const MatchViewPaylo
   base.status = presented.status;
   base.winner = presented.winner;
   return base;
+}
+
+bool isOwnCardEcho(const StreamEvent& event, int mySeat, const Card& card) {
+  if (eventType(event.event) != "card_played" || intOrNone(event.event, "seat") != mySeat) {
+    return false;
+  }
+  const Json* shown = member(event.event, "card");
+  if (!shown || !shown->is_object()) {
+    return false;
+  }
+  const Json* suit = member(*shown, "suit");
+  const Json* rank = member(*shown, "rank");
+  return suit && suit->is_string() && suit->get<std::string>() == suitToJson(card.suit) && rank &&
+         rank->is_number_integer() && rank->get<int>() == card.rank;
+}
+
+ActPlan cutDeckPlan(const CutDeckAction& cut, const MatchViewPayload& presented) {
+  return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut.cutIndex())),
+                 closeTurn(presented), {}};
 }
 
 }  // namespace zolv::plays

@@ -8,8 +8,13 @@
 #include "engine/json_read.h"
 #include "engine/types.h"
 #include "multiplayer/protocol/payload.h"
+#include "multiplayer/protocol/wire.h"
 #include "player/beat_scheduler.h"
+#include "player/game_play.h"
+#include "player/player_action.h"
 
+#include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +27,8 @@ std::string eventType(const Json& event);
 std::optional<int> intOrNone(const Json& event, std::string_view key);
 // A boolean value, else false.
 bool flagOrFalse(const Json& event, std::string_view key);
+// A boolean value, else none.
+std::optional<bool> boolOrNone(const Json& event, std::string_view key);
 // A card when the value is a map, else none (a malformed map fails).
 std::optional<Card> cardOrNone(const Json& event, std::string_view key);
 // A suit when the value is a suit letter, else none.
@@ -38,5 +45,80 @@ void copyKey(Json& into, const Json& from, std::string_view key);
 MatchViewPayload withPresentedStatus(MatchViewPayload base, const MatchViewPayload& presented);
 
 inline BeatDuration msToBeat(int ms) { return std::chrono::milliseconds(ms); }
+
+// The seat under `key` is the local one.
+inline bool isOwn(const Json& event, std::string_view key, int mySeat) { return intOrNone(event, key) == mySeat; }
+// A beat length scaled by the presentation pace, rounded to milliseconds.
+inline int paced(double ms, double pace) { return static_cast<int>(std::lround(ms * pace)); }
+
+// The beat of another seat's cut replayed before a deal of `dealMs`: the
+// bump of a cut at either end of the deck (or with no index) or the swap of
+// a real cut, with the table's delay, slide, hold and hand-off, all paced.
+template <typename Beats>
+int cutReplayMs(const Json& event, int dealMs, double pace) {
+  const std::optional<int> cut = intOrNone(event, "cutIndex");
+  const int bump = (!cut || *cut == 0 || *cut == Beats::kDeckSize) ? Beats::kCutEndBumpMs : Beats::kCutSwapMs;
+  return paced(bump + Beats::kCutDelayAndSlideMs + Beats::kCutHoldMs + Beats::kCutHandOffMs + dealMs, pace);
+}
+
+// A new play of a game's play type, with its kind, event type and length.
+template <typename Play, typename Kind>
+std::shared_ptr<Play> makePlay(Kind kind, std::string type, int ms) {
+  auto play = std::make_shared<Play>();
+  play->kind = kind;
+  play->type = std::move(type);
+  play->length = msToBeat(ms);
+  return play;
+}
+
+// `payload` showing `view` instead of its own.
+inline MatchViewPayload withView(MatchViewPayload payload, Json view) {
+  payload.view = std::move(view);
+  return payload;
+}
+
+// A game's player view (with `currentTrick`, `turnSeat` and `ownHand`) with
+// `card` of `seat` in the trick in place of an earlier play of the seat; the
+// turn passes to `nextSeat(seat)`.
+template <typename View>
+void putCardInTrick(View& view, int seat, const Card& card, int (*nextSeat)(int)) {
+  auto& plays = view.currentTrick.plays;
+  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
+  plays.push_back(TrickPlay{seat, card});
+  view.turnSeat = nextSeat(seat);
+}
+
+// The presented view with the card of a "card_played" event added to the
+// trick (the lead seat is kept).
+template <typename View>
+Json viewWithCardPlayed(const Json& view, const Json& event, int (*nextSeat)(int)) {
+  View v = View::fromJson(view);
+  const int seat = json_read::requiredInt(event, "seat");
+  const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
+  putCardInTrick(v, seat, card, nextSeat);
+  return v.toJson();
+}
+
+// The optimistic presentation of the local player's card: out of the hand,
+// into the trick (leading it when the trick is empty), no turn open.
+template <typename View>
+MatchViewPayload optimisticCardOn(const MatchViewPayload& presented, int seat, const Card& card,
+                                  int (*nextSeat)(int)) {
+  View v = View::fromJson(presented.view);
+  std::erase(v.ownHand, card);
+  if (v.currentTrick.plays.empty()) {
+    v.currentTrick.leadSeat = seat;
+  }
+  putCardInTrick(v, seat, card, nextSeat);
+  MatchViewPayload out = withView(presented, v.toJson());
+  out.turn.reset();
+  return out;
+}
+
+// The stream's "card_played" report of `card` by `mySeat`.
+bool isOwnCardEcho(const StreamEvent& event, int mySeat, const Card& card);
+
+// The plan of the local cut, the same at both tables.
+ActPlan cutDeckPlan(const CutDeckAction& cut, const MatchViewPayload& presented);
 
 }  // namespace zolv::plays

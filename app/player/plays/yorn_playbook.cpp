@@ -5,9 +5,6 @@
 #include "engine/yorn/types.h"
 #include "player/plays/play_support.h"
 
-#include <algorithm>
-#include <cmath>
-
 namespace zolv {
 
 using namespace plays;
@@ -15,35 +12,8 @@ using Beats = YornPresentationBeats;
 
 namespace {
 
-bool isOwn(const Json& event, const char* key, int mySeat) { return intOrNone(event, key) == mySeat; }
-
-int paced(double ms, double pace) { return static_cast<int>(std::lround(ms * pace)); }
-
 std::shared_ptr<YornPlay> makePlay(YornPlayKind kind, std::string type, int ms) {
-  auto play = std::make_shared<YornPlay>();
-  play->kind = kind;
-  play->type = std::move(type);
-  play->length = msToBeat(ms);
-  return play;
-}
-
-Json applyCardPlayed(const Json& view, const Json& event) {
-  yorn::PlayerView v = yorn::PlayerView::fromJson(view);
-  const int seat = json_read::requiredInt(event, "seat");
-  const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
-  auto& plays = v.currentTrick.plays;
-  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
-  plays.push_back(TrickPlay{seat, card});
-  v.turnSeat = yorn::rightOf(seat);
-  return v.toJson();
-}
-
-std::optional<bool> boolOrNone(const Json& event, const char* key) {
-  auto it = event.find(key);
-  if (it == event.end() || !it->is_boolean()) {
-    return std::nullopt;
-  }
-  return it->get<bool>();
+  return plays::makePlay<YornPlay>(kind, std::move(type), ms);
 }
 
 }  // namespace
@@ -65,9 +35,7 @@ int YornPresentationBeats::durationMsFor(const Json& event, int mySeat, const st
     if (isOwn(event, "seat", mySeat)) {
       return kDealMs;
     }
-    const std::optional<int> cut = intOrNone(event, "cutIndex");
-    const int bump = (!cut || *cut == 0 || *cut == kDeckSize) ? kCutEndBumpMs : kCutSwapMs;
-    return paced(bump + kCutDelayAndSlideMs + kCutHoldMs + kCutHandOffMs + kDealMs, pace);
+    return cutReplayMs<Beats>(event, kDealMs, pace);
   }
   if (type == "dealt_more_cards") {
     return kDealMs;
@@ -199,38 +167,20 @@ MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
     Json view = presented->view;
     copyKey(view, eventView, "leadingTeam");
     copyKey(view, eventView, "lead");
-    MatchViewPayload out = streamEvent.payload;
-    out.view = std::move(view);
-    return out;
+    return withView(streamEvent.payload, std::move(view));
   }
   if (type == "card_played") {
-    Json view = applyCardPlayed(presented->view, event);
+    Json view = viewWithCardPlayed<yorn::PlayerView>(presented->view, event, &yorn::rightOf);
     for (const char* key : {"dealerSeat", "ownHand", "leadingTeam", "lead"}) {
       copyKey(view, eventView, key);
     }
-    MatchViewPayload out = streamEvent.payload;
-    out.view = std::move(view);
-    return withPresentedStatus(std::move(out), *presented);
+    return withPresentedStatus(withView(streamEvent.payload, std::move(view)), *presented);
   }
-  MatchViewPayload out = streamEvent.payload;
-  out.view = presented->view;
-  return withPresentedStatus(std::move(out), *presented);
+  return withPresentedStatus(withView(streamEvent.payload, presented->view), *presented);
 }
 
 MatchViewPayload optimisticYornCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
-  yorn::PlayerView v = yorn::PlayerView::fromJson(presented.view);
-  std::erase(v.ownHand, card);
-  auto& plays = v.currentTrick.plays;
-  if (plays.empty()) {
-    v.currentTrick.leadSeat = seat;
-  }
-  std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
-  plays.push_back(TrickPlay{seat, card});
-  v.turnSeat = yorn::rightOf(seat);
-  MatchViewPayload out = presented;
-  out.view = v.toJson();
-  out.turn.reset();
-  return out;
+  return optimisticCardOn<yorn::PlayerView>(presented, seat, card, &yorn::rightOf);
 }
 
 std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
@@ -239,24 +189,11 @@ std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPa
     auto shown = makePlay(YornPlayKind::cardPlayed, "act · play_card", Beats::kOwnCardMs);
     shown->seat = mySeat;
     shown->card = card;
-    auto isEcho = [mySeat, card](const StreamEvent& e) {
-      if (eventType(e.event) != "card_played" || intOrNone(e.event, "seat") != mySeat) {
-        return false;
-      }
-      auto it = e.event.find("card");
-      if (it == e.event.end() || !it->is_object()) {
-        return false;
-      }
-      auto suit = it->find("suit");
-      auto rank = it->find("rank");
-      return suit != it->end() && suit->is_string() && suit->get<std::string>() == suitToJson(card.suit) &&
-             rank != it->end() && rank->is_number_integer() && rank->get<int>() == card.rank;
-    };
+    auto isEcho = [mySeat, card](const StreamEvent& e) { return isOwnCardEcho(e, mySeat, card); };
     return ActPlan{shown, optimisticYornCardPlayed(presented, mySeat, card), isEcho};
   }
   if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut->cutIndex())),
-                   closeTurn(presented), {}};
+    return cutDeckPlan(*cut, presented);
   }
   if (const auto* bid = dynamic_cast<const PlaceBidAction*>(&action)) {
     MatchViewPayload shown = closeTurn(presented);
