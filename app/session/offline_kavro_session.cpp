@@ -5,39 +5,14 @@
 #include "engine/engine_bridge.h"
 #include "engine/match.h"
 #include "engine/view.h"
-#include "widgets/bot_avatar.h"
-
-#include <QPointer>
 
 #include <algorithm>
 
 namespace zolv {
 
-namespace {
-
-constexpr int kBotCount = 3;
-
-}  // namespace
-
 std::vector<PlayerInfo> defaultOfflinePlayers(const std::optional<std::string>& avatarId,
                                               const std::optional<std::string>& name) {
-  const std::vector<std::string> names = getRandomBots(kBotCount);
-  std::string seed = "offline";
-  std::vector<BotToPlace> bots;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    seed += "|" + names[i];
-    bots.push_back(BotToPlace{names[i], static_cast<int>(i) + 1});
-  }
-  std::vector<std::string> taken;
-  if (avatarId) taken.push_back(*avatarId);
-  const std::map<int, std::string> avatars = assignBotAvatarsForMatch(bots, taken, seed);
-
-  std::vector<PlayerInfo> roster;
-  roster.push_back(PlayerInfo{0, name.value_or("Player"), false, avatarId});
-  for (const BotToPlace& bot : bots) {
-    roster.push_back(PlayerInfo{bot.seat, bot.name, true, avatars.at(bot.seat)});
-  }
-  return roster;
+  return offlineRoster(3, avatarId, name);
 }
 
 OfflineKavroSession::OfflineKavroSession(int aiLevel, const std::optional<std::string>& avatarId,
@@ -70,20 +45,10 @@ void OfflineKavroSession::startMatch() {
   stream_.reset(static_cast<std::int64_t>(created.events.size()));
 }
 
-bool OfflineKavroSession::isBot(int seat) const {
-  for (const PlayerInfo& player : match_.players) {
-    if (player.seat == seat) return player.isBot;
-  }
-  throw StateError("no player at seat " + std::to_string(seat));
-}
+bool OfflineKavroSession::isBot(int seat) const { return isBotSeat(match_.players, seat); }
 
 MatchViewPayload OfflineKavroSession::matchPayload() const {
-  MatchViewPayload payload;
-  payload.view = getPlayerView(match_, mySeat_).toJson();
-  payload.status = match_.status;
-  payload.winner = match_.winner;
-  payload.log = match_.log;
-  return payload;
+  return offlineMatchPayload(match_, getPlayerView(match_, mySeat_).toJson());
 }
 
 bool OfflineKavroSession::matchInProgress() const { return match_.status == MatchStatus::inProgress; }
@@ -107,21 +72,8 @@ std::optional<int> OfflineKavroSession::awaitingHumanSeat() const {
 }
 
 GameSession::Detach OfflineKavroSession::setStreamHandler(StreamHandler handler) {
-  const std::uint64_t token = stream_.installHandler(std::move(handler));
-  QPointer<OfflineKavroSession> self(this);
-  Detach detach = [self, token] {
-    if (self) self->stream_.clearHandlerIf(token);
-  };
-  if (!stream_.openTurn() && matchInProgress()) {
-    const std::optional<int> human = awaitingHumanSeat();
-    if (!human) {
-      stream_.emitSnapshot();
-      runBotLoop();
-      return detach;
-    }
-    stream_.openHumanTurn(*human);
-  }
-  stream_.emitSnapshot();
+  Detach detach = stream_.attachHandler(*this, std::move(handler));
+  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
   return detach;
 }
 
@@ -130,8 +82,7 @@ void OfflineKavroSession::applyLocal(const RoundActionResult& result) {
     notifyListeners();
     return;
   }
-  match_.round = *result.round;
-  stream_.applyStep(result.events);
+  applyRoundStep(result);
   runBotLoop();
 }
 
@@ -230,29 +181,12 @@ bool OfflineKavroSession::botStep() {
 }
 
 void OfflineKavroSession::runBotLoop() {
-  if (stream_.running() || stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
-    return;
-  }
-  OfflineStream::LoopGuard guard(stream_);
-  for (int step = 0; step < kBotStepLimit; ++step) {
-    if (stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
-      return;
-    }
-    if (!botStep()) {
-      return;
-    }
-  }
+  stream_.runBots(kBotStepLimit, [this] { return botStep(); });
 }
 
 void OfflineKavroSession::restart() {
   startMatch();
-  if (!awaitingHumanSeat()) {
-    stream_.emitSnapshot();
-    runBotLoop();
-  } else {
-    stream_.openHumanTurn(*awaitingHumanSeat());
-    stream_.emitSnapshot();
-  }
+  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
   notifyListeners();
 }
 

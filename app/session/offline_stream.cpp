@@ -1,5 +1,12 @@
 #include "session/offline_stream.h"
 
+#include "engine/engine_bridge.h"
+#include "widgets/bot_avatar.h"
+
+#include <QPointer>
+
+#include <map>
+
 namespace zolv {
 
 void OfflineStream::reset(std::int64_t stateVersion) {
@@ -118,10 +125,76 @@ void OfflineStream::clearHandlerIf(std::uint64_t token) {
   }
 }
 
+std::function<void()> OfflineStream::attachHandler(QObject& owner, StreamHandler handler) {
+  const std::uint64_t token = installHandler(std::move(handler));
+  return [alive = QPointer<QObject>(&owner), this, token] {
+    if (alive) clearHandlerIf(token);
+  };
+}
+
+void OfflineStream::runBots(int stepLimit, const BotStep& step) {
+  const auto mayStep = [this] { return !disposed_ && host_.matchInProgress() && !openTurn_; };
+  if (running_ || !mayStep()) {
+    return;
+  }
+  running_ = true;
+  // The flag is cleared however the loop ends, also by an exception.
+  struct Clear {
+    bool& flag;
+    ~Clear() { flag = false; }
+  } clear{running_};
+  for (int i = 0; i < stepLimit && mayStep(); ++i) {
+    if (!step()) {
+      return;
+    }
+  }
+}
+
+void OfflineStream::showAndRunBots(int stepLimit, const BotStep& step) {
+  if (!openTurn_ && host_.matchInProgress()) {
+    if (const std::optional<int> human = host_.awaitingHumanSeat()) {
+      openHumanTurn(*human);
+    } else {
+      emitSnapshot();
+      runBots(stepLimit, step);
+      return;
+    }
+  }
+  emitSnapshot();
+}
+
 void OfflineStream::dispose() {
   disposed_ = true;
   handler_ = nullptr;
   handlerToken_ = 0;
+}
+
+std::vector<PlayerInfo> offlineRoster(int botCount, const std::optional<std::string>& avatarId,
+                                      const std::optional<std::string>& name) {
+  const std::vector<std::string> names = getRandomBots(botCount);
+  std::string seed = "offline";
+  std::vector<BotToPlace> bots;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    seed += "|" + names[i];
+    bots.push_back(BotToPlace{names[i], static_cast<int>(i) + 1});
+  }
+  std::vector<std::string> taken;
+  if (avatarId) taken.push_back(*avatarId);
+  const std::map<int, std::string> avatars = assignBotAvatarsForMatch(bots, taken, seed);
+
+  std::vector<PlayerInfo> roster;
+  roster.push_back(PlayerInfo{0, name.value_or("Player"), false, avatarId});
+  for (const BotToPlace& bot : bots) {
+    roster.push_back(PlayerInfo{bot.seat, bot.name, true, avatars.at(bot.seat)});
+  }
+  return roster;
+}
+
+bool isBotSeat(const std::vector<PlayerInfo>& players, int seat) {
+  for (const PlayerInfo& player : players) {
+    if (player.seat == seat) return player.isBot;
+  }
+  throw StateError("no player at seat " + std::to_string(seat));
 }
 
 }  // namespace zolv

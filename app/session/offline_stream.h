@@ -3,14 +3,18 @@
 // The stream mechanics shared by the offline sessions of both games: state
 // version, human turns with their ids, the "turn_started" announcement,
 // rejections numbered "1", "2", ..., the last event (repeated after a
-// refusal), the stream handler and the flags that guard the bot loop.
+// refusal), the stream handler and the bot loop with its guards.
 //
 // The session supplies what depends on its game through `Host`: the payload of
-// its match and the seat whose human must act now.
+// its match and the seat whose human must act now; and its bot move to the
+// loop.
 
 #include "engine/json_read.h"
+#include "engine/types.h"
 #include "multiplayer/protocol/payload.h"
 #include "multiplayer/protocol/wire.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <functional>
@@ -83,22 +87,25 @@ class OfflineStream {
   // `clearHandlerIf` removes it only while it is still the installed one.
   std::uint64_t installHandler(StreamHandler handler);
   void clearHandlerIf(std::uint64_t token);
+  // Installs the handler and returns the function that removes it again
+  // while it is still the installed one and `owner` (which holds this
+  // stream) is alive.
+  std::function<void()> attachHandler(QObject& owner, StreamHandler handler);
 
   void dispose();
 
-  // Marks the bot loop as running for the guard's lifetime, however the
-  // loop ends (also by an exception).
-  class LoopGuard {
-   public:
-    explicit LoopGuard(OfflineStream& stream) : stream_(stream) { stream_.running_ = true; }
-    ~LoopGuard() { stream_.running_ = false; }
-    LoopGuard(const LoopGuard&) = delete;
-    LoopGuard& operator=(const LoopGuard&) = delete;
-
-   private:
-    OfflineStream& stream_;
-  };
-  bool running() const { return running_; }
+  // One bot move of the session: false when a human must act (the session
+  // has then opened and announced the turn).
+  using BotStep = std::function<bool()>;
+  // The bot loop: runs `step` until a turn opens, the match ends, the stream
+  // is disposed or `stepLimit` steps ran. Does nothing while it already runs,
+  // so a handler that acts while it receives a message cannot enter it again.
+  void runBots(int stepLimit, const BotStep& step);
+  // What a newly installed handler and a restarted match see: when no turn
+  // is open and the match goes on, the human turn opens silently, or, with
+  // no human to act, the snapshot goes out and the bots move; otherwise just
+  // the snapshot (which shows any open turn).
+  void showAndRunBots(int stepLimit, const BotStep& step);
 
  private:
   void deliver(const StreamMessage& message);
@@ -117,5 +124,27 @@ class OfflineStream {
   std::uint64_t handlerToken_ = 0;
   std::uint64_t nextToken_ = 0;
 };
+
+// The roster of a new offline match: the local player at seat 0 (named
+// "Player" when no name is given) and `botCount` engine bots at the seats
+// after it, with avatars drawn for them.
+std::vector<PlayerInfo> offlineRoster(int botCount, const std::optional<std::string>& avatarId,
+                                      const std::optional<std::string>& name);
+
+// Whether the match's player at `seat` is a bot; a state error when no
+// player sits there.
+bool isBotSeat(const std::vector<PlayerInfo>& players, int seat);
+
+// The part of an offline payload that comes from the match: `view` (the
+// local seat's view) with the match's status, winner and log.
+template <typename Match>
+MatchViewPayload offlineMatchPayload(const Match& match, Json view) {
+  MatchViewPayload payload;
+  payload.view = std::move(view);
+  payload.status = match.status;
+  payload.winner = match.winner;
+  payload.log = match.log;
+  return payload;
+}
 
 }  // namespace zolv

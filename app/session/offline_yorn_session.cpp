@@ -5,37 +5,12 @@
 #include "engine/engine_bridge.h"
 #include "engine/yorn/match.h"
 #include "engine/yorn/view.h"
-#include "widgets/bot_avatar.h"
-
-#include <QPointer>
 
 namespace zolv {
 
-namespace {
-
-constexpr int kBotCount = 5;
-
-}  // namespace
-
 std::vector<PlayerInfo> defaultOfflineYornPlayers(const std::optional<std::string>& avatarId,
                                                   const std::optional<std::string>& name) {
-  const std::vector<std::string> names = getRandomBots(kBotCount);
-  std::string seed = "offline";
-  std::vector<BotToPlace> bots;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    seed += "|" + names[i];
-    bots.push_back(BotToPlace{names[i], static_cast<int>(i) + 1});
-  }
-  std::vector<std::string> taken;
-  if (avatarId) taken.push_back(*avatarId);
-  const std::map<int, std::string> avatars = assignBotAvatarsForMatch(bots, taken, seed);
-
-  std::vector<PlayerInfo> roster;
-  roster.push_back(PlayerInfo{0, name.value_or("Player"), false, avatarId});
-  for (const BotToPlace& bot : bots) {
-    roster.push_back(PlayerInfo{bot.seat, bot.name, true, avatars.at(bot.seat)});
-  }
-  return roster;
+  return offlineRoster(5, avatarId, name);
 }
 
 OfflineYornSession::OfflineYornSession(int aiLevel, const std::optional<std::string>& avatarId,
@@ -76,12 +51,7 @@ void OfflineYornSession::startMatch() {
   stream_.reset(0);
 }
 
-bool OfflineYornSession::isBot(int seat) const {
-  for (const PlayerInfo& player : match_.players) {
-    if (player.seat == seat) return player.isBot;
-  }
-  throw StateError("no player at seat " + std::to_string(seat));
-}
+bool OfflineYornSession::isBot(int seat) const { return isBotSeat(match_.players, seat); }
 
 int OfflineYornSession::cutterSeat() const {
   const yorn::RoundState& round = match_.round;
@@ -93,12 +63,7 @@ bool OfflineYornSession::kavroAskPending() const {
 }
 
 MatchViewPayload OfflineYornSession::matchPayload() const {
-  MatchViewPayload payload;
-  payload.view = yorn::getPlayerView(match_, mySeat_).toJson();
-  payload.status = match_.status;
-  payload.winner = match_.winner;
-  payload.log = match_.log;
-  return payload;
+  return offlineMatchPayload(match_, yorn::getPlayerView(match_, mySeat_).toJson());
 }
 
 bool OfflineYornSession::matchInProgress() const { return match_.status == MatchStatus::inProgress; }
@@ -131,21 +96,8 @@ std::optional<int> OfflineYornSession::awaitingHumanSeat() const {
 }
 
 GameSession::Detach OfflineYornSession::setStreamHandler(StreamHandler handler) {
-  const std::uint64_t token = stream_.installHandler(std::move(handler));
-  QPointer<OfflineYornSession> self(this);
-  Detach detach = [self, token] {
-    if (self) self->stream_.clearHandlerIf(token);
-  };
-  if (!stream_.openTurn() && matchInProgress()) {
-    const std::optional<int> human = awaitingHumanSeat();
-    if (!human) {
-      stream_.emitSnapshot();
-      runBotLoop();
-      return detach;
-    }
-    stream_.openHumanTurn(*human);
-  }
-  stream_.emitSnapshot();
+  Detach detach = stream_.attachHandler(*this, std::move(handler));
+  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
   return detach;
 }
 
@@ -154,8 +106,7 @@ void OfflineYornSession::applyLocal(const yorn::RoundActionResult& result) {
     notifyListeners();
     return;
   }
-  match_.round = *result.round;
-  stream_.applyStep(eventMaps(result.events));
+  applyRoundStep(result);
   runBotLoop();
 }
 
@@ -270,29 +221,12 @@ bool OfflineYornSession::botStep() {
 }
 
 void OfflineYornSession::runBotLoop() {
-  if (stream_.running() || stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
-    return;
-  }
-  OfflineStream::LoopGuard guard(stream_);
-  for (int step = 0; step < kBotStepLimit; ++step) {
-    if (stream_.disposed() || !matchInProgress() || stream_.openTurn()) {
-      return;
-    }
-    if (!botStep()) {
-      return;
-    }
-  }
+  stream_.runBots(kBotStepLimit, [this] { return botStep(); });
 }
 
 void OfflineYornSession::restart() {
   startMatch();
-  if (const std::optional<int> human = awaitingHumanSeat()) {
-    stream_.openHumanTurn(*human);
-    stream_.emitSnapshot();
-  } else {
-    stream_.emitSnapshot();
-    runBotLoop();
-  }
+  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
   notifyListeners();
 }
 

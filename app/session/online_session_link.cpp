@@ -40,12 +40,12 @@ void OnlineSessionLink::wireHandlers() {
   }
   std::weak_ptr<OnlineSessionLink*> weak = alive_;
   MatchStreamHandlers record;
-  record.onEmote = onEmote_;
+  record.onEmote = reactions_.onEmote;
   record.onStream = [weak](const StreamMessage& message) {
     if (const auto cell = weak.lock(); cell && *cell != nullptr) (*cell)->forwardStream(message);
   };
-  record.onSeatKicked = onSeatKicked_;
-  record.onSticker = onSticker_;
+  record.onSeatKicked = reactions_.onSeatKicked;
+  record.onSticker = reactions_.onSticker;
   controllerDetach_ = controller_->setStreamHandlers(std::move(record));
 }
 
@@ -58,49 +58,40 @@ void OnlineSessionLink::forwardStream(const StreamMessage& message) {
   handler(message);
 }
 
-GameSession::Detach OnlineSessionLink::setStreamHandler(StreamHandler handler) {
-  streamHandler_ = std::move(handler);
-  const std::uint64_t token = streamToken_ = ++nextToken_;
-  wireHandlers();
+template <typename Clear>
+GameSession::Detach OnlineSessionLink::detachWith(Clear clear) const {
   std::weak_ptr<OnlineSessionLink*> weak = alive_;
-  return [weak, token] {
+  return [weak, clear] {
     const auto cell = weak.lock();
     if (!cell || *cell == nullptr) return;
     OnlineSessionLink& link = **cell;
-    if (link.streamToken_ == token) {
-      link.streamHandler_ = nullptr;
-      link.streamToken_ = 0;
-    }
+    clear(link);
     link.wireHandlers();
   };
 }
 
-GameSession::Detach OnlineSessionLink::setReactionHandler(ReactionHandlers handlers) {
-  onEmote_ = std::move(handlers.onEmote);
-  onSeatKicked_ = std::move(handlers.onSeatKicked);
-  onSticker_ = std::move(handlers.onSticker);
-  const std::uint64_t token = ++nextToken_;
-  emoteToken_ = kickedToken_ = stickerToken_ = token;
+GameSession::Detach OnlineSessionLink::setStreamHandler(StreamHandler handler) {
+  streamHandler_ = std::move(handler);
+  const std::uint64_t token = streamToken_ = ++nextToken_;
   wireHandlers();
-  std::weak_ptr<OnlineSessionLink*> weak = alive_;
-  return [weak, token] {
-    const auto cell = weak.lock();
-    if (!cell || *cell == nullptr) return;
-    OnlineSessionLink& link = **cell;
-    if (link.emoteToken_ == token) {
-      link.onEmote_ = nullptr;
-      link.emoteToken_ = 0;
+  return detachWith([token](OnlineSessionLink& link) {
+    if (link.streamToken_ == token) {
+      link.streamHandler_ = nullptr;
+      link.streamToken_ = 0;
     }
-    if (link.kickedToken_ == token) {
-      link.onSeatKicked_ = nullptr;
-      link.kickedToken_ = 0;
+  });
+}
+
+GameSession::Detach OnlineSessionLink::setReactionHandler(ReactionHandlers handlers) {
+  reactions_ = std::move(handlers);
+  const std::uint64_t token = reactionsToken_ = ++nextToken_;
+  wireHandlers();
+  return detachWith([token](OnlineSessionLink& link) {
+    if (link.reactionsToken_ == token) {
+      link.reactions_ = ReactionHandlers{};
+      link.reactionsToken_ = 0;
     }
-    if (link.stickerToken_ == token) {
-      link.onSticker_ = nullptr;
-      link.stickerToken_ = 0;
-    }
-    link.wireHandlers();
-  };
+  });
 }
 
 std::vector<LobbySeat> OnlineSessionLink::lobbySeats() const {
@@ -173,9 +164,7 @@ void OnlineSessionLink::dispose() {
     if (controller_ != nullptr) detach();
   }
   streamHandler_ = nullptr;
-  onEmote_ = nullptr;
-  onSeatKicked_ = nullptr;
-  onSticker_ = nullptr;
+  reactions_ = ReactionHandlers{};
   QObject::disconnect(changedConnection_);
 }
 

@@ -54,6 +54,10 @@ class OnlineSessionLink {
   void wireHandlers();
   void forwardStream(const StreamMessage& message);
   std::vector<LobbySeat> lobbySeats() const;
+  // The detach of a handler: `clear` runs on the link while it is alive, and
+  // the controller's record is installed again.
+  template <typename Clear>
+  GameSession::Detach detachWith(Clear clear) const;
 
   QPointer<MatchSessionController> controller_;
   std::string matchId_;
@@ -62,12 +66,8 @@ class OnlineSessionLink {
 
   StreamHandler streamHandler_;
   std::uint64_t streamToken_ = 0;
-  std::function<void(int, const std::string&)> onEmote_;
-  std::uint64_t emoteToken_ = 0;
-  std::function<void(int, const std::string&)> onSticker_;
-  std::uint64_t stickerToken_ = 0;
-  std::function<void(int, const std::string&)> onSeatKicked_;
-  std::uint64_t kickedToken_ = 0;
+  ReactionHandlers reactions_;
+  std::uint64_t reactionsToken_ = 0;
   std::uint64_t nextToken_ = 0;
 
   MatchSessionController::Detach controllerDetach_;

@@ -10,21 +10,18 @@
 #include "session/game_session.h"
 #include "session/online_session_link.h"
 
+#include <QFuture>
+
 #include <optional>
 #include <string>
 
 namespace zolv {
 
-class OnlineKavroSession : public KavroGameSession {
-  Q_OBJECT
-
+// Everything of an online session but its game's actions, over either
+// game's session interface.
+template <typename GameSessionBase>
+class OnlineSession : public GameSessionBase {
  public:
-  // Stores the four values and starts listening to the controller; nothing
-  // is sent and no handler is installed yet.
-  OnlineKavroSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
-                     int seat, QObject* parent = nullptr);
-  ~OnlineKavroSession() override;
-
   // Null once the controller is gone.
   MatchSessionController* controller() const { return link_.controller(); }
   const std::string& matchId() const { return link_.matchId(); }
@@ -32,65 +29,76 @@ class OnlineKavroSession : public KavroGameSession {
 
   std::vector<PlayerInfo> players() const override { return link_.players(); }
   int mySeat() const override { return link_.seat(); }
-  Detach setStreamHandler(StreamHandler handler) override { return link_.setStreamHandler(std::move(handler)); }
-  Detach setReactionHandler(ReactionHandlers handlers) override {
+  GameSession::Detach setStreamHandler(StreamHandler handler) override {
+    return link_.setStreamHandler(std::move(handler));
+  }
+  GameSession::Detach setReactionHandler(ReactionHandlers handlers) override {
     return link_.setReactionHandler(std::move(handlers));
   }
 
-  std::optional<std::string> playCard(const Card& card) override;
-  std::optional<std::string> cutDeck(int cutIndex) override;
-  std::optional<std::string> declareTrump(Suit suit) override;
-  std::optional<std::string> deferTrump(int position) override;
-
-  void retryConnection() override;
-  QFuture<void> leaveMatch() override;
+  void retryConnection() override {
+    if (controller() != nullptr) controller()->retry();
+  }
+  QFuture<void> leaveMatch() override {
+    return controller() == nullptr ? QtFuture::makeReadyFuture() : controller()->quit();
+  }
 
   std::map<int, std::string> seatUserIds() const override { return link_.seatUserIds(); }
   std::map<int, std::string> seatUsernames() const override { return link_.seatUsernames(); }
   std::map<int, bool> seatMuted() const override { return link_.seatMuted(); }
 
-  void dispose() override;
+  void dispose() override {
+    link_.dispose();
+    GameSessionBase::dispose();
+  }
+
+ protected:
+  // Stores the four values and starts listening to the controller; nothing
+  // is sent and no handler is installed yet.
+  OnlineSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
+                int seat, QObject* parent)
+      : GameSessionBase(parent), link_(controller, std::move(inviteCode), std::move(matchId), seat) {
+    link_.listen(this, [this] { this->notifyListeners(); });
+  }
+
+  // Calls `send` on the controller while it exists; the request id, or none
+  // once the controller is gone.
+  template <typename Send>
+  std::optional<std::string> forward(Send send) {
+    MatchSessionController* target = controller();
+    if (target == nullptr) return std::nullopt;
+    return send(*target);
+  }
 
  private:
   OnlineSessionLink link_;
 };
 
-class OnlineYornSession : public YornGameSession {
+class OnlineKavroSession : public OnlineSession<KavroGameSession> {
+  Q_OBJECT
+
+ public:
+  OnlineKavroSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
+                     int seat, QObject* parent = nullptr);
+
+  std::optional<std::string> playCard(const Card& card) override;
+  std::optional<std::string> cutDeck(int cutIndex) override;
+  std::optional<std::string> declareTrump(Suit suit) override;
+  std::optional<std::string> deferTrump(int position) override;
+};
+
+class OnlineYornSession : public OnlineSession<YornGameSession> {
   Q_OBJECT
 
  public:
   OnlineYornSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
                     int seat, QObject* parent = nullptr);
-  ~OnlineYornSession() override;
-
-  MatchSessionController* controller() const { return link_.controller(); }
-  const std::string& matchId() const { return link_.matchId(); }
-  const std::optional<std::string>& inviteCode() const { return link_.inviteCode(); }
-
-  std::vector<PlayerInfo> players() const override { return link_.players(); }
-  int mySeat() const override { return link_.seat(); }
-  Detach setStreamHandler(StreamHandler handler) override { return link_.setStreamHandler(std::move(handler)); }
-  Detach setReactionHandler(ReactionHandlers handlers) override {
-    return link_.setReactionHandler(std::move(handlers));
-  }
 
   std::optional<std::string> playCard(const Card& card) override;
   std::optional<std::string> cutDeck(int cutIndex) override;
   std::optional<std::string> placeBid(int amount) override;
   std::optional<std::string> passBid() override;
   std::optional<std::string> declareKavro(Suit suit) override;
-
-  void retryConnection() override;
-  QFuture<void> leaveMatch() override;
-
-  std::map<int, std::string> seatUserIds() const override { return link_.seatUserIds(); }
-  std::map<int, std::string> seatUsernames() const override { return link_.seatUsernames(); }
-  std::map<int, bool> seatMuted() const override { return link_.seatMuted(); }
-
-  void dispose() override;
-
- private:
-  OnlineSessionLink link_;
 };
 
 }  // namespace zolv

@@ -94,60 +94,33 @@ std::vector<PlayerInfo> TutorialKavroSession::players() const {
 
 // --- the stream ---
 
-MatchViewPayload TutorialKavroSession::payload() const {
+MatchViewPayload TutorialKavroSession::matchPayload() const {
   MatchViewPayload out;
   out.view = view_.toJson();
   out.status = MatchStatus::inProgress;
   out.winner = std::nullopt;
   out.log = log_;
-  out.stateVersion = stateVersion_;
-  if (openTurnId_) {
-    out.turn = TurnInfo{*openTurnId_, 0, TurnPhase::awaitingMove, 0, 0};
-  }
   return out;
 }
 
-void TutorialKavroSession::emit(const StreamMessage& message) {
-  if (disposed_ || !handler_) {
-    return;
+std::optional<std::int64_t> TutorialKavroSession::openTurnId() const {
+  if (!stream_.openTurn()) {
+    return std::nullopt;
   }
-  // A copy, so that a handler that replaces itself does not pull the rug.
-  const StreamHandler handler = handler_;
-  handler(message);
-}
-
-void TutorialKavroSession::emitEvents(const std::vector<Json>& events) {
-  if (events.empty()) {
-    return;
-  }
-  stateVersion_ += static_cast<std::int64_t>(events.size());
-  const MatchViewPayload after = payload();
-  for (std::size_t i = 0; i < events.size(); ++i) {
-    emit(StreamEvent{events[i], i + 1 == events.size(), after, false});
-  }
+  return stream_.openTurn()->turnId;
 }
 
 GameSession::Detach TutorialKavroSession::setStreamHandler(StreamHandler handler) {
-  handler_ = std::move(handler);
-  const std::uint64_t token = ++handlerToken_;
-  emit(StreamSnapshot{payload()});
+  const std::uint64_t token = stream_.installHandler(std::move(handler));
+  stream_.emitSnapshot();
   QPointer<TutorialKavroSession> self(this);
   return [self, token] {
-    if (self && self->handlerToken_ == token) {
-      self->handler_ = nullptr;
-    }
+    if (self) self->stream_.clearHandlerIf(token);
   };
 }
 
 void TutorialKavroSession::openHumanTurn() {
-  ++turnCounter_;
-  openTurnId_ = turnCounter_;
-  Json event = Json::object();
-  event["type"] = "turn_started";
-  event["seat"] = 0;
-  event["turnId"] = *openTurnId_;
-  event["readyExpiresAt"] = 0;
-  emit(StreamEvent{std::move(event), true, payload(), false});
+  stream_.openAndAnnounceTurn(0);
   notifyListeners();
 }
 
@@ -162,7 +135,7 @@ void TutorialKavroSession::showCoachAfterPresentation(TutorialBeat beat) {
 }
 
 void TutorialKavroSession::onPresentationIdle() {
-  if (!heldBack_ || disposed_) {
+  if (!heldBack_ || disposed()) {
     return;
   }
   const TutorialBeat next = *heldBack_;
@@ -173,7 +146,7 @@ void TutorialKavroSession::onPresentationIdle() {
 // --- the coach path ---
 
 void TutorialKavroSession::continueCoach() {
-  if (disposed_) {
+  if (disposed()) {
     return;
   }
   switch (beat_) {
@@ -209,7 +182,7 @@ void TutorialKavroSession::continueCoach() {
     case TutorialBeat::coachContinuity:
       // Round 2 begins with an empty table, waiting for the cut.
       view_ = tutorial::tutorialView(tutorial::sizes(0), {}, RoundPhase::awaitingCut, 0, {.roundNumber = 2});
-      emit(StreamSnapshot{payload()});
+      stream_.emitSnapshot();
       setBeat(TutorialBeat::coachStrategicCut);
       break;
     case TutorialBeat::coachStrategicCut:
@@ -230,10 +203,9 @@ void TutorialKavroSession::continueCoach() {
 // --- the player's moves ---
 
 std::optional<std::string> TutorialKavroSession::declareTrump(Suit suit) {
-  if (disposed_ || beat_ != TutorialBeat::awaitTrump || !openTurnId_ || suit != Suit::h) {
+  if (disposed() || beat_ != TutorialBeat::awaitTrump || !stream_.openTurn() || suit != Suit::h) {
     return std::nullopt;
   }
-  clearTurn();
   log_.push_back("You declared hearts.");
   hand_ = kLessonHand;
   view_ = tutorial::tutorialView(tutorial::sizes(kDealtHandSize), hand_, RoundPhase::playing, 0,
@@ -242,40 +214,35 @@ std::optional<std::string> TutorialKavroSession::declareTrump(Suit suit) {
   event["type"] = "trump_declared";
   event["hakemSeat"] = 0;
   event["suit"] = suitToJson(Suit::h);
-  emitEvents({std::move(event)});
+  stream_.applyStep({std::move(event)});
   showCoachAfterPresentation(TutorialBeat::coachLead);
   return std::nullopt;
 }
 
 std::optional<std::string> TutorialKavroSession::playCard(const Card& played) {
-  if (disposed_ || !openTurnId_) {
+  if (disposed() || !stream_.openTurn()) {
     return std::nullopt;
   }
   if (beat_ == TutorialBeat::awaitPlay1 && played == kFirstLead) {
-    clearTurn();
     addPlay(0, played, 0, 3);
     botsFinishTrick(0, 0);
     showCoachAfterPresentation(TutorialBeat::coachAfter1);
   } else if (beat_ == TutorialBeat::awaitPlay2 && played == kSecondLead) {
-    clearTurn();
     addPlay(0, played, 0, 3);
     // East is void in spades and ruffs with the 2 of hearts.
     botsFinishTrick(0, 3);
     showCoachAfterPresentation(TutorialBeat::coachEastLeads);
   } else if (beat_ == TutorialBeat::awaitPlay3 && played == kRuff) {
-    clearTurn();
     closeTrick(0, played, 3, 0);
     showCoachAfterPresentation(TutorialBeat::coachContinuity);
   }
   return std::nullopt;
 }
 
-std::optional<std::string> TutorialKavroSession::cutDeck(int cutIndex) {
-  (void)cutIndex;
-  if (disposed_ || beat_ != TutorialBeat::awaitFinalCut || !openTurnId_) {
+std::optional<std::string> TutorialKavroSession::cutDeck(int) {
+  if (disposed() || beat_ != TutorialBeat::awaitFinalCut || !stream_.openTurn()) {
     return std::nullopt;
   }
-  clearTurn();
   log_.push_back("You cut the deck.");
   view_ = tutorial::tutorialView(tutorial::sizes(5), kFiveAfterCut, RoundPhase::awaitingTrump, 0,
                                  {.roundNumber = 2});
@@ -283,14 +250,13 @@ std::optional<std::string> TutorialKavroSession::cutDeck(int cutIndex) {
   event["type"] = "deck_cut";
   event["seat"] = 0;
   event["cutIndex"] = kLessonCutIndex;
-  emitEvents({std::move(event)});
+  stream_.applyStep({std::move(event)});
   showCoachAfterPresentation(TutorialBeat::coachCutResult);
   return std::nullopt;
 }
 
 void TutorialKavroSession::dispose() {
-  disposed_ = true;
-  handler_ = nullptr;
+  stream_.dispose();
   KavroGameSession::dispose();
 }
 
@@ -315,11 +281,9 @@ MatchView TutorialKavroSession::playingView(const std::vector<TrickPlay>& plays,
 
 Card TutorialKavroSession::nextBotCard() { return kBotCards.at(botCardCursor_++); }
 
-void TutorialKavroSession::removeFromHand(const Card& c) { std::erase(hand_, c); }
-
 void TutorialKavroSession::takeCard(int seat, const Card& c) {
   if (seat == 0) {
-    removeFromHand(c);
+    std::erase(hand_, c);
   } else {
     ++cardsPlayed_.at(static_cast<std::size_t>(seat));
   }
@@ -329,7 +293,7 @@ void TutorialKavroSession::takeCard(int seat, const Card& c) {
 void TutorialKavroSession::addPlay(int seat, const Card& c, int leadSeat, int turnSeatAfter) {
   takeCard(seat, c);
   view_ = playingView(currentPlays_, turnSeatAfter, leadSeat);
-  emitEvents({cardPlayed(seat, c)});
+  stream_.applyStep({cardPlayed(seat, c)});
 }
 
 void TutorialKavroSession::closeTrick(int seat, const Card& c, int leadSeat, int winnerSeat) {
@@ -338,7 +302,7 @@ void TutorialKavroSession::closeTrick(int seat, const Card& c, int leadSeat, int
   ++tricksWon_.at(static_cast<std::size_t>(winnerSeat & 1));
   currentPlays_.clear();
   view_ = playingView({}, winnerSeat);
-  emitEvents({cardPlayed(seat, c), trickWon(winnerSeat, leadSeat)});
+  stream_.applyStep({cardPlayed(seat, c), trickWon(winnerSeat, leadSeat)});
 }
 
 void TutorialKavroSession::botsFinishTrick(int leadSeat, int winnerSeat) {

@@ -8,10 +8,13 @@
 //
 // Towards the table this is an ordinary session emitting the match stream.
 // After a move's events the next coach step is held back until the table
-// reports that it has presented them (`onPresentationIdle`).
+// reports that it has presented them (`onPresentationIdle`). The stream
+// mechanics (version, turn ids, handler) are the offline sessions' own; the
+// lesson opens its turns itself, when a coach card asks for a move.
 
 #include "engine/types.h"
 #include "session/game_session.h"
+#include "session/offline_stream.h"
 
 #include <array>
 #include <cstdint>
@@ -46,7 +49,7 @@ enum class TutorialBeat {
 // Diagnostics: "coachWelcome".
 std::string toString(TutorialBeat beat);
 
-class TutorialKavroSession : public KavroGameSession {
+class TutorialKavroSession : public KavroGameSession, private OfflineStream::Host {
   Q_OBJECT
 
  public:
@@ -60,8 +63,8 @@ class TutorialKavroSession : public KavroGameSession {
   int mySeat() const override { return 0; }
 
   TutorialBeat beat() const { return beat_; }
-  std::optional<std::int64_t> openTurnId() const { return openTurnId_; }
-  std::int64_t stateVersion() const { return stateVersion_; }
+  std::optional<std::int64_t> openTurnId() const;
+  std::int64_t stateVersion() const { return stream_.stateVersion(); }
   const MatchView& view() const { return view_; }
 
   // Stores the handler and sends it a snapshot of the current state at once.
@@ -82,18 +85,20 @@ class TutorialKavroSession : public KavroGameSession {
   void dispose() override;
 
  private:
-  MatchViewPayload payload() const;
-  void emit(const StreamMessage& message);
-  void emitEvents(const std::vector<Json>& events);
+  // OfflineStream::Host: the lesson's view, always in progress; no turn
+  // opens by itself after a step.
+  MatchViewPayload matchPayload() const override;
+  std::optional<int> awaitingHumanSeat() const override { return std::nullopt; }
+  bool matchInProgress() const override { return true; }
+
+  bool disposed() const { return stream_.disposed(); }
   void openHumanTurn();
-  void clearTurn() { openTurnId_.reset(); }
   void setBeat(TutorialBeat beat);
   void showCoachAfterPresentation(TutorialBeat beat);
 
   std::vector<int> handSizes() const;
   MatchView playingView(const std::vector<TrickPlay>& plays, int turnSeat, int leadSeat = 0) const;
   Card nextBotCard();
-  void removeFromHand(const Card& card);
   void takeCard(int seat, const Card& card);
   // A play that leaves the trick open; its "card_played" is a step alone.
   void addPlay(int seat, const Card& card, int leadSeat, int turnSeatAfter);
@@ -107,19 +112,14 @@ class TutorialKavroSession : public KavroGameSession {
   TutorialBeat beat_ = TutorialBeat::coachWelcome;
   MatchView view_;
   std::vector<Card> hand_;
-  std::int64_t stateVersion_ = 0;
-  std::int64_t turnCounter_ = 0;
-  std::optional<std::int64_t> openTurnId_;
+  OfflineStream stream_{*this, 0};
   std::size_t botCardCursor_ = 0;
-  bool disposed_ = false;
   std::optional<TutorialBeat> heldBack_;
   std::vector<std::string> log_;
   std::vector<CompletedTrick> trickHistory_;
   std::vector<int> tricksWon_{0, 0};
   std::vector<TrickPlay> currentPlays_;
   std::array<int, 4> cardsPlayed_{};
-  StreamHandler handler_;
-  std::uint64_t handlerToken_ = 0;
 };
 
 }  // namespace zolv
