@@ -201,12 +201,15 @@ void* EngineLibrary::lookup(Export e) {
   return resolved;
 }
 
-std::string EngineLibrary::readAndFree(char* result) {
+std::string EngineLibrary::callText(const std::function<char*()>& call) {
+  // The release is looked up before the call: a text the binding cannot
+  // give back would be lost.
+  const auto freeString = function<FreeFn>(Export::freeString);
+  char* result = call();
   if (result == nullptr) {
     throw EngineBindingError("the engine returned no text");
   }
   std::string copy(result);
-  const auto freeString = function<FreeFn>(Export::freeString);
   freeString(result);
   return copy;
 }
@@ -217,119 +220,119 @@ std::string EngineLibrary::readAndFree(char* result) {
 
 std::string EngineLibrary::engineCreateMatchJson(const std::string& playersJson) {
   const char* players = textArg(playersJson, "playersJson");
-  return readAndFree(function<TextFn>(Export::createMatchJson)(players));
+  return callText([&] { return function<TextFn>(Export::createMatchJson)(players); });
 }
 
 std::string EngineLibrary::engineApplyRoundResultJson(const std::string& matchJson) {
   const char* match = textArg(matchJson, "matchJson");
-  return readAndFree(function<TextFn>(Export::applyRoundResultJson)(match));
+  return callText([&] { return function<TextFn>(Export::applyRoundResultJson)(match); });
 }
 
 std::string EngineLibrary::engineCutDeckJson(const std::string& roundJson, int seat, std::int64_t cutIndex) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const auto cut = u32Arg(cutIndex, "cutIndex");
-  return readAndFree(function<TextU8U32Fn>(Export::cutDeckJson)(round, s, cut));
+  return callText([&] { return function<TextU8U32Fn>(Export::cutDeckJson)(round, s, cut); });
 }
 
 std::string EngineLibrary::engineDeclareTrumpJson(const std::string& roundJson, int seat, const std::string& suitJson) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const char* suit = textArg(suitJson, "suitJson");
-  return readAndFree(function<TextU8TextFn>(Export::declareTrumpJson)(round, s, suit));
+  return callText([&] { return function<TextU8TextFn>(Export::declareTrumpJson)(round, s, suit); });
 }
 
 std::string EngineLibrary::engineDeferTrumpJson(const std::string& roundJson, int seat, int position) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const auto p = u8Arg(position, "position");
-  return readAndFree(function<TextU8U8Fn>(Export::deferTrumpJson)(round, s, p));
+  return callText([&] { return function<TextU8U8Fn>(Export::deferTrumpJson)(round, s, p); });
 }
 
 std::string EngineLibrary::engineRevealDeferredTrumpJson(const std::string& roundJson) {
   const char* round = textArg(roundJson, "roundJson");
-  return readAndFree(function<TextFn>(Export::revealDeferredTrumpJson)(round));
+  return callText([&] { return function<TextFn>(Export::revealDeferredTrumpJson)(round); });
 }
 
 std::string EngineLibrary::enginePlayCardJson(const std::string& roundJson, int seat, const std::string& cardJson) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const char* card = textArg(cardJson, "cardJson");
-  return readAndFree(function<TextU8TextFn>(Export::playCardJson)(round, s, card));
+  return callText([&] { return function<TextU8TextFn>(Export::playCardJson)(round, s, card); });
 }
 
 std::string EngineLibrary::engineLegalMovesJson(const std::string& handJson, const std::string& leadSuitJson) {
   const char* hand = textArg(handJson, "handJson");
   const char* lead = textArg(leadSuitJson, "leadSuitJson");
-  return readAndFree(function<TextTextFn>(Export::legalMovesJson)(hand, lead));
+  return callText([&] { return function<TextTextFn>(Export::legalMovesJson)(hand, lead); });
 }
 
 std::string EngineLibrary::engineCurrentTrickLeaderJson(const std::string& trickJson, const std::string& trumpJson) {
   const char* trick = textArg(trickJson, "trickJson");
   const char* trump = textArg(trumpJson, "trumpJson");
-  return readAndFree(function<TextTextFn>(Export::currentTrickLeaderJson)(trick, trump));
+  return callText([&] { return function<TextTextFn>(Export::currentTrickLeaderJson)(trick, trump); });
 }
 
 std::string EngineLibrary::engineGetMatchViewJson(const std::string& matchJson, int seat) {
   const char* match = textArg(matchJson, "matchJson");
   const auto s = u8Arg(seat, "seat");
-  return readAndFree(function<TextU8Fn>(Export::getMatchViewJson)(match, s));
+  return callText([&] { return function<TextU8Fn>(Export::getMatchViewJson)(match, s); });
 }
 
 std::string EngineLibrary::engineGetPlayerViewJson(const std::string& matchJson, int seat) {
   const char* match = textArg(matchJson, "matchJson");
   const auto s = u8Arg(seat, "seat");
-  return readAndFree(function<TextU8Fn>(Export::getPlayerViewJson)(match, s));
+  return callText([&] { return function<TextU8Fn>(Export::getPlayerViewJson)(match, s); });
 }
 
 std::string EngineLibrary::engineChooseCardLevel1Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::chooseCardLevel1Json)(view));
+  return callText([&] { return function<TextFn>(Export::chooseCardLevel1Json)(view); });
 }
 
 std::string EngineLibrary::engineChooseCardLevel2Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::chooseCardLevel2Json)(view));
+  return callText([&] { return function<TextFn>(Export::chooseCardLevel2Json)(view); });
 }
 
 std::string EngineLibrary::engineChooseCardLevel3Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::chooseCardLevel3Json)(view));
+  return callText([&] { return function<TextFn>(Export::chooseCardLevel3Json)(view); });
 }
 
 std::string EngineLibrary::engineChooseTrumpDecisionJson(const std::string& handJson) {
   const char* hand = textArg(handJson, "handJson");
-  return readAndFree(function<TextFn>(Export::chooseTrumpDecisionJson)(hand));
+  return callText([&] { return function<TextFn>(Export::chooseTrumpDecisionJson)(hand); });
 }
 
 std::string EngineLibrary::engineYornCreateMatchJson(const std::string& playersJson) {
   const char* players = textArg(playersJson, "playersJson");
-  return readAndFree(function<TextFn>(Export::yornCreateMatchJson)(players));
+  return callText([&] { return function<TextFn>(Export::yornCreateMatchJson)(players); });
 }
 
 std::string EngineLibrary::engineYornApplyHandResultJson(const std::string& matchJson) {
   const char* match = textArg(matchJson, "matchJson");
-  return readAndFree(function<TextFn>(Export::yornApplyHandResultJson)(match));
+  return callText([&] { return function<TextFn>(Export::yornApplyHandResultJson)(match); });
 }
 
 std::string EngineLibrary::engineYornCutDeckJson(const std::string& roundJson, int seat, std::int64_t cutIndex) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const auto cut = u32Arg(cutIndex, "cutIndex");
-  return readAndFree(function<TextU8U32Fn>(Export::yornCutDeckJson)(round, s, cut));
+  return callText([&] { return function<TextU8U32Fn>(Export::yornCutDeckJson)(round, s, cut); });
 }
 
 std::string EngineLibrary::engineYornPlaceBidJson(const std::string& roundJson, int seat, std::int64_t amount) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const auto a = u32Arg(amount, "amount");
-  return readAndFree(function<TextU8U32Fn>(Export::yornPlaceBidJson)(round, s, a));
+  return callText([&] { return function<TextU8U32Fn>(Export::yornPlaceBidJson)(round, s, a); });
 }
 
 std::string EngineLibrary::engineYornPassBidJson(const std::string& roundJson, int seat) {
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
-  return readAndFree(function<TextU8Fn>(Export::yornPassBidJson)(round, s));
+  return callText([&] { return function<TextU8Fn>(Export::yornPassBidJson)(round, s); });
 }
 
 std::string EngineLibrary::engineYornDeclareKavroJson(const std::string& roundJson, int seat,
@@ -337,7 +340,7 @@ std::string EngineLibrary::engineYornDeclareKavroJson(const std::string& roundJs
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const char* suit = textArg(suitJson, "suitJson");
-  return readAndFree(function<TextU8TextFn>(Export::yornDeclareKavroJson)(round, s, suit));
+  return callText([&] { return function<TextU8TextFn>(Export::yornDeclareKavroJson)(round, s, suit); });
 }
 
 std::string EngineLibrary::engineYornPlayCardJson(const std::string& roundJson, int seat,
@@ -345,57 +348,57 @@ std::string EngineLibrary::engineYornPlayCardJson(const std::string& roundJson, 
   const char* round = textArg(roundJson, "roundJson");
   const auto s = u8Arg(seat, "seat");
   const char* card = textArg(cardJson, "cardJson");
-  return readAndFree(function<TextU8TextFn>(Export::yornPlayCardJson)(round, s, card));
+  return callText([&] { return function<TextU8TextFn>(Export::yornPlayCardJson)(round, s, card); });
 }
 
 std::string EngineLibrary::engineYornLegalMovesJson(const std::string& handJson, const std::string& leadSuitJson) {
   const char* hand = textArg(handJson, "handJson");
   const char* lead = textArg(leadSuitJson, "leadSuitJson");
-  return readAndFree(function<TextTextFn>(Export::yornLegalMovesJson)(hand, lead));
+  return callText([&] { return function<TextTextFn>(Export::yornLegalMovesJson)(hand, lead); });
 }
 
 std::string EngineLibrary::engineYornCurrentTrickLeaderJson(const std::string& trickJson,
                                                             const std::string& kavroJson) {
   const char* trick = textArg(trickJson, "trickJson");
   const char* kavro = textArg(kavroJson, "kavroJson");
-  return readAndFree(function<TextTextFn>(Export::yornCurrentTrickLeaderJson)(trick, kavro));
+  return callText([&] { return function<TextTextFn>(Export::yornCurrentTrickLeaderJson)(trick, kavro); });
 }
 
 std::string EngineLibrary::engineYornGetMatchViewJson(const std::string& matchJson, int seat) {
   const char* match = textArg(matchJson, "matchJson");
   const auto s = u8Arg(seat, "seat");
-  return readAndFree(function<TextU8Fn>(Export::yornGetMatchViewJson)(match, s));
+  return callText([&] { return function<TextU8Fn>(Export::yornGetMatchViewJson)(match, s); });
 }
 
 std::string EngineLibrary::engineYornGetPlayerViewJson(const std::string& matchJson, int seat) {
   const char* match = textArg(matchJson, "matchJson");
   const auto s = u8Arg(seat, "seat");
-  return readAndFree(function<TextU8Fn>(Export::yornGetPlayerViewJson)(match, s));
+  return callText([&] { return function<TextU8Fn>(Export::yornGetPlayerViewJson)(match, s); });
 }
 
 std::string EngineLibrary::engineYornChooseCardLevel1Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::yornChooseCardLevel1Json)(view));
+  return callText([&] { return function<TextFn>(Export::yornChooseCardLevel1Json)(view); });
 }
 
 std::string EngineLibrary::engineYornChooseCardLevel2Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::yornChooseCardLevel2Json)(view));
+  return callText([&] { return function<TextFn>(Export::yornChooseCardLevel2Json)(view); });
 }
 
 std::string EngineLibrary::engineYornChooseCardLevel3Json(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::yornChooseCardLevel3Json)(view));
+  return callText([&] { return function<TextFn>(Export::yornChooseCardLevel3Json)(view); });
 }
 
 std::string EngineLibrary::engineYornChooseBidJson(const std::string& matchViewJson) {
   const char* view = textArg(matchViewJson, "matchViewJson");
-  return readAndFree(function<TextFn>(Export::yornChooseBidJson)(view));
+  return callText([&] { return function<TextFn>(Export::yornChooseBidJson)(view); });
 }
 
 std::string EngineLibrary::engineYornChooseKavroJson(const std::string& handJson) {
   const char* hand = textArg(handJson, "handJson");
-  return readAndFree(function<TextFn>(Export::yornChooseKavroJson)(hand));
+  return callText([&] { return function<TextFn>(Export::yornChooseKavroJson)(hand); });
 }
 
 std::int64_t EngineLibrary::engineChooseCutPoint(std::int64_t deckSize) {
@@ -413,7 +416,7 @@ std::vector<std::string> EngineLibrary::getRandomBots(int n) {
     throw ArgumentError("Invalid argument (n): must be >= 1: " + std::to_string(n));
   }
   const auto count = u32Arg(n, "n");
-  const std::string text = readAndFree(function<U32TextFn>(Export::getRandomBotsJson)(count));
+  const std::string text = callText([&] { return function<U32TextFn>(Export::getRandomBotsJson)(count); });
   const Json names = Json::parse(text);
   if (!names.is_array()) {
     throw TypeError("expected an array of bot names");

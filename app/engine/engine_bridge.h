@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -158,7 +159,9 @@ class EngineLibrary {
   Fn function(Export e) {
     return reinterpret_cast<Fn>(lookup(e));
   }
-  std::string readAndFree(char* result);
+  // Calls a text export and copies its result, which goes back to the
+  // library's free_string.
+  std::string callText(const std::function<char*()>& call);
 
   std::optional<QString> searchStart_;
   std::optional<QString> file_;
