@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string_view>
 
 namespace zolv_tools {
@@ -26,10 +27,18 @@ struct ToolArgs {
     return true;
   }
 
+  // Digits only: strtoul would take "-1" as the largest number and clamp an
+  // overflow silently.
   unsigned long number(const char* text) const {
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text, &end, 10);
-    if (end == text || *end != '\0') usage("expected a decimal number");
+    const std::string_view digits(text);
+    unsigned long value = 0;
+    if (digits.empty()) usage("expected a decimal number");
+    for (const char c : digits) {
+      if (c < '0' || c > '9') usage("expected a decimal number");
+      const auto digit = static_cast<unsigned long>(c - '0');
+      if (value > (std::numeric_limits<unsigned long>::max() - digit) / 10) usage("number too large");
+      value = value * 10 + digit;
+    }
     return value;
   }
 

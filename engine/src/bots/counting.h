@@ -144,4 +144,9 @@ CardCount count_cards(const View& view) {
   return k;
 }
 
+// The count keeps views of the view's hand, tricks and voids: a view that
+// dies with the expression would leave it dangling.
+template <class View>
+CardCount count_cards(const View&&) = delete;
+
 }  // namespace zolv::bots::level3

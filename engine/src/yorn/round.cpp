@@ -13,7 +13,7 @@ namespace zolv::yorn::round {
 
 namespace {
 
-bool holds_suit(const std::vector<Card>& hand, Suit suit) {
+bool holds_suit(std::span<const Card> hand, Suit suit) {
   return std::any_of(hand.begin(), hand.end(), [suit](const Card& c) { return c.suit == suit; });
 }
 
@@ -220,8 +220,8 @@ ActionResult play_card(const RoundState& round, Seat seat, const Card& card) {
   return ActionResult::success(std::move(next), std::move(events));
 }
 
-std::vector<Card> legal_moves(const std::vector<Card>& hand, std::optional<Suit> led) {
-  if (!led.has_value() || !holds_suit(hand, *led)) return hand;
+std::vector<Card> legal_moves(std::span<const Card> hand, std::optional<Suit> led) {
+  if (!led.has_value() || !holds_suit(hand, *led)) return {hand.begin(), hand.end()};
   std::vector<Card> follow;
   std::copy_if(hand.begin(), hand.end(), std::back_inserter(follow),
                [suit = *led](const Card& c) { return c.suit == suit; });

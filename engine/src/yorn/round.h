@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "yorn/types.h"
@@ -41,7 +42,7 @@ ActionResult play_card(const RoundState& round, Seat seat, const Card& card);
 // The cards of the hand that may be played to a trick led in `led` (none: the
 // trick is empty): the cards of that suit if the hand has any, else the whole
 // hand; in hand order.
-std::vector<Card> legal_moves(const std::vector<Card>& hand, std::optional<Suit> led);
+std::vector<Card> legal_moves(std::span<const Card> hand, std::optional<Suit> led);
 
 // The play that wins the trick so far: the highest kavro card if one was
 // played, else the highest card of the led suit; an earlier play wins a tie.

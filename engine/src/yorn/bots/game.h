@@ -30,7 +30,7 @@ struct SixPlayerGame {
   // The turn passes to (seat + 1) mod 6.
   static Seat next_seat(Seat seat) { return yorn::seats::right_of(seat); }
   static std::vector<Card> legal_moves(std::span<const Card> hand, std::optional<Suit> lead) {
-    return yorn::round::legal_moves(std::vector<Card>(hand.begin(), hand.end()), lead);
+    return yorn::round::legal_moves(hand, lead);
   }
   static std::optional<TrickPlay> trick_leader(const CurrentTrick& trick, std::optional<Suit> trump) {
     return yorn::round::current_trick_leader(trick.plays, trump);
