@@ -3,6 +3,7 @@
 #include "deck.h"
 #include "fault.h"
 #include "rng.h"
+#include "round.h"
 
 namespace zolv::match_engine {
 
@@ -112,12 +113,11 @@ std::vector<Card> collect_cards_for_next_deck(const RoundState& round) {
   // Hands in deal order: the hakem's first, the dealer's last. A dealer seat
   // above 3 is a broken state and faults here, before anything is gathered.
   const Seat dealer = round.dealer_seat;
-  const std::vector<Card>& dealer_hand = at(round.hands, dealer);
-  for (unsigned offset = 1; offset <= 3; ++offset) {
-    const auto& hand = round.hands[(dealer - offset) & 3u];
+  at(round.hands, dealer);
+  for (const Seat seat : round::deal_order(dealer)) {
+    const std::vector<Card>& hand = at(round.hands, seat);
     cards.insert(cards.end(), hand.begin(), hand.end());
   }
-  cards.insert(cards.end(), dealer_hand.begin(), dealer_hand.end());
   return cards;
 }
 

@@ -5,6 +5,7 @@
 
 #include "fault.h"
 #include "rng.h"
+#include "yorn/bidding.h"
 #include "yorn/deck.h"
 #include "yorn/seats.h"
 
@@ -44,8 +45,7 @@ RoundState begin_hand(Seat dealer, std::uint32_t hand_number, std::vector<Card> 
   round.bid_minimum = 6;
   round.highest_bid.reset();
   // Rounds 1 and 2 bid in deal order without the dealer.
-  round.bid_order.clear();
-  for (std::uint8_t i = 1; i < kSeats; ++i) round.bid_order.push_back(seats::seat_after(dealer, i));
+  round.bid_order = bidding::bid_order_for(dealer, 1);
   round.bid_step = 0;
   round.bid_turn_seat = first;
   round.bidder_seat.reset();
