@@ -68,9 +68,16 @@ void EventPlayer::start() {
   if (disposed_ || detach_) {
     return;
   }
-  detach_ = port_.attach([this](const StreamMessage& message) {
+  PlayerPort::Detach detach = port_.attach([this](const StreamMessage& message) {
     guarded("message delivery", [&] { onMessage(message); });
   });
+  // A listener may dispose the player while the session delivers its first
+  // messages from inside `attach`; the handler must not outlive it then.
+  if (disposed_) {
+    if (detach) detach();
+    return;
+  }
+  detach_ = std::move(detach);
 }
 
 bool EventPlayer::canAct() const {
@@ -97,6 +104,7 @@ void EventPlayer::act(const PlayerAction& action) {
   }
   // The state changes before `send`: an offline session answers from inside
   // it, and its events must find the optimistic beat already running.
+  const MatchViewPayload before = *state_.payload();
   const BeatDuration length = plan->play->duration();
   if (length == BeatDuration::zero()) {
     state_.commitSilent(plan->play, std::move(plan->optimistic));
@@ -108,7 +116,18 @@ void EventPlayer::act(const PlayerAction& action) {
   if (disposed_) {
     return;
   }
-  port_.send(action);
+  try {
+    port_.send(action);
+  } catch (...) {
+    logWarning("sending " + action.toString() + " failed: " + describeCurrentException());
+    // With no echo on its way the optimistic move never happened: show the
+    // table as it was, or it would wait for the echo for ever.
+    if (!disposed_ && echo_) {
+      cancelBeatTimer();
+      echo_ = nullptr;
+      state_.seek(before);
+    }
+  }
 }
 
 void EventPlayer::pause() {

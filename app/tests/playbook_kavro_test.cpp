@@ -1,4 +1,5 @@
 #include "player/plays/kavro_playbook.h"
+#include "player/plays/play_support.h"
 
 #include <gtest/gtest.h>
 
@@ -206,6 +207,15 @@ TEST(KavroKeyframe, CardWithoutSeatOrCardFails) {
                                           presented));
   EXPECT_ANY_THROW(KavroPlay::keyframeFor(eventOf({{"type", "card_played"}, {"seat", 1}}, presented, false),
                                           presented));
+  // A seat the table does not have, however large, fails rather than wraps.
+  for (const Json& seat : {Json(4), Json(-1), Json(2147483647), Json(4294967297LL)}) {
+    EXPECT_THROW(KavroPlay::keyframeFor(
+                     eventOf({{"type", "card_played"}, {"seat", seat}, {"card", cardMap(Suit::s, 2)}}, presented, false),
+                     presented),
+                 std::exception)
+        << seat.dump();
+  }
+  EXPECT_EQ(plays::intOrNone(Json{{"seat", 4294967297LL}}, "seat"), std::nullopt);
 }
 
 TEST(KavroKeyframe, StepEndBringsTheWholePayload) {

@@ -507,6 +507,28 @@ TEST_F(EventPlayerTest, DisposeFromAListenerStopsAtOnce) {
   EXPECT_EQ(port.idleCount, 0);
 }
 
+TEST_F(EventPlayerTest, DisposeWhileThePortAnswersInsideAttachLeavesNoHandler) {
+  QObject::connect(&state, &PresentedState::changed, [this] { player.dispose(); });
+  port.onAttach = [](const StreamHandler& handler) { handler(snapshotOf(payloadAt(1))); };
+  player.start();
+  EXPECT_FALSE(port.attached());
+  EXPECT_EQ(port.detachCount, 1);
+}
+
+TEST_F(EventPlayerTest, FailedSendShowsTheTableAsBeforeAndTheTurnStaysOpen) {
+  startAt(payloadAt(1, turnOf(0, 1)));
+  port.onSend = [](const PlayerAction&) { throw std::runtime_error("engine gone"); };
+  WarningCapture warnings;
+  player.act(PlayCardAction(Card{Suit::c, 9}));
+  ASSERT_EQ(port.sent.size(), 1u);
+  EXPECT_FALSE(player.isBeating());
+  ASSERT_TRUE(state.payload().has_value());
+  EXPECT_EQ(*state.payload(), payloadAt(1, turnOf(0, 1)));
+  EXPECT_TRUE(player.canAct());
+  ASSERT_FALSE(WarningCapture::lines().empty());
+  EXPECT_NE(WarningCapture::lines().back().find("engine gone"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zolv
 

@@ -14,6 +14,7 @@ namespace {
 
 // The seat after `seat` in the four-player order.
 int nextKavroSeat(int seat) { return (seat + 3) & 3; }
+constexpr TableSeats kKavroSeats{4, &nextKavroSeat};
 
 std::shared_ptr<KavroPlay> makePlay(PlayKind kind, std::string type, int ms) {
   return plays::makePlay<KavroPlay>(kind, std::move(type), ms);
@@ -168,7 +169,7 @@ MatchViewPayload KavroPlay::keyframeFor(const StreamEvent& streamEvent,
     return streamEvent.payload;
   }
   if (type == "card_played") {
-    Json view = viewWithCardPlayed<PlayerView>(presented->view, event, &nextKavroSeat);
+    Json view = viewWithCardPlayed<PlayerView>(presented->view, event, kKavroSeats);
     for (const char* key : {"dealerSeat", "hakemSeat", "ownHand", "roundWins"}) {
       copyKey(view, eventView, key);
     }
@@ -183,7 +184,7 @@ MatchViewPayload KavroPlay::keyframeFor(const StreamEvent& streamEvent,
 }
 
 MatchViewPayload optimisticCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
-  return optimisticCardOn<PlayerView>(presented, seat, card, &nextKavroSeat);
+  return optimisticCardOn<PlayerView>(presented, seat, card, kKavroSeats);
 }
 
 std::optional<ActPlan> planKavroAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {

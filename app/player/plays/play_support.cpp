@@ -22,7 +22,12 @@ std::optional<int> intOrNone(const Json& event, std::string_view key) {
   if (!value || !value->is_number_integer()) {
     return std::nullopt;
   }
-  return value->get<int>();
+  // Outside the int range the value is none, not a truncated number.
+  try {
+    return json_read::toInt(*value, key);
+  } catch (const TypeError&) {
+    return std::nullopt;
+  }
 }
 
 bool flagOrFalse(const Json& event, std::string_view key) {

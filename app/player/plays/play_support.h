@@ -77,25 +77,35 @@ inline MatchViewPayload withView(MatchViewPayload payload, Json view) {
   return payload;
 }
 
+// A table's seats: how many, and the seat that plays after a seat.
+struct TableSeats {
+  int count;
+  int (*next)(int);
+};
+
 // A game's player view (with `currentTrick`, `turnSeat` and `ownHand`) with
 // `card` of `seat` in the trick in place of an earlier play of the seat; the
-// turn passes to `nextSeat(seat)`.
+// turn passes to the next seat. A seat the table does not have is a state
+// error (a server's event, skipped by the event player).
 template <typename View>
-void putCardInTrick(View& view, int seat, const Card& card, int (*nextSeat)(int)) {
+void putCardInTrick(View& view, int seat, const Card& card, const TableSeats& seats) {
+  if (seat < 0 || seat >= seats.count) {
+    throw StateError("no seat " + std::to_string(seat) + " at this table");
+  }
   auto& plays = view.currentTrick.plays;
   std::erase_if(plays, [&](const TrickPlay& p) { return p.seat == seat; });
   plays.push_back(TrickPlay{seat, card});
-  view.turnSeat = nextSeat(seat);
+  view.turnSeat = seats.next(seat);
 }
 
 // The presented view with the card of a "card_played" event added to the
 // trick (the lead seat is kept).
 template <typename View>
-Json viewWithCardPlayed(const Json& view, const Json& event, int (*nextSeat)(int)) {
+Json viewWithCardPlayed(const Json& view, const Json& event, const TableSeats& seats) {
   View v = View::fromJson(view);
   const int seat = json_read::requiredInt(event, "seat");
   const Card card = Card::fromJson(json_read::requiredObject(event, "card"));
-  putCardInTrick(v, seat, card, nextSeat);
+  putCardInTrick(v, seat, card, seats);
   return v.toJson();
 }
 
@@ -103,13 +113,13 @@ Json viewWithCardPlayed(const Json& view, const Json& event, int (*nextSeat)(int
 // into the trick (leading it when the trick is empty), no turn open.
 template <typename View>
 MatchViewPayload optimisticCardOn(const MatchViewPayload& presented, int seat, const Card& card,
-                                  int (*nextSeat)(int)) {
+                                  const TableSeats& seats) {
   View v = View::fromJson(presented.view);
   std::erase(v.ownHand, card);
   if (v.currentTrick.plays.empty()) {
     v.currentTrick.leadSeat = seat;
   }
-  putCardInTrick(v, seat, card, nextSeat);
+  putCardInTrick(v, seat, card, seats);
   MatchViewPayload out = withView(presented, v.toJson());
   out.turn.reset();
   return out;

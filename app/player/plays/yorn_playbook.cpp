@@ -170,7 +170,7 @@ MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
     return withView(streamEvent.payload, std::move(view));
   }
   if (type == "card_played") {
-    Json view = viewWithCardPlayed<yorn::PlayerView>(presented->view, event, &yorn::rightOf);
+    Json view = viewWithCardPlayed<yorn::PlayerView>(presented->view, event, TableSeats{6, &yorn::rightOf});
     for (const char* key : {"dealerSeat", "ownHand", "leadingTeam", "lead"}) {
       copyKey(view, eventView, key);
     }
@@ -180,7 +180,7 @@ MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
 }
 
 MatchViewPayload optimisticYornCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
-  return optimisticCardOn<yorn::PlayerView>(presented, seat, card, &yorn::rightOf);
+  return optimisticCardOn<yorn::PlayerView>(presented, seat, card, TableSeats{6, &yorn::rightOf});
 }
 
 std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
