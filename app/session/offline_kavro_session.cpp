@@ -72,9 +72,7 @@ std::optional<int> OfflineKavroSession::awaitingHumanSeat() const {
 }
 
 GameSession::Detach OfflineKavroSession::setStreamHandler(StreamHandler handler) {
-  Detach detach = stream_.attachHandler(*this, std::move(handler));
-  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
-  return detach;
+  return stream_.attachAndShow(*this, std::move(handler), kBotStepLimit, [this] { return botStep(); });
 }
 
 void OfflineKavroSession::applyLocal(const RoundActionResult& result) {

@@ -96,7 +96,11 @@ void OfflineStream::applyStep(const std::vector<Json>& events) {
     emit(StreamEvent{events[i], i + 1 == events.size(), after, false});
   }
   if (turnEvent) {
-    emit(StreamEvent{*turnEvent, true, payload(), false});
+    // The payload of the step already shows the new turn; it is read again
+    // (an engine call) only when a handler moved the match meanwhile.
+    const bool unchanged = stateVersion_ == after.stateVersion && openTurn_ && after.turn &&
+                           openTurn_->turnId == after.turn->turnId;
+    emit(StreamEvent{*turnEvent, true, unchanged ? after : payload(), false});
   }
 }
 
@@ -161,6 +165,18 @@ void OfflineStream::showAndRunBots(int stepLimit, const BotStep& step) {
     }
   }
   emitSnapshot();
+}
+
+std::function<void()> OfflineStream::attachAndShow(QObject& owner, StreamHandler handler, int stepLimit,
+                                                  const BotStep& step) {
+  std::function<void()> detach = attachHandler(owner, std::move(handler));
+  try {
+    showAndRunBots(stepLimit, step);
+  } catch (...) {
+    detach();
+    throw;
+  }
+  return detach;
 }
 
 void OfflineStream::dispose() {

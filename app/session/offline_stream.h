@@ -106,6 +106,10 @@ class OfflineStream {
   // no human to act, the snapshot goes out and the bots move; otherwise just
   // the snapshot (which shows any open turn).
   void showAndRunBots(int stepLimit, const BotStep& step);
+  // A session's `setStreamHandler`: `attachHandler`, then `showAndRunBots`.
+  // When the bots fail, the handler is removed again before the failure
+  // goes on: the caller gets no detach to remove it with.
+  std::function<void()> attachAndShow(QObject& owner, StreamHandler handler, int stepLimit, const BotStep& step);
 
  private:
   void deliver(const StreamMessage& message);

@@ -96,9 +96,7 @@ std::optional<int> OfflineYornSession::awaitingHumanSeat() const {
 }
 
 GameSession::Detach OfflineYornSession::setStreamHandler(StreamHandler handler) {
-  Detach detach = stream_.attachHandler(*this, std::move(handler));
-  stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
-  return detach;
+  return stream_.attachAndShow(*this, std::move(handler), kBotStepLimit, [this] { return botStep(); });
 }
 
 void OfflineYornSession::applyLocal(const yorn::RoundActionResult& result) {

@@ -2,7 +2,6 @@
 
 #include "tutorial/lesson.h"
 
-#include <QPointer>
 
 #include <algorithm>
 #include <utility>
@@ -111,12 +110,9 @@ std::optional<std::int64_t> TutorialKavroSession::openTurnId() const {
 }
 
 GameSession::Detach TutorialKavroSession::setStreamHandler(StreamHandler handler) {
-  const std::uint64_t token = stream_.installHandler(std::move(handler));
+  Detach detach = stream_.attachHandler(*this, std::move(handler));
   stream_.emitSnapshot();
-  QPointer<TutorialKavroSession> self(this);
-  return [self, token] {
-    if (self) self->stream_.clearHandlerIf(token);
-  };
+  return detach;
 }
 
 void TutorialKavroSession::openHumanTurn() {
