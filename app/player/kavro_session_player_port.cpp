@@ -1,6 +1,5 @@
 #include "player/kavro_session_player_port.h"
 
-#include "session/online_sessions.h"
 #include "tutorial/tutorial_kavro_session.h"
 
 namespace zolv {
@@ -8,11 +7,6 @@ namespace zolv {
 namespace {
 
 TutorialKavroSession* tutorialOf(KavroGameSession& session) { return dynamic_cast<TutorialKavroSession*>(&session); }
-
-MatchSessionController* controllerOf(KavroGameSession& session) {
-  auto* online = dynamic_cast<OnlineKavroSession*>(&session);
-  return online ? online->controller() : nullptr;
-}
 
 }  // namespace
 
@@ -23,12 +17,6 @@ PlayerPort::Detach KavroSessionPlayerPort::attach(StreamHandler handler) {
   // offline match send a snapshot at once, an online session re-registers
   // with its controller, which flushes what it buffered.
   return session_.setStreamHandler(std::move(handler));
-}
-
-void KavroSessionPlayerPort::ready(std::int64_t turnId) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendReady(turnId);
-  }
 }
 
 void KavroSessionPlayerPort::send(const PlayerAction& action) {
@@ -58,25 +46,6 @@ std::vector<PlayerInfo> KavroSessionPlayerPort::players() const {
             PlayerInfo{2, "Partner", true, std::nullopt}, PlayerInfo{3, "East", true, std::nullopt}};
   }
   return session_.players();
-}
-
-PlayerPort::Detach KavroSessionPlayerPort::attachReactions(ReactionHandlers handlers) {
-  if (!controllerOf(session_)) {
-    return [] {};
-  }
-  return session_.setReactionHandler(std::move(handlers));
-}
-
-void KavroSessionPlayerPort::sendSticker(const std::string& code) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendSticker(code);
-  }
-}
-
-void KavroSessionPlayerPort::sendEmote(const std::string& code) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendEmote(code);
-  }
 }
 
 std::optional<std::string> KavroSessionPlayerPort::tutorialDirective() const {

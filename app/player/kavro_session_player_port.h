@@ -6,7 +6,7 @@
 // the session, which it does not own, so a new port over the same session
 // may stand in for an old one at any time.
 
-#include "player/player_port.h"
+#include "player/session_player_port.h"
 #include "session/game_session.h"
 
 #include <optional>
@@ -15,22 +15,17 @@
 
 namespace zolv {
 
-class KavroSessionPlayerPort final : public PlayerPort {
+class KavroSessionPlayerPort final : public SessionPlayerPort<KavroGameSession, OnlineKavroSession> {
  public:
-  explicit KavroSessionPlayerPort(KavroGameSession& session) : session_(session) {}
+  explicit KavroSessionPlayerPort(KavroGameSession& session) : SessionPlayerPort(session) {}
 
   int mySeat() const override;
   Detach attach(StreamHandler handler) override;
-  void ready(std::int64_t turnId) override;
   void send(const PlayerAction& action) override;
   // The tutorial shows the coach step it held back for the presentation.
   void onPresentationIdle() override;
 
   std::vector<PlayerInfo> players() const;
-  // Online only; elsewhere nothing is installed and the detach does nothing.
-  Detach attachReactions(ReactionHandlers handlers);
-  void sendSticker(const std::string& code);
-  void sendEmote(const std::string& code);
 
   // The tutorial's hint for the current lesson step, if any.
   std::optional<std::string> tutorialDirective() const;
@@ -39,8 +34,6 @@ class KavroSessionPlayerPort final : public PlayerPort {
   // While the tutorial asks for the trump: hearts alone.
   std::optional<std::vector<Suit>> allowedTrumpSuits() const;
 
- private:
-  KavroGameSession& session_;
 };
 
 }  // namespace zolv

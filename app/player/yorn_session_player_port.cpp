@@ -1,23 +1,6 @@
 #include "player/yorn_session_player_port.h"
 
-#include "session/online_sessions.h"
-
 namespace zolv {
-
-namespace {
-
-MatchSessionController* controllerOf(YornGameSession& session) {
-  auto* online = dynamic_cast<OnlineYornSession*>(&session);
-  return online ? online->controller() : nullptr;
-}
-
-}  // namespace
-
-void YornSessionPlayerPort::ready(std::int64_t turnId) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendReady(turnId);
-  }
-}
 
 void YornSessionPlayerPort::send(const PlayerAction& action) {
   // An online session forwards to its controller.
@@ -33,25 +16,6 @@ void YornSessionPlayerPort::send(const PlayerAction& action) {
     session_.playCard(play->card());
   }
   // The four-player trump actions have no place at this table.
-}
-
-PlayerPort::Detach YornSessionPlayerPort::attachReactions(ReactionHandlers handlers) {
-  if (!controllerOf(session_)) {
-    return [] {};
-  }
-  return session_.setReactionHandler(std::move(handlers));
-}
-
-void YornSessionPlayerPort::sendSticker(const std::string& code) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendSticker(code);
-  }
-}
-
-void YornSessionPlayerPort::sendEmote(const std::string& code) {
-  if (MatchSessionController* controller = controllerOf(session_)) {
-    controller->sendEmote(code);
-  }
 }
 
 }  // namespace zolv

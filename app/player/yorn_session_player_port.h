@@ -4,7 +4,7 @@
 // six-player session. Like the four-player port it holds only the session,
 // which it does not own.
 
-#include "player/player_port.h"
+#include "player/session_player_port.h"
 #include "session/game_session.h"
 
 #include <string>
@@ -12,23 +12,15 @@
 
 namespace zolv {
 
-class YornSessionPlayerPort final : public PlayerPort {
+class YornSessionPlayerPort final : public SessionPlayerPort<YornGameSession, OnlineYornSession> {
  public:
-  explicit YornSessionPlayerPort(YornGameSession& session) : session_(session) {}
+  explicit YornSessionPlayerPort(YornGameSession& session) : SessionPlayerPort(session) {}
 
   int mySeat() const override { return session_.mySeat(); }
   Detach attach(StreamHandler handler) override { return session_.setStreamHandler(std::move(handler)); }
-  void ready(std::int64_t turnId) override;
   void send(const PlayerAction& action) override;
 
   std::vector<PlayerInfo> players() const { return session_.players(); }
-  // Online only; elsewhere nothing is installed and the detach does nothing.
-  Detach attachReactions(ReactionHandlers handlers);
-  void sendSticker(const std::string& code);
-  void sendEmote(const std::string& code);
-
- private:
-  YornGameSession& session_;
 };
 
 }  // namespace zolv

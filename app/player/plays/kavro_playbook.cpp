@@ -189,12 +189,8 @@ MatchViewPayload optimisticCardPlayed(const MatchViewPayload& presented, int sea
 
 std::optional<ActPlan> planKavroAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
   if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    const Card card = play->card();
-    auto shown = makePlay(PlayKind::cardPlayed, "act · play_card", Beats::kOwnCardMs);
-    shown->seat = mySeat;
-    shown->card = card;
-    auto isEcho = [mySeat, card](const StreamEvent& e) { return isOwnCardEcho(e, mySeat, card); };
-    return ActPlan{shown, optimisticCardPlayed(presented, mySeat, card), isEcho};
+    return ownCardPlan<KavroPlay, PlayerView>(PlayKind::cardPlayed, Beats::kOwnCardMs, presented, mySeat, play->card(),
+                                              kKavroSeats);
   }
   if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
     return cutDeckPlan(*cut, presented);

@@ -11,6 +11,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
 #include "player/player_action.h"
+#include "player/plays/cut_replay_beats.h"
 
 #include <memory>
 #include <optional>
@@ -20,7 +21,7 @@
 namespace zolv {
 
 // Beat lengths of the four-player table, in milliseconds.
-struct KavroPresentationBeats {
+struct KavroPresentationBeats : CutReplayBeats {
   static constexpr int kOwnCardMs = 400;
   static constexpr int kOtherCardMs = 650;
   static constexpr int kTrickWonMs = 1700;
@@ -30,14 +31,7 @@ struct KavroPresentationBeats {
   static constexpr int kTrumpAnnounceMs = 420;
   static constexpr int kTrumpRevealedMs = 2150;
   static constexpr int kRoundStartedMs = 250;
-  // The replay of another seat's cut: the automatic cut's delay and slide,
-  // the bump of a cut at either end or the swap of a real cut, the hold, the
-  // hand-off, then the deal.
-  static constexpr int kCutDelayAndSlideMs = 400 + 480;
-  static constexpr int kCutEndBumpMs = 250;
-  static constexpr int kCutSwapMs = 340;
-  static constexpr int kCutHoldMs = 700;
-  static constexpr int kCutHandOffMs = 450;
+  // Another seat's cut replays (`CutReplayBeats`) before the deal.
   static constexpr int kDeckSize = 52;
 
   // The beat length of `type` (the event's "type") in `event`, seen from

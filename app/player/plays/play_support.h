@@ -128,6 +128,18 @@ MatchViewPayload optimisticCardOn(const MatchViewPayload& presented, int seat, c
 // The stream's "card_played" report of `card` by `mySeat`.
 bool isOwnCardEcho(const StreamEvent& event, int mySeat, const Card& card);
 
+// The plan of the local player's card at either table: the card's beat, the
+// optimistic trick and the echo that confirms it.
+template <typename Play, typename View, typename Kind>
+ActPlan ownCardPlan(Kind kind, int ownCardMs, const MatchViewPayload& presented, int mySeat, const Card& card,
+                    const TableSeats& seats) {
+  auto shown = makePlay<Play>(kind, "act · play_card", ownCardMs);
+  shown->seat = mySeat;
+  shown->card = card;
+  auto isEcho = [mySeat, card](const StreamEvent& e) { return isOwnCardEcho(e, mySeat, card); };
+  return ActPlan{shown, optimisticCardOn<View>(presented, mySeat, card, seats), isEcho};
+}
+
 // The plan of the local cut, the same at both tables.
 ActPlan cutDeckPlan(const CutDeckAction& cut, const MatchViewPayload& presented);
 

@@ -12,6 +12,8 @@ using Beats = YornPresentationBeats;
 
 namespace {
 
+const TableSeats kYornSeats{6, &yorn::rightOf};
+
 std::shared_ptr<YornPlay> makePlay(YornPlayKind kind, std::string type, int ms) {
   return plays::makePlay<YornPlay>(kind, std::move(type), ms);
 }
@@ -170,7 +172,7 @@ MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
     return withView(streamEvent.payload, std::move(view));
   }
   if (type == "card_played") {
-    Json view = viewWithCardPlayed<yorn::PlayerView>(presented->view, event, TableSeats{6, &yorn::rightOf});
+    Json view = viewWithCardPlayed<yorn::PlayerView>(presented->view, event, kYornSeats);
     for (const char* key : {"dealerSeat", "ownHand", "leadingTeam", "lead"}) {
       copyKey(view, eventView, key);
     }
@@ -180,17 +182,13 @@ MatchViewPayload YornPlay::keyframeFor(const StreamEvent& streamEvent,
 }
 
 MatchViewPayload optimisticYornCardPlayed(const MatchViewPayload& presented, int seat, const Card& card) {
-  return optimisticCardOn<yorn::PlayerView>(presented, seat, card, TableSeats{6, &yorn::rightOf});
+  return optimisticCardOn<yorn::PlayerView>(presented, seat, card, kYornSeats);
 }
 
 std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
   if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    const Card card = play->card();
-    auto shown = makePlay(YornPlayKind::cardPlayed, "act · play_card", Beats::kOwnCardMs);
-    shown->seat = mySeat;
-    shown->card = card;
-    auto isEcho = [mySeat, card](const StreamEvent& e) { return isOwnCardEcho(e, mySeat, card); };
-    return ActPlan{shown, optimisticYornCardPlayed(presented, mySeat, card), isEcho};
+    return ownCardPlan<YornPlay, yorn::PlayerView>(YornPlayKind::cardPlayed, Beats::kOwnCardMs, presented, mySeat,
+                                                   play->card(), kYornSeats);
   }
   if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
     return cutDeckPlan(*cut, presented);

@@ -11,6 +11,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
 #include "player/player_action.h"
+#include "player/plays/cut_replay_beats.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@
 namespace zolv {
 
 // Beat lengths of the six-player table, in milliseconds.
-struct YornPresentationBeats {
+struct YornPresentationBeats : CutReplayBeats {
   static constexpr int kOwnCardMs = 400;
   static constexpr int kOtherCardMs = 650;
   static constexpr int kTrickWonMs = 1700;
@@ -35,13 +36,7 @@ struct YornPresentationBeats {
   static constexpr int kHandStartedMs = 250;
   static constexpr int kOwnKavroDeclaredMs = 250;
   static constexpr int kOtherKavroDeclaredMs = 420;
-  // Another seat's cut replays as on the four-player table, ending in the
-  // six-player deal.
-  static constexpr int kCutDelayAndSlideMs = 400 + 480;
-  static constexpr int kCutEndBumpMs = 250;
-  static constexpr int kCutSwapMs = 340;
-  static constexpr int kCutHoldMs = 700;
-  static constexpr int kCutHandOffMs = 450;
+  // Another seat's cut replays (`CutReplayBeats`) before the six-player deal.
   static constexpr int kDeckSize = 48;
 
   // The beat length of `type` in `event`, seen from `mySeat`; hand_won gives
