@@ -83,5 +83,8 @@ struct GameOf<view::MatchView> {
 };
 template <class View>
 using game_of_t = typename GameOf<View>::type;
+// A seat's view of a game that has a description.
+template <class View>
+concept GameView = requires { typename GameOf<View>::type; };
 
 }  // namespace zolv::bots

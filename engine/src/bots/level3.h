@@ -45,23 +45,60 @@ Card lead_smart(const CardCount& count, std::span<const Card> hand);
 Card choose_card(const CardCount& count);
 
 // ---------------------------------------------------------------------------
-// Four-player entry points. Each reads the view once; the card-choosing ones
-// return a card of the list they are given. Empty lists are faults.
+// Entry points over a seat's view of either game. Each reads the view once;
+// the card-choosing ones return a card of the list they are given. Empty
+// lists are faults.
 
-bool is_highest_remaining_of_suit(const view::MatchView& view, Suit suit, int rank);
-bool all_higher_accounted(const view::MatchView& view, Suit suit, int rank);
-bool suit_ace_has_fallen(const view::MatchView& view, Suit suit);
-bool opponents_void_in(const view::MatchView& view, Suit suit);
-std::vector<Suit> risky_suits(const view::MatchView& view, std::span<const Suit> suits);
-std::vector<Card> sure_suit_winners(const view::MatchView& view, std::span<const Card> cards);
-bool card_is_sure_winner(const view::MatchView& view, const Card& card);
+template <GameView View>
+bool is_highest_remaining_of_suit(const View& view, Suit suit, int rank) {
+  return count_cards(view).is_highest_remaining_of_suit(suit, rank);
+}
+template <GameView View>
+bool all_higher_accounted(const View& view, Suit suit, int rank) {
+  return count_cards(view).all_higher_accounted(suit, rank);
+}
+template <GameView View>
+bool suit_ace_has_fallen(const View& view, Suit suit) {
+  return count_cards(view).suit_ace_has_fallen(suit);
+}
+// Every opponent is known void in the suit.
+template <GameView View>
+bool opponents_void_in(const View& view, Suit suit) {
+  return count_cards(view).opponents_void_in(suit);
+}
+// The given suits, in order, in which an opponent may ruff.
+template <GameView View>
+std::vector<Suit> risky_suits(const View& view, std::span<const Suit> suits) {
+  return count_cards(view).risky_suits(suits);
+}
+template <GameView View>
+std::vector<Card> sure_suit_winners(const View& view, std::span<const Card> cards) {
+  return count_cards(view).sure_suit_winners(cards);
+}
+template <GameView View>
+bool card_is_sure_winner(const View& view, const Card& card) {
+  return count_cards(view).card_is_sure_winner(card);
+}
 
-Card discard_from(const view::MatchView& view, std::span<const Card> cards);
-Card lose_cheap(const view::MatchView& view, std::span<const Card> cards);
-Card throw_away(const view::MatchView& view, std::span<const Card> cards);
-Card lead_smart(const view::MatchView& view, std::span<const Card> hand);
+template <GameView View>
+Card discard_from(const View& view, std::span<const Card> cards) {
+  return discard_from(count_cards(view), cards);
+}
+template <GameView View>
+Card lose_cheap(const View& view, std::span<const Card> cards) {
+  return lose_cheap(count_cards(view), cards);
+}
+template <GameView View>
+Card throw_away(const View& view, std::span<const Card> cards) {
+  return throw_away(count_cards(view), cards);
+}
+template <GameView View>
+Card lead_smart(const View& view, std::span<const Card> hand) {
+  return lead_smart(count_cards(view), hand);
+}
 
-// The level-3 card for the seat of the view, whose turn it is.
+// The level-3 card for the seat of the view, whose turn it is (four-player;
+// the six-player one is in yorn/bots/level3.h).
 Card choose_card_level3(const view::MatchView& view);
 
 }  // namespace zolv::bots::level3

@@ -6,27 +6,29 @@
 #include <span>
 #include <vector>
 
+#include "bots/level3.h"
+#include "yorn/bots/game.h"
 #include "yorn/types.h"
 #include "yorn/view.h"
 
 namespace zolv::yorn::bots::level3 {
 
-bool is_highest_remaining_of_suit(const view::MatchView& view, Suit suit, int rank);
-bool all_higher_accounted(const view::MatchView& view, Suit suit, int rank);
-bool suit_ace_has_fallen(const view::MatchView& view, Suit suit);
-// All three opponents are known void in the suit.
-bool opponents_void_in(const view::MatchView& view, Suit suit);
-// The given suits, in order, in which an opponent may ruff.
-std::vector<Suit> risky_suits(const view::MatchView& view, std::span<const Suit> suits);
+// The counting and card-choosing entry points are the shared ones, called
+// with the six-player view.
+using zolv::bots::level3::all_higher_accounted;
+using zolv::bots::level3::card_is_sure_winner;
+using zolv::bots::level3::discard_from;
+using zolv::bots::level3::is_highest_remaining_of_suit;
+using zolv::bots::level3::lead_smart;
+using zolv::bots::level3::lose_cheap;
+using zolv::bots::level3::opponents_void_in;
+using zolv::bots::level3::risky_suits;
+using zolv::bots::level3::suit_ace_has_fallen;
+using zolv::bots::level3::sure_suit_winners;
+using zolv::bots::level3::throw_away;
+
 // Whether `suit` is in the list.
 bool is_risky(std::span<const Suit> suits, Suit suit);
-std::vector<Card> sure_suit_winners(const view::MatchView& view, std::span<const Card> cards);
-bool card_is_sure_winner(const view::MatchView& view, const Card& card);
-
-Card discard_from(const view::MatchView& view, std::span<const Card> cards);
-Card lose_cheap(const view::MatchView& view, std::span<const Card> cards);
-Card throw_away(const view::MatchView& view, std::span<const Card> cards);
-Card lead_smart(const view::MatchView& view, std::span<const Card> hand);
 
 // The level-3 card for the seat of the view, whose turn it is.
 Card choose_card_level3(const view::MatchView& view);
