@@ -34,6 +34,7 @@ namespace {
 
 // Argument and result kinds, named after their C widths.
 struct Text {};
+struct LibraryText {};  // a text the library gave out (free_string's argument)
 struct U8 {};
 struct U32 {};
 struct U64 {};
@@ -42,6 +43,7 @@ struct Void {};
 
 template <class K> struct CArg;
 template <> struct CArg<Text> { using type = const char*; static constexpr const char* name = "text"; };
+template <> struct CArg<LibraryText> { using type = char*; static constexpr const char* name = "library text"; };
 template <> struct CArg<U8> { using type = std::uint8_t; static constexpr const char* name = "u8"; };
 template <> struct CArg<U32> { using type = std::uint32_t; static constexpr const char* name = "u32"; };
 template <> struct CArg<U64> { using type = std::uint64_t; static constexpr const char* name = "u64"; };
@@ -77,6 +79,10 @@ template <class K>
 typename CArg<K>::type convert(const std::string& text, std::size_t position) {
   if constexpr (std::is_same_v<K, Text>) {
     return text.c_str();
+  } else if constexpr (std::is_same_v<K, LibraryText>) {
+    // Only the library's own results may be released; none comes from the
+    // command line (the probe refuses free_string before this).
+    usage_error("argument " + std::to_string(position + 1) + " must be a text the library gave out");
   } else {
     using T = typename CArg<K>::type;
     auto value = parse_unsigned(text, std::numeric_limits<T>::max());
@@ -128,8 +134,12 @@ struct Export {
   Invoker call;
 };
 
+// `declared` is the header's declaration of the export, as a null pointer of
+// its type: an entry whose kinds differ from it does not compile, so the
+// library is never called through a wrong function type.
 template <class R, class... A>
-Export entry(std::string_view name) {
+Export entry(std::string_view name, typename CResult<R>::type (*declared)(typename CArg<A>::type...)) {
+  (void)declared;
   std::string signature = "(";
   bool first = true;
   ((signature += (first ? "" : ", "), signature += CArg<A>::name, first = false), ...);
@@ -141,90 +151,90 @@ Export entry(std::string_view name) {
 const std::vector<Export>& exports() {
   static const std::vector<Export> table = {
       // Four-player game and shared exports.
-      entry<Void, Text>("free_string"),
-      entry<Bool, Text, Text>("same_card_ffi"),
-      entry<U8, U8>("team_of_ffi"),
-      entry<U8, U8>("partner_of_ffi"),
-      entry<U8, U8>("left_of_ffi"),
-      entry<U8, U8>("counter_clockwise_of_ffi"),
-      entry<U8, U8, U8>("seat_after_ffi"),
-      entry<Text, Text, U8, U32>("cut_deck_json"),
-      entry<Text, Text, U8, Text>("declare_trump_json"),
-      entry<Text, Text, U8, U8>("defer_trump_json"),
-      entry<Text, Text>("reveal_deferred_trump_json"),
-      entry<Text, Text, U8, Text>("play_card_json"),
-      entry<Text, Text, Text>("legal_moves_json"),
-      entry<Text, Text, Text>("current_trick_leader_json"),
-      entry<Text, Text>("create_match_json"),
-      entry<Text, Text, U8, Text>("create_match_with_deck_json"),
-      entry<Text, Text>("apply_round_result_json"),
-      entry<Text, Text>("collect_cards_for_next_deck_json"),
-      entry<Text>("fresh_deck_json"),
-      entry<Text, Text>("shuffled_json"),
-      entry<Text, Text, U8>("get_match_view_json"),
-      entry<Text, Text, U8>("get_player_view_json"),
-      entry<Text, Text>("kavro_create_match_json"),
-      entry<U64, Text>("kavro_hydrate_match_json"),
-      entry<Void, U64, Text>("kavro_set_match_state_json"),
-      entry<Void, U64>("kavro_destroy_match"),
-      entry<Text, U64, U8>("kavro_get_player_view_json"),
-      entry<Text, U64, U8, U32>("kavro_cut_deck_json"),
-      entry<Text, U64, U8, Text>("kavro_declare_trump_json"),
-      entry<Text, U64, U8, U8>("kavro_defer_trump_json"),
-      entry<Text, U64>("kavro_reveal_deferred_trump_json"),
-      entry<Text, U64, U8, Text>("kavro_play_card_json"),
-      entry<Text, U64>("kavro_advance_round_json"),
-      entry<Text, U64, U8, Text>("kavro_take_default_action_json"),
-      entry<Text, U64, Text>("kavro_resolve_next_bot_step_json"),
-      entry<Text, Text>("choose_card_level1_json"),
-      entry<Text, Text, Text, Text>("follow_or_ruff_json"),
-      entry<Text, Text>("choose_card_level2_json"),
-      entry<Text, Text>("choose_card_level3_json"),
-      entry<U32, U32>("choose_cut_point_ffi"),
-      entry<Text, Text>("choose_trump_decision_json"),
-      entry<Text, Text>("choose_trump_suit_json"),
-      entry<Text, Text>("should_defer_trump_json"),
-      entry<Text, U32>("get_random_bots_json"),
+      entry<Void, LibraryText>("free_string", static_cast<decltype(&::free_string)>(nullptr)),
+      entry<Bool, Text, Text>("same_card_ffi", static_cast<decltype(&::same_card_ffi)>(nullptr)),
+      entry<U8, U8>("team_of_ffi", static_cast<decltype(&::team_of_ffi)>(nullptr)),
+      entry<U8, U8>("partner_of_ffi", static_cast<decltype(&::partner_of_ffi)>(nullptr)),
+      entry<U8, U8>("left_of_ffi", static_cast<decltype(&::left_of_ffi)>(nullptr)),
+      entry<U8, U8>("counter_clockwise_of_ffi", static_cast<decltype(&::counter_clockwise_of_ffi)>(nullptr)),
+      entry<U8, U8, U8>("seat_after_ffi", static_cast<decltype(&::seat_after_ffi)>(nullptr)),
+      entry<Text, Text, U8, U32>("cut_deck_json", static_cast<decltype(&::cut_deck_json)>(nullptr)),
+      entry<Text, Text, U8, Text>("declare_trump_json", static_cast<decltype(&::declare_trump_json)>(nullptr)),
+      entry<Text, Text, U8, U8>("defer_trump_json", static_cast<decltype(&::defer_trump_json)>(nullptr)),
+      entry<Text, Text>("reveal_deferred_trump_json", static_cast<decltype(&::reveal_deferred_trump_json)>(nullptr)),
+      entry<Text, Text, U8, Text>("play_card_json", static_cast<decltype(&::play_card_json)>(nullptr)),
+      entry<Text, Text, Text>("legal_moves_json", static_cast<decltype(&::legal_moves_json)>(nullptr)),
+      entry<Text, Text, Text>("current_trick_leader_json", static_cast<decltype(&::current_trick_leader_json)>(nullptr)),
+      entry<Text, Text>("create_match_json", static_cast<decltype(&::create_match_json)>(nullptr)),
+      entry<Text, Text, U8, Text>("create_match_with_deck_json", static_cast<decltype(&::create_match_with_deck_json)>(nullptr)),
+      entry<Text, Text>("apply_round_result_json", static_cast<decltype(&::apply_round_result_json)>(nullptr)),
+      entry<Text, Text>("collect_cards_for_next_deck_json", static_cast<decltype(&::collect_cards_for_next_deck_json)>(nullptr)),
+      entry<Text>("fresh_deck_json", static_cast<decltype(&::fresh_deck_json)>(nullptr)),
+      entry<Text, Text>("shuffled_json", static_cast<decltype(&::shuffled_json)>(nullptr)),
+      entry<Text, Text, U8>("get_match_view_json", static_cast<decltype(&::get_match_view_json)>(nullptr)),
+      entry<Text, Text, U8>("get_player_view_json", static_cast<decltype(&::get_player_view_json)>(nullptr)),
+      entry<Text, Text>("kavro_create_match_json", static_cast<decltype(&::kavro_create_match_json)>(nullptr)),
+      entry<U64, Text>("kavro_hydrate_match_json", static_cast<decltype(&::kavro_hydrate_match_json)>(nullptr)),
+      entry<Void, U64, Text>("kavro_set_match_state_json", static_cast<decltype(&::kavro_set_match_state_json)>(nullptr)),
+      entry<Void, U64>("kavro_destroy_match", static_cast<decltype(&::kavro_destroy_match)>(nullptr)),
+      entry<Text, U64, U8>("kavro_get_player_view_json", static_cast<decltype(&::kavro_get_player_view_json)>(nullptr)),
+      entry<Text, U64, U8, U32>("kavro_cut_deck_json", static_cast<decltype(&::kavro_cut_deck_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("kavro_declare_trump_json", static_cast<decltype(&::kavro_declare_trump_json)>(nullptr)),
+      entry<Text, U64, U8, U8>("kavro_defer_trump_json", static_cast<decltype(&::kavro_defer_trump_json)>(nullptr)),
+      entry<Text, U64>("kavro_reveal_deferred_trump_json", static_cast<decltype(&::kavro_reveal_deferred_trump_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("kavro_play_card_json", static_cast<decltype(&::kavro_play_card_json)>(nullptr)),
+      entry<Text, U64>("kavro_advance_round_json", static_cast<decltype(&::kavro_advance_round_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("kavro_take_default_action_json", static_cast<decltype(&::kavro_take_default_action_json)>(nullptr)),
+      entry<Text, U64, Text>("kavro_resolve_next_bot_step_json", static_cast<decltype(&::kavro_resolve_next_bot_step_json)>(nullptr)),
+      entry<Text, Text>("choose_card_level1_json", static_cast<decltype(&::choose_card_level1_json)>(nullptr)),
+      entry<Text, Text, Text, Text>("follow_or_ruff_json", static_cast<decltype(&::follow_or_ruff_json)>(nullptr)),
+      entry<Text, Text>("choose_card_level2_json", static_cast<decltype(&::choose_card_level2_json)>(nullptr)),
+      entry<Text, Text>("choose_card_level3_json", static_cast<decltype(&::choose_card_level3_json)>(nullptr)),
+      entry<U32, U32>("choose_cut_point_ffi", static_cast<decltype(&::choose_cut_point_ffi)>(nullptr)),
+      entry<Text, Text>("choose_trump_decision_json", static_cast<decltype(&::choose_trump_decision_json)>(nullptr)),
+      entry<Text, Text>("choose_trump_suit_json", static_cast<decltype(&::choose_trump_suit_json)>(nullptr)),
+      entry<Text, Text>("should_defer_trump_json", static_cast<decltype(&::should_defer_trump_json)>(nullptr)),
+      entry<Text, U32>("get_random_bots_json", static_cast<decltype(&::get_random_bots_json)>(nullptr)),
       // Six-player game.
-      entry<Bool, Text, Text>("yorn_same_card_ffi"),
-      entry<U8, U8>("yorn_team_of_ffi"),
-      entry<U8, U8>("yorn_right_of_ffi"),
-      entry<U8, U8, U8>("yorn_seat_after_ffi"),
-      entry<Text>("yorn_fresh_deck_json"),
-      entry<Text, Text>("yorn_shuffled_json"),
-      entry<Text, Text>("yorn_light_shuffle_json"),
-      entry<Text, Text, U8, U32>("yorn_cut_deck_json"),
-      entry<Text, Text, U8, U32>("yorn_place_bid_json"),
-      entry<Text, Text, U8>("yorn_pass_bid_json"),
-      entry<Text, Text, U8, Text>("yorn_declare_kavro_json"),
-      entry<Text, Text, U8, Text>("yorn_play_card_json"),
-      entry<Text, Text, Text>("yorn_legal_moves_json"),
-      entry<Text, Text, Text>("yorn_current_trick_leader_json"),
-      entry<Text, Text>("yorn_create_match_json"),
-      entry<Text, Text>("yorn_apply_hand_result_json"),
-      entry<Text, Text>("yorn_collect_cards_for_next_deck_json"),
-      entry<Text, Text, U8>("yorn_get_match_view_json"),
-      entry<Text, Text, U8>("yorn_get_player_view_json"),
-      entry<Text, Text>("yorn_create_match_instance_json"),
-      entry<U64, Text>("yorn_hydrate_match_json"),
-      entry<Void, U64, Text>("yorn_set_match_state_json"),
-      entry<Void, U64>("yorn_destroy_match"),
-      entry<Text, U64, U8>("yorn_get_player_view_instance_json"),
-      entry<Text, U64, U8, U32>("yorn_cut_deck_instance_json"),
-      entry<Text, U64, U8, U32>("yorn_place_bid_instance_json"),
-      entry<Text, U64, U8>("yorn_pass_bid_instance_json"),
-      entry<Text, U64, U8, Text>("yorn_declare_kavro_instance_json"),
-      entry<Text, U64, U8, Text>("yorn_play_card_instance_json"),
-      entry<Text, U64>("yorn_advance_hand_json"),
-      entry<Text, U64, U8, Text>("yorn_take_default_action_json"),
-      entry<Text, U64, Text>("yorn_resolve_next_bot_step_json"),
-      entry<Text, Text>("yorn_choose_bid_json"),
-      entry<Text, Text>("yorn_choose_kavro_json"),
-      entry<U32, U32>("yorn_choose_cut_ffi"),
-      entry<Text, Text>("yorn_choose_card_level1_json"),
-      entry<Text, Text, Text, Text>("yorn_follow_or_ruff_json"),
-      entry<Text, Text>("yorn_choose_card_level2_json"),
-      entry<Text, Text>("yorn_choose_card_level3_json"),
+      entry<Bool, Text, Text>("yorn_same_card_ffi", static_cast<decltype(&::yorn_same_card_ffi)>(nullptr)),
+      entry<U8, U8>("yorn_team_of_ffi", static_cast<decltype(&::yorn_team_of_ffi)>(nullptr)),
+      entry<U8, U8>("yorn_right_of_ffi", static_cast<decltype(&::yorn_right_of_ffi)>(nullptr)),
+      entry<U8, U8, U8>("yorn_seat_after_ffi", static_cast<decltype(&::yorn_seat_after_ffi)>(nullptr)),
+      entry<Text>("yorn_fresh_deck_json", static_cast<decltype(&::yorn_fresh_deck_json)>(nullptr)),
+      entry<Text, Text>("yorn_shuffled_json", static_cast<decltype(&::yorn_shuffled_json)>(nullptr)),
+      entry<Text, Text>("yorn_light_shuffle_json", static_cast<decltype(&::yorn_light_shuffle_json)>(nullptr)),
+      entry<Text, Text, U8, U32>("yorn_cut_deck_json", static_cast<decltype(&::yorn_cut_deck_json)>(nullptr)),
+      entry<Text, Text, U8, U32>("yorn_place_bid_json", static_cast<decltype(&::yorn_place_bid_json)>(nullptr)),
+      entry<Text, Text, U8>("yorn_pass_bid_json", static_cast<decltype(&::yorn_pass_bid_json)>(nullptr)),
+      entry<Text, Text, U8, Text>("yorn_declare_kavro_json", static_cast<decltype(&::yorn_declare_kavro_json)>(nullptr)),
+      entry<Text, Text, U8, Text>("yorn_play_card_json", static_cast<decltype(&::yorn_play_card_json)>(nullptr)),
+      entry<Text, Text, Text>("yorn_legal_moves_json", static_cast<decltype(&::yorn_legal_moves_json)>(nullptr)),
+      entry<Text, Text, Text>("yorn_current_trick_leader_json", static_cast<decltype(&::yorn_current_trick_leader_json)>(nullptr)),
+      entry<Text, Text>("yorn_create_match_json", static_cast<decltype(&::yorn_create_match_json)>(nullptr)),
+      entry<Text, Text>("yorn_apply_hand_result_json", static_cast<decltype(&::yorn_apply_hand_result_json)>(nullptr)),
+      entry<Text, Text>("yorn_collect_cards_for_next_deck_json", static_cast<decltype(&::yorn_collect_cards_for_next_deck_json)>(nullptr)),
+      entry<Text, Text, U8>("yorn_get_match_view_json", static_cast<decltype(&::yorn_get_match_view_json)>(nullptr)),
+      entry<Text, Text, U8>("yorn_get_player_view_json", static_cast<decltype(&::yorn_get_player_view_json)>(nullptr)),
+      entry<Text, Text>("yorn_create_match_instance_json", static_cast<decltype(&::yorn_create_match_instance_json)>(nullptr)),
+      entry<U64, Text>("yorn_hydrate_match_json", static_cast<decltype(&::yorn_hydrate_match_json)>(nullptr)),
+      entry<Void, U64, Text>("yorn_set_match_state_json", static_cast<decltype(&::yorn_set_match_state_json)>(nullptr)),
+      entry<Void, U64>("yorn_destroy_match", static_cast<decltype(&::yorn_destroy_match)>(nullptr)),
+      entry<Text, U64, U8>("yorn_get_player_view_instance_json", static_cast<decltype(&::yorn_get_player_view_instance_json)>(nullptr)),
+      entry<Text, U64, U8, U32>("yorn_cut_deck_instance_json", static_cast<decltype(&::yorn_cut_deck_instance_json)>(nullptr)),
+      entry<Text, U64, U8, U32>("yorn_place_bid_instance_json", static_cast<decltype(&::yorn_place_bid_instance_json)>(nullptr)),
+      entry<Text, U64, U8>("yorn_pass_bid_instance_json", static_cast<decltype(&::yorn_pass_bid_instance_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("yorn_declare_kavro_instance_json", static_cast<decltype(&::yorn_declare_kavro_instance_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("yorn_play_card_instance_json", static_cast<decltype(&::yorn_play_card_instance_json)>(nullptr)),
+      entry<Text, U64>("yorn_advance_hand_json", static_cast<decltype(&::yorn_advance_hand_json)>(nullptr)),
+      entry<Text, U64, U8, Text>("yorn_take_default_action_json", static_cast<decltype(&::yorn_take_default_action_json)>(nullptr)),
+      entry<Text, U64, Text>("yorn_resolve_next_bot_step_json", static_cast<decltype(&::yorn_resolve_next_bot_step_json)>(nullptr)),
+      entry<Text, Text>("yorn_choose_bid_json", static_cast<decltype(&::yorn_choose_bid_json)>(nullptr)),
+      entry<Text, Text>("yorn_choose_kavro_json", static_cast<decltype(&::yorn_choose_kavro_json)>(nullptr)),
+      entry<U32, U32>("yorn_choose_cut_ffi", static_cast<decltype(&::yorn_choose_cut_ffi)>(nullptr)),
+      entry<Text, Text>("yorn_choose_card_level1_json", static_cast<decltype(&::yorn_choose_card_level1_json)>(nullptr)),
+      entry<Text, Text, Text, Text>("yorn_follow_or_ruff_json", static_cast<decltype(&::yorn_follow_or_ruff_json)>(nullptr)),
+      entry<Text, Text>("yorn_choose_card_level2_json", static_cast<decltype(&::yorn_choose_card_level2_json)>(nullptr)),
+      entry<Text, Text>("yorn_choose_card_level3_json", static_cast<decltype(&::yorn_choose_card_level3_json)>(nullptr)),
   };
   return table;
 }
