@@ -5,6 +5,10 @@
 
 #include <QPainter>
 
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
 #include "widgets/card_back_logo.h"
 #include "widgets/game_layout.h"
 #include "widgets/playing_card.h"
@@ -96,6 +100,88 @@ TEST(KitCards, PainterRepaintsOnlyForANewCorner) {
   const PlayingCardBackPainter a(4.75);
   EXPECT_FALSE(PlayingCardBackPainter(4.75).shouldRepaint(a));
   EXPECT_TRUE(PlayingCardBackPainter(6).shouldRepaint(a));
+}
+
+// Largest difference of any channel between two images of one size.
+int maxDifference(const QImage& a, const QImage& b) {
+  int worst = 0;
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y);
+      const QRgb q = b.pixel(x, y);
+      worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                        std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+    }
+  }
+  return worst;
+}
+
+TEST(KitCards, ABackFromItsPictureLooksLikeTheBackPainted) {
+  // Device pixel ratio, the painter's move and scale and turn, how far the
+  // picture may differ from painting (compositing rounding; at a sub-pixel
+  // place a sharp edge may move by 1/32 pixel), and whether a picture is used
+  // at all (not under a turn).
+  struct Case {
+    double dpr;
+    QPointF move;
+    double scale;
+    double turn;
+    int tolerance;
+    bool picture;
+  };
+  const Case cases[] = {
+      {1, QPointF(10, 10), 1, 0, 2, true},       {2, QPointF(7, 5), 1, 0, 2, true},
+      {1, QPointF(10.5, 7.25), 1, 0, 2, true},   {1, QPointF(9.3, 6.61), 0.72, 0, 12, true},
+      {1.25, QPointF(3.3, 4.1), 1, 0, 12, true}, {1, QPointF(40, 10), 1, 20, 0, false},
+  };
+  const QSizeF size(60, 84);
+  const double corner = PlayingCardBack::cornerRadius(CardSize{60, 84});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpr) + " " + std::to_string(c.move.x()) + " " + std::to_string(c.turn));
+    auto draw = [&](bool cached) {
+      QImage image(static_cast<int>(100 * c.dpr), static_cast<int>(120 * c.dpr), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(c.dpr);
+      image.fill(QColor::fromRgba(0xFF0B0D10));
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.translate(c.move);
+      p.scale(c.scale, c.scale);
+      p.rotate(c.turn);
+      if (cached) {
+        paintCardBackCached(p, size, corner);
+      } else {
+        paintCardBack(p, size, corner);
+      }
+      return image;
+    };
+    clearCardBackPictures();
+    const auto before = cardBackPictureRenders();
+    const QImage painted = draw(false);
+    const QImage first = draw(true);
+    const QImage again = draw(true);
+    EXPECT_LE(maxDifference(painted, first), c.tolerance);
+    EXPECT_EQ(maxDifference(first, again), 0);
+    EXPECT_EQ(cardBackPictureRenders(), before + (c.picture ? 1 : 0));
+  }
+}
+
+TEST(KitCards, BacksAtOneSubPixelPlaceShareAPicture) {
+  clearCardBackPictures();
+  const auto before = cardBackPictureRenders();
+  QImage image(300, 200, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  const QPointF places[] = {QPointF(0.25, 0.5), QPointF(70.25, 3.5), QPointF(140.25, 90.5)};
+  for (const QPointF& place : places) {
+    p.save();
+    p.translate(place);
+    PlayingCardBack::paint(p, CardSize{60, 84});
+    p.restore();
+  }
+  EXPECT_EQ(cardBackPictureRenders(), before + 1);
+  // Another size is another picture.
+  PlayingCardBack::paint(p, CardSize{44, 62});
+  EXPECT_EQ(cardBackPictureRenders(), before + 2);
 }
 
 TEST(KitCards, FaceWidgetBoxAndOverflow) {

@@ -10,7 +10,9 @@
 #include <QWidget>
 
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
@@ -60,6 +62,73 @@ TEST(KitBlur, RepaintingAStillShapeDoesNoNewBlur) {
     blur::fillBlurredPath(p, circle, QColor(0, 0, 255), 6);  // another sigma
   }
   EXPECT_EQ(blur::blurComputations(), before + 2);
+}
+
+// Alpha-weighted centre of an image's pixels.
+QPointF alphaCentre(const QImage& image) {
+  double sum = 0, x = 0, y = 0;
+  for (int row = 0; row < image.height(); ++row) {
+    for (int col = 0; col < image.width(); ++col) {
+      const double a = qAlpha(image.pixel(col, row));
+      sum += a;
+      x += a * (col + 0.5);
+      y += a * (row + 0.5);
+    }
+  }
+  return sum > 0 ? QPointF(x / sum, y / sum) : QPointF();
+}
+
+TEST(KitBlur, AShapeMovedBySubPixelsReusesItsMaskAndStaysInPlace) {
+  // Sigma in device pixels, the most masks a shape may need over every
+  // sub-pixel position, and how far its drawing may stray from the exact
+  // place: a soft shadow snaps to whole pixels and has a single mask, a sharp
+  // blur keeps a grid of sigma / 4.
+  struct Case {
+    double sigma;
+    std::uint64_t maxMasks;
+    double maxStray;
+  };
+  const Case cases[] = {{5, 1, 0.5}, {2.5, 4, 0.25}, {0.5, 64, 1.0 / 16}};
+  QPainterPath card;
+  card.addRoundedRect(QRectF(30, 30, 40, 56), 6, 6);
+  const QPointF exact = card.boundingRect().center();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sigma);
+    blur::clearCache();
+    const auto before = blur::blurComputations();
+    for (int k = 0; k < 30; ++k) {
+      const QPointF move(k * 0.07, 3 - k * 0.113);
+      QImage image = canvas(100, 120);
+      {
+        QPainter p(&image);
+        p.translate(move);
+        blur::fillBlurredPath(p, card, Qt::black, c.sigma);
+      }
+      const QPointF stray = alphaCentre(image) - (exact + move);
+      EXPECT_LE(std::abs(stray.x()), c.maxStray + 0.01) << k;
+      EXPECT_LE(std::abs(stray.y()), c.maxStray + 0.01) << k;
+    }
+    EXPECT_GE(blur::blurComputations(), before + 1);
+    EXPECT_LE(blur::blurComputations(), before + c.maxMasks);
+  }
+}
+
+TEST(KitBlur, ACachedShapeTakesEachColourItIsDrawnIn) {
+  blur::clearCache();
+  QPainterPath square;
+  square.addRect(QRectF(20, 20, 40, 40));
+  for (const QColor color : {QColor(255, 0, 0, 200), QColor(0, 0, 255), QColor(255, 0, 0, 200)}) {
+    QImage image = canvas(80, 80);
+    {
+      QPainter p(&image);
+      blur::fillBlurredPath(p, square, color, 3);
+    }
+    // The image keeps premultiplied pixels.
+    const QRgb middle = image.pixel(40, 40);
+    EXPECT_NEAR(qRed(middle), color.red() * color.alpha() / 255, 1);
+    EXPECT_NEAR(qBlue(middle), color.blue() * color.alpha() / 255, 1);
+    EXPECT_EQ(qAlpha(middle), color.alpha());
+  }
 }
 
 TEST(KitBlur, NormalBlurSpreadsAndOuterBlurLeavesTheInside) {
@@ -262,6 +331,47 @@ TEST(KitFonts, FamiliesAndExactSizes) {
     for (int x = 0; x < 40; ++x) dark += qRed(image.pixel(x, y)) < 100 ? 1 : 0;
   EXPECT_GT(dark, 40);
   EXPECT_FALSE(fonts::unitPath(QString::fromUtf8("\u2663"), 400, false).isEmpty());
+}
+
+TEST(KitFonts, UnitPathIsAValueThatOutlivesTheCache) {
+  static_assert(std::is_same_v<decltype(fonts::unitPath(QString(), 400, false)), QPainterPath>);
+  const QPainterPath kept = fonts::unitPath(QStringLiteral("Q"), 700, false);
+  ASSERT_FALSE(kept.isEmpty());
+  const QRectF bounds = kept.boundingRect();
+  // More texts than the cache holds push "Q" out.
+  for (int i = 0; i < 2100; ++i) fonts::unitPath(QString::number(i), 700, false);
+  EXPECT_EQ(kept.boundingRect(), bounds);
+  EXPECT_EQ(fonts::unitPath(QStringLiteral("Q"), 700, false).boundingRect(), bounds);
+}
+
+TEST(KitFonts, LetterSpacingFollowsCharactersAndKeepsTheTextShaped) {
+  // Text, and how many characters it has (a surrogate pair is one; the
+  // Arabic letters join and stay three).
+  struct Case {
+    QString text;
+    int characters;
+  };
+  const Case cases[] = {
+      {QStringLiteral("AV"), 2},
+      {QString::fromUtf8("\U0001D400"), 1},
+      {QString::fromUtf8("\u0628\u0628\u0628"), 3},
+  };
+  fonts::TextStyle plain;
+  plain.size = 20;
+  plain.weight = 800;
+  fonts::TextStyle spaced = plain;
+  spaced.letterSpacing = 2;
+  const double spacing100 = spaced.letterSpacing / (spaced.size / 100);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_NEAR(fonts::measure(c.text, spaced).width - fonts::measure(c.text, plain).width,
+                c.characters * spaced.letterSpacing, 1e-3);
+    // The ink spreads by the spacing between characters only: shaped as a
+    // whole, not glyph by glyph.
+    const QRectF ink = fonts::unitPath(c.text, 800, false).boundingRect();
+    const QRectF spacedInk = fonts::unitPath(c.text, 800, false, spacing100).boundingRect();
+    EXPECT_NEAR(spacedInk.width() - ink.width(), (c.characters - 1) * spacing100, 0.5);
+  }
 }
 
 TEST(KitFeedback, RecordersSeeWhatPiecesAskFor) {

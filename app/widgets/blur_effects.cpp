@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 #include "widgets/paint_layers.h"
@@ -18,11 +19,20 @@ namespace zolv::blur {
 namespace {
 
 constexpr qint64 kCacheBytes = 48LL * 1024 * 1024;
+// Coloured masks take four bytes a pixel; the few shadow colours of the
+// pieces on screen fit well.
+constexpr qint64 kColouredCacheBytes = 16LL * 1024 * 1024;
 constexpr qint64 kMaxMaskPixels = 16LL * 1024 * 1024;
+constexpr double kFarPixels = 1 << 24;
 std::uint64_t computations = 0;
 
 QCache<QByteArray, QImage>& maskCache() {
   static QCache<QByteArray, QImage> cache(kCacheBytes);
+  return cache;
+}
+
+QCache<QByteArray, QImage>& colouredCache() {
+  static QCache<QByteArray, QImage> cache(kColouredCacheBytes);
   return cache;
 }
 
@@ -80,11 +90,15 @@ double lengthScale(const QTransform& t) {
   return std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
 }
 
-QByteArray maskKey(const QPainterPath& local, double sigma, BlurStyle style, QSize size) {
+// What a mask depends on: its style, sigma and size and the shape in it,
+// every length to 1/64 device pixel. `placed` sets a shape placed by its own
+// corner (see fillBlurredPath) apart from one cut to the device's
+// neighbourhood, whose mask belongs to that one position.
+QByteArray maskKey(const QPainterPath& local, double sigma, BlurStyle style, QSize size, bool placed) {
   QByteArray key;
   key.reserve(local.elementCount() * 9 + 32);
   QDataStream out(&key, QIODevice::WriteOnly);
-  out << static_cast<qint32>(style) << static_cast<qint32>(std::lround(sigma * 64))
+  out << static_cast<qint8>(placed) << static_cast<qint32>(style) << static_cast<qint32>(std::lround(sigma * 64))
       << static_cast<qint32>(local.fillRule()) << size.width() << size.height();
   for (int i = 0; i < local.elementCount(); ++i) {
     const QPainterPath::Element e = local.elementAt(i);
@@ -92,6 +106,23 @@ QByteArray maskKey(const QPainterPath& local, double sigma, BlurStyle style, QSi
         << static_cast<qint32>(std::lround(e.y * 64));
   }
   return key;
+}
+
+// Steps per device pixel of the grid that a blurred shape's corner snaps to.
+// Moving a Gaussian edge by d changes its coverage by at most d / (sigma *
+// sqrt(2 pi)); a grid of step sigma / 4 (a move of at most sigma / 8) keeps
+// that under 5 % of the colour's alpha. So a soft shadow (sigma >= 4 device
+// pixels) snaps to whole pixels and has one mask wherever it lies, while a
+// sharp engraving keeps its sub-pixel place (at most 64 steps, the key's own
+// resolution).
+int snapSteps(double sigma) { return std::clamp(static_cast<int>(std::ceil(4.0 / sigma)), 1, 64); }
+
+// The corner coordinate `v` on the grid of `steps` per pixel: the whole pixel
+// and the step within it.
+std::pair<int, int> snapToGrid(double v, int steps) {
+  const auto n = static_cast<qint64>(std::llround(v * steps));
+  const qint64 whole = n >= 0 ? n / steps : -((-n + steps - 1) / steps);
+  return {static_cast<int>(whole), static_cast<int>(n - whole * steps)};
 }
 
 // Coverage of `local` blurred by `sigma` (device pixels), as an Alpha8 mask.
@@ -144,6 +175,31 @@ QImage colorize(const QImage& mask, const QColor& color) {
   return out;
 }
 
+// The coloured image of a mask, from the cache of coloured masks when it is
+// there (a repaint then neither blurs nor colours anything).
+QImage colouredMask(const QPainterPath& local, QSize size, double sigma, BlurStyle style,
+                    const QByteArray& key, const QColor& color) {
+  QByteArray colouredKey = key;
+  const QRgb rgba = color.rgba();
+  for (int shift = 24; shift >= 0; shift -= 8) colouredKey.append(static_cast<char>((rgba >> shift) & 0xFF));
+  QCache<QByteArray, QImage>& coloured = colouredCache();
+  if (const QImage* hit = coloured.object(colouredKey)) return *hit;
+  QCache<QByteArray, QImage>& masks = maskCache();
+  QImage mask;
+  if (const QImage* hit = masks.object(key)) {
+    mask = *hit;
+  } else {
+    mask = computeMask(local, size, sigma, style);
+    // A mask larger than the whole cache is drawn once without being kept.
+    const auto cost = static_cast<qint64>(mask.sizeInBytes());
+    if (cost <= masks.maxCost()) masks.insert(key, new QImage(mask), cost);
+  }
+  QImage image = colorize(mask, color);
+  const auto cost = static_cast<qint64>(image.sizeInBytes());
+  if (cost <= coloured.maxCost()) coloured.insert(colouredKey, new QImage(image), cost);
+  return image;
+}
+
 }  // namespace
 
 double radiusToSigma(double blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0.0; }
@@ -165,35 +221,49 @@ void fillBlurredPath(QPainter& painter, const QPainterPath& path, const QColor& 
   const double sigmaDevice = sigma * scale;
   const QPainterPath devicePath = device.map(path);
   const int reach = static_cast<int>(std::ceil(3.0 * sigmaDevice)) + 2;
-  QRectF bounds = devicePath.controlPointRect().adjusted(-reach, -reach, reach, reach);
-  if (bounds.width() * bounds.height() > static_cast<double>(kMaxMaskPixels)) {
-    // A giant shape (far off the device): only the part near the device counts.
+  const QRectF shapeRect = devicePath.controlPointRect();
+  const QRectF bounds = shapeRect.adjusted(-reach, -reach, reach, reach);
+  auto far = [](double v) { return !(std::abs(v) < kFarPixels); };
+  QPoint origin;
+  QSize size;
+  QPainterPath local;
+  bool placed = false;
+  if (bounds.width() * bounds.height() > static_cast<double>(kMaxMaskPixels) || far(bounds.left()) ||
+      far(bounds.top()) || far(bounds.right()) || far(bounds.bottom())) {
+    // A giant shape, or one too far off for whole-pixel arithmetic: only the
+    // part near the device counts, so the mask belongs to this very position.
     QPaintDevice* target = painter.device();
-    const QRectF deviceRect(0, 0, target->width() * target->devicePixelRatio(),
-                            target->height() * target->devicePixelRatio());
-    bounds = bounds.intersected(deviceRect.adjusted(-reach, -reach, reach, reach));
-    if (bounds.isEmpty()) return;
+    const QRectF near = QRectF(0, 0, target->width() * target->devicePixelRatio(),
+                               target->height() * target->devicePixelRatio())
+                            .adjusted(-reach, -reach, reach, reach);
+    const QRectF cut = bounds.intersected(near);
+    if (cut.isEmpty()) return;
+    origin = QPoint(static_cast<int>(std::floor(cut.left())), static_cast<int>(std::floor(cut.top())));
+    size = QSize(static_cast<int>(std::ceil(cut.right())) - origin.x(),
+                 static_cast<int>(std::ceil(cut.bottom())) - origin.y());
+    local = devicePath.translated(-origin);
+  } else {
+    // The mask holds the shape relative to its own corner, snapped to a grid
+    // fine enough for the blur (see snapSteps), so that the same shape at
+    // another sub-pixel position (a card moving by a fraction of a pixel each
+    // frame) finds the mask already made.
+    const QPointF corner = shapeRect.topLeft();
+    const int steps = snapSteps(sigmaDevice);
+    const auto [wholeX, stepX] = snapToGrid(corner.x(), steps);
+    const auto [wholeY, stepY] = snapToGrid(corner.y(), steps);
+    const QPointF inside(reach + static_cast<double>(stepX) / steps, reach + static_cast<double>(stepY) / steps);
+    origin = QPoint(wholeX - reach, wholeY - reach);
+    // The extent as the key sees it (1/64 pixel), so that rounding noise of a
+    // moved shape cannot change the mask's size.
+    auto keyed = [](double length) { return static_cast<double>(std::llround(length * 64)) / 64; };
+    size = QSize(static_cast<int>(std::ceil(inside.x() + keyed(shapeRect.width()))) + reach,
+                 static_cast<int>(std::ceil(inside.y() + keyed(shapeRect.height()))) + reach);
+    local = devicePath.translated(inside - corner);
+    placed = true;
   }
-  const QPoint origin(static_cast<int>(std::floor(bounds.left())), static_cast<int>(std::floor(bounds.top())));
-  const QSize size(static_cast<int>(std::ceil(bounds.right())) - origin.x(),
-                   static_cast<int>(std::ceil(bounds.bottom())) - origin.y());
   if (size.isEmpty()) return;
-  const QPainterPath local = devicePath.translated(-origin);
-  const QByteArray key = maskKey(local, sigmaDevice, style, size);
-  QCache<QByteArray, QImage>& cache = maskCache();
-  const QImage* mask = cache.object(key);
-  if (mask == nullptr) {
-    auto* fresh = new QImage(computeMask(local, size, sigmaDevice, style));
-    const qint64 cost = static_cast<qint64>(fresh->sizeInBytes());
-    if (!cache.insert(key, fresh, cost)) {
-      // Larger than the whole cache: draw it once without keeping it.
-      const QImage once = computeMask(local, size, sigmaDevice, style);
-      drawImageAtDevicePixels(painter, origin, colorize(once, color));
-      return;
-    }
-    mask = cache.object(key);
-  }
-  drawImageAtDevicePixels(painter, origin, colorize(*mask, color));
+  const QByteArray key = maskKey(local, sigmaDevice, style, size, placed);
+  drawImageAtDevicePixels(painter, origin, colouredMask(local, size, sigmaDevice, style, key, color));
 }
 
 void paintBoxShadow(QPainter& painter, const QRectF& box, double radius, const BoxShadow& shadow) {
@@ -280,6 +350,9 @@ bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma) {
 
 std::uint64_t blurComputations() { return computations; }
 
-void clearCache() { maskCache().clear(); }
+void clearCache() {
+  maskCache().clear();
+  colouredCache().clear();
+}
 
 }  // namespace zolv::blur

@@ -10,10 +10,16 @@
 // transform (a glow drawn in a 100-unit box shrinks with the box).
 //
 // Cost: a blurred shape is rasterised and blurred once per distinct shape in
-// device pixels (geometry relative to the pixel grid, sigma and style) and the
-// blurred coverage is kept in a process-wide cache; repainting a still piece,
-// or the same piece moved by whole pixels or drawn in another colour, does no
-// new blur. `blurComputations()` counts the real blurs for tests.
+// device pixels (geometry relative to its own corner, sigma and style) and the
+// blurred coverage is kept in a process-wide cache, beside a smaller cache of
+// the coverage in each colour drawn. The corner snaps to a grid of sigma / 4
+// device pixels (whole pixels for sigma >= 4), a move of at most sigma / 8
+// that changes no blurred edge by more than 5 % of its alpha. So repainting a
+// still piece, or the same piece moved (a card gliding by fractions of a
+// pixel each frame) or drawn in another colour, finds the blurred shape made;
+// a soft shape has one mask wherever it lies, a sharper one at most one per
+// grid step within a pixel. `blurComputations()` counts the real blurs for
+// tests.
 
 #include <QColor>
 #include <QImage>

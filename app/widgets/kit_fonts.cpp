@@ -3,9 +3,13 @@
 #include <QCache>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QHash>
+#include <QHashFunctions>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace zolv::fonts {
 
@@ -29,14 +33,53 @@ struct UnitMetrics {
   double descent;
 };
 
+// Ascent and descent of the unit font, per weight and slant.
 UnitMetrics unitMetrics(int weight, bool italic) {
+  static QHash<int, UnitMetrics> known;
+  const int key = std::clamp(weight, 100, 900) * 2 + (italic ? 1 : 0);
+  const auto hit = known.constFind(key);
+  if (hit != known.constEnd()) return *hit;
   const QFontMetricsF metrics(unitFont(weight, italic));
-  return UnitMetrics{metrics.ascent(), metrics.descent()};
+  const UnitMetrics m{metrics.ascent(), metrics.descent()};
+  known.insert(key, m);
+  return m;
 }
 
-QString cacheKey(const QString& text, int weight, bool italic, double spacing) {
-  return QString::number(weight) + (italic ? QStringLiteral("i|") : QStringLiteral("n|")) +
-         QString::number(spacing, 'g', 8) + QStringLiteral("|") + text;
+struct TextKey {
+  QString text;
+  int weight;
+  bool italic;
+  double spacing;
+  bool operator==(const TextKey&) const = default;
+};
+
+size_t qHash(const TextKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.text, key.weight, key.italic, key.spacing);
+}
+
+// A text in the unit font: its outline and its advance width.
+struct UnitText {
+  QPainterPath path;
+  double advance = 0;
+};
+
+// The outline and advance of `text` at the unit size, made once and cached:
+// painting a label measures it and draws its path, and a card corner is
+// painted every frame. `spacing100` is added after each character (grapheme)
+// by the font itself, so the text is shaped whole (surrogate pairs stay
+// together and joining scripts join).
+UnitText unitText(const QString& text, int weight, bool italic, double spacing100) {
+  static QCache<TextKey, UnitText> cache(2048);
+  if (!std::isfinite(spacing100)) spacing100 = 0;
+  TextKey key{text, weight, italic, spacing100};
+  if (const UnitText* hit = cache.object(key)) return *hit;
+  QFont f = unitFont(weight, italic);
+  if (spacing100 != 0) f.setLetterSpacing(QFont::AbsoluteSpacing, spacing100);
+  UnitText made;
+  made.path.addText(0, 0, f, text);
+  made.advance = QFontMetricsF(f).horizontalAdvance(text);
+  cache.insert(std::move(key), new UnitText(made));
+  return made;
 }
 
 }  // namespace
@@ -62,32 +105,22 @@ QFont font(int pixelSize, int weight, bool italic) {
   return f;
 }
 
-const QPainterPath& unitPath(const QString& text, int weight, bool italic, double letterSpacing100) {
-  static QCache<QString, QPainterPath> cache(2048);
-  const QString key = cacheKey(text, weight, italic, letterSpacing100);
-  if (QPainterPath* hit = cache.object(key)) return *hit;
-  auto* path = new QPainterPath;
-  const QFont f = unitFont(weight, italic);
-  if (letterSpacing100 == 0) {
-    path->addText(0, 0, f, text);
-  } else {
-    const QFontMetricsF metrics(f);
-    double x = 0;
-    for (const QChar ch : text) {
-      path->addText(x, 0, f, QString(ch));
-      x += metrics.horizontalAdvance(ch) + letterSpacing100;
-    }
-  }
-  cache.insert(key, path);
-  return *cache.object(key);
+QPainterPath unitPath(const QString& text, int weight, bool italic, double letterSpacing100) {
+  return unitText(text, weight, italic, letterSpacing100).path;
 }
 
-TextBox measure(const QString& text, const TextStyle& style) {
-  const QFontMetricsF metrics(unitFont(style.weight, style.italic));
-  const double k = style.size / kUnitPixels;
+namespace {
+
+// The unit size per logical pixel of `style`, and its letter spacing at the
+// unit size.
+double unitScale(const TextStyle& style) { return style.size / kUnitPixels; }
+double unitSpacing(const TextStyle& style) { return style.letterSpacing / unitScale(style); }
+
+TextBox boxOf(const UnitText& unit, const TextStyle& style) {
+  const double k = unitScale(style);
   const UnitMetrics m = unitMetrics(style.weight, style.italic);
   TextBox box;
-  box.width = metrics.horizontalAdvance(text) * k + style.letterSpacing * static_cast<double>(text.size());
+  box.width = unit.advance * k;
   const double natural = (m.ascent + m.descent) * k;
   if (style.lineHeight > 0) {
     box.height = style.lineHeight * style.size;
@@ -100,19 +133,32 @@ TextBox measure(const QString& text, const TextStyle& style) {
   return box;
 }
 
+}  // namespace
+
+TextBox measure(const QString& text, const TextStyle& style) {
+  if (style.size <= 0) {
+    // No text to scale the spacing into: it is added per character as is.
+    const UnitText unit = unitText(text, style.weight, style.italic, 0);
+    TextBox box = boxOf(unit, style);
+    box.width = unit.advance * unitScale(style) + style.letterSpacing * static_cast<double>(text.size());
+    return box;
+  }
+  return boxOf(unitText(text, style.weight, style.italic, unitSpacing(style)), style);
+}
+
 void paint(QPainter& painter, const QString& text, const TextStyle& style, QPointF topLeft,
            const QBrush& brush) {
   if (text.isEmpty() || style.size <= 0) return;
-  const double k = style.size / kUnitPixels;
-  const TextBox box = measure(text, style);
-  const QPainterPath& path = unitPath(text, style.weight, style.italic, style.letterSpacing / k);
+  const double k = unitScale(style);
+  const UnitText unit = unitText(text, style.weight, style.italic, unitSpacing(style));
+  const TextBox box = boxOf(unit, style);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.translate(topLeft.x(), topLeft.y() + box.baseline);
   painter.scale(k, k);
   painter.setPen(Qt::NoPen);
   painter.setBrush(brush);
-  painter.drawPath(path);
+  painter.drawPath(unit.path);
   painter.restore();
 }
 

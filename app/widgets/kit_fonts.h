@@ -32,7 +32,8 @@ struct TextStyle {
   int weight = 400;           // 100..900
   bool italic = false;
   double lineHeight = 0;      // multiple of `size`; 0 = the font's own ascent + descent
-  double letterSpacing = 0;   // extra pixels after each character
+  double letterSpacing = 0;   // extra pixels after each character (a surrogate pair or a
+                              // cluster counts once; the text is shaped whole)
 };
 
 struct TextBox {
@@ -48,7 +49,11 @@ void paint(QPainter& painter, const QString& text, const TextStyle& style, QPoin
            const QBrush& brush);
 
 // The text's outline at pixel size 100 with its baseline on y = 0 and its
-// advance starting at x = 0 (cached for the run).
-const QPainterPath& unitPath(const QString& text, int weight, bool italic, double letterSpacing100 = 0);
+// advance starting at x = 0, with `letterSpacing100` unit pixels after each
+// character. Made once and cached with the text's advance (so measuring and
+// painting a label again builds nothing); the path is returned by value
+// (implicitly shared), so later calls that push it out of the cache leave it
+// whole.
+QPainterPath unitPath(const QString& text, int weight, bool italic, double letterSpacing100 = 0);
 
 }  // namespace zolv::fonts
