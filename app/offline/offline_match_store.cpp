@@ -43,6 +43,25 @@ std::string describe(std::exception_ptr error) {
   }
 }
 
+// The slots become the session's roster, and on a restart the players of a
+// new engine match, which takes them as they are; a roster without exactly
+// one slot per seat, or with other bots than the match, would end the process
+// there or seat the players wrongly.
+void checkSlots(const std::vector<OfflinePlayerSlot>& slots, const std::vector<PlayerInfo>& players) {
+  if (slots.size() != players.size()) {
+    throw InvalidStateError("players holds " + std::to_string(slots.size()) + " slots for " +
+                            std::to_string(players.size()) + " seats");
+  }
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    if (slots[i].seat != static_cast<int>(i)) {
+      throw InvalidStateError("the player slots are not one per seat in seat order");
+    }
+    if (slots[i].isBot != players[i].isBot) {
+      throw InvalidStateError("the slot of seat " + std::to_string(i) + " and the match disagree on a bot");
+    }
+  }
+}
+
 }  // namespace
 
 // --- OfflinePlayerSlot ---
@@ -96,9 +115,9 @@ std::optional<OfflineMatchDraft> OfflineMatchDraft::fromJson(const Json& json) {
     // The match will be handed to the engine when the draft is resumed; one
     // that the engine could not have produced would end the process there.
     if (draft.gameType == GameType::yorn) {
-      yorn::readCheckedMatch(draft.match, draft.mySeat);
+      draft.checkedYornMatch();
     } else {
-      readCheckedMatch(draft.match, draft.mySeat);
+      draft.checkedKavroMatch();
     }
     return draft;
   } catch (const std::exception& e) {
@@ -121,6 +140,33 @@ Json OfflineMatchDraft::toJson() const {
   out["savedAt"] = savedAt;
   out["match"] = match;
   return out;
+}
+
+std::vector<PlayerInfo> OfflineMatchDraft::roster() const {
+  std::vector<PlayerInfo> out;
+  out.reserve(players.size());
+  for (const OfflinePlayerSlot& slot : players) {
+    out.push_back(PlayerInfo{slot.seat, slot.name, slot.isBot, slot.avatarId});
+  }
+  return out;
+}
+
+MatchState OfflineMatchDraft::checkedKavroMatch() const {
+  if (gameType != GameType::kavro) {
+    throw InvalidStateError("the draft is not a four-player match");
+  }
+  MatchState checked = readCheckedMatch(match, mySeat);
+  checkSlots(players, checked.players);
+  return checked;
+}
+
+yorn::MatchState OfflineMatchDraft::checkedYornMatch() const {
+  if (gameType != GameType::yorn) {
+    throw InvalidStateError("the draft is not a six-player match");
+  }
+  yorn::MatchState checked = yorn::readCheckedMatch(match, mySeat);
+  checkSlots(players, checked.players);
+  return checked;
 }
 
 // --- OfflineMatchStore ---

@@ -10,6 +10,8 @@
 // either is logged and not offered.
 
 #include "engine/json_read.h"
+#include "engine/types.h"
+#include "engine/yorn/types.h"
 #include "multiplayer/protocol/wire.h"
 #include "platform/key_value_store.h"
 
@@ -53,10 +55,20 @@ struct OfflineMatchDraft {
   Json match = Json::object();  // the game's match form, as the session wrote it
 
   // None when "schemaVersion" is not 1 (silently), or when a field has a
-  // wrong kind or the match is not one the engine accepts for its game and
-  // seat (logged "OfflineMatchDraft.fromJson failed: ..."). Never throws.
+  // wrong kind, the match is not one the engine accepts for its game and
+  // seat, or the slots do not seat the match's players (logged
+  // "OfflineMatchDraft.fromJson failed: ..."). Never throws.
   static std::optional<OfflineMatchDraft> fromJson(const Json& json);
   Json toJson() const;
+
+  // The session's roster: one player per slot, in slot order.
+  std::vector<PlayerInfo> roster() const;
+  // The match of a draft of that game, read strictly and checked as fromJson
+  // checks it: one the engine accepts for the draft's seat, with one slot per
+  // seat in seat order and the same bots as its players. Anything else
+  // throws (InvalidStateError for a well-formed draft that fails the checks).
+  MatchState checkedKavroMatch() const;
+  yorn::MatchState checkedYornMatch() const;
 
   friend bool operator==(const OfflineMatchDraft&, const OfflineMatchDraft&) = default;
 };

@@ -46,6 +46,23 @@ std::vector<PlayerInfo> roster(int seats) {
 Json kavroMatch() { return createMatch(roster(4)).match.toJson(); }
 Json yornMatch() { return yorn::createMatch(roster(6)).toJson(); }
 
+// Slots that seat roster(seats): the local player at 0, bots after it.
+std::vector<OfflinePlayerSlot> slots(int seats) {
+  std::vector<OfflinePlayerSlot> out;
+  for (const PlayerInfo& player : roster(seats)) {
+    out.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
+  }
+  return out;
+}
+
+Json slotsJson(int seats) {
+  Json out = Json::array();
+  for (const OfflinePlayerSlot& slot : slots(seats)) {
+    out.push_back(slot.toJson());
+  }
+  return out;
+}
+
 OfflineMatchDraft kavroDraft() {
   OfflineMatchDraft draft;
   draft.gameType = GameType::kavro;
@@ -97,7 +114,7 @@ TEST_F(OfflineDraftTest, RoundTripKeepsEveryField) {
 TEST_F(OfflineDraftTest, SixPlayerRoundTrip) {
   OfflineMatchDraft draft;
   draft.gameType = GameType::yorn;
-  draft.players = {OfflinePlayerSlot{0, "You", false, {}}};
+  draft.players = slots(6);
   draft.match = yornMatch();
   const auto back = OfflineMatchDraft::fromJson(draft.toJson());
   ASSERT_TRUE(back);
@@ -145,7 +162,8 @@ TEST_F(OfflineDraftTest, ExplicitNullVersionIsNoDraft) {
 TEST_F(OfflineDraftTest, MinimalDraftTakesTheDefaults) {
   Json json = Json::object();
   json["schemaVersion"] = 1;
-  json["players"] = Json::array();
+  // Slots with the seat and the bot flag only.
+  json["players"] = Json::parse(R"([{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},{"seat":3,"isBot":true}])");
   json["match"] = kavroMatch();
   const auto draft = OfflineMatchDraft::fromJson(json);
   ASSERT_TRUE(draft);
@@ -153,7 +171,8 @@ TEST_F(OfflineDraftTest, MinimalDraftTakesTheDefaults) {
   EXPECT_EQ(draft->aiLevel, 3);
   EXPECT_EQ(draft->mySeat, 0);
   EXPECT_EQ(draft->savedAt, 0);
-  EXPECT_TRUE(draft->players.empty());
+  ASSERT_EQ(draft->players.size(), 4u);
+  EXPECT_EQ(draft->players[1], (OfflinePlayerSlot{1, "", true, std::nullopt}));
 
   json["aiLevel"] = nullptr;
   json["mySeat"] = nullptr;
@@ -175,6 +194,7 @@ TEST_F(OfflineDraftTest, OnlyLowerCaseYornIsTheSixPlayerGame) {
   }
   json["gameType"] = "yorn";
   json["match"] = yornMatch();
+  json["players"] = slotsJson(6);
   const auto draft = OfflineMatchDraft::fromJson(json);
   ASSERT_TRUE(draft);
   EXPECT_EQ(draft->gameType, GameType::yorn);
@@ -216,6 +236,19 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"my_seat_text", R"({"mySeat":"0"})"}, BadCase{"saved_at_text", R"({"savedAt":"x"})"},
                     BadCase{"game_type_number", R"({"gameType":5})"}, BadCase{"match_missing", R"({"match":null})"},
                     BadCase{"match_array", R"({"match":[]})"}, BadCase{"match_empty", R"({"match":{}})"},
+                    // Rosters that do not seat the match's players one to a seat.
+                    BadCase{"players_empty", R"({"players":[]})"},
+                    BadCase{"three_slots", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true}]})"},
+                    BadCase{"five_slots", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},
+                                                         {"seat":3,"isBot":true},{"seat":4,"isBot":true}]})"},
+                    BadCase{"seat_300", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},
+                                                       {"seat":300,"isBot":true}]})"},
+                    BadCase{"seat_repeated", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":1,"isBot":true},
+                                                            {"seat":3,"isBot":true}]})"},
+                    BadCase{"seats_out_of_order", R"({"players":[{"seat":1,"isBot":true},{"seat":0},
+                                                                 {"seat":2,"isBot":true},{"seat":3,"isBot":true}]})"},
+                    BadCase{"bot_flag_differs", R"({"players":[{"seat":0,"isBot":true},{"seat":1,"isBot":true},
+                                                               {"seat":2,"isBot":true},{"seat":3,"isBot":true}]})"},
                     // Matches the engine could not have produced.
                     BadCase{"my_seat_outside", R"({"mySeat":9})"},
                     BadCase{"six_player_type_four_player_match", R"({"gameType":"yorn"})"}),
