@@ -2,6 +2,8 @@
 
 #include "engine/validation_checks.h"
 
+#include <algorithm>
+
 namespace zolv {
 
 namespace {
@@ -10,6 +12,13 @@ using validation::Problems;
 
 constexpr validation::GameShape kShape{4, "four", 13, 52, 2, "round"};
 constexpr int kU8Max = 255;
+// The rules' deal: five cards each at the cut, eight more once the trump is
+// named or deferred; a round ends when a team has taken seven tricks.
+constexpr int kCutPacket = 5;
+constexpr int kTricksToWin = 7;
+
+// Play passes counter-clockwise: seat s to seat s - 1.
+int nextToPlay(int seat) { return (seat + kShape.seats - 1) % kShape.seats; }
 
 void checkRound(const RoundState& r, Problems& p) {
   p.require(r.roundNumber >= 0, "roundNumber is negative");
@@ -24,25 +33,41 @@ void checkRound(const RoundState& r, Problems& p) {
   if (r.winningTeam) {
     p.team(*r.winningTeam, "winningTeam");
   }
+  if (p.found()) {
+    return;
+  }
+  validation::checkTrickCounts(r, p);
 
+  // Where the cards are in each phase follows from the deal: the full deck
+  // before the cut, five cards each after it, all thirteen once the trump is
+  // named or deferred, then one fewer for each trick a seat played to.
+  const int wonMost = std::max(r.tricksWon[0], r.tricksWon[1]);
   switch (r.phase) {
+    case RoundPhase::awaitingCut:
+      validation::checkDealt(r, p, 0, kShape.deckSize);
+      break;
+    case RoundPhase::awaitingTrump:
+      validation::checkDealt(r, p, kCutPacket, kShape.deckSize - kShape.seats * kCutPacket);
+      break;
     case RoundPhase::awaitingDeferredReveal:
       p.require(r.deferredTrumpPosition.has_value(), "a deferred reveal without a deferred position");
-      if (r.deferredTrumpPosition && !p.found()) {
-        p.require(static_cast<int>(r.hands[static_cast<std::size_t>(r.hakemSeat)].size()) >= *r.deferredTrumpPosition,
-                  "the hakem's hand is shorter than the deferred position");
-      }
+      validation::checkDealt(r, p, kShape.handSize, 0);
       break;
     case RoundPhase::playing:
+      validation::checkInPlay(r, p, nextToPlay);
+      p.require(wonMost < kTricksToWin, "play goes on after a team took seven tricks");
       if (!p.found()) {
         p.require(!r.hands[static_cast<std::size_t>(r.turnSeat)].empty(), "the seat to play holds no card");
       }
       break;
     case RoundPhase::complete:
       p.require(r.winningTeam.has_value(), "a complete round without a winning team");
-      break;
-    case RoundPhase::awaitingCut:
-    case RoundPhase::awaitingTrump:
+      validation::checkInPlay(r, p, nextToPlay);
+      p.require(r.currentTrick.plays.empty(), "a complete round with a trick in progress");
+      if (r.winningTeam && !p.found()) {
+        p.require(r.tricksWon[static_cast<std::size_t>(*r.winningTeam)] == kTricksToWin && wonMost == kTricksToWin,
+                  "the winning team did not take seven tricks");
+      }
       break;
   }
 }

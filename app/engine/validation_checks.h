@@ -55,8 +55,10 @@ class Problems {
 
 // The per-seat and per-team list sizes of a round, then every card it holds:
 // hands, deck, the trick in progress and the finished tricks together hold
-// each card once and no more than the deck; trick seats are seats; trick
-// counts stay within a round. Stops after the sizes when they are wrong.
+// each card once and together the whole deck (the rules only ever move cards
+// between them, and a card short ends the process in the last trick); trick
+// seats are seats; trick counts stay within a round. Stops after the sizes
+// when they are wrong.
 template <typename Round>
 void checkRoundCards(const Round& r, Problems& p) {
   const GameShape& shape = p.shape();
@@ -103,11 +105,67 @@ void checkRoundCards(const Round& r, Problems& p) {
       count(play.card, "trickHistory");
     }
   }
-  p.require(cards <= shape.deckSize, std::string("the ") + shape.roundWord + " holds more than " +
-                                         std::to_string(shape.deckSize) + " cards");
+  p.require(cards == shape.deckSize, std::string("the ") + shape.roundWord + " holds " + std::to_string(cards) +
+                                         " cards, not " + std::to_string(shape.deckSize));
   for (int won : r.tricksWon) {
     p.require(won >= 0 && won <= shape.handSize, "tricksWon is outside 0.." + handSize);
   }
+}
+
+// A round between the deals and the first trick: every seat holds
+// `handCards`, the deck `deckCards`, and no card has been played. Expects
+// checkRoundCards to have passed.
+template <typename Round>
+void checkDealt(const Round& r, Problems& p, int handCards, int deckCards) {
+  for (const std::vector<Card>& hand : r.hands) {
+    p.require(static_cast<int>(hand.size()) == handCards,
+              "a hand holds " + std::to_string(hand.size()) + " cards where the rules deal " + std::to_string(handCards));
+  }
+  p.require(static_cast<int>(r.remainingDeck.size()) == deckCards,
+            "remainingDeck holds " + std::to_string(r.remainingDeck.size()) + " cards where the rules leave " +
+                std::to_string(deckCards));
+  p.require(r.trickHistory.empty() && r.currentTrick.plays.empty(), "cards were played before play began");
+}
+
+// A round in play or finished by its last trick: the whole deck dealt, the
+// trick in progress played seat after seat (`next`) from its lead up to the
+// seat to play, and every seat holding its dealt cards less one for each trick
+// it played to. The rules never let a seat play twice to a trick or miss its
+// turn; a state where one did runs a seat out of cards before the last trick.
+// Expects checkRoundCards to have passed.
+template <typename Round, typename Next>
+void checkInPlay(const Round& r, Problems& p, Next next) {
+  const GameShape& shape = p.shape();
+  p.require(r.remainingDeck.empty(), "cards are left in remainingDeck during play");
+  std::vector<bool> played(static_cast<std::size_t>(shape.seats), false);
+  int seat = r.currentTrick.leadSeat;
+  for (const TrickPlay& play : r.currentTrick.plays) {
+    p.require(play.seat == seat, "the current trick is not played in turn from its lead seat");
+    if (p.found()) {
+      return;
+    }
+    played[static_cast<std::size_t>(seat)] = true;
+    seat = next(seat);
+  }
+  p.require(r.turnSeat == seat, "turnSeat is not the seat after the last play of the current trick");
+  const int finished = static_cast<int>(r.trickHistory.size());
+  for (std::size_t s = 0; s < played.size(); ++s) {
+    const int left = shape.handSize - finished - (played[s] ? 1 : 0);
+    p.require(static_cast<int>(r.hands[s].size()) == left,
+              "seat " + std::to_string(s) + " holds " + std::to_string(r.hands[s].size()) + " cards, not the " +
+                  std::to_string(left) + " left after the tricks played");
+  }
+}
+
+// Each finished trick counts once for its winner's team (seat & 1 in both
+// games). Expects checkRoundCards to have passed.
+template <typename Round>
+void checkTrickCounts(const Round& r, Problems& p) {
+  int won[2] = {0, 0};
+  for (const CompletedTrick& trick : r.trickHistory) {
+    ++won[trick.winnerSeat & 1];
+  }
+  p.require(r.tricksWon[0] == won[0] && r.tricksWon[1] == won[1], "tricksWon does not count the finished tricks");
 }
 
 // A full roster listed by seat, the own seat (when given) among it, and the

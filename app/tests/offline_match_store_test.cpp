@@ -4,8 +4,10 @@
 // flush at exit).
 
 #include "engine/match.h"
+#include "engine/round.h"
 #include "engine/types.h"
 #include "engine/yorn/match.h"
+#include "engine/yorn/round.h"
 #include "engine/yorn/types.h"
 #include "engine_test_support.h"
 #include "offline/offline_match_store.h"
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -274,6 +277,145 @@ TEST_F(OfflineDraftTest, SeatSevenInATrickIsRefused) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("seat"), std::string::npos) << lines[0];
 }
+
+// --- card layouts the engine never produces ---
+
+// Real states, as the engine's rules leave them.
+enum class Stage { kavroTrump, kavroPlaying, kavroSecondTrick, yornCut, yornBidding, yornPlaying };
+
+MatchState kavroPlayed(int plays) {
+  MatchState match = createMatch(roster(4)).match;
+  RoundState round = *cutDeck(match.round, match.round.hakemSeat, 20).round;
+  round = *declareTrump(round, round.hakemSeat, Suit::h).round;
+  for (int i = 0; i < plays; ++i) {
+    const auto& hand = round.hands.at(static_cast<std::size_t>(round.turnSeat));
+    const std::optional<Suit> lead =
+        round.currentTrick.plays.empty() ? std::nullopt : std::optional<Suit>(round.currentTrick.plays.front().card.suit);
+    round = *playCard(round, round.turnSeat, legalMoves(hand, lead).front()).round;
+  }
+  match.round = round;
+  return match;
+}
+
+Json realMatch(Stage stage) {
+  switch (stage) {
+    case Stage::kavroTrump: {
+      MatchState match = createMatch(roster(4)).match;
+      match.round = *cutDeck(match.round, match.round.hakemSeat, 20).round;
+      return match.toJson();
+    }
+    case Stage::kavroPlaying: return kavroPlayed(1).toJson();
+    case Stage::kavroSecondTrick: return kavroPlayed(5).toJson();
+    case Stage::yornCut: return yornMatch();
+    case Stage::yornBidding:
+    case Stage::yornPlaying: {
+      yorn::MatchState match = yorn::createMatch(roster(6));
+      yorn::RoundState round = *yorn::cutDeck(match.round, match.round.bidOrder.front(), 10).round;
+      if (stage == Stage::yornPlaying) {
+        round = *yorn::placeBid(round, round.bidTurnSeat, 8).round;
+        const auto& hand = round.hands.at(static_cast<std::size_t>(round.turnSeat));
+        round = *yorn::playCard(round, round.turnSeat, yorn::legalMoves(hand, std::nullopt).front()).round;
+      }
+      match.round = round;
+      return match.toJson();
+    }
+  }
+  return Json::object();
+}
+
+bool isYorn(Stage stage) { return stage >= Stage::yornCut; }
+
+struct LayoutCase {
+  const char* name;
+  Stage stage;
+  std::function<void(Json& round)> tamper;
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
+
+// The first seat holding a card other than the seat to play.
+std::size_t otherHolder(const Json& round) {
+  for (std::size_t seat = 0; seat < round["hands"].size(); ++seat) {
+    if (!round["hands"][seat].empty() && round["turnSeat"] != seat) return seat;
+  }
+  return 0;
+}
+
+class OfflineDraftLayout : public OfflineDraftTest, public testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(OfflineDraftLayout, IsLoggedAndNotOffered) {
+  const LayoutCase& c = GetParam();
+  OfflineMatchDraft draft;
+  draft.gameType = isYorn(c.stage) ? GameType::yorn : GameType::kavro;
+  draft.players = slots(isYorn(c.stage) ? 6 : 4);
+  draft.match = realMatch(c.stage);
+  ASSERT_TRUE(OfflineMatchDraft::fromJson(draft.toJson())) << "the real state itself was refused";
+
+  c.tamper(draft.match["round"]);
+  LogCapture log;
+  EXPECT_FALSE(OfflineMatchDraft::fromJson(draft.toJson()));
+  EXPECT_EQ(log.startingWith(kDraftFailed).size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OfflineDraftLayout,
+    testing::Values(
+        // Four-player rounds.
+        LayoutCase{"trump_without_cards", Stage::kavroTrump,
+                   [](Json& r) {
+                     r["hands"] = Json::parse("[[],[],[],[]]");
+                     r["remainingDeck"] = Json::array();
+                   }},
+        LayoutCase{"deferral_with_empty_deck", Stage::kavroTrump, [](Json& r) { r["remainingDeck"] = Json::array(); }},
+        LayoutCase{"cut_after_the_deal", Stage::kavroTrump, [](Json& r) { r["phase"] = "awaiting_cut"; }},
+        LayoutCase{"reveal_before_the_second_packet", Stage::kavroTrump,
+                   [](Json& r) {
+                     r["phase"] = "awaiting_deferred_reveal";
+                     r["deferredTrumpPosition"] = 11;
+                   }},
+        LayoutCase{"card_missing_in_play", Stage::kavroPlaying,
+                   [](Json& r) { r["hands"][otherHolder(r)].erase(0); }},
+        LayoutCase{"card_moved_between_hands", Stage::kavroSecondTrick,
+                   [](Json& r) {
+                     const std::size_t from = otherHolder(r);
+                     r["hands"][r["turnSeat"].get<std::size_t>()].push_back(r["hands"][from][0]);
+                     r["hands"][from].erase(0);
+                   }},
+        LayoutCase{"card_back_in_the_deck", Stage::kavroPlaying,
+                   [](Json& r) {
+                     const std::size_t from = otherHolder(r);
+                     r["remainingDeck"].push_back(r["hands"][from][0]);
+                     r["hands"][from].erase(0);
+                   }},
+        LayoutCase{"turn_back_to_the_lead", Stage::kavroPlaying,
+                   [](Json& r) { r["turnSeat"] = r["currentTrick"]["leadSeat"]; }},
+        LayoutCase{"tricks_won_uncounted", Stage::kavroSecondTrick, [](Json& r) { r["tricksWon"] = Json::array({0, 0}); }},
+        // Six-player hands.
+        LayoutCase{"cut_without_bid_order", Stage::yornCut, [](Json& r) { r["bidOrder"] = Json::array(); }},
+        LayoutCase{"cut_with_the_dealer_first", Stage::yornCut,
+                   [](Json& r) {
+                     Json& order = r["bidOrder"];
+                     order.insert(order.begin(), r["dealerSeat"]);
+                     order.erase(order.size() - 1);
+                   }},
+        LayoutCase{"cut_in_the_third_bidding_round", Stage::yornCut, [](Json& r) { r["biddingRound"] = 3; }},
+        LayoutCase{"cut_deck_short", Stage::yornCut, [](Json& r) { r["remainingDeck"].erase(0); }},
+        LayoutCase{"second_round_before_the_second_deal", Stage::yornBidding,
+                   [](Json& r) {
+                     r["biddingRound"] = 2;
+                     r["bidMinimum"] = 7;
+                   }},
+        LayoutCase{"bidding_with_the_deck_gone", Stage::yornBidding, [](Json& r) { r["remainingDeck"] = Json::array(); }},
+        LayoutCase{"no_bid_before_the_second_deal", Stage::yornBidding,
+                   [](Json& r) {
+                     r["phase"] = "no_bid";
+                     r["outcome"] = yorn::HandOutcome{0, 1, std::nullopt}.toJson();
+                   }},
+        LayoutCase{"yorn_card_missing_in_play", Stage::yornPlaying,
+                   [](Json& r) { r["hands"][otherHolder(r)].erase(0); }},
+        LayoutCase{"yorn_turn_skips_a_seat", Stage::yornPlaying,
+                   [](Json& r) { r["turnSeat"] = (r["turnSeat"].get<int>() + 1) % 6; }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // --- the store ---
 

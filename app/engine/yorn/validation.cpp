@@ -2,6 +2,8 @@
 
 #include "engine/validation_checks.h"
 
+#include <vector>
+
 namespace zolv::yorn {
 
 namespace {
@@ -10,6 +12,39 @@ using validation::Problems;
 
 constexpr validation::GameShape kShape{6, "six", 8, 48, 3, "hand"};
 constexpr int kMaxBid = 8;
+// The rules' deal: five cards each at the cut, three more after the first
+// bidding round (or at once on a bid of eight). A hand ends when the bidders
+// have taken their bid or the others the rest of nine.
+constexpr int kFirstDeal = 5;
+constexpr int kTargetSum = 9;
+// A new hand opens the first bidding round at six.
+constexpr int kFirstMinimum = 6;
+
+// Play, dealing and bidding pass from seat s to seat s + 1.
+int nextSeat(int seat) { return (seat + 1) % kShape.seats; }
+
+// The bidding order of a bidding round: the five seats from the dealer's
+// right in rounds 1 and 2, the dealer alone in round 3.
+std::vector<int> bidOrderFor(int dealer, int biddingRound) {
+  if (biddingRound == 3) {
+    return {dealer};
+  }
+  std::vector<int> order;
+  for (int step = 1; step < kShape.seats; ++step) {
+    order.push_back((dealer + step) % kShape.seats);
+  }
+  return order;
+}
+
+// The bidding state of a hand before its cut, as every new hand opens it.
+void checkNewHand(const RoundState& r, Problems& p) {
+  p.require(r.biddingRound == 1 && r.bidMinimum == kFirstMinimum && !r.highestBid,
+            "a hand awaiting the cut is not at the opening of the bidding");
+  p.require(r.bidOrder == bidOrderFor(r.dealerSeat, 1), "a hand awaiting the cut does not bid from the dealer's right");
+  p.require(r.bidStep == 0 && r.bidTurnSeat == nextSeat(r.dealerSeat) && !r.bidderSeat,
+            "a hand awaiting the cut is not at the opening of the bidding");
+  p.require(!r.pendingKavroSeat && !r.outcome, "a hand awaiting the cut carries play");
+}
 
 void checkRound(const RoundState& r, Problems& p) {
   p.require(r.handNumber >= 0, "handNumber is negative");
@@ -39,22 +74,52 @@ void checkRound(const RoundState& r, Problems& p) {
     p.team(r.outcome->awardedTeam, "outcome awardedTeam");
     p.require(r.outcome->points >= 0, "outcome points are negative");
   }
+  if (p.found()) {
+    return;
+  }
+  validation::checkTrickCounts(r, p);
 
+  // Where the cards are in each phase follows from the deal: the full deck
+  // before the cut, five cards each through the first bidding round, all
+  // eight from then on, then one fewer for each trick a seat played to.
   switch (r.phase) {
+    case RoundPhase::awaitingCut:
+      checkNewHand(r, p);
+      validation::checkDealt(r, p, 0, kShape.deckSize);
+      break;
     case RoundPhase::bidding:
       p.require(r.bidStep < static_cast<int>(r.bidOrder.size()), "bidStep lies outside bidOrder");
+      p.require(r.bidOrder == bidOrderFor(r.dealerSeat, r.biddingRound), "bidOrder is not the bidding round's order");
+      if (!p.found()) {
+        p.require(r.bidTurnSeat == r.bidOrder[static_cast<std::size_t>(r.bidStep)], "bidTurnSeat is not the seat at bidStep");
+      }
+      if (r.biddingRound == 1) {
+        validation::checkDealt(r, p, kFirstDeal, kShape.deckSize - kShape.seats * kFirstDeal);
+      } else {
+        validation::checkDealt(r, p, kShape.handSize, 0);
+      }
       break;
     case RoundPhase::playing:
       p.require(r.bidderSeat.has_value() && r.highestBid.has_value(), "play without a won bidding");
+      validation::checkInPlay(r, p, nextSeat);
+      if (!p.found()) {
+        const int bid = r.highestBid->amount;
+        const auto bidders = static_cast<std::size_t>(*r.bidderSeat & 1);
+        p.require(r.tricksWon[bidders] < bid && r.tricksWon[1 - bidders] < kTargetSum - bid,
+                  "play goes on after the hand was decided");
+      }
       if (!p.found() && !r.pendingKavroSeat) {
         p.require(!r.hands[static_cast<std::size_t>(r.turnSeat)].empty(), "the seat to play holds no card");
       }
       break;
     case RoundPhase::complete:
+      p.require(r.outcome.has_value(), "a finished hand without an outcome");
+      validation::checkInPlay(r, p, nextSeat);
+      p.require(r.currentTrick.plays.empty(), "a finished hand with a trick in progress");
+      break;
     case RoundPhase::noBid:
       p.require(r.outcome.has_value(), "a finished hand without an outcome");
-      break;
-    case RoundPhase::awaitingCut:
+      validation::checkDealt(r, p, kShape.handSize, 0);
       break;
   }
 }
