@@ -36,6 +36,13 @@ std::unique_ptr<OfflineKavroSession> OfflineKavroSession::fromSaved(int aiLevel,
       new OfflineKavroSession(Resumed{}, aiLevel, std::move(match), mySeat, std::move(players)));
 }
 
+std::unique_ptr<OfflineKavroSession> OfflineKavroSession::fromDraft(const OfflineMatchDraft& draft) {
+  std::vector<PlayerInfo> roster = draft.roster();
+  MatchState match = draft.checkedKavroMatch();
+  match.players = mergeRosterIdentity(match.players, roster);
+  return fromSaved(draft.aiLevel, std::move(match), draft.mySeat, std::move(roster));
+}
+
 OfflineKavroSession::~OfflineKavroSession() = default;
 
 void OfflineKavroSession::startMatch() {

@@ -34,6 +34,13 @@ std::unique_ptr<OfflineYornSession> OfflineYornSession::fromSaved(int aiLevel, y
       new OfflineYornSession(Resumed{}, aiLevel, std::move(match), mySeat, std::move(players)));
 }
 
+std::unique_ptr<OfflineYornSession> OfflineYornSession::fromDraft(const OfflineMatchDraft& draft) {
+  std::vector<PlayerInfo> roster = draft.roster();
+  yorn::MatchState match = draft.checkedYornMatch();
+  match.players = mergeRosterIdentity(match.players, roster);
+  return fromSaved(draft.aiLevel, std::move(match), draft.mySeat, std::move(roster));
+}
+
 OfflineYornSession::~OfflineYornSession() = default;
 
 std::vector<Json> OfflineYornSession::eventMaps(const Json& events) {

@@ -7,6 +7,7 @@
 
 #include "engine/yorn/round.h"
 #include "engine/yorn/types.h"
+#include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "session/offline_stream.h"
 
@@ -35,6 +36,13 @@ class OfflineYornSession : public YornGameSession, private OfflineStream::Host {
 
   // A resumed match: version 0, no turn open, nothing emitted until a stream
   // handler is set.
+  // A resumed draft: its level and seat, its slots as the roster, its match
+  // read and checked, with the roster's names and avatars on the players; then
+  // as fromSaved. A draft that is not a valid match of this game, or whose
+  // slots do not seat it, throws (InvalidStateError when well-formed) before
+  // anything reaches the engine.
+  static std::unique_ptr<OfflineYornSession> fromDraft(const OfflineMatchDraft& draft);
+
   static std::unique_ptr<OfflineYornSession> fromSaved(int aiLevel, yorn::MatchState match, int mySeat,
                                                        std::vector<PlayerInfo> players);
 

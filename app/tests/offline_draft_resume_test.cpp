@@ -4,6 +4,7 @@
 
 #include "engine/round.h"
 #include "engine/types.h"
+#include "engine/validation.h"
 #include "engine/yorn/round.h"
 #include "engine/yorn/types.h"
 #include "engine_test_support.h"
@@ -18,6 +19,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace zolv {
@@ -43,29 +45,6 @@ OfflineMatchDraft draftOf(const Session& session, GameType type) {
   draft.savedAt = 1718000000000;
   draft.match = session.match().toJson();
   return draft;
-}
-
-std::vector<PlayerInfo> rosterOf(const OfflineMatchDraft& draft) {
-  std::vector<PlayerInfo> roster;
-  for (const OfflinePlayerSlot& slot : draft.players) {
-    roster.push_back(PlayerInfo{slot.seat, slot.name, slot.isBot, slot.avatarId});
-  }
-  return roster;
-}
-
-// A resumed session: the draft's roster put back on the match's players.
-std::unique_ptr<OfflineKavroSession> resumeKavro(const OfflineMatchDraft& draft) {
-  const auto roster = rosterOf(draft);
-  MatchState match = MatchState::fromJson(draft.match);
-  match.players = mergeRosterIdentity(match.players, roster);
-  return OfflineKavroSession::fromSaved(draft.aiLevel, std::move(match), draft.mySeat, roster);
-}
-
-std::unique_ptr<OfflineYornSession> resumeYorn(const OfflineMatchDraft& draft) {
-  const auto roster = rosterOf(draft);
-  yorn::MatchState match = yorn::MatchState::fromJson(draft.match);
-  match.players = mergeRosterIdentity(match.players, roster);
-  return OfflineYornSession::fromSaved(draft.aiLevel, std::move(match), draft.mySeat, roster);
 }
 
 void moveKavro(OfflineKavroSession& session) {
@@ -147,7 +126,7 @@ TEST_F(OfflineDraftResumeTest, FourPlayerMatchPlaysOnToTheEnd) {
 
   const OfflineMatchDraft loaded = throughTheStore(saved);
   EXPECT_EQ(loaded, saved);
-  auto resumed = resumeKavro(loaded);
+  auto resumed = OfflineKavroSession::fromDraft(loaded);
   EXPECT_EQ(resumed->match(), atSave);
   EXPECT_EQ(resumed->players().front().name, "Me");
 
@@ -176,7 +155,7 @@ TEST_F(OfflineDraftResumeTest, SixPlayerMatchPlaysOnToTheEnd) {
   const OfflineMatchDraft loaded = throughTheStore(saved);
   EXPECT_EQ(loaded, saved);
   EXPECT_EQ(loaded.gameType, GameType::yorn);
-  auto resumed = resumeYorn(loaded);
+  auto resumed = OfflineYornSession::fromDraft(loaded);
   EXPECT_EQ(resumed->match(), atSave);
 
   StreamRecorder after;
@@ -185,6 +164,56 @@ TEST_F(OfflineDraftResumeTest, SixPlayerMatchPlaysOnToTheEnd) {
   EXPECT_EQ(resumed->match().status, MatchStatus::complete);
   after.audit.finish();
   EXPECT_TRUE(after.audit.clean()) << after.audit.problems().front();
+}
+
+// A draft that the store would refuse is refused by fromDraft too, before
+// any of it reaches the engine.
+TEST_F(OfflineDraftResumeTest, FromDraftRefusesWhatTheStoreRefuses) {
+  OfflineKavroSession kavro(1, std::nullopt, std::string("Me"));
+  const OfflineMatchDraft kavroDraft = draftOf(kavro, GameType::kavro);
+  OfflineYornSession yorn(1, std::nullopt, std::string("Me"));
+  const OfflineMatchDraft yornDraft = draftOf(yorn, GameType::yorn);
+  ASSERT_NO_THROW(OfflineKavroSession::fromDraft(kavroDraft));
+  ASSERT_NO_THROW(OfflineYornSession::fromDraft(yornDraft));
+
+  const std::vector<std::pair<const char*, std::function<void(OfflineMatchDraft&)>>> tampers{
+      {"no slots", [](OfflineMatchDraft& d) { d.players.clear(); }},
+      {"a slot short", [](OfflineMatchDraft& d) { d.players.pop_back(); }},
+      {"seat 300", [](OfflineMatchDraft& d) { d.players.back().seat = 300; }},
+      {"a bot flag changed", [](OfflineMatchDraft& d) { d.players.front().isBot = true; }},
+      {"a card short", [](OfflineMatchDraft& d) { d.match["round"]["remainingDeck"].erase(0); }},
+      {"own seat outside", [](OfflineMatchDraft& d) { d.mySeat = 6; }},
+  };
+  for (const auto& [name, tamper] : tampers) {
+    OfflineMatchDraft badKavro = kavroDraft;
+    tamper(badKavro);
+    EXPECT_THROW(OfflineKavroSession::fromDraft(badKavro), InvalidStateError) << name;
+    OfflineMatchDraft badYorn = yornDraft;
+    tamper(badYorn);
+    EXPECT_THROW(OfflineYornSession::fromDraft(badYorn), InvalidStateError) << name;
+  }
+  // A draft of the other game.
+  EXPECT_THROW(OfflineKavroSession::fromDraft(yornDraft), InvalidStateError);
+  EXPECT_THROW(OfflineYornSession::fromDraft(kavroDraft), InvalidStateError);
+}
+
+// Restart deals a new match to the draft's roster.
+TEST_F(OfflineDraftResumeTest, RestartAfterResumeSeatsTheDraftRoster) {
+  OfflineKavroSession kavro(1, std::string("fox"), std::string("Me"));
+  auto resumedKavro = OfflineKavroSession::fromDraft(draftOf(kavro, GameType::kavro));
+  StreamRecorder kavroStream;
+  resumedKavro->setStreamHandler(kavroStream.handler());
+  resumedKavro->restart();
+  EXPECT_EQ(resumedKavro->match().status, MatchStatus::inProgress);
+  EXPECT_EQ(resumedKavro->match().players, kavro.players());
+
+  OfflineYornSession yorn(1, std::nullopt, std::string("Me"));
+  auto resumedYorn = OfflineYornSession::fromDraft(draftOf(yorn, GameType::yorn));
+  StreamRecorder yornStream;
+  resumedYorn->setStreamHandler(yornStream.handler());
+  resumedYorn->restart();
+  EXPECT_EQ(resumedYorn->match().status, MatchStatus::inProgress);
+  EXPECT_EQ(resumedYorn->match().players, yorn.players());
 }
 
 }  // namespace
