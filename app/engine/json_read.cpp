@@ -1,6 +1,7 @@
 #include "engine/json_read.h"
 
 #include <limits>
+#include <string>
 
 namespace zolv::json_read {
 
@@ -9,6 +10,19 @@ namespace {
 std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
 
 }  // namespace
+
+Json parseOutside(std::string_view text) {
+  // The parser itself keeps its nesting on the heap; the callback stops it at
+  // the first container that would open one level too deep.
+  const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= kMaxOutsideDepth) {
+      throw TypeError("the JSON text nests deeper than " + std::to_string(kMaxOutsideDepth) + " levels");
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), limitDepth);
+}
 
 const Json& object(const Json& value, std::string_view what) {
   if (!value.is_object()) {

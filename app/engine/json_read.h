@@ -40,6 +40,16 @@ class ArgumentError : public std::invalid_argument {
 
 namespace json_read {
 
+// The deepest nesting of objects and arrays that text from outside may have.
+inline constexpr int kMaxOutsideDepth = 64;
+
+// Parses text from outside (a stored draft, a game-server message). Nesting
+// deeper than kMaxOutsideDepth is a TypeError, found while parsing, before
+// anything that deep is built: copying, comparing, writing and destroying a
+// value recurse on its depth, so a deeper one could exhaust the stack. Text
+// that is not JSON throws the parser's error.
+Json parseOutside(std::string_view text);
+
 // The object itself must be a JSON object.
 const Json& object(const Json& value, std::string_view what);
 

@@ -188,7 +188,9 @@ QFuture<void> OfflineMatchStore::load() {
     const std::optional<std::string> text = store().getString(kStorageKey);
     std::optional<OfflineMatchDraft> next;
     if (text && !text->empty()) {
-      const Json json = Json::parse(*text);
+      // Outside text: nesting is bounded, so that no later copy or write of
+      // it can run out of stack.
+      const Json json = json_read::parseOutside(*text);
       if (!json.is_object()) {
         throw TypeError("the stored draft is " + std::string(json.type_name()) + ", not an object");
       }

@@ -282,5 +282,31 @@ TEST(EngineTypesViews, MatchViewReadsAsPlayerViewAndRoundTrips) {
             R"("currentTrick":{"leadSeat":0,"plays":[]},"tricksWon":[3,2],"roundWins":[1,4],"roundNumber":5})");
 }
 
+// Text from outside may nest 64 levels and no more; deeper text is refused
+// while parsing, however deep it goes, so nothing recurses on its depth.
+TEST(EngineTypesOutsideText, NestingIsBoundedAtSixtyFour) {
+  // `depth` containers around the value 1.
+  const auto nested = [](int depth, const std::string& open, const std::string& close) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += open;
+    text += "1";
+    for (int i = 0; i < depth; ++i) text += close;
+    return text;
+  };
+  EXPECT_EQ(json_read::parseOutside(R"({"a":[1,{"b":null}]})"), parse(R"({"a":[1,{"b":null}]})"));
+  EXPECT_NO_THROW(json_read::parseOutside(nested(64, "[", "]")));
+  EXPECT_NO_THROW(json_read::parseOutside("[" + nested(63, "{\"k\":", "}") + "]"));
+  for (const std::string& text : {nested(65, "[", "]"), nested(65, "{\"k\":", "}"), nested(200000, "[", "]"),
+                                  "{\"x\":" + nested(100000, "[", "") /* cut short as well */}) {
+    try {
+      json_read::parseOutside(text);
+      ADD_FAILURE() << "a text nested too deep was read";
+    } catch (const TypeError& e) {
+      EXPECT_NE(std::string(e.what()).find("64"), std::string::npos) << e.what();
+    }
+  }
+  EXPECT_THROW(json_read::parseOutside("{\"a\":"), Json::parse_error);
+}
+
 }  // namespace
 }  // namespace zolv

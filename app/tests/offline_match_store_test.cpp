@@ -510,6 +510,30 @@ TEST_F(OfflineStoreTest, StoredTamperedDraftIsNotOffered) {
   EXPECT_TRUE(log.startingWith(kLoadFailed).empty());
 }
 
+// An unknown key nested tens of thousands deep, in the draft and in its
+// match: refused while parsing, so nothing recurses on its depth; the text
+// stays stored.
+TEST_F(OfflineStoreTest, DeeplyNestedDraftIsLoggedAndDropped) {
+  const std::string draft = kavroDraft().toJson().dump();
+  const std::string deepArrays = std::string(50000, '[') + std::string(50000, ']');
+  std::string deepObjects;
+  for (int i = 0; i < 30000; ++i) deepObjects += "{\"x\":";
+  deepObjects += "1" + std::string(30000, '}');
+  const std::size_t match = draft.find("\"match\":{") + 9;
+  for (const std::string& text : {draft.substr(0, draft.size() - 1) + ",\"extra\":" + deepArrays + "}",
+                                  draft.substr(0, match) + "\"extra\":" + deepObjects + "," + draft.substr(match)}) {
+    store_.save(kavroDraft());
+    backing_.setString("kavro:offlineMatchDraft", text);
+    LogCapture log;
+    store_.load();
+    EXPECT_FALSE(store_.draft());
+    const auto lines = log.startingWith(kLoadFailed);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("64"), std::string::npos) << lines[0];
+    EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), text);
+  }
+}
+
 TEST_F(OfflineStoreTest, FailingReadLogsAndDropsTheDraft) {
   store_.save(kavroDraft());
   backing_.failReads = true;

@@ -78,7 +78,9 @@ struct LobbySeat {
   friend bool operator==(const LobbySeat&, const LobbySeat&) = default;
 };
 
-// Game-server messages mapped onto stream items.
+// Game-server messages mapped onto stream items. They take the message
+// already parsed: the text that the server sends is parsed with
+// json_read::parseOutside, which bounds its nesting, never with Json::parse.
 //
 // An event message: "event" (object, copied), "stepEnd" (missing or null
 // counts as true), "payload" (object), "autoPlayed" (only the boolean true
