@@ -118,8 +118,9 @@ void checkRoundCards(const Round& r, Problems& p) {
 template <typename Round>
 void checkDealt(const Round& r, Problems& p, int handCards, int deckCards) {
   for (const std::vector<Card>& hand : r.hands) {
+    const std::string held = std::to_string(hand.size());
     p.require(static_cast<int>(hand.size()) == handCards,
-              "a hand holds " + std::to_string(hand.size()) + " cards where the rules deal " + std::to_string(handCards));
+              "a hand holds " + held + " cards where the rules deal " + std::to_string(handCards));
   }
   p.require(static_cast<int>(r.remainingDeck.size()) == deckCards,
             "remainingDeck holds " + std::to_string(r.remainingDeck.size()) + " cards where the rules leave " +

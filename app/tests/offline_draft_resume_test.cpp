@@ -1,6 +1,8 @@
 // A draft saved in the middle of an offline match, as a player host saves it,
 // goes through the store and its key-value text and comes back as a session
-// that plays on to the end of the match, for both games.
+// that plays on to the end of the match, for both games. A draft that the
+// store would refuse is refused by fromDraft too, and Restart after a resume
+// deals to the draft's roster.
 
 #include "engine/round.h"
 #include "engine/types.h"

@@ -166,7 +166,8 @@ TEST_F(OfflineDraftTest, MinimalDraftTakesTheDefaults) {
   Json json = Json::object();
   json["schemaVersion"] = 1;
   // Slots with the seat and the bot flag only.
-  json["players"] = Json::parse(R"([{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},{"seat":3,"isBot":true}])");
+  json["players"] =
+      Json::parse(R"([{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},{"seat":3,"isBot":true}])");
   json["match"] = kavroMatch();
   const auto draft = OfflineMatchDraft::fromJson(json);
   ASSERT_TRUE(draft);
@@ -241,7 +242,8 @@ INSTANTIATE_TEST_SUITE_P(
                     BadCase{"match_array", R"({"match":[]})"}, BadCase{"match_empty", R"({"match":{}})"},
                     // Rosters that do not seat the match's players one to a seat.
                     BadCase{"players_empty", R"({"players":[]})"},
-                    BadCase{"three_slots", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true}]})"},
+                    BadCase{"three_slots",
+                            R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true}]})"},
                     BadCase{"five_slots", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},
                                                          {"seat":3,"isBot":true},{"seat":4,"isBot":true}]})"},
                     BadCase{"seat_300", R"({"players":[{"seat":0},{"seat":1,"isBot":true},{"seat":2,"isBot":true},
@@ -289,8 +291,9 @@ MatchState kavroPlayed(int plays) {
   round = *declareTrump(round, round.hakemSeat, Suit::h).round;
   for (int i = 0; i < plays; ++i) {
     const auto& hand = round.hands.at(static_cast<std::size_t>(round.turnSeat));
-    const std::optional<Suit> lead =
-        round.currentTrick.plays.empty() ? std::nullopt : std::optional<Suit>(round.currentTrick.plays.front().card.suit);
+    const std::optional<Suit> lead = round.currentTrick.plays.empty()
+                                         ? std::nullopt
+                                         : std::optional<Suit>(round.currentTrick.plays.front().card.suit);
     round = *playCard(round, round.turnSeat, legalMoves(hand, lead).front()).round;
   }
   match.round = round;
@@ -389,7 +392,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         LayoutCase{"turn_back_to_the_lead", Stage::kavroPlaying,
                    [](Json& r) { r["turnSeat"] = r["currentTrick"]["leadSeat"]; }},
-        LayoutCase{"tricks_won_uncounted", Stage::kavroSecondTrick, [](Json& r) { r["tricksWon"] = Json::array({0, 0}); }},
+        LayoutCase{"tricks_won_uncounted", Stage::kavroSecondTrick,
+                   [](Json& r) { r["tricksWon"] = Json::array({0, 0}); }},
         // Six-player hands.
         LayoutCase{"cut_without_bid_order", Stage::yornCut, [](Json& r) { r["bidOrder"] = Json::array(); }},
         LayoutCase{"cut_with_the_dealer_first", Stage::yornCut,
@@ -405,7 +409,8 @@ INSTANTIATE_TEST_SUITE_P(
                      r["biddingRound"] = 2;
                      r["bidMinimum"] = 7;
                    }},
-        LayoutCase{"bidding_with_the_deck_gone", Stage::yornBidding, [](Json& r) { r["remainingDeck"] = Json::array(); }},
+        LayoutCase{"bidding_with_the_deck_gone", Stage::yornBidding,
+                   [](Json& r) { r["remainingDeck"] = Json::array(); }},
         LayoutCase{"no_bid_before_the_second_deal", Stage::yornBidding,
                    [](Json& r) {
                      r["phase"] = "no_bid";

@@ -91,7 +91,8 @@ void checkRound(const RoundState& r, Problems& p) {
       p.require(r.bidStep < static_cast<int>(r.bidOrder.size()), "bidStep lies outside bidOrder");
       p.require(r.bidOrder == bidOrderFor(r.dealerSeat, r.biddingRound), "bidOrder is not the bidding round's order");
       if (!p.found()) {
-        p.require(r.bidTurnSeat == r.bidOrder[static_cast<std::size_t>(r.bidStep)], "bidTurnSeat is not the seat at bidStep");
+        p.require(r.bidTurnSeat == r.bidOrder[static_cast<std::size_t>(r.bidStep)],
+                  "bidTurnSeat is not the seat at bidStep");
       }
       if (r.biddingRound == 1) {
         validation::checkDealt(r, p, kFirstDeal, kShape.deckSize - kShape.seats * kFirstDeal);
