@@ -31,6 +31,7 @@
 namespace zolv {
 namespace {
 
+using testing_support::draftOf;
 using testing_support::StreamRecorder;
 
 constexpr int kStepLimit = 200000;
@@ -171,19 +172,6 @@ TEST_F(RealPlayChecks, SixPlayerMatchesPassAtEveryStep) {
 }
 
 // --- through the offline sessions, as drafts ---
-
-template <typename Session>
-OfflineMatchDraft draftOf(const Session& session, GameType type) {
-  OfflineMatchDraft draft;
-  draft.gameType = type;
-  draft.aiLevel = session.aiLevel();
-  draft.mySeat = session.mySeat();
-  for (const PlayerInfo& player : session.players()) {
-    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
-  }
-  draft.match = session.match().toJson();
-  return draft;
-}
 
 // Records the stream and reads the session's match back as a stored draft
 // after every step, the bots' included.

@@ -27,26 +27,12 @@
 namespace zolv {
 namespace {
 
+using testing_support::draftOf;
 using testing_support::StreamRecorder;
 
 std::optional<Suit> leadOf(const CurrentTrick& trick) {
   if (trick.plays.empty()) return std::nullopt;
   return trick.plays.front().card.suit;
-}
-
-// The host's draft of an offline session's match.
-template <typename Session>
-OfflineMatchDraft draftOf(const Session& session, GameType type) {
-  OfflineMatchDraft draft;
-  draft.gameType = type;
-  draft.aiLevel = session.aiLevel();
-  draft.mySeat = session.mySeat();
-  for (const PlayerInfo& player : session.players()) {
-    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
-  }
-  draft.savedAt = 1718000000000;
-  draft.match = session.match().toJson();
-  return draft;
 }
 
 void moveKavro(OfflineKavroSession& session) {

@@ -4,6 +4,7 @@
 // the stream, and a counter of change notifications.
 
 #include "multiplayer/protocol/wire.h"
+#include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "session/stream_audit.h"
 
@@ -46,5 +47,20 @@ struct NotificationCounter {
   int count = 0;
   QObject context;  // ends the connection with the counter
 };
+
+// The host's draft of an offline session's match.
+template <typename Session>
+OfflineMatchDraft draftOf(const Session& session, GameType type) {
+  OfflineMatchDraft draft;
+  draft.gameType = type;
+  draft.aiLevel = session.aiLevel();
+  draft.mySeat = session.mySeat();
+  for (const PlayerInfo& player : session.players()) {
+    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
+  }
+  draft.savedAt = 1718000000000;
+  draft.match = session.match().toJson();
+  return draft;
+}
 
 }  // namespace zolv::testing_support
