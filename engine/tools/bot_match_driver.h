@@ -206,6 +206,17 @@ class MatchDriver {
   }
 
  protected:
+  using ViewExport = char* (*)(const char*, std::uint8_t);
+  using ChooseExport = char* (*)(const char*);
+
+  // The card the bot of `seat` plays at its level: the seat's match view
+  // through `view_of`, then the level's chooser (level 1, 2, else 3).
+  Json bot_card(ViewExport view_of, const std::array<ChooseExport, 3>& choosers, unsigned seat) const {
+    const std::string view = take_text(view_of(match_.dump().c_str(), static_cast<std::uint8_t>(seat)));
+    const std::uint8_t level = levels_.at(seat);
+    return take(choosers.at(level == 1 ? 0 : level == 2 ? 1 : 2)(view.c_str()));
+  }
+
   static std::string players() {
     Json players = Json::array();
     for (std::size_t s = 0; s < Seats; ++s) players.push_back({{"seat", s}, {"isBot", true}});
@@ -275,11 +286,8 @@ class FourDriver : public MatchDriver<FourDriver, 4> {
         result = take(reveal_deferred_trump_json(text.c_str()));
       } else if (phase == "playing") {
         const unsigned turn = seat_of(round, "turnSeat", 4);
-        const std::string view = take_text(get_match_view_json(match_.dump().c_str(), static_cast<std::uint8_t>(turn)));
-        const std::uint8_t level = levels_.at(turn);
-        const Json card = take(level == 1   ? choose_card_level1_json(view.c_str())
-                               : level == 2 ? choose_card_level2_json(view.c_str())
-                                            : choose_card_level3_json(view.c_str()));
+        const Json card = bot_card(&get_match_view_json,
+                                   {&choose_card_level1_json, &choose_card_level2_json, &choose_card_level3_json}, turn);
         result = take(play_card_json(text.c_str(), static_cast<std::uint8_t>(turn), card.dump().c_str()));
       } else {
         require(false, "unknown phase " + phase, match_);
@@ -427,11 +435,10 @@ class SixDriver : public MatchDriver<SixDriver, 6> {
         result = take(yorn_declare_kavro_json(text.c_str(), static_cast<std::uint8_t>(bidder), suit.dump().c_str()));
       } else if (phase == "playing") {
         const unsigned turn = seat_of(round, "turnSeat", 6);
-        const std::string view = take_text(yorn_get_match_view_json(match_.dump().c_str(), static_cast<std::uint8_t>(turn)));
-        const std::uint8_t level = levels_.at(turn);
-        const Json card = take(level == 1   ? yorn_choose_card_level1_json(view.c_str())
-                               : level == 2 ? yorn_choose_card_level2_json(view.c_str())
-                                            : yorn_choose_card_level3_json(view.c_str()));
+        const Json card = bot_card(&yorn_get_match_view_json,
+                                   {&yorn_choose_card_level1_json, &yorn_choose_card_level2_json,
+                                    &yorn_choose_card_level3_json},
+                                   turn);
         result = take(yorn_play_card_json(text.c_str(), static_cast<std::uint8_t>(turn), card.dump().c_str()));
       } else {
         require(false, "unknown phase " + phase, match_);
