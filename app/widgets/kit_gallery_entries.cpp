@@ -284,6 +284,7 @@ std::vector<GalleryEntry> buildEntries() {
                      QStringLiteral("easeInCubic"), QStringLiteral("easeOutCubic"), QStringLiteral("easeInOutCubic"),
                      QStringLiteral("easeOutBack"), QStringLiteral("trickFly")},
                     QSizeF(800, 420), QMarginsF(0, 0, 0, 0), dark, paintCurvesEntry});
+  addScoreGalleryEntries(entries);
   return entries;
 }
 

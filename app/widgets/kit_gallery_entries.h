@@ -62,4 +62,7 @@ const GalleryEntry* findGalleryEntry(const QString& name);
 // The image's pixels are device pixels: (size + margins) * scale.
 QImage renderGalleryEntry(const QString& name, const GalleryRequest& request);
 
+// Entries kept beside their pieces, one function per topic.
+void addScoreGalleryEntries(std::vector<GalleryEntry>& entries);
+
 }  // namespace zolv
