@@ -20,4 +20,8 @@ TableSoundPlayer& tableSounds() { return installed != nullptr ? *installed : sil
 
 TableSoundPlayer* setTableSounds(TableSoundPlayer* player) { return std::exchange(installed, player); }
 
+void playKotSound() { tableSounds().play(TableSound::kot); }
+
+void playGKotSound() { tableSounds().play(TableSound::gKot); }
+
 }  // namespace zolv

@@ -35,6 +35,12 @@ class RecordingTableSounds final : public TableSoundPlayer {
   std::vector<TableSound> played;
 };
 
+// The slams of a sweep, each started on the installed player and not waited
+// for (muting and playback failures are the player's). The sounds themselves
+// are assets/audio/sfx/kot.wav and g-kot.wav, made by app/tools/sound_gen.
+void playKotSound();
+void playGKotSound();
+
 // Installs a player for a scope and puts the previous one back.
 using ScopedTableSounds = ScopedService<TableSoundPlayer, &setTableSounds>;
 

@@ -285,6 +285,7 @@ std::vector<GalleryEntry> buildEntries() {
                      QStringLiteral("easeOutBack"), QStringLiteral("trickFly")},
                     QSizeF(800, 420), QMarginsF(0, 0, 0, 0), dark, paintCurvesEntry});
   addScoreGalleryEntries(entries);
+  addBannersGalleryEntries(entries);
   return entries;
 }
 

@@ -64,5 +64,6 @@ QImage renderGalleryEntry(const QString& name, const GalleryRequest& request);
 
 // Entries kept beside their pieces, one function per topic.
 void addScoreGalleryEntries(std::vector<GalleryEntry>& entries);
+void addBannersGalleryEntries(std::vector<GalleryEntry>& entries);
 
 }  // namespace zolv
