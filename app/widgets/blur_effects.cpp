@@ -5,6 +5,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -327,8 +328,13 @@ QImage blurredImage(const QImage& image, double sigmaPixels) {
   return out;
 }
 
-bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma) {
+bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma, BackdropBlurCache* cache) {
   QPaintDevice* target = painter.device();
+  if (target != nullptr && target->devType() == QInternal::Widget && painter.paintEngine() != nullptr) {
+    // A widget paints into its window's backing store; on the raster engine
+    // that is an image holding what lies below the widget.
+    target = painter.paintEngine()->paintDevice();
+  }
   if (target == nullptr || target->devType() != QInternal::Image || sigma <= 0) return false;
   auto* image = static_cast<QImage*>(target);
   const QTransform device = painter.deviceTransform();
@@ -339,7 +345,13 @@ bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma) {
   if (region.isEmpty()) return true;
   QImage behind = image->copy(region);
   behind.setDevicePixelRatio(1.0);
-  const QImage blurred = blurredImage(behind, sigmaDevice);
+  QImage blurred;
+  if (cache != nullptr && cache->region == region && cache->sigmaDevice == sigmaDevice && cache->source == behind) {
+    blurred = cache->blurred;
+  } else {
+    blurred = blurredImage(behind, sigmaDevice);
+    if (cache != nullptr) *cache = BackdropBlurCache{region, sigmaDevice, behind, blurred};
+  }
   painter.save();
   painter.setClipPath(area, Qt::IntersectClip);
   painter.setCompositionMode(QPainter::CompositionMode_Source);

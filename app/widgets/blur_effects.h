@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QPainterPath>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 #include <cstdint>
@@ -74,10 +75,26 @@ double shadowReach(const BoxShadow& shadow);
 // ARGB32), sigma in the image's pixels. Edges fade into transparency.
 QImage blurredImage(const QImage& image, double sigmaPixels);
 
-// Replaces what lies behind `area` (painter units) with its blur, when the
-// painter draws into a QImage (pieces rendered into a layer, the render tool).
-// On other devices it does nothing and returns false.
-bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma);
+// What one piece blurred last time: the pixels it found behind it and their
+// blur. A piece that keeps one and finds the same pixels again (a still
+// button over a still backdrop) draws the kept blur without blurring anew.
+struct BackdropBlurCache {
+  QRect region;
+  double sigmaDevice = 0;
+  QImage source;
+  QImage blurred;
+};
+
+// Replaces what lies behind `area` (painter units) with its blur. It reads the
+// pixels that are already painted under the piece on the device the painter
+// ends up drawing into: a QImage (pieces rendered into a layer, the render
+// tool) or, for a widget, the window's raster backing store, where Qt paints
+// the parents and the siblings below a widget before the widget itself. So
+// nothing is painted twice or recursively. On other devices (a GL surface, a
+// printer) it does nothing and returns false. With a cache, equal pixels
+// behind reuse the kept blur.
+bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma,
+                  BackdropBlurCache* cache = nullptr);
 
 // Real blurs computed since start (cache misses), for tests.
 std::uint64_t blurComputations();

@@ -5,6 +5,8 @@
 #include <QPen>
 #include <QRadialGradient>
 
+#include <algorithm>
+
 #include "theme.h"
 #include "widgets/blur_effects.h"
 #include "widgets/paint_layers.h"
@@ -64,6 +66,21 @@ void paintBrandSuitPath(QPainter& painter, QPointF center, const QPainterPath& p
 void paintBrandSpade(QPainter& painter, QPointF center, double size, double opacity, bool drawRim,
                      bool drawGlow) {
   paintBrandSuitPath(painter, center, brandSpadePath(), opacity, size, BrandFinish{drawRim, drawGlow, 0});
+}
+
+BrandSpadeWatermark::BrandSpadeWatermark(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  setFixedSize(static_cast<int>(kSize), static_cast<int>(kSize));
+}
+
+void BrandSpadeWatermark::paint(QPainter& painter, const QRectF& box) {
+  paintBrandSpade(painter, box.center(), std::min(box.width(), box.height()), kOpacity, true, true);
+}
+
+void BrandSpadeWatermark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paint(painter, QRectF(rect()));
 }
 
 }  // namespace zolv

@@ -5,6 +5,8 @@
 
 #include <QPainterPath>
 #include <QPointF>
+#include <QRectF>
+#include <QWidget>
 
 class QPainter;
 
@@ -26,5 +28,22 @@ void paintBrandSuitPath(QPainter& painter, QPointF center, const QPainterPath& p
 // The brand spade in the brand finish.
 void paintBrandSpade(QPainter& painter, QPointF center, double size, double opacity = 1.0,
                      bool drawRim = true, bool drawGlow = true);
+
+// The faint brand spade behind the menus: 220 across at opacity 0.022, with
+// rim and glow, still. Its widget lets every pointer event through.
+class BrandSpadeWatermark : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kSize = 220;
+  static constexpr double kOpacity = 0.022;
+
+  explicit BrandSpadeWatermark(QWidget* parent = nullptr);
+  // Paints the watermark filling the square `box`.
+  static void paint(QPainter& painter, const QRectF& box);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
 
 }  // namespace zolv

@@ -57,12 +57,7 @@ Card requestedCard(const GalleryRequest& request, Card fallback) {
 }
 
 double numberValue(const GalleryRequest& request, const QString& key, double fallback) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const double v = text->toDouble(&ok);
-  if (!ok || !std::isfinite(v)) throw GalleryError(("not a number: " + key + "=" + *text).toStdString());
-  return v;
+  return request.number(key, fallback);
 }
 
 CardSize cardSizeOf(QSizeF size) { return CardSize{size.width(), size.height()}; }
@@ -286,6 +281,8 @@ std::vector<GalleryEntry> buildEntries() {
                     QSizeF(800, 420), QMarginsF(0, 0, 0, 0), dark, paintCurvesEntry});
   addScoreGalleryEntries(entries);
   addBannersGalleryEntries(entries);
+  addChromeGalleryEntries(entries);
+  addBackdropGalleryEntries(entries);
   return entries;
 }
 
@@ -309,6 +306,29 @@ void checkState(const GalleryEntry& entry, const GalleryRequest& request) {
 }  // namespace
 
 bool GalleryRequest::has(const QString& token) const { return state.contains(token); }
+
+double GalleryRequest::number(const QString& key, double fallback) const {
+  const std::optional<QString> text = value(key);
+  if (!text) return fallback;
+  bool ok = false;
+  const double v = text->toDouble(&ok);
+  if (!ok || !std::isfinite(v)) throw GalleryError(("not a number: " + key + "=" + *text).toStdString());
+  return v;
+}
+
+std::optional<QSizeF> GalleryRequest::sizeValue(const QString& key) const {
+  const std::optional<QString> text = value(key);
+  if (!text) return std::nullopt;
+  const QStringList parts = text->toLower().split(QLatin1Char('x'));
+  bool okW = false;
+  bool okH = false;
+  const double w = parts.size() == 2 ? parts[0].toDouble(&okW) : 0;
+  const double h = parts.size() == 2 ? parts[1].toDouble(&okH) : 0;
+  if (!okW || !okH || !(w > 0) || !(h > 0) || w > 8192 || h > 8192) {
+    throw GalleryError(("not a size WxH: " + key + "=" + *text).toStdString());
+  }
+  return QSizeF(w, h);
+}
 
 std::optional<QString> GalleryRequest::value(const QString& key) const {
   const QString prefix = key + QLatin1Char('=');

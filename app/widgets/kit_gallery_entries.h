@@ -42,6 +42,11 @@ struct GalleryRequest {
   bool has(const QString& token) const;
   // The value of a "key=value" token, if present.
   std::optional<QString> value(const QString& key) const;
+  // A "key=number" token's value, or `fallback` without one; a value that is
+  // not a finite number throws GalleryError.
+  double number(const QString& key, double fallback) const;
+  // A "key=WxH" token's value (both sides above 0 and at most 8192).
+  std::optional<QSizeF> sizeValue(const QString& key) const;
 };
 
 struct GalleryEntry {
@@ -65,5 +70,7 @@ QImage renderGalleryEntry(const QString& name, const GalleryRequest& request);
 // Entries kept beside their pieces, one function per topic.
 void addScoreGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBannersGalleryEntries(std::vector<GalleryEntry>& entries);
+void addChromeGalleryEntries(std::vector<GalleryEntry>& entries);
+void addBackdropGalleryEntries(std::vector<GalleryEntry>& entries);
 
 }  // namespace zolv

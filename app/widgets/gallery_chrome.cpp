@@ -1,0 +1,95 @@
+// Gallery entries of the chrome: pill buttons and the page scaffold.
+
+#include <QLabel>
+#include <QPainter>
+
+#include "theme.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/chrome_scaffold.h"
+#include "widgets/frame_clock.h"
+#include "widgets/gallery_support.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/main_tab_shell_scope.h"
+#include "widgets/menu_backdrop.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr double kButtonMargin = 64;
+
+void paintChromeButtonEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  // Something to see through the glass: the menu ground and an accent bar.
+  painter.save();
+  painter.translate(-kButtonMargin, -kButtonMargin);
+  const QSizeF canvas(size.width() + 2 * kButtonMargin, size.height() + 2 * kButtonMargin);
+  MenuBackdropPainter::paintFrame(painter, canvas, 0.5);
+  painter.fillRect(QRectF(canvas.width() * 0.55, 0, 26, canvas.height()), QColor::fromRgba(palette::accent));
+  painter.fillRect(QRectF(canvas.width() * 0.30, 0, 12, canvas.height()), QColor::fromRgba(palette::teamTeal));
+  painter.restore();
+
+  const QString kind = request.value(QStringLiteral("kind")).value_or(QStringLiteral("primary"));
+  ChromeButtonOptions options;
+  options.label = request.value(QStringLiteral("label")).value_or(QStringLiteral("Play offline"));
+  options.height = size.height();
+  options.expand = true;
+  if (kind == QLatin1String("primary")) {
+    options.glassPrimary = true;
+    options.padding = QMarginsF(0, 0, 0, 0);
+    options.labelColor = QColor::fromRgba(0xFFFFFFFF);
+    options.fontSize = 16;
+    options.fontWeight = 800;
+  } else if (kind == QLatin1String("inverted")) {
+    options.inverted = true;
+  } else if (kind == QLatin1String("tinted")) {
+    options.tinted = true;
+  } else if (kind != QLatin1String("secondary")) {
+    throw GalleryError(("unknown kind \"" + kind + "\" (primary, secondary, inverted, tinted)").toStdString());
+  }
+  ChromeButtonLook look;
+  look.enabled = !request.has(QStringLiteral("disabled"));
+  look.hovered = look.enabled && request.has(QStringLiteral("hover"));
+  look.pressed = look.enabled && request.has(QStringLiteral("pressed"));
+  look.hoverProgress = look.hovered ? 1 : 0;
+  look.pressProgress = look.pressed ? 1 : 0;
+  PhysicalButton::paint(painter, size, options, look);
+}
+
+void paintScaffoldEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  FrameClock clock(FrameClock::Mode::manual);
+  TableBackgroundPreference preference;
+  const bool table = request.value(QStringLiteral("style")).has_value();
+  if (table) preference.setStyle(gallery::styleValue(request));
+  auto* body = new QLabel(QStringLiteral("Body"));
+  body->setTextFormat(Qt::PlainText);
+  body->setAlignment(Qt::AlignCenter);
+  body->setFont(fonts::font(22, 700));
+  body->setStyleSheet(QStringLiteral("color: #F2F0EB; background: transparent;"));
+  if (request.has(QStringLiteral("shell"))) {
+    MainTabShellScope shell;
+    auto* scaffold = new ChromeScaffold(body, &preference, table, &shell, &clock);
+    scaffold->resize(size.toSize());
+    gallery::renderWidget(painter, shell, size);
+    return;
+  }
+  ChromeScaffold scaffold(body, &preference, table, nullptr, &clock);
+  gallery::renderWidget(painter, scaffold, size);
+}
+
+}  // namespace
+
+void addChromeGalleryEntries(std::vector<GalleryEntry>& entries) {
+  const QColor dark = QColor::fromRgba(palette::appBackground);
+  entries.push_back({QStringLiteral("chrome_button"),
+                     QStringLiteral("a pill button over something to blur (size: the button)"),
+                     {QStringLiteral("kind=primary|secondary|inverted|tinted"), QStringLiteral("hover"),
+                      QStringLiteral("pressed"), QStringLiteral("disabled"), QStringLiteral("label=TEXT")},
+                     QSizeF(280, 52), QMarginsF(kButtonMargin, kButtonMargin, kButtonMargin, kButtonMargin), dark,
+                     paintChromeButtonEntry});
+  entries.push_back({QStringLiteral("scaffold"),
+                     QStringLiteral("the page scaffold: menu, table background (style=S) or inside the shell"),
+                     {QStringLiteral("style=S"), QStringLiteral("shell")},
+                     QSizeF(480, 320), QMarginsF(0, 0, 0, 0), QColor::fromRgba(0xFF3A2A55), paintScaffoldEntry});
+}
+
+}  // namespace zolv

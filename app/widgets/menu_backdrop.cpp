@@ -1,0 +1,114 @@
+#include "widgets/menu_backdrop.h"
+
+#include <QPainter>
+#include <QRadialGradient>
+
+#include <algorithm>
+
+#include "theme.h"
+#include "widgets/animation_controller.h"
+#include "widgets/blur_effects.h"
+#include "widgets/brand_spade.h"
+#include "widgets/motion_policy.h"
+#include "widgets/suit_paths.h"
+
+namespace zolv {
+
+namespace {
+
+// A suit's 100-unit shape centred on `centre`, scaled, filled with white at
+// `alpha` through a Gaussian of `sigma` canvas pixels.
+void drawGhostSuit(QPainter& painter, QPointF centre, Suit suit, double sigma, double alpha, double scale) {
+  painter.save();
+  painter.translate(centre);
+  painter.scale(scale, scale);
+  painter.translate(-50, -50);
+  // The blur is given in canvas pixels; the painter is scaled by `scale`.
+  blur::fillBlurredPath(painter, suitPath(suit), withAlpha(0xFFFFFFFF, alpha), sigma / scale);
+  painter.restore();
+}
+
+}  // namespace
+
+void MenuBackdropPainter::paintFrame(QPainter& painter, QSizeF size, double phase) {
+  const double w = size.width();
+  const double h = size.height();
+  if (!(w > 0) || !(h > 0)) return;
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setClipRect(QRectF(0, 0, w, h), Qt::IntersectClip);
+  const double a = phase - 0.5;
+  const double s = std::min(w, h);
+
+  const double side = 1.9 * s;
+  const QPointF middle(w / 2, h / 2);
+  const QPointF centre = middle + QPointF(0.02 * a, 0.07 * a - 0.12) * (side / 2);
+  QRadialGradient ground(centre, (0.03 * a + 1.05) * side);
+  ground.setColorAt(0.0, QColor::fromRgba(0xFF14181E));
+  ground.setColorAt(0.55, QColor::fromRgba(0xFF0A0C0F));
+  ground.setColorAt(1.0, QColor::fromRgba(0xFF070809));
+  ground.setSpread(QGradient::PadSpread);
+  painter.fillRect(QRectF(0, 0, w, h), ground);
+
+  drawGhostSuit(painter, QPointF(w * (1.02 + 0.018 * a), h * (0.88 + 0.012 * a)), Suit::s, 42, 0.04,
+                3.4 * s / 100);
+  drawGhostSuit(painter, QPointF(w * (-0.08 - 0.014 * a), h * (0.14 - 0.01 * a)), Suit::h, 38, 0.035,
+                3.0 * s / 100);
+  painter.restore();
+}
+
+MenuBackdrop::MenuBackdrop(bool watermark, QWidget* parent, FrameClock* clock)
+    : QWidget(parent), watermark_(watermark), clock_(clock) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::NoFocus);
+  connect(MotionPolicy::instance(), &MotionPolicy::changed, this, [this] {
+    startOrStop();
+    update();
+  });
+}
+
+double MenuBackdrop::phase() const {
+  if (MotionPolicy::animationsOff() || drift_ == nullptr) return kStillPhase;
+  return drift_->value();
+}
+
+void MenuBackdrop::paint(QPainter& painter, QSizeF size, double phase, bool watermark) {
+  MenuBackdropPainter(phase).paint(painter, size);
+  if (watermark) {
+    const double side = BrandSpadeWatermark::kSize;
+    // Alignment (0.85, -0.55): -1 puts the box at the start, 1 at the end.
+    const QPointF topLeft((size.width() - side) / 2 * (1 + 0.85), (size.height() - side) / 2 * (1 - 0.55));
+    BrandSpadeWatermark::paint(painter, QRectF(topLeft, QSizeF(side, side)));
+  }
+}
+
+void MenuBackdrop::startOrStop() {
+  const bool run = isVisible() && !MotionPolicy::animationsOff();
+  if (!run) {
+    if (drift_ != nullptr) drift_->stop();
+    return;
+  }
+  if (drift_ == nullptr) {
+    drift_ = new AnimationController(kDriftMs, this, clock_);
+    connect(drift_, &AnimationController::valueChanged, this, [this] { update(); });
+  }
+  if (!drift_->isAnimating()) drift_->repeat(true);
+}
+
+void MenuBackdrop::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  startOrStop();
+}
+
+void MenuBackdrop::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  startOrStop();
+}
+
+void MenuBackdrop::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paint(painter, QSizeF(size()), phase(), watermark_);
+}
+
+}  // namespace zolv
