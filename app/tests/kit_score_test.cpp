@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QWidget>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "theme.h"
+#include "widgets/blur_effects.h"
 #include "widgets/curves.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
@@ -246,6 +248,35 @@ TEST_F(KitScoreClock, LedgerLeadCrossingShrinksLeftThenGrowsRightInPink) {
   clock.advance(480);
   const QColor tint = ledger.fillMotion().look().tint;
   EXPECT_GT(tint.red(), tint.green());  // pink towards red, not teal
+}
+
+// A steady motion repaints its glows from the blur cache after its first
+// cycle: the beam sweeping a glowing bar, dots emerging from the badge.
+TEST(KitScoreBlur, SteadyMotionsMakeNoNewBlurAfterTheFirstCycle) {
+  QImage canvas(QSize(600, 120), QImage::Format_ARGB32_Premultiplied);
+  canvas.setDevicePixelRatio(2);
+  const auto cycle = [&] {
+    for (int frame = 0; frame <= 72; ++frame) {
+      const double t = frame / 72.0;
+      canvas.fill(Qt::black);
+      QPainter painter(&canvas);
+      ScoreTrackFill::paint(painter, QRectF(20.25, 20, 180, 8), settledFillLook(teamColor(0), 0.9, true, true),
+                            BarEnds{}, false, t);
+      TeamStackInputs stack;
+      stack.color = teamColor(1);
+      stack.count = 5;
+      stack.capacity = 8;
+      stack.alignEnd = true;
+      stack.emergence = t;
+      stack.emergenceTravel = 32;
+      painter.translate(40, 60);
+      TeamStack::paint(painter, stack);
+    }
+  };
+  cycle();
+  const std::uint64_t before = blur::blurComputations();
+  cycle();
+  EXPECT_EQ(blur::blurComputations(), before);
 }
 
 // --- pictures -------------------------------------------------------------------
