@@ -11,17 +11,24 @@ namespace {
 using validation::Problems;
 
 constexpr validation::GameShape kShape{4, "four", 13, 52, 2, "round"};
-constexpr int kU8Max = 255;
 // The rules' deal: five cards each at the cut, eight more once the trump is
 // named or deferred; a round ends when a team has taken seven tricks.
 constexpr int kCutPacket = 5;
 constexpr int kTricksToWin = 7;
+// A match ends once a team holds seven points, and a round gives one team one
+// to three: a real count never passes 6 + 3, and since every round but the
+// last leaves both teams below seven, a real match has at most 13 rounds,
+// numbered from 1. Bounding both keeps every number the engine derives from
+// them within what the client reads back.
+constexpr int kWinningPoints = 7;
+constexpr int kMaxRoundWins = kWinningPoints - 1 + 3;
+constexpr int kMaxRoundNumber = 2 * (kWinningPoints - 1) + 1;
 
 // Play passes counter-clockwise: seat s to seat s - 1.
 int nextToPlay(int seat) { return (seat + kShape.seats - 1) % kShape.seats; }
 
 void checkRound(const RoundState& r, Problems& p) {
-  p.require(r.roundNumber >= 0, "roundNumber is negative");
+  p.require(r.roundNumber >= 0 && r.roundNumber <= kMaxRoundNumber, "roundNumber is outside 0..13");
   p.seat(r.dealerSeat, "dealerSeat");
   p.seat(r.hakemSeat, "hakemSeat");
   p.seat(r.turnSeat, "turnSeat");
@@ -76,9 +83,9 @@ void checkMatch(const MatchState& m, std::optional<int> ownSeat, Problems& p) {
   validation::checkRoster(m.players, ownSeat, m.dealerSeat, p);
   p.require(m.roundWins.size() == 2, "roundWins does not hold two counts");
   for (int wins : m.roundWins) {
-    p.require(wins >= 0 && wins <= kU8Max, "roundWins is outside 0..255");
+    p.require(wins >= 0 && wins <= kMaxRoundWins, "roundWins is outside 0..9");
   }
-  p.require(m.roundNumber >= 0, "roundNumber is negative");
+  p.require(m.roundNumber >= 0 && m.roundNumber <= kMaxRoundNumber, "roundNumber is outside 0..13");
   if (m.winner) {
     p.team(*m.winner, "winner");
   }

@@ -46,8 +46,10 @@ std::string describe(std::exception_ptr error) {
 // The slots become the session's roster, and on a restart the players of a
 // new engine match, which takes them as they are; a roster without exactly
 // one slot per seat, or with other bots than the match, would end the process
-// there or seat the players wrongly.
-void checkSlots(const std::vector<OfflinePlayerSlot>& slots, const std::vector<PlayerInfo>& players) {
+// there or seat the players wrongly. An offline match seats the local player
+// alone among bots: a second person would hold turns nobody at this table
+// can take, and the match would stop there.
+void checkSlots(const std::vector<OfflinePlayerSlot>& slots, const std::vector<PlayerInfo>& players, int mySeat) {
   if (slots.size() != players.size()) {
     throw InvalidStateError("players holds " + std::to_string(slots.size()) + " slots for " +
                             std::to_string(players.size()) + " seats");
@@ -58,6 +60,10 @@ void checkSlots(const std::vector<OfflinePlayerSlot>& slots, const std::vector<P
     }
     if (slots[i].isBot != players[i].isBot) {
       throw InvalidStateError("the slot of seat " + std::to_string(i) + " and the match disagree on a bot");
+    }
+    if (slots[i].isBot == (static_cast<int>(i) == mySeat)) {
+      throw InvalidStateError("seat " + std::to_string(i) +
+                              (slots[i].isBot ? " is the own seat but a bot" : " is a person other than the own seat"));
     }
   }
 }
@@ -156,7 +162,7 @@ MatchState OfflineMatchDraft::checkedKavroMatch() const {
     throw InvalidStateError("the draft is not a four-player match");
   }
   MatchState checked = readCheckedMatch(match, mySeat);
-  checkSlots(players, checked.players);
+  checkSlots(players, checked.players, mySeat);
   return checked;
 }
 
@@ -165,7 +171,7 @@ yorn::MatchState OfflineMatchDraft::checkedYornMatch() const {
     throw InvalidStateError("the draft is not a six-player match");
   }
   yorn::MatchState checked = yorn::readCheckedMatch(match, mySeat);
-  checkSlots(players, checked.players);
+  checkSlots(players, checked.players, mySeat);
   return checked;
 }
 
@@ -225,6 +231,12 @@ QFuture<void> OfflineMatchStore::clear() {
   draft_.reset();
   notify();
   return writeToStore([&] { store().remove(kStorageKey); });
+}
+
+void OfflineMatchStore::refuse(const std::string& reason) {
+  debugLog("OfflineMatchStore.refuse: " + reason);
+  draft_.reset();
+  notify();
 }
 
 OfflineMatchStore::FlushToken OfflineMatchStore::registerFlush(FlushCallback callback) {

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <ostream>
 #include <stdexcept>
@@ -256,6 +257,9 @@ INSTANTIATE_TEST_SUITE_P(
                                                                {"seat":2,"isBot":true},{"seat":3,"isBot":true}]})"},
                     // Matches the engine could not have produced.
                     BadCase{"my_seat_outside", R"({"mySeat":9})"},
+                    // The local player's seat held by a bot and the person's
+                    // seat by nobody who can play it: the match would stop.
+                    BadCase{"my_seat_is_a_bot", R"({"mySeat":1})"},
                     BadCase{"six_player_type_four_player_match", R"({"gameType":"yorn"})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,7 +287,7 @@ TEST_F(OfflineDraftTest, SeatSevenInATrickIsRefused) {
 // --- card layouts the engine never produces ---
 
 // Real states, as the engine's rules leave them.
-enum class Stage { kavroTrump, kavroPlaying, kavroSecondTrick, yornCut, yornBidding, yornPlaying };
+enum class Stage { kavroTrump, kavroPlaying, kavroSecondTrick, yornCut, yornBidding, yornPlaying, yornKavroAsk };
 
 MatchState kavroPlayed(int plays) {
   MatchState match = createMatch(roster(4)).match;
@@ -300,6 +304,32 @@ MatchState kavroPlayed(int plays) {
   return match;
 }
 
+// A six-player hand played by the rules until a seat that cannot follow
+// asks for kavro: the bidder bids eight at once, every seat plays its first
+// legal card, and a hand that ends without an ask is followed by the next.
+yorn::MatchState yornKavroAsked() {
+  yorn::MatchState match = yorn::createMatch(roster(6));
+  for (int hand = 0; hand < 200; ++hand) {
+    yorn::RoundState round = *yorn::cutDeck(match.round, match.round.bidOrder.front(), 10).round;
+    round = *yorn::placeBid(round, round.bidTurnSeat, 8).round;
+    while (round.phase == yorn::RoundPhase::playing) {
+      if (round.pendingKavroSeat) {
+        match.round = round;
+        return match;
+      }
+      const auto& held = round.hands.at(static_cast<std::size_t>(round.turnSeat));
+      const std::optional<Suit> lead = round.currentTrick.plays.empty()
+                                           ? std::nullopt
+                                           : std::optional<Suit>(round.currentTrick.plays.front().card.suit);
+      round = *yorn::playCard(round, round.turnSeat, yorn::legalMoves(held, lead).front()).round;
+    }
+    match.round = round;
+    match = yorn::applyHandResult(match).match;
+  }
+  ADD_FAILURE() << "no seat asked for kavro in 200 hands";
+  return match;
+}
+
 Json realMatch(Stage stage) {
   switch (stage) {
     case Stage::kavroTrump: {
@@ -310,6 +340,7 @@ Json realMatch(Stage stage) {
     case Stage::kavroPlaying: return kavroPlayed(1).toJson();
     case Stage::kavroSecondTrick: return kavroPlayed(5).toJson();
     case Stage::yornCut: return yornMatch();
+    case Stage::yornKavroAsk: return yornKavroAsked().toJson();
     case Stage::yornBidding:
     case Stage::yornPlaying: {
       yorn::MatchState match = yorn::createMatch(roster(6));
@@ -537,6 +568,86 @@ TEST_F(OfflineStoreTest, DeeplyNestedDraftIsLoggedAndDropped) {
     EXPECT_NE(lines[0].find("64"), std::string::npos) << lines[0];
     EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), text);
   }
+}
+
+// Real drafts with one field changed, each of which the checks once let
+// through and the resumed match then broke on: a seat to play that cannot
+// follow while no kavro is asked for (the bot loop threw the rules' refusal),
+// and counters at the top of a 32-bit int (the engine's next number did not
+// read back). The store refuses each with a line that names the field.
+struct ResumeBreaker {
+  const char* name;
+  Stage stage;
+  std::function<void(Json& match)> change;
+  const char* named;  // a word of the logged reason
+};
+
+void PrintTo(const ResumeBreaker& c, std::ostream* os) { *os << c.name; }
+
+class OfflineStoreResumeBreaker : public OfflineStoreTest, public testing::WithParamInterface<ResumeBreaker> {};
+
+TEST_P(OfflineStoreResumeBreaker, IsRefusedWithTheReason) {
+  const ResumeBreaker& c = GetParam();
+  OfflineMatchDraft draft;
+  draft.gameType = isYorn(c.stage) ? GameType::yorn : GameType::kavro;
+  draft.players = slots(isYorn(c.stage) ? 6 : 4);
+  draft.match = realMatch(c.stage);
+  backing_.setString("kavro:offlineMatchDraft", draft.toJson().dump());
+  store_.load();
+  ASSERT_TRUE(store_.draft()) << "the real draft itself was refused";
+
+  c.change(draft.match);
+  const std::string text = draft.toJson().dump();
+  backing_.setString("kavro:offlineMatchDraft", text);
+  LogCapture log;
+  store_.load();
+  EXPECT_FALSE(store_.draft());
+  const auto lines = log.startingWith(kDraftFailed);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(c.named), std::string::npos) << lines[0];
+  EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), text);
+}
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OfflineStoreResumeBreaker,
+    testing::Values(
+        ResumeBreaker{"kavro_ask_dropped", Stage::yornKavroAsk,
+                      [](Json& m) { m["round"]["pendingKavroSeat"] = nullptr; }, "kavro"},
+        ResumeBreaker{"kavro_ask_by_another_seat", Stage::yornKavroAsk,
+                      [](Json& m) {
+                        m["round"]["pendingKavroSeat"] = (m["round"]["turnSeat"].get<int>() + 1) % 6;
+                      },
+                      "kavro"},
+        ResumeBreaker{"kavro_ask_after_the_kavro", Stage::yornKavroAsk,
+                      [](Json& m) { m["round"]["kavroSuit"] = "S"; }, "kavro"},
+        ResumeBreaker{"round_number_at_int_max", Stage::kavroPlaying,
+                      [](Json& m) { m["roundNumber"] = kIntMax; }, "roundNumber"},
+        ResumeBreaker{"round_own_number_at_int_max", Stage::kavroPlaying,
+                      [](Json& m) { m["round"]["roundNumber"] = kIntMax; }, "roundNumber"},
+        ResumeBreaker{"round_number_past_a_real_match", Stage::kavroTrump,
+                      [](Json& m) { m["roundNumber"] = 14; }, "roundNumber"},
+        ResumeBreaker{"round_wins_past_a_real_match", Stage::kavroTrump,
+                      [](Json& m) { m["roundWins"][1] = 10; }, "roundWins"},
+        ResumeBreaker{"hand_number_at_int_max", Stage::yornBidding,
+                      [](Json& m) { m["handNumber"] = kIntMax; }, "handNumber"},
+        ResumeBreaker{"hand_own_number_at_int_max", Stage::yornKavroAsk,
+                      [](Json& m) { m["round"]["handNumber"] = kIntMax; }, "handNumber"},
+        ResumeBreaker{"lead_at_int_max", Stage::yornCut, [](Json& m) { m["lead"] = kIntMax; }, "lead"},
+        ResumeBreaker{"lead_past_a_real_match", Stage::yornCut, [](Json& m) { m["lead"] = 66; }, "lead"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OfflineStoreTest, RefusedDraftIsDroppedWithOneLineAndStaysStored) {
+  store_.save(kavroDraft());
+  const std::string text = backing_.values().at("kavro:offlineMatchDraft");
+  notifiedAfterDrain();
+  LogCapture log;
+  store_.refuse("the rules refused a bot's move");
+  EXPECT_FALSE(store_.draft());
+  EXPECT_EQ(log.all(), std::vector<std::string>{"OfflineMatchStore.refuse: the rules refused a bot's move"});
+  EXPECT_EQ(notifiedAfterDrain(), 2);
+  EXPECT_EQ(backing_.values().at("kavro:offlineMatchDraft"), text);
 }
 
 TEST_F(OfflineStoreTest, FailingReadLogsAndDropsTheDraft) {

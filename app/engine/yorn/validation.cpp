@@ -2,6 +2,8 @@
 
 #include "engine/validation_checks.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 namespace zolv::yorn {
@@ -19,6 +21,14 @@ constexpr int kFirstDeal = 5;
 constexpr int kTargetSum = 9;
 // A new hand opens the first bidding round at six.
 constexpr int kFirstMinimum = 6;
+// A hand scores at most twice the highest bid, and a match ends once a lead
+// reaches fifty; so a real lead never passes 49 + 16.
+constexpr int kMaxPoints = 2 * kMaxBid;
+constexpr int kMaxLead = 49 + kMaxPoints;
+// A match can swing back and forth without end in principle, but none lasts
+// ten thousand hands; the bound keeps the engine's next number far inside
+// what the client reads back.
+constexpr int kMaxHandNumber = 10000;
 
 // Play, dealing and bidding pass from seat s to seat s + 1.
 int nextSeat(int seat) { return (seat + 1) % kShape.seats; }
@@ -46,8 +56,26 @@ void checkNewHand(const RoundState& r, Problems& p) {
   p.require(!r.pendingKavroSeat && !r.outcome, "a hand awaiting the cut carries play");
 }
 
+// A hand in play waits on a kavro ask exactly when the rules raise one: no
+// kavro named yet, a card led, and the seat to play holding none of its suit.
+// Without the ask that seat has no legal move; with an ask the rules never
+// raise, the bidder names a kavro nobody needed. Either way the match could
+// not go on as the engine plays it.
+void checkKavroAsk(const RoundState& r, Problems& p) {
+  const auto& hand = r.hands[static_cast<std::size_t>(r.turnSeat)];
+  const bool cannotFollow =
+      !r.currentTrick.plays.empty() &&
+      std::none_of(hand.begin(), hand.end(),
+                   [&](const Card& c) { return c.suit == r.currentTrick.plays.front().card.suit; });
+  const bool askDue = !r.kavroSuit && cannotFollow;
+  p.require(!askDue || r.pendingKavroSeat == r.turnSeat,
+            "the seat to play cannot follow suit and no kavro is named or asked for");
+  p.require(!r.pendingKavroSeat || askDue, "a kavro ask the rules would not raise");
+}
+
 void checkRound(const RoundState& r, Problems& p) {
-  p.require(r.handNumber >= 0, "handNumber is negative");
+  p.require(r.handNumber >= 0 && r.handNumber <= kMaxHandNumber,
+            "handNumber is outside 0.." + std::to_string(kMaxHandNumber));
   p.seat(r.dealerSeat, "dealerSeat");
   p.require(r.biddingRound >= 1 && r.biddingRound <= 3, "biddingRound is outside 1..3");
   p.require(r.bidMinimum >= 0, "bidMinimum is negative");
@@ -72,7 +100,7 @@ void checkRound(const RoundState& r, Problems& p) {
   validation::checkRoundCards(r, p);
   if (r.outcome) {
     p.team(r.outcome->awardedTeam, "outcome awardedTeam");
-    p.require(r.outcome->points >= 0, "outcome points are negative");
+    p.require(r.outcome->points >= 0 && r.outcome->points <= kMaxPoints, "outcome points are outside 0..16");
   }
   if (p.found()) {
     return;
@@ -112,6 +140,9 @@ void checkRound(const RoundState& r, Problems& p) {
       if (!p.found() && !r.pendingKavroSeat) {
         p.require(!r.hands[static_cast<std::size_t>(r.turnSeat)].empty(), "the seat to play holds no card");
       }
+      if (!p.found()) {
+        checkKavroAsk(r, p);
+      }
       break;
     case RoundPhase::complete:
       p.require(r.outcome.has_value(), "a finished hand without an outcome");
@@ -128,8 +159,9 @@ void checkRound(const RoundState& r, Problems& p) {
 void checkMatch(const MatchState& m, std::optional<int> ownSeat, Problems& p) {
   validation::checkRoster(m.players, ownSeat, m.dealerSeat, p);
   p.team(m.leadingTeam, "leadingTeam");
-  p.require(m.lead >= 0, "lead is negative");
-  p.require(m.handNumber >= 0, "handNumber is negative");
+  p.require(m.lead >= 0 && m.lead <= kMaxLead, "lead is outside 0.." + std::to_string(kMaxLead));
+  p.require(m.handNumber >= 0 && m.handNumber <= kMaxHandNumber,
+            "handNumber is outside 0.." + std::to_string(kMaxHandNumber));
   if (m.winner) {
     p.team(*m.winner, "winner");
   }
