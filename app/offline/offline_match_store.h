@@ -103,6 +103,11 @@ class OfflineMatchStore : public QObject {
   // Drops the held draft and the stored key; with no draft held, does
   // nothing at all.
   QFuture<void> clear();
+  // A held draft that passed the checks but failed when resumed (`reason`):
+  // logs "OfflineMatchStore.refuse: " and the reason, drops the held draft
+  // and notifies. The stored text stays, as an unreadable one does, until
+  // the next save overwrites it.
+  void refuse(const std::string& reason);
 
   // Holds the callback, replacing any earlier one.
   FlushToken registerFlush(FlushCallback callback);

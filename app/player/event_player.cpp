@@ -64,20 +64,30 @@ EventPlayer::EventPlayer(Playbook playbook, PlayerPort& port, PresentedState& st
 
 EventPlayer::~EventPlayer() { dispose(); }
 
-void EventPlayer::start() {
+std::optional<std::string> EventPlayer::start() {
   if (disposed_ || detach_) {
-    return;
+    return std::nullopt;
   }
-  PlayerPort::Detach detach = port_.attach([this](const StreamMessage& message) {
-    guarded("message delivery", [&] { onMessage(message); });
-  });
+  PlayerPort::Detach detach;
+  try {
+    detach = port_.attach([this](const StreamMessage& message) {
+      guarded("message delivery", [&] { onMessage(message); });
+    });
+  } catch (...) {
+    // Thrown on the UI event loop, this would end the program. A disposed
+    // player ignores whatever the broken session may still deliver.
+    std::string failure = describeCurrentException();
+    dispose();
+    return failure;
+  }
   // A listener may dispose the player while the session delivers its first
   // messages from inside `attach`; the handler must not outlive it then.
   if (disposed_) {
     if (detach) detach();
-    return;
+    return std::nullopt;
   }
   detach_ = std::move(detach);
+  return std::nullopt;
 }
 
 bool EventPlayer::canAct() const {

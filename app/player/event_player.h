@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zolv {
 
@@ -48,8 +49,12 @@ class EventPlayer {
   EventPlayer(const EventPlayer&) = delete;
   EventPlayer& operator=(const EventPlayer&) = delete;
 
-  // Attaches to the port; its messages are presented from then on.
-  void start();
+  // Attaches to the port; its messages are presented from then on. Nothing
+  // the session throws while attaching leaves here: a session resumed from a
+  // draft may fail on its first steps (its bots run inside `attach`). The
+  // player is then disposed and the failure returned, for its host to refuse
+  // the draft and seat the player at a new match. None otherwise.
+  std::optional<std::string> start();
   // True while the table may take input: not disposed, no beat running or
   // paused, nothing queued, no echo awaited, and the presented turn is the
   // local seat's (whatever its phase).

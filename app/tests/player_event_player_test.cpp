@@ -515,6 +515,30 @@ TEST_F(EventPlayerTest, DisposeWhileThePortAnswersInsideAttachLeavesNoHandler) {
   EXPECT_EQ(port.detachCount, 1);
 }
 
+// A session resumed from a draft runs its bots inside `attach`; when they
+// throw, the failure comes back from start instead of reaching the event
+// loop, and the handler the session may still hold does nothing any more.
+TEST_F(EventPlayerTest, SessionThrowingInsideAttachIsReturnedAndDisposesThePlayer) {
+  port.onAttach = [](const StreamHandler& handler) {
+    handler(snapshotOf(payloadAt(1)));
+    throw std::runtime_error("You must ask for kavro before playing.");
+  };
+  std::optional<std::string> failure;
+  EXPECT_NO_THROW(failure = player.start());
+  EXPECT_EQ(failure, std::optional<std::string>("You must ask for kavro before playing."));
+  const std::int64_t seq = state.seq();
+  port.lastHandler(snapshotOf(payloadAt(5, turnOf(0, 5))));
+  EXPECT_EQ(state.seq(), seq);
+  EXPECT_FALSE(player.canAct());
+  EXPECT_EQ(player.start(), std::nullopt);
+  EXPECT_EQ(port.attachCount, 1);
+
+  port.onAttach = nullptr;
+  EventPlayer next(testPlaybook(), port, state, &clock);
+  EXPECT_EQ(next.start(), std::nullopt);
+  EXPECT_TRUE(port.attached());
+}
+
 TEST_F(EventPlayerTest, FailedSendShowsTheTableAsBeforeAndTheTurnStaysOpen) {
   startAt(payloadAt(1, turnOf(0, 1)));
   port.onSend = [](const PlayerAction&) { throw std::runtime_error("engine gone"); };

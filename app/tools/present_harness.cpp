@@ -216,7 +216,10 @@ int finish(Harness& harness, bool rejected, bool reachedEnd) {
 template <typename Decide>
 int runMatch(Harness& harness, const std::function<std::optional<MatchRejection>()>& rejection, Decide decide) {
   const auto rejected = [&] { return rejection().has_value(); };
-  harness.player().start();
+  if (const auto failure = harness.player().start()) {
+    std::cout << "start failed: " << *failure << "\n";
+    return 1;
+  }
   for (int steps = 0; !harness.fast() || steps < kStepLimit; ++steps) {
     const auto& payload = harness.state().payload();
     if (payload && payload->status == MatchStatus::complete && harness.idle()) break;
@@ -241,7 +244,10 @@ int runTutorial(const Options& options) {
   TutorialKavroSession session;
   KavroSessionPlayerPort port(session);
   Harness harness(options, port, kavroPlaybook());
-  harness.player().start();
+  if (const auto failure = harness.player().start()) {
+    std::cout << "start failed: " << *failure << "\n";
+    return 1;
+  }
   bool done = false;
   for (int steps = 0; (!harness.fast() || steps < kStepLimit) && !done; ++steps) {
     const TutorialBeat beat = session.beat();
