@@ -283,6 +283,7 @@ std::vector<GalleryEntry> buildEntries() {
   addBannersGalleryEntries(entries);
   addChromeGalleryEntries(entries);
   addBackdropGalleryEntries(entries);
+  addAvatarGalleryEntries(entries);
   return entries;
 }
 

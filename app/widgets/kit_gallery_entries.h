@@ -72,5 +72,6 @@ void addScoreGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBannersGalleryEntries(std::vector<GalleryEntry>& entries);
 void addChromeGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBackdropGalleryEntries(std::vector<GalleryEntry>& entries);
+void addAvatarGalleryEntries(std::vector<GalleryEntry>& entries);
 
 }  // namespace zolv
