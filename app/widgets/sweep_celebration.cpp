@@ -19,7 +19,7 @@
 #include "theme.h"
 #include "widgets/blur_effects.h"
 #include "widgets/curves.h"
-#include "widgets/felt_wash.h"
+#include "widgets/felt_prompt_backdrop.h"
 #include "widgets/kit_fonts.h"
 
 namespace zolv {
@@ -227,9 +227,8 @@ CardLayout cardLayout(QSizeF area, bool gKot, QSizeF contentSize) {
   const QSizeF emblem = MetallicSweepEmblem::boxSize(emblemFor(gKot));
   const QSizeF column(std::max(emblem.width(), contentSize.width()),
                       emblem.height() + kEmblemGap + contentSize.height());
-  const QSizeF padded = feltwash::paddedSize(column);
-  const QRectF card(QPointF((area.width() - padded.width()) / 2, (area.height() - padded.height()) / 2), padded);
-  const QRectF inner = feltwash::contentRect(card);
+  const QRectF inner(QPointF((area.width() - column.width()) / 2, (area.height() - column.height()) / 2), column);
+  const QRectF card = inner.marginsAdded(FeltPromptBackdrop::kPadding);
   CardLayout l;
   l.card = card;
   l.emblem = QRectF(QPointF(inner.center().x() - emblem.width() / 2, inner.top()), emblem);
@@ -513,6 +512,11 @@ QRectF SweepCelebration::contentRect() const { return contentRectIn(QSizeF(size(
 
 bool SweepCelebration::settled() const { return slam_.isCompleted(); }
 
+void SweepCelebration::jumpTo(double slamValue, double particlesValue) {
+  slam_.setValue(std::clamp(slamValue, 0.0, 1.0));
+  particles_.setValue(std::clamp(particlesValue, 0.0, 1.0));
+}
+
 QRectF SweepCelebration::contentRectIn(QSizeF area, bool gKot, QSizeF contentSize) {
   return cardLayout(area, gKot, contentSize).content;
 }
@@ -523,7 +527,10 @@ void SweepCelebration::paint(QPainter& painter, QSizeF area, const SweepCelebrat
   const CardLayout l = cardLayout(area, frame.gKot, contentSize);
   painter.save();
   painter.translate(slam::shake(frame.slam));
-  feltwash::paint(painter, l.card);
+  painter.save();
+  painter.translate(l.card.topLeft());
+  FeltPromptBackdrop::paintAround(painter, l.card.size());
+  painter.restore();
   const double scale = slam::emblemScale(frame.slam);
   const double restScale = deviceScale(painter);
   painter.save();

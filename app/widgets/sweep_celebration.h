@@ -195,6 +195,9 @@ class SweepCelebration : public QWidget {
   QRectF contentRect() const;
   // True once the slam is over: the card stands still at full opacity.
   bool settled() const;
+  // Stops the slam and the burst at these linear values (pictures, tests);
+  // a slam set past the impact counts as the impact.
+  void jumpTo(double slamValue, double particlesValue);
 
   // Paints a celebration over `area` at the painter's origin.
   static void paint(QPainter& painter, QSizeF area, const SweepCelebrationFrame& frame, QSizeF contentSize,

@@ -1,0 +1,310 @@
+#pragma once
+
+// The banners that announce a result in the middle of the table.
+//
+// Four-player: RoundOverBanner at the end of each round ("You Won" / "You
+// Lost" with the tricks, or the sweep celebration of a KOT or G-KOT) and
+// MatchOverBanner at the end of the match. Six-player: YornHandOverBanner at
+// the end of each hand and YornMatchOverBanner at the end of the match.
+//
+// A banner is a column on the felt wash: lines of text, a score, and its
+// pill buttons. The screens hand in the inputs (and an entrance progress
+// derived from the beat being presented); nothing is reported but the
+// actions of the buttons. While `busy` (a share in progress) every button
+// ignores input.
+//
+// The buttons are real child widgets once the banner stands still. While it
+// moves (the entrance, the slam) the banner paints their faces itself, under
+// its own scale, opacity and shake, and keeps the children hidden.
+
+#include <QColor>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/yorn/types.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/sweep_celebration.h"
+
+class QPainter;
+
+namespace zolv {
+
+class FrameClock;
+
+using BannerAction = std::function<void()>;
+
+// --- buttons ---------------------------------------------------------------
+
+// A secondary pill of a banner: runs its action unless busy, and while busy
+// lets every pointer event pass through it.
+class ResultButton : public ChromeSecondaryButton {
+  Q_OBJECT
+
+ public:
+  ResultButton(BannerAction action, ChromeButtonOptions options, bool busy, QWidget* parent = nullptr,
+               FrameClock* clock = nullptr);
+  bool busy() const { return busy_; }
+  void setBusy(bool busy);
+  void setAction(BannerAction action) { action_ = std::move(action); }
+
+ private:
+  void fire();
+
+  BannerAction action_;
+  bool busy_ = false;
+};
+
+// "Share" in the given colour, a secondary pill 40 high.
+class ResultShareButton : public ResultButton {
+  Q_OBJECT
+
+ public:
+  ResultShareButton(BannerAction onShare, QColor color, bool busy, QWidget* parent = nullptr,
+                    FrameClock* clock = nullptr);
+  static ChromeButtonOptions optionsFor(QColor color);
+};
+
+// A secondary pill 40 high holding a grey close glyph; "Close" to accessibility.
+class ResultDismissButton : public ResultButton {
+  Q_OBJECT
+
+ public:
+  ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  static ChromeButtonOptions options();
+  // The close glyph centred in a button of `size` at the painter's origin.
+  static void paintGlyph(QPainter& painter, QSizeF size);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// --- the column ------------------------------------------------------------
+
+// One line of a banner's column, as laid out and painted.
+struct BannerLine {
+  enum class Kind { text, sweepScore, button };
+  enum class ButtonRole { share, close, primary, secondary };
+
+  Kind kind = Kind::text;
+  QString text;               // text lines; the button's label
+  fonts::TextStyle style;
+  QColor color;
+  bool glow = false;          // a soft glow of the text's colour
+  double maxWidth = 0;        // > 0: one line cut with an ellipsis to this width
+  int ours = 0;               // sweep score
+  int theirs = 0;
+  ButtonRole role = ButtonRole::close;
+  ChromeButtonOptions button;  // button lines
+  double gapBefore = 0;
+};
+
+// The lines of a column and their boxes.
+struct BannerColumn {
+  std::vector<BannerLine> lines;
+
+  QSizeF size() const;
+  // The box of each line, in the column's coordinates.
+  std::vector<QRectF> boxes() const;
+  // Paints the column at the origin. Buttons are painted idle and enabled,
+  // except those whose index is in `skipButtons` (live children paint them).
+  void paint(QPainter& painter, const std::vector<bool>& skipButtons = {}) const;
+  // The line's size (a button's from its options).
+  static QSizeF lineSize(const BannerLine& line);
+  // The text a line shows (cut with an ellipsis when it has a width).
+  static QString shownText(const BannerLine& line);
+};
+
+// The entrance of a banner at progress v: fully in from 0.14 on.
+namespace entrance {
+double opacity(double v);
+double scale(double v);
+}  // namespace entrance
+
+// The shared body of the four banners: the column on the felt wash, the
+// entrance, the buttons as children and, for a sweep, the celebration.
+class ResultBanner : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~ResultBanner() override;
+
+  const BannerColumn& column() const { return column_; }
+  // The texts shown, top to bottom (button labels included).
+  QStringList texts() const;
+  const BannerLine* lineWithText(const QString& text) const;
+  std::optional<double> entranceProgress() const { return entrance_; }
+  bool busy() const { return busy_; }
+  // The live button of a role, if the banner has one.
+  ResultButton* button(BannerLine::ButtonRole role) const;
+  // The sweep celebration standing in place of the column, if any.
+  SweepCelebration* celebration() const { return celebration_; }
+  // The banner's column size on its felt (the smallest box that shows it).
+  QSize sizeHint() const override;
+
+  // Paints a banner with this column at the entrance progress (none: still)
+  // centred in `area` at the painter's origin.
+  static void paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
+                    const std::vector<bool>& skipButtons = {});
+
+ protected:
+  ResultBanner(QWidget* parent, FrameClock* clock);
+
+  // Rebuilds the column and the children from new inputs.
+  void setColumn(BannerColumn column, std::vector<BannerAction> actions, std::optional<double> entrance, bool busy);
+  FrameClock* clock() const { return clock_; }
+  // The sweep: content goes into the celebration, which stands in place of
+  // the felt column; none ends it.
+  void setCelebration(SweepCelebration* celebration);
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool settled() const;
+  void placeChildren();
+  QRectF columnRect() const;
+
+  FrameClock* clock_;
+  BannerColumn column_;
+  std::vector<QPointer<ResultButton>> buttons_;  // per line; null for non-buttons
+  std::optional<double> entrance_;
+  bool busy_ = false;
+  QPointer<SweepCelebration> celebration_;
+};
+
+// --- four-player -------------------------------------------------------------
+
+struct RoundOverBannerInputs {
+  int winningTeam = 0;
+  bool kot = false;
+  bool gKot = false;
+  std::array<int, 2> tricks{};  // by team
+  int viewerSeat = 0;
+  std::optional<double> entrance;
+  BannerAction onShare;  // empty: no share button
+  BannerAction onClose;
+  bool busy = false;
+};
+
+class RoundOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  // `random` feeds a sweep's burst (unseeded when empty).
+  explicit RoundOverBanner(RoundOverBannerInputs inputs, QWidget* parent = nullptr, FrameClock* clock = nullptr,
+                           BurstRandom random = {});
+  // New inputs keep a running celebration: it is never played again.
+  void setInputs(RoundOverBannerInputs inputs);
+  const RoundOverBannerInputs& inputs() const { return inputs_; }
+  bool weWon() const;
+  bool sweep() const { return inputs_.gKot || inputs_.kot; }
+
+  // The column of a round result (the content of a sweep, or the title and
+  // content of a plain round).
+  static BannerColumn columnFor(const RoundOverBannerInputs& inputs);
+
+ private:
+  void rebuild();
+
+  RoundOverBannerInputs inputs_;
+  BurstRandom random_;
+};
+
+struct MatchOverBannerInputs {
+  int winningTeam = 0;
+  std::array<int, 2> roundWins{};  // by team
+  int viewerSeat = 0;
+  BannerAction onPrimary;
+  QString primaryLabel;
+  BannerAction onSecondary;  // empty: no "Back to Home"
+  BannerAction onShare;
+  bool busy = false;
+  std::optional<double> entrance;
+};
+
+class MatchOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  explicit MatchOverBanner(MatchOverBannerInputs inputs, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  void setInputs(MatchOverBannerInputs inputs);
+  static BannerColumn columnFor(const MatchOverBannerInputs& inputs);
+
+ private:
+  MatchOverBannerInputs inputs_;
+};
+
+// --- six-player --------------------------------------------------------------
+
+// The result of one six-player hand as the banner shows it.
+struct HandOverInfo {
+  int awardedTeam = 0;
+  int points = 0;
+  std::optional<bool> bidderSucceeded;  // none: nobody bid
+  std::optional<QString> bidderLabel;
+  std::optional<int> bidAmount;
+  std::array<int, 2> tricksWon{};  // by team
+  bool awardedLeads = false;       // the awarded team leads the ledger after the hand
+};
+
+struct YornHandOverBannerInputs {
+  HandOverInfo info;
+  int viewerSeat = 0;
+  std::optional<double> entrance;
+  BannerAction onShare;  // empty: no share button
+  BannerAction onClose;  // the screen's "continue"
+  bool busy = false;
+};
+
+class YornHandOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  explicit YornHandOverBanner(YornHandOverBannerInputs inputs, QWidget* parent = nullptr,
+                              FrameClock* clock = nullptr);
+  void setInputs(YornHandOverBannerInputs inputs);
+  static BannerColumn columnFor(const YornHandOverBannerInputs& inputs);
+  // "No one bid — dealers get 1", or the bid line with the tricks.
+  static QString detailLine(const HandOverInfo& info, int viewerSeat);
+
+ private:
+  YornHandOverBannerInputs inputs_;
+};
+
+struct YornMatchOverBannerInputs {
+  yorn::MatchState match;
+  int viewerSeat = 0;
+  BannerAction onPrimary;
+  BannerAction onSecondary;  // empty: no "Back to Home"
+  BannerAction onShare;
+  bool busy = false;
+  QString primaryLabel;
+};
+
+class YornMatchOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  explicit YornMatchOverBanner(YornMatchOverBannerInputs inputs, QWidget* parent = nullptr,
+                               FrameClock* clock = nullptr);
+  void setInputs(YornMatchOverBannerInputs inputs);
+  static BannerColumn columnFor(const YornMatchOverBannerInputs& inputs);
+  // The name of the match's player at `seat`: the first with that seat.
+  static std::optional<QString> nameFor(const yorn::MatchState& match, int seat);
+  // The winning team's names, "" when none is found (or no winner is set).
+  static QString winnersLine(const yorn::MatchState& match);
+
+ private:
+  YornMatchOverBannerInputs inputs_;
+};
+
+}  // namespace zolv
