@@ -22,4 +22,6 @@ QRectF lerpValue(const QRectF& a, const QRectF& b, double t) {
                 lerpValue(a.height(), b.height(), t));
 }
 
+QPointF lerpValue(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
+
 }  // namespace zolv

@@ -12,6 +12,7 @@
 #include <QColor>
 #include <QEasingCurve>
 #include <QObject>
+#include <QPointF>
 #include <QRectF>
 
 #include <functional>
@@ -27,6 +28,7 @@ double lerpValue(double a, double b, double t);
 // Mixes the four channels (alpha included); the result is clamped to 0..255.
 QColor lerpValue(const QColor& a, const QColor& b, double t);
 QRectF lerpValue(const QRectF& a, const QRectF& b, double t);
+QPointF lerpValue(QPointF a, QPointF b, double t);
 
 template <typename T>
 class EasedValue {

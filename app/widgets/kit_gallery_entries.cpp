@@ -24,12 +24,7 @@
 
 namespace zolv {
 
-namespace {
-
-// A state token that stands for a card code such as AH, 10S or QD.
-const QString kCardToken = QStringLiteral("CARD");
-
-std::optional<Card> parseCard(const QString& code) {
+std::optional<Card> parseGalleryCard(const QString& code) {
   if (code.size() < 2 || code.size() > 3) return std::nullopt;
   const QString rankPart = code.left(code.size() - 1).toUpper();
   const QString suitPart = code.right(1).toUpper();
@@ -49,9 +44,14 @@ std::optional<Card> parseCard(const QString& code) {
   return Card{kAllSuits[s], rank};
 }
 
+namespace {
+
+// A state token that stands for a card code such as AH, 10S or QD.
+const QString kCardToken = QStringLiteral("CARD");
+
 Card requestedCard(const GalleryRequest& request, Card fallback) {
   for (const QString& token : request.state) {
-    if (auto card = parseCard(token)) return *card;
+    if (auto card = parseGalleryCard(token)) return *card;
   }
   return fallback;
 }
@@ -284,6 +284,7 @@ std::vector<GalleryEntry> buildEntries() {
   addChromeGalleryEntries(entries);
   addBackdropGalleryEntries(entries);
   addAvatarGalleryEntries(entries);
+  addTrumpGalleryEntries(entries);
   return entries;
 }
 
@@ -297,7 +298,7 @@ void checkState(const GalleryEntry& entry, const GalleryRequest& request) {
                                      [&](const QString& s) { return s.startsWith(key); });
       if (known) continue;
     }
-    if (entry.states.contains(kCardToken) && parseCard(token)) continue;
+    if (entry.states.contains(kCardToken) && parseGalleryCard(token)) continue;
     throw GalleryError(("unknown state \"" + token + "\" for " + entry.name + " (states: " +
                         entry.states.join(QStringLiteral(", ")) + ")")
                            .toStdString());

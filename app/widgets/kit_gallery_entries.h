@@ -19,6 +19,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "engine/types.h"
+
 class QPainter;
 
 namespace zolv {
@@ -60,6 +62,9 @@ struct GalleryEntry {
   std::function<void(QPainter&, QSizeF size, const GalleryRequest&)> paint;
 };
 
+// A card code such as AH, 10S or QD, or none.
+std::optional<Card> parseGalleryCard(const QString& code);
+
 const std::vector<GalleryEntry>& galleryEntries();
 const GalleryEntry* findGalleryEntry(const QString& name);
 
@@ -73,5 +78,6 @@ void addBannersGalleryEntries(std::vector<GalleryEntry>& entries);
 void addChromeGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBackdropGalleryEntries(std::vector<GalleryEntry>& entries);
 void addAvatarGalleryEntries(std::vector<GalleryEntry>& entries);
+void addTrumpGalleryEntries(std::vector<GalleryEntry>& entries);
 
 }  // namespace zolv

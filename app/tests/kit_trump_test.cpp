@@ -1,0 +1,592 @@
+// The trump pieces of the table kit: the energy orb, the trump badge, the
+// trump, bid and reveal flights, and the trump prompts.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <QPointer>
+#include <memory>
+#include <vector>
+
+#include "theme.h"
+#include "widgets/blur_effects.h"
+#include "widgets/curves.h"
+#include "widgets/playing_card.h"
+#include "widgets/deferred_reveal_overlay.h"
+#include "widgets/energy_orb.h"
+#include "widgets/frame_clock.h"
+#include "widgets/suit_bid_badge.h"
+#include "widgets/suit_select_prompt.h"
+#include "widgets/trump_fly_overlay.h"
+#include "widgets/trump_prompt.h"
+#include "yorn/widgets/kavro_prompt.h"
+
+namespace zolv {
+namespace {
+
+QImage canvas(int w, int h, QColor fill = Qt::transparent) {
+  QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+  image.fill(fill);
+  return image;
+}
+
+TEST(KitEnergyOrb, BrightAndSoftLooks) {
+  const QColor teal = QColor::fromRgba(palette::teamTeal);
+  QImage bright = canvas(120, 120);
+  QImage soft = canvas(120, 120);
+  {
+    QPainter p(&bright);
+    EnergyOrb::paintCentered(p, QPointF(60, 60), teal, 40, false);
+  }
+  {
+    QPainter p(&soft);
+    EnergyOrb::paintCentered(p, QPointF(60, 60), teal, 40, true);
+  }
+  // Bright: a near-white core, the colour towards the rim, a glow of the
+  // colour well outside the ball.
+  const QColor core = bright.pixelColor(60, 60);
+  EXPECT_GE(core.red(), 235);
+  EXPECT_GE(core.alpha(), 250);
+  const QColor ring = bright.pixelColor(60 + 12, 60);
+  EXPECT_LT(ring.red(), ring.green());
+  const QColor glow = bright.pixelColor(60 + 32, 60);
+  EXPECT_GT(glow.alpha(), 20);
+  EXPECT_LT(glow.red(), glow.green());
+  // Soft: the colour at about 0.55 in the centre plus its faint glow; no white.
+  const QColor softCore = soft.pixelColor(60, 60);
+  EXPECT_NEAR(softCore.alphaF(), 0.55 + 0.45 * 0.25, 0.08);
+  EXPECT_LT(softCore.red(), softCore.green());
+  EXPECT_LT(soft.pixelColor(60 + 32, 60).alpha(), glow.alpha());
+  // Nothing at all for a diameter of 0.
+  QImage none = canvas(40, 40);
+  {
+    QPainter p(&none);
+    EnergyOrb::paint(p, teal, 0, false);
+  }
+  EXPECT_EQ(none.pixelColor(0, 0).alpha(), 0);
+}
+
+TEST(KitEnergyOrb, AShrinkingFlightBlursOnlyOnItsFirstRun) {
+  blur::clearCache();
+  const QColor white(Qt::white);
+  auto fly = [&] {
+    QImage image = canvas(200, 200);
+    QPainter p(&image);
+    for (int frame = 0; frame <= 60; ++frame) {
+      const double d = 18 + (10 - 18) * frame / 60.0;
+      EnergyOrb::paintCentered(p, QPointF(40 + 2 * frame, 100), white, d, false);
+      EnergyOrb::paintCentered(p, QPointF(40 + 2 * frame, 60), white, d * 1.1, true);
+    }
+  };
+  const int spritesBefore = EnergyOrb::spriteCount();
+  const auto blursBefore = blur::blurComputations();
+  fly();
+  const int made = EnergyOrb::spriteCount() - spritesBefore;
+  EXPECT_GE(made, 2);
+  EXPECT_LE(made, 2 * 16);
+  EXPECT_GT(blur::blurComputations(), blursBefore);
+  const auto blursAfterFirst = blur::blurComputations();
+  fly();
+  EXPECT_EQ(blur::blurComputations(), blursAfterFirst);
+  EXPECT_EQ(EnergyOrb::spriteCount() - spritesBefore, made);
+}
+
+TEST(KitEnergyOrb, SizeStepsAreGeometric) {
+  // 18 to 10 takes about ten steps, 15.4 to 25.3 about nine: both within 16.
+  EXPECT_LE(EnergyOrb::sizeStep(18) - EnergyOrb::sizeStep(10), 16);
+  EXPECT_LE(EnergyOrb::sizeStep(25.3) - EnergyOrb::sizeStep(15.4), 16);
+  EXPECT_EQ(EnergyOrb::sizeStep(21), EnergyOrb::sizeStep(21.2));
+  EXPECT_NE(EnergyOrb::sizeStep(20), EnergyOrb::sizeStep(22));
+}
+
+TEST(KitEnergyOrb, WidgetLeavesRoomForItsGlow) {
+  EnergyOrb orb(QColor(Qt::white), 22, false);
+  EXPECT_EQ(orb.boxSize(), QSizeF(22, 22));
+  EXPECT_GE(orb.overflow().left(), EnergyOrb::glowReach(false));
+  EXPECT_GT(EnergyOrb::glowReach(false), EnergyOrb::glowReach(true));
+  EXPECT_TRUE(orb.testAttribute(Qt::WA_TransparentForMouseEvents));
+}
+
+
+// --- the trump badge and the flights ----------------------------------------------
+
+QColor centrePixel(const BadgeContent& content, double size) {
+  QImage image = canvas(static_cast<int>(size), static_cast<int>(size), Qt::black);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    SuitBidBadge::paint(p, content, size);
+  }
+  // The glyph's optical centre lies a little below the box's for hearts.
+  return image.pixelColor(static_cast<int>(size / 2), static_cast<int>(size * 0.55));
+}
+
+TEST(KitSuitBidBadge, InksAndRingTexts) {
+  EXPECT_EQ(centrePixel({Suit::h, {}, {}}, 36).rgba(), 0xFFFF3B5Cu);
+  EXPECT_EQ(centrePixel({Suit::d, {}, {}}, 36).rgba(), 0xFFFF3B5Cu);
+  EXPECT_EQ(centrePixel({Suit::s, {}, {}}, 36).rgba(), 0xFFFFFFFFu);
+  EXPECT_EQ(centrePixel({Suit::c, {}, {}}, 36).rgba(), 0xFFFFFFFFu);
+
+  EXPECT_EQ(SuitBidBadge::deferredPositionLabel(11), QStringLiteral("11th"));
+  EXPECT_EQ(SuitBidBadge::deferredPositionLabel(13), QStringLiteral("13th"));
+  // The text: the label, else the amount, else "?"; the suit wins over both.
+  EXPECT_EQ(SuitBidBadge::ringText({}), QStringLiteral("?"));
+  EXPECT_EQ(SuitBidBadge::ringText({{}, 7, {}}), QStringLiteral("7"));
+  EXPECT_EQ(SuitBidBadge::ringText({{}, 7, QStringLiteral("11th")}), QStringLiteral("11th"));
+  struct Case {
+    const char* text;
+    double size;
+    double expected;
+  };
+  const Case cases[] = {
+      {"?", 36, 19.8}, {"?", 20, 14}, {"?", 42, 22}, {"11th", 36, 16.2}, {"7", 20, 11},
+      {"7", 50, 20},   {"123456", 36, 11.52}, {"123456", 20, 9}, {"123456", 50, 14},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.text) + " at " + std::to_string(c.size));
+    EXPECT_DOUBLE_EQ(SuitBidBadge::ringTextSize(QString::fromLatin1(c.text), c.size), c.expected);
+  }
+}
+
+TEST(KitTrumpFly, SizesAlongTheFlight) {
+  const QPointF from(0, 100);
+  const QPointF to(200, 0);
+  const BadgeContent amount{{}, 5, {}};
+  const BadgeContent heart{Suit::h, {}, {}};
+  EXPECT_TRUE(TrumpFlyOverlay::amountMode(amount));
+  EXPECT_FALSE(TrumpFlyOverlay::amountMode(heart));
+  EXPECT_FALSE(TrumpFlyOverlay::amountMode({{}, 5, QStringLiteral("11th")}));
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::frameAt(amount, 0, from, to, 36).size, 56);
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::frameAt(amount, 1, from, to, 36).size, 28);
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::frameAt(heart, 0, from, to, 42).size, 58.8);
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::frameAt(heart, 1, from, to, 42).size, 42);
+  EXPECT_EQ(TrumpFlyOverlay::frameAt(heart, -1, from, to, 42).center, from);
+  EXPECT_EQ(TrumpFlyOverlay::frameAt(heart, 2, from, to, 42).center, to);
+  // Along ease-in-out cubic of the progress.
+  for (double p : {0.25, 0.5, 0.8}) {
+    const double t = curves::easeInOutCubic().valueForProgress(p);
+    const auto f = TrumpFlyOverlay::frameAt(heart, p, from, to, 36);
+    EXPECT_DOUBLE_EQ(f.center.x(), 200 * t) << p;
+    EXPECT_DOUBLE_EQ(f.size, 56 + (36 - 56) * t) << p;
+  }
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::amountTextSize(56), 40.32);
+  EXPECT_DOUBLE_EQ(TrumpFlyOverlay::amountTextSize(10), 14);
+}
+
+// The progress at which the eased flight reaches `t`.
+double progressWhereEased(double t) {
+  double lo = 0;
+  double hi = 1;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = (lo + hi) / 2;
+    (curves::easeInOutCubic().valueForProgress(mid) < t ? lo : hi) = mid;
+  }
+  return (lo + hi) / 2;
+}
+
+TEST(KitBidOrbFly, ShrinksAndFadesAtTheEnd) {
+  const QPointF from(0, 0);
+  const QPointF to(100, 0);
+  EXPECT_DOUBLE_EQ(BidOrbFlyOverlay::frameAt(0, from, to, 18, 10).diameter, 18);
+  EXPECT_DOUBLE_EQ(BidOrbFlyOverlay::frameAt(0, from, to, 18, 10).opacity, 1);
+  // At t = 0.5 of the eased path the orb is 14 across.
+  const auto half = BidOrbFlyOverlay::frameAt(progressWhereEased(0.5), from, to, 18, 10);
+  EXPECT_NEAR(half.diameter, 14, 1e-3);
+  EXPECT_NEAR(half.center.x(), 50, 1e-3);
+  // Opaque until t = 0.85, then fading out to nothing at the end.
+  EXPECT_DOUBLE_EQ(BidOrbFlyOverlay::frameAt(progressWhereEased(0.85) - 1e-6, from, to, 18, 10).opacity, 1);
+  const auto fading = BidOrbFlyOverlay::frameAt(progressWhereEased(0.925), from, to, 18, 10);
+  EXPECT_NEAR(fading.opacity, 0.5, 1e-3);
+  EXPECT_DOUBLE_EQ(BidOrbFlyOverlay::frameAt(1, from, to, 18, 10).opacity, 0);
+  EXPECT_DOUBLE_EQ(BidOrbFlyOverlay::frameAt(3, from, to, 18, 10).opacity, 0);
+  // Gone at the end: nothing painted.
+  QImage image = canvas(140, 60);
+  {
+    QPainter p(&image);
+    BidOrbFlyOverlay::paint(p, 1, QPointF(20, 30), QPointF(120, 30), 18, 10);
+  }
+  EXPECT_EQ(image.pixelColor(120, 30).alpha(), 0);
+  {
+    QPainter p(&image);
+    BidOrbFlyOverlay::paint(p, 0.5, QPointF(20, 30), QPointF(120, 30), 18, 10);
+  }
+  EXPECT_GT(image.pixelColor(70, 30).alpha(), 240);
+}
+
+TEST(KitDeferredReveal, TheHeartsPipFliesIntoTheBadge) {
+  const CardSize card{60, 84};
+  const Card nine{Suit::h, 9};
+  const QPointF from(100, 700);
+  const QPointF middle(400, 300);
+  const QPointF to(640, 40);
+  using R = DeferredRevealOverlay;
+  const auto start = R::frameAt(nine, R::kLeave, from, middle, to, card, 36);
+  ASSERT_TRUE(start.pip);
+  EXPECT_DOUBLE_EQ(start.pip->size, 51);
+  EXPECT_DOUBLE_EQ(start.pip->rotation, -0.45);
+  EXPECT_DOUBLE_EQ(start.pip->scale, 1);
+  EXPECT_EQ(start.pip->color.rgba(), 0xFFE2574Cu);
+  EXPECT_EQ(start.pip->center, middle + PlayingCardFace::oversizedPipOffsetFromCardCenter(card));
+  EXPECT_EQ(start.cardCenter, middle);
+
+  const auto end = R::frameAt(nine, 1, from, middle, to, card, 36);
+  ASSERT_TRUE(end.pip);
+  EXPECT_DOUBLE_EQ(end.pip->size, 36);
+  EXPECT_DOUBLE_EQ(end.pip->rotation, 0);
+  EXPECT_DOUBLE_EQ(end.pip->scale, 1.1);
+  EXPECT_DOUBLE_EQ(end.pip->drop, 5.4);
+  EXPECT_EQ(end.pip->color.rgba(), 0xFFFF3B5Cu);
+  EXPECT_EQ(end.pip->center, to);
+  EXPECT_EQ(end.cardCenter, from);
+
+  const auto rest = R::frameAt(nine, 0.5, from, middle, to, card, 36);
+  EXPECT_EQ(rest.cardCenter, middle);
+  EXPECT_FALSE(rest.pip);
+  EXPECT_EQ(R::frameAt(nine, -0.5, from, middle, to, card, 36).cardCenter, from);
+  EXPECT_FALSE(R::frameAt(nine, -0.5, from, middle, to, card, 36).pip);
+  EXPECT_EQ(R::frameAt(nine, 1.5, from, middle, to, card, 36).pip->center, to);
+
+  // At the end the pip is drawn exactly as the badge draws its heart.
+  QImage reveal = canvas(80, 80, Qt::black);
+  QImage badge = canvas(80, 80, Qt::black);
+  {
+    QPainter p(&reveal);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const auto f = R::frameAt(nine, 1, QPointF(-500, -500), QPointF(-500, -500), QPointF(40, 40), card, 36);
+    paintSuitGlyphAt(p, Suit::h, f.pip->center, f.pip->size, f.pip->color, f.pip->scale, f.pip->rotation,
+                     f.pip->drop);
+  }
+  {
+    QPainter p(&badge);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.translate(22, 22);
+    SuitBidBadge::paint(p, {Suit::h, {}, {}}, 36);
+  }
+  EXPECT_EQ(reveal, badge);
+}
+
+// --- the prompts ---------------------------------------------------------------------
+
+void tap(QWidget* widget, QPointF at) {
+  const QPointF global = widget->mapToGlobal(at);
+  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &release);
+}
+
+void hover(QWidget* widget, QPointF at) {
+  QMouseEvent move(QEvent::MouseMove, at, widget->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(widget, &move);
+}
+
+int slotOf(Suit suit) {
+  return static_cast<int>(std::find(std::begin(kAllSuits), std::end(kAllSuits), suit) - std::begin(kAllSuits));
+}
+
+// A table of 800 x 600 with a trump badge at (600, 40) and an asker avatar at
+// (80, 500), stepped by a manual clock.
+class TrumpPromptTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    table.resize(800, 600);
+    badge = new QWidget(&table);
+    badge->setGeometry(582, 22, 36, 36);
+    LocatorRegistry::instance().attach(badgeKey, badge);
+    asker = new QWidget(&table);
+    asker->setGeometry(56, 476, 48, 48);
+    LocatorRegistry::instance().attach(askerKey, asker);
+    table.show();
+  }
+
+  TrumpPrompt* makeTrump(bool withDefer, std::optional<std::vector<Suit>> allowed = std::nullopt,
+                         std::optional<QString> directive = std::nullopt, bool withBadge = true) {
+    std::function<void(int)> onDefer;
+    if (withDefer) onDefer = [this](int position) { defers.push_back(position); };
+    auto* prompt = new TrumpPrompt([this](Suit suit) { suits.push_back(suit); }, onDefer,
+                                   withBadge ? std::optional<LocatorKey>(badgeKey) : std::nullopt, allowed,
+                                   directive, &table, &clock);
+    prompt->show();
+    return prompt;
+  }
+
+  QPointF slotCentre(const SuitSelectPrompt* prompt, Suit suit) {
+    return prompt->currentLayout().slots.at(static_cast<std::size_t>(slotOf(suit))).center();
+  }
+
+  FrameClock clock{FrameClock::Mode::manual};
+  QWidget table;
+  QWidget* badge = nullptr;
+  QWidget* asker = nullptr;
+  LocatorKey badgeKey{QStringLiteral("badge")};
+  LocatorKey askerKey{QStringLiteral("asker")};
+  std::vector<Suit> suits;
+  std::vector<int> defers;
+};
+
+TEST_F(TrumpPromptTest, ASuitTapFliesAndIsReportedOnceAtTheEnd) {
+  TrumpPrompt* prompt = makeTrump(false);
+  EXPECT_EQ(prompt->geometry(), table.rect());
+  tap(prompt, slotCentre(prompt, Suit::d));
+  ASSERT_TRUE(prompt->isPicked());
+  const SuitPromptMoment m = prompt->moment();
+  EXPECT_EQ(m.pickedSuit, Suit::d);
+  EXPECT_EQ(*m.flightFrom, slotCentre(prompt, Suit::d));
+  EXPECT_EQ(*m.flightTo, QPointF(600, 40));
+  clock.advance(200);
+  tap(prompt, slotCentre(prompt, Suit::d));
+  tap(prompt, slotCentre(prompt, Suit::s));
+  clock.advance(219);
+  EXPECT_TRUE(suits.empty());
+  clock.advance(1);
+  ASSERT_EQ(suits, std::vector<Suit>{Suit::d});
+  EXPECT_TRUE(prompt->isReported());
+  tap(prompt, slotCentre(prompt, Suit::h));
+  prompt->pickSuit(Suit::c);
+  clock.advance(1000);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::d});
+  // After the report the panel has faded out.
+  EXPECT_DOUBLE_EQ(SuitSelectPrompt::frameAt(prompt->moment()).opacity, 0);
+}
+
+TEST_F(TrumpPromptTest, ThirteenthFliesARingAndDefersOnce) {
+  TrumpPrompt* prompt = makeTrump(true);
+  const SuitPromptLayout lay = prompt->currentLayout();
+  ASSERT_TRUE(lay.divider && lay.defer11 && lay.defer13);
+  EXPECT_LT(lay.defer11->left(), lay.defer13->left());
+  tap(prompt, lay.defer13->center());
+  const SuitPromptMoment m = prompt->moment();
+  EXPECT_EQ(m.pickedDefer, 13);
+  EXPECT_FALSE(m.pickedSuit);
+  EXPECT_EQ(*m.flightFrom, lay.defer13->center());
+  clock.advance(300);
+  tap(prompt, lay.defer11->center());
+  EXPECT_TRUE(defers.empty());
+  clock.advance(120);
+  EXPECT_EQ(defers, std::vector<int>{13});
+  clock.advance(500);
+  EXPECT_EQ(defers, std::vector<int>{13});
+  EXPECT_TRUE(suits.empty());
+}
+
+TEST_F(TrumpPromptTest, WithoutDeferThereIsNoRow) {
+  TrumpPrompt* prompt = makeTrump(false);
+  const SuitPromptLayout lay = prompt->currentLayout();
+  EXPECT_FALSE(lay.divider);
+  EXPECT_FALSE(lay.defer11);
+  EXPECT_FALSE(lay.defer13);
+  prompt->pickDefer(11);
+  EXPECT_FALSE(prompt->isPicked());
+  // Positions other than 11 and 13 are refused even with a defer action.
+  TrumpPrompt* withDefer = makeTrump(true);
+  withDefer->pickDefer(12);
+  EXPECT_FALSE(withDefer->isPicked());
+  EXPECT_GT(withDefer->currentLayout().panel.height(), lay.panel.height());
+}
+
+TEST_F(TrumpPromptTest, AGuidedHeartTakesTheOnlyTapAndPulses) {
+  const QString directive = QStringLiteral("Tap the hearts");
+  TrumpPrompt* prompt = makeTrump(false, std::vector<Suit>{Suit::h}, directive);
+  EXPECT_EQ(prompt->options().guidedSuit(), Suit::h);
+  // The pill replaces the subtitle line.
+  TrumpPrompt* plain = makeTrump(false);
+  EXPECT_GT(prompt->currentLayout().subtitle.height(), plain->currentLayout().subtitle.height());
+  delete plain;
+  // The heart pulses by itself.
+  const double before = prompt->moment().pulse;
+  clock.advance(300);
+  EXPECT_NE(prompt->moment().pulse, before);
+  // The hand cursor only over the card that takes taps.
+  hover(prompt, slotCentre(prompt, Suit::s));
+  EXPECT_NE(prompt->cursor().shape(), Qt::PointingHandCursor);
+  hover(prompt, slotCentre(prompt, Suit::h));
+  EXPECT_EQ(prompt->cursor().shape(), Qt::PointingHandCursor);
+  for (Suit other : {Suit::s, Suit::d, Suit::c}) tap(prompt, slotCentre(prompt, other));
+  EXPECT_FALSE(prompt->isPicked());
+  tap(prompt, slotCentre(prompt, Suit::h));
+  EXPECT_EQ(prompt->moment().pickedSuit, Suit::h);
+  hover(prompt, slotCentre(prompt, Suit::h));
+  EXPECT_NE(prompt->cursor().shape(), Qt::PointingHandCursor);
+  clock.advance(420);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
+  // A guide needs a directive and exactly one allowed suit.
+  SuitSelectOptions two = prompt->options();
+  two.allowedSuits = std::vector<Suit>{Suit::h, Suit::s};
+  EXPECT_FALSE(two.guidedSuit());
+  two.allowedSuits = std::vector<Suit>{Suit::h};
+  two.directive.reset();
+  EXPECT_FALSE(two.guidedSuit());
+}
+
+TEST_F(TrumpPromptTest, ADisallowedAceIsDrawnAtFortyPercent) {
+  const SuitSelectOptions options =
+      TrumpPrompt::optionsFor([](Suit) {}, {}, std::nullopt, std::vector<Suit>{Suit::h}, QStringLiteral("Tap"));
+  const GameLayout metrics = GameLayout::forWindow(QSizeF(1280, 800));
+  const QSizeF area(640, 520);
+  const SuitPromptLayout lay = SuitSelectPrompt::layout(options, area, metrics.tableCard());
+  // A spot of each card's ivory away from its pip, drawn with the card and
+  // without it (a picked card vanishes at once while the rest stays).
+  auto spotOf = [&](Suit suit, bool withCard) {
+    SuitPromptMoment moment;
+    if (!withCard) moment.pickedSuit = suit;
+    QImage image = canvas(640, 520, Qt::black);
+    {
+      QPainter p(&image);
+      SuitSelectPrompt::paint(p, options, area, metrics, moment);
+    }
+    const QRectF card = lay.slots.at(static_cast<std::size_t>(slotOf(suit)));
+    return image.pixelColor((card.topLeft() + QPointF(10, 12)).toPoint());
+  };
+  const QColor ivory = QColor::fromRgba(palette::cardIvory);
+  EXPECT_NEAR(spotOf(Suit::h, true).red(), ivory.red(), 3);
+  for (Suit suit : {Suit::s, Suit::d, Suit::c}) {
+    const double under = spotOf(suit, false).red();
+    EXPECT_NEAR(spotOf(suit, true).red(), under + 0.4 * (ivory.red() - under), 4) << static_cast<int>(suit);
+  }
+}
+
+TEST_F(TrumpPromptTest, WithoutABadgeTheFlightEndsAtTheTopMiddle) {
+  TrumpPrompt* prompt = makeTrump(false, std::nullopt, std::nullopt, /*withBadge=*/false);
+  prompt->pickSuit(Suit::s);
+  EXPECT_EQ(*prompt->moment().flightTo, QPointF(400, 0.12 * 600));
+  // A badge key whose badge is hidden is not laid out either.
+  badge->hide();
+  TrumpPrompt* second = makeTrump(false);
+  second->pickSuit(Suit::c);
+  EXPECT_EQ(*second->moment().flightTo, QPointF(400, 72));
+}
+
+TEST_F(TrumpPromptTest, UnmeasurableGeometryReportsAtOnceAndOnlyOnce) {
+  table.hide();
+  TrumpPrompt* prompt = makeTrump(true);
+  table.hide();
+  prompt->pickSuit(Suit::h);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
+  EXPECT_FALSE(prompt->isPicked());
+  prompt->pickSuit(Suit::s);
+  prompt->pickDefer(11);
+  clock.advance(1000);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
+  EXPECT_TRUE(defers.empty());
+}
+
+TEST_F(TrumpPromptTest, APromptRemovedMidFlightReportsNothing) {
+  TrumpPrompt* prompt = makeTrump(true);
+  tap(prompt, slotCentre(prompt, Suit::s));
+  clock.advance(200);
+  delete prompt;
+  clock.advance(1000);
+  EXPECT_TRUE(suits.empty());
+}
+
+TEST_F(TrumpPromptTest, TheOwnerMayRemoveThePromptFromItsReport) {
+  SuitSelectPrompt* prompt = nullptr;
+  prompt = new TrumpPrompt(
+      [&](Suit suit) {
+        suits.push_back(suit);
+        prompt->deleteLater();
+      },
+      {}, badgeKey, std::nullopt, std::nullopt, &table, &clock);
+  prompt->show();
+  QPointer<SuitSelectPrompt> alive(prompt);
+  prompt->pickSuit(Suit::c);
+  clock.advance(420);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::c});
+  EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(TrumpPromptTest, TheKavroPromptEntersFromTheAskerBehindItsChip) {
+  auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  EXPECT_EQ(prompt->options().title, QStringLiteral("You're asked for trump"));
+  EXPECT_FALSE(prompt->currentLayout().divider);
+  // Until the first frame nothing is measured and the panel is invisible.
+  EXPECT_FALSE(prompt->isMeasured());
+  EXPECT_DOUBLE_EQ(SuitSelectPrompt::frameAt(prompt->moment()).opacity, 0);
+  prompt->pickSuit(Suit::h);
+  EXPECT_FALSE(prompt->isPicked());
+  clock.advance(0);
+  ASSERT_TRUE(prompt->isMeasured());
+  ASSERT_TRUE(prompt->isEntering());
+  const SuitPromptMoment m = prompt->moment();
+  EXPECT_EQ(*m.askerPoint, QPointF(80, 500 - 36));
+  EXPECT_EQ(*m.panelCenter, prompt->currentLayout().panel.center());
+  const SuitPromptFrame start = SuitSelectPrompt::frameAt(m);
+  EXPECT_EQ(*start.chipCenter, QPointF(80, 464));
+  EXPECT_DOUBLE_EQ(start.chipScale, 1);
+  EXPECT_DOUBLE_EQ(start.chipOpacity, 1);
+  // Taps during the entrance are ignored.
+  clock.advance(200);
+  tap(prompt, slotCentre(prompt, Suit::h));
+  EXPECT_FALSE(prompt->isPicked());
+  // The chip grows towards 2.15 and fades once e passes 0.55.
+  SuitPromptMoment late = m;
+  late.enter = 0.999999;
+  const SuitPromptFrame end = SuitSelectPrompt::frameAt(late);
+  EXPECT_NEAR(end.chipScale, 2.15, 1e-3);
+  EXPECT_NEAR(end.chipCenter->x(), m.panelCenter->x(), 1e-3);
+  EXPECT_NEAR(end.chipOpacity, 0, 1e-3);
+  for (double enter : {0.05, 0.1, 0.2}) {
+    late.enter = enter;
+    const double e = curves::easeOutCubic().valueForProgress(enter);
+    const SuitPromptFrame f = SuitSelectPrompt::frameAt(late);
+    EXPECT_DOUBLE_EQ(f.chipOpacity, e <= 0.55 ? 1.0 : std::clamp(1 - (e - 0.55) / 0.45, 0.0, 1.0)) << enter;
+  }
+  late.enter = 0.5;
+  EXPECT_LT(SuitSelectPrompt::frameAt(late).chipOpacity, 1);
+  clock.advance(180);
+  EXPECT_FALSE(prompt->isEntering());
+  EXPECT_FALSE(SuitSelectPrompt::frameAt(prompt->moment()).chipCenter);
+  EXPECT_DOUBLE_EQ(SuitSelectPrompt::frameAt(prompt->moment()).opacity, 1);
+  tap(prompt, slotCentre(prompt, Suit::h));
+  ASSERT_TRUE(prompt->isPicked());
+  // After the pick the panel shrinks back towards the asker.
+  clock.advance(210);
+  const SuitPromptFrame exit = SuitSelectPrompt::frameAt(prompt->moment());
+  EXPECT_GT(exit.l, 0);
+  EXPECT_LT(exit.scale, 1);
+  clock.advance(210);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
+}
+
+TEST_F(TrumpPromptTest, AnAskerNotLaidOutShowsThePanelAtOnceAndFadesInPlace) {
+  asker->hide();
+  auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  EXPECT_TRUE(prompt->isMeasured());
+  EXPECT_FALSE(prompt->isEntering());
+  const SuitPromptFrame open = SuitSelectPrompt::frameAt(prompt->moment());
+  EXPECT_FALSE(open.chipCenter);
+  EXPECT_DOUBLE_EQ(open.opacity, 1);
+  EXPECT_EQ(open.offset, QPointF(0, 0));
+  prompt->pickSuit(Suit::s);
+  clock.advance(200);
+  const SuitPromptFrame fading = SuitSelectPrompt::frameAt(prompt->moment());
+  EXPECT_EQ(fading.offset, QPointF(0, 0));
+  EXPECT_DOUBLE_EQ(fading.scale, 1);
+  EXPECT_LT(fading.opacity, 1);
+  clock.advance(220);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::s});
+}
+
+TEST_F(TrumpPromptTest, AHiddenPromptMeasuresOnceItIsLaidOut) {
+  auto* prompt = new YornKavroPrompt([](Suit) {}, badgeKey, askerKey, &table, &clock);
+  clock.advance(0);
+  clock.advance(16);
+  EXPECT_FALSE(prompt->isMeasured());
+  prompt->show();
+  clock.advance(16);
+  EXPECT_TRUE(prompt->isMeasured());
+  EXPECT_TRUE(prompt->isEntering());
+}
+
+}  // namespace
+}  // namespace zolv
