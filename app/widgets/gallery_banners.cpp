@@ -16,28 +16,6 @@ namespace zolv {
 
 namespace {
 
-double numberToken(const GalleryRequest& request, const QString& key, double fallback, double lo, double hi) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const double v = text->toDouble(&ok);
-  if (!ok || !std::isfinite(v) || v < lo || v > hi) {
-    throw GalleryError(QStringLiteral("%1=%2: expected a number from %3 to %4").arg(key, *text).arg(lo).arg(hi).toStdString());
-  }
-  return v;
-}
-
-int intToken(const GalleryRequest& request, const QString& key, int fallback, int lo, int hi) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const int v = text->toInt(&ok);
-  if (!ok || v < lo || v > hi) {
-    throw GalleryError(QStringLiteral("%1=%2: expected a whole number from %3 to %4").arg(key, *text).arg(lo).arg(hi).toStdString());
-  }
-  return v;
-}
-
 // "A:B" as two whole numbers from 0 to `hi`.
 std::array<int, 2> pairToken(const GalleryRequest& request, const QString& key, std::array<int, 2> fallback, int hi) {
   const std::optional<QString> text = request.value(key);
@@ -57,8 +35,8 @@ const BannerAction kNoop = [] {};
 
 void paintRoundBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   RoundOverBannerInputs in;
-  in.winningTeam = intToken(request, QStringLiteral("team"), 0, 0, 1);
-  in.viewerSeat = intToken(request, QStringLiteral("seat"), 0, 0, 3);
+  in.winningTeam = request.integer(QStringLiteral("team"), 0, 0, 1);
+  in.viewerSeat = request.integer(QStringLiteral("seat"), 0, 0, 3);
   in.kot = request.has(QStringLiteral("kot"));
   in.gKot = request.has(QStringLiteral("gkot"));
   const bool sweep = in.kot || in.gKot;
@@ -69,25 +47,25 @@ void paintRoundBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest&
   const BannerColumn column = RoundOverBanner::columnFor(in);
   if (!sweep) {
     std::optional<double> entrance;
-    if (request.value(QStringLiteral("entrance"))) entrance = numberToken(request, QStringLiteral("entrance"), 1, 0, 1);
+    if (request.value(QStringLiteral("entrance"))) entrance = request.number(QStringLiteral("entrance"), 1, 0, 1);
     ResultBanner::paint(painter, size, column, entrance);
     return;
   }
   const std::vector<BurstParticle> burst =
-      spawnBurst(seededBurstRandom(static_cast<std::uint32_t>(intToken(request, QStringLiteral("seed"), 1, 0, 1 << 30))));
+      spawnBurst(seededBurstRandom(static_cast<std::uint32_t>(request.integer(QStringLiteral("seed"), 1, 0, 1 << 30))));
   SweepCelebrationFrame frame;
   frame.gKot = in.gKot;
-  frame.slam = numberToken(request, QStringLiteral("slam"), 1, 0, 1);
-  frame.particles = numberToken(request, QStringLiteral("particles"), 0.5, 0, 1);
-  frame.pulse = numberToken(request, QStringLiteral("pulse"), 0.5, 0, 1);
+  frame.slam = request.number(QStringLiteral("slam"), 1, 0, 1);
+  frame.particles = request.number(QStringLiteral("particles"), 0.5, 0, 1);
+  frame.pulse = request.number(QStringLiteral("pulse"), 0.5, 0, 1);
   frame.burst = &burst;
   SweepCelebration::paint(painter, size, frame, column.size(), [&column](QPainter& p) { column.paint(p); });
 }
 
 void paintMatchBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   MatchOverBannerInputs in;
-  in.winningTeam = intToken(request, QStringLiteral("team"), 0, 0, 1);
-  in.viewerSeat = intToken(request, QStringLiteral("seat"), 0, 0, 3);
+  in.winningTeam = request.integer(QStringLiteral("team"), 0, 0, 1);
+  in.viewerSeat = request.integer(QStringLiteral("seat"), 0, 0, 3);
   in.roundWins = pairToken(request, QStringLiteral("wins"), {7, 3}, 99);
   in.onShare = kNoop;
   in.onPrimary = kNoop;
@@ -95,33 +73,33 @@ void paintMatchBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest&
   in.primaryLabel = secondary ? QStringLiteral("Play Again") : QStringLiteral("Back to Home");
   if (secondary) in.onSecondary = kNoop;
   std::optional<double> entrance;
-  if (request.value(QStringLiteral("entrance"))) entrance = numberToken(request, QStringLiteral("entrance"), 1, 0, 1);
+  if (request.value(QStringLiteral("entrance"))) entrance = request.number(QStringLiteral("entrance"), 1, 0, 1);
   ResultBanner::paint(painter, size, MatchOverBanner::columnFor(in), entrance);
 }
 
 void paintHandBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   YornHandOverBannerInputs in;
-  in.viewerSeat = intToken(request, QStringLiteral("seat"), 0, 0, 5);
-  in.info.awardedTeam = intToken(request, QStringLiteral("team"), 0, 0, 1);
-  in.info.points = intToken(request, QStringLiteral("points"), 7, 0, 99);
+  in.viewerSeat = request.integer(QStringLiteral("seat"), 0, 0, 5);
+  in.info.awardedTeam = request.integer(QStringLiteral("team"), 0, 0, 1);
+  in.info.points = request.integer(QStringLiteral("points"), 7, 0, 99);
   in.info.awardedLeads = request.has(QStringLiteral("leads"));
   if (!request.has(QStringLiteral("nobid"))) {
     in.info.bidderSucceeded = !request.has(QStringLiteral("fell"));
     in.info.bidderLabel = request.value(QStringLiteral("bidder")).value_or(QStringLiteral("You"));
-    in.info.bidAmount = intToken(request, QStringLiteral("bid"), 7, 1, 13);
+    in.info.bidAmount = request.integer(QStringLiteral("bid"), 7, 1, 13);
   }
   in.info.tricksWon = pairToken(request, QStringLiteral("tricks"), {7, 2}, 13);
   in.onShare = request.has(QStringLiteral("share")) ? kNoop : BannerAction{};
   in.onClose = kNoop;
   std::optional<double> entrance;
-  if (request.value(QStringLiteral("entrance"))) entrance = numberToken(request, QStringLiteral("entrance"), 1, 0, 1);
+  if (request.value(QStringLiteral("entrance"))) entrance = request.number(QStringLiteral("entrance"), 1, 0, 1);
   ResultBanner::paint(painter, size, YornHandOverBanner::columnFor(in), entrance);
 }
 
 void paintYornMatchBannerEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   YornMatchOverBannerInputs in;
-  in.viewerSeat = intToken(request, QStringLiteral("seat"), 0, 0, 5);
-  if (!request.has(QStringLiteral("nowinner"))) in.match.winner = intToken(request, QStringLiteral("winner"), 1, 0, 1);
+  in.viewerSeat = request.integer(QStringLiteral("seat"), 0, 0, 5);
+  if (!request.has(QStringLiteral("nowinner"))) in.match.winner = request.integer(QStringLiteral("winner"), 1, 0, 1);
   const QStringList names = request.value(QStringLiteral("names"))
                                 .value_or(QStringLiteral("You:Rostam:Sara:Kian:Leila:Dariush"))
                                 .split(QLatin1Char(':'));
@@ -138,7 +116,7 @@ void paintYornMatchBannerEntry(QPainter& painter, QSizeF size, const GalleryRequ
 
 void paintEmblemEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   const SweepEmblemSpec& spec = request.has(QStringLiteral("gkot")) ? GKotSweepBadge::spec() : KotSweepBadge::spec();
-  const double pulse = numberToken(request, QStringLiteral("pulse"), 0, 0, 1);
+  const double pulse = request.number(QStringLiteral("pulse"), 0, 0, 1);
   const QSizeF box = MetallicSweepEmblem::boxSize(spec);
   painter.translate((size.width() - box.width()) / 2, (size.height() - box.height()) / 2);
   MetallicSweepEmblem::paint(painter, spec, pulse);

@@ -16,31 +16,9 @@ namespace zolv {
 
 namespace {
 
-double numberToken(const GalleryRequest& request, const QString& key, double fallback) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const double v = text->toDouble(&ok);
-  if (!ok || !std::isfinite(v)) throw GalleryError(("not a number: " + key + "=" + *text).toStdString());
-  return v;
-}
-
-int intToken(const GalleryRequest& request, const QString& key, int fallback, int low, int high) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const int v = text->toInt(&ok);
-  if (!ok || v < low || v > high) {
-    throw GalleryError(("bad value: " + key + "=" + *text + " (an integer from " + QString::number(low) + " to " +
-                        QString::number(high) + ")")
-                           .toStdString());
-  }
-  return v;
-}
-
 void paintScorePanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const int ours = intToken(request, QStringLiteral("ours"), 0, 0, 99);
-  const int theirs = intToken(request, QStringLiteral("theirs"), 0, 0, 99);
+  const int ours = request.integer(QStringLiteral("ours"), 0, 0, 99);
+  const int theirs = request.integer(QStringLiteral("theirs"), 0, 0, 99);
   ScoringSide scoring = ScoringSide::none;
   if (const auto side = request.value(QStringLiteral("scoring"))) {
     if (*side == QLatin1String("ours")) scoring = ScoringSide::ours;
@@ -51,10 +29,10 @@ void paintScorePanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& 
 }
 
 void paintTrackFillEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double progress = numberToken(request, QStringLiteral("progress"), 0.5);
+  const double progress = request.number(QStringLiteral("progress"), 0.5);
   const bool highlighted = request.has(QStringLiteral("highlighted"));
   const bool mirrored = request.has(QStringLiteral("mirrored"));
-  const double ms = numberToken(request, QStringLiteral("ms"), 600);
+  const double ms = request.number(QStringLiteral("ms"), 600);
   const QColor color = teamColor(mirrored ? 1 : 0);
   const ScoreTrackFillLook look = settledFillLook(color, progress, highlighted, !mirrored);
   // The beam loops every 1200 ms while the bar glows, and rests at 0 otherwise.
@@ -65,11 +43,11 @@ void paintTrackFillEntry(QPainter& painter, QSizeF size, const GalleryRequest& r
 void paintTeamStackEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
   TeamStackInputs inputs;
   inputs.color = teamColor(request.has(QStringLiteral("theirs")) ? 1 : 0);
-  inputs.count = intToken(request, QStringLiteral("count"), 3, 0, 99);
-  if (request.value(QStringLiteral("cap"))) inputs.capacity = intToken(request, QStringLiteral("cap"), 7, 0, 99);
+  inputs.count = request.integer(QStringLiteral("count"), 3, 0, 99);
+  if (request.value(QStringLiteral("cap"))) inputs.capacity = request.integer(QStringLiteral("cap"), 7, 0, 99);
   inputs.alignEnd = request.has(QStringLiteral("alignEnd"));
   if (request.value(QStringLiteral("emerge"))) {
-    inputs.emergence = numberToken(request, QStringLiteral("emerge"), 1);
+    inputs.emergence = request.number(QStringLiteral("emerge"), 1);
     inputs.emergenceTravel = 36 / 2.0 + 14;
   }
   TeamStack::paint(painter, inputs);
@@ -77,10 +55,10 @@ void paintTeamStackEntry(QPainter& painter, QSizeF, const GalleryRequest& reques
 
 void paintLedgerEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   LedgerStanding standing;
-  standing.lead = intToken(request, QStringLiteral("lead"), 0, 0, 99);
-  standing.leadingTeam = intToken(request, QStringLiteral("leading"), 0, 0, 1);
-  standing.dealerSeat = intToken(request, QStringLiteral("dealer"), 0, 0, 5);
-  const int seat = intToken(request, QStringLiteral("seat"), 0, 0, 5);
+  standing.lead = request.integer(QStringLiteral("lead"), 0, 0, 99);
+  standing.leadingTeam = request.integer(QStringLiteral("leading"), 0, 0, 1);
+  standing.dealerSeat = request.integer(QStringLiteral("dealer"), 0, 0, 5);
+  const int seat = request.integer(QStringLiteral("seat"), 0, 0, 5);
   LedgerPanel::paint(painter, size.width(), standing, seat, request.has(QStringLiteral("highlighted")), 0.5);
 }
 

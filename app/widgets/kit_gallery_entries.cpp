@@ -318,6 +318,33 @@ double GalleryRequest::number(const QString& key, double fallback) const {
   return v;
 }
 
+double GalleryRequest::number(const QString& key, double fallback, double low, double high) const {
+  const double v = number(key, fallback);
+  if (v < low || v > high) {
+    throw GalleryError(QStringLiteral("%1=%2: expected a number from %3 to %4")
+                           .arg(key, value(key).value_or(QString()))
+                           .arg(low)
+                           .arg(high)
+                           .toStdString());
+  }
+  return v;
+}
+
+int GalleryRequest::integer(const QString& key, int fallback, int low, int high) const {
+  const std::optional<QString> text = value(key);
+  if (!text) return fallback;
+  bool ok = false;
+  const int v = text->toInt(&ok);
+  if (!ok || v < low || v > high) {
+    throw GalleryError(QStringLiteral("%1=%2: expected a whole number from %3 to %4")
+                           .arg(key, *text)
+                           .arg(low)
+                           .arg(high)
+                           .toStdString());
+  }
+  return v;
+}
+
 std::optional<QSizeF> GalleryRequest::sizeValue(const QString& key) const {
   const std::optional<QString> text = value(key);
   if (!text) return std::nullopt;

@@ -47,6 +47,10 @@ struct GalleryRequest {
   // A "key=number" token's value, or `fallback` without one; a value that is
   // not a finite number throws GalleryError.
   double number(const QString& key, double fallback) const;
+  // The same within [low, high]; a value outside throws GalleryError.
+  double number(const QString& key, double fallback, double low, double high) const;
+  // A "key=N" token's whole number within [low, high], or `fallback`.
+  int integer(const QString& key, int fallback, int low, int high) const;
   // A "key=WxH" token's value (both sides above 0 and at most 8192).
   std::optional<QSizeF> sizeValue(const QString& key) const;
 };
