@@ -4,7 +4,7 @@
 # avatar kinds is generated from the same file by the same generator
 # (cmake/bot_names.cmake), so the two can never drift apart:
 # generated/bot_name_kinds_table.cpp defines the table declared in
-# widgets/bot_avatar.h.
+# session/bot_avatar.h.
 include(${PROJECT_SOURCE_DIR}/cmake/bot_names.cmake)
-zolv_add_bot_names_table(zolv_app_lib app bot_name_kinds_table.cpp
+zolv_add_bot_names_table(zolv_core app bot_name_kinds_table.cpp
   "Generating the bot avatar kind table from data/bot_names.tsv")

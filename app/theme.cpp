@@ -1,19 +1,11 @@
 #include "theme.h"
 
-#include <QPainter>
-
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
 
-#include "widgets/blur_effects.h"
-
 namespace zolv {
-
-namespace {
-const blur::BoxShadow kAccentGlow{QColor::fromRgba(0x33FF3B7A), QPointF(0, 0), 4, 1};
-}
 
 QColor withAlpha(QRgb color, double alpha) { return withAlpha(QColor::fromRgba(color), alpha); }
 
@@ -53,24 +45,5 @@ QColor suitColor(Suit suit) {
   }
   throw std::invalid_argument("suitColor: not a suit");
 }
-
-AccentDot::AccentDot(double size, QWidget* parent) : TableItem(parent), size_(size) {
-  setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  setBox(QSizeF(size, size), uniformOverflow(blur::shadowReach(kAccentGlow)));
-}
-
-void AccentDot::paint(QPainter& painter, double size) {
-  if (size <= 0) return;
-  const QRectF box(0, 0, size, size);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  blur::paintBoxShadow(painter, box, size / 2, kAccentGlow);
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor::fromRgba(palette::accent));
-  painter.drawEllipse(box);
-  painter.restore();
-}
-
-void AccentDot::paintItem(QPainter& painter) { paint(painter, size_); }
 
 }  // namespace zolv

@@ -1,6 +1,6 @@
 #pragma once
 
-// The colour tokens that every screen shares, and the accent dot.
+// The colour tokens that every screen shares.
 //
 // Colours are 0xAARRGGBB values. `withAlpha(c, a)` is c with its opacity
 // replaced by a (0..1).
@@ -9,7 +9,6 @@
 #include <QRgb>
 
 #include "engine/types.h"
-#include "widgets/table_item.h"
 
 namespace zolv {
 
@@ -50,23 +49,5 @@ QColor seatColor(int seat);
 QColor viewerRelativeSeatColor(int seat, int viewerSeat);
 // Red for hearts and diamonds, black for spades and clubs.
 QColor suitColor(Suit suit);
-
-// A small pink dot with a soft glow; its box is `size` x `size`.
-class AccentDot : public TableItem {
-  Q_OBJECT
-
- public:
-  explicit AccentDot(double size, QWidget* parent = nullptr);
-  double dotSize() const { return size_; }
-
-  // Paints the dot in a `size` box at the painter's origin.
-  static void paint(QPainter& painter, double size);
-
- protected:
-  void paintItem(QPainter& painter) override;
-
- private:
-  double size_;
-};
 
 }  // namespace zolv

@@ -1,7 +1,7 @@
 #include "session/offline_stream.h"
 
 #include "engine/engine_bridge.h"
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 #include <QPointer>
 

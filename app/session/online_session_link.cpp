@@ -1,6 +1,6 @@
 #include "session/online_session_link.h"
 
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 namespace zolv {
 

@@ -1,8 +1,8 @@
 // Bot avatars: the seed hash, the pool shuffle, the assignment, the name
 // tables and the catalogue paths.
 
-#include "widgets/avatar_catalog.h"
-#include "widgets/bot_avatar.h"
+#include "session/avatar_catalog.h"
+#include "session/bot_avatar.h"
 
 #include <gtest/gtest.h>
 

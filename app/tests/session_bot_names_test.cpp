@@ -4,7 +4,7 @@
 
 #include "engine/engine_bridge.h"
 #include "engine_test_support.h"
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 #include <gtest/gtest.h>
 

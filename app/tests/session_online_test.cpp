@@ -4,7 +4,7 @@
 
 #include "fake_match_session_controller.h"
 #include "session/online_sessions.h"
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "theme.h"
+#include "widgets/accent_dot.h"
 #include "widgets/brand_spade.h"
 #include "widgets/card_back_logo.h"
 #include "widgets/curves.h"

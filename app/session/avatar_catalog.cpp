@@ -1,6 +1,6 @@
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 
 #include <QString>
 
