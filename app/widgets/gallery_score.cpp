@@ -3,13 +3,18 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "theme.h"
+#include "widgets/game_layout.h"
 #include "widgets/kit_gallery_entries.h"
+#include "widgets/round_score_line.h"
 #include "widgets/score_panel.h"
 #include "widgets/score_track_fill.h"
 #include "widgets/team_stack.h"
+#include "widgets/trick_score_packet_overlay.h"
+#include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {
@@ -62,6 +67,71 @@ void paintLedgerEntry(QPainter& painter, QSizeF size, const GalleryRequest& requ
   LedgerPanel::paint(painter, size.width(), standing, seat, request.has(QStringLiteral("highlighted")), 0.5);
 }
 
+std::optional<Suit> suitToken(const GalleryRequest& request) {
+  const std::optional<QString> text = request.value(QStringLiteral("suit"));
+  if (!text) return std::nullopt;
+  static const QString suits = QStringLiteral("SHDC");
+  const qsizetype at = text->size() == 1 ? suits.indexOf(text->toUpper()) : -1;
+  if (at < 0) throw GalleryError(("bad value: suit=" + *text + " (S, H, D or C)").toStdString());
+  return kAllSuits[at];
+}
+
+RoundScoreLineMetrics galleryLineMetrics() { return RoundScoreLineMetrics{}; }
+
+// The line at the bottom of its picture, with room above for the feed's orb
+// to travel 90 up towards a score panel.
+void paintRoundScoreLineEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  RoundScoreLineInputs in;
+  in.leftColor = teamColor(0);
+  in.rightColor = teamColor(1);
+  in.leftCount = request.integer(QStringLiteral("left"), 3, 0, 99);
+  in.rightCount = request.integer(QStringLiteral("right"), 2, 0, 99);
+  in.leftCapacity = 7;
+  in.rightCapacity = 7;
+  if (const auto caps = request.value(QStringLiteral("caps"))) {
+    const QStringList parts = caps->split(QLatin1Char(':'));
+    bool okLeft = false;
+    bool okRight = false;
+    const int left = parts.size() == 2 ? parts[0].toInt(&okLeft) : 0;
+    const int right = parts.size() == 2 ? parts[1].toInt(&okRight) : 0;
+    if (!okLeft || !okRight || left < 0 || right < 0 || left > 99 || right > 99) {
+      throw GalleryError(("bad value: caps=" + *caps + " (L:R, integers)").toStdString());
+    }
+    in.leftCapacity = left;
+    in.rightCapacity = right;
+  }
+  in.trumpSuit = suitToken(request);
+  if (const auto label = request.value(QStringLiteral("label"))) in.badgeLabel = *label;
+  if (request.value(QStringLiteral("feed"))) in.feedProgress = request.number(QStringLiteral("feed"), 0);
+  if (request.value(QStringLiteral("emerge"))) in.emergence = request.number(QStringLiteral("emerge"), 0);
+  in.feedVector = QPointF(0, -90);
+  const RoundScoreLineMetrics m = galleryLineMetrics();
+  painter.save();
+  painter.translate(0, size.height() - m.rowHeight());
+  RoundScoreLine::paint(painter, size.width(), m, in);
+  painter.restore();
+}
+
+void paintTrickOrbEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  const double progress = request.number(QStringLiteral("progress"), 0.5);
+  const QPointF start(30, size.height() - 30);
+  TrickScorePacketOverlay::paint(painter, start, QPointF(size.width() - 60, -(size.height() - 60)), teamColor(0),
+                                 progress);
+}
+
+void paintBidPanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  const int round = request.integer(QStringLiteral("round"), 1, 1, 3);
+  const int minimum = request.integer(QStringLiteral("min"), 6, 1, 20);
+  std::optional<int> bid;
+  if (request.value(QStringLiteral("bid"))) bid = request.integer(QStringLiteral("bid"), 6, 1, 13);
+  std::optional<QString> name;
+  if (const auto text = request.value(QStringLiteral("name"))) name = *text;
+  std::optional<double> fly;
+  if (request.value(QStringLiteral("fly"))) fly = request.number(QStringLiteral("fly"), 0);
+  const BidPanelValues values = bidPanelValues(round, minimum, bid, name, std::clamp(minimum, 1, kMaxBid));
+  BidPanel::paint(painter, size, GameLayout::forWindow(size).badgeSize, values, fly);
+}
+
 }  // namespace
 
 void addScoreGalleryEntries(std::vector<GalleryEntry>& entries) {
@@ -85,6 +155,21 @@ void addScoreGalleryEntries(std::vector<GalleryEntry>& entries) {
                      {QStringLiteral("lead=L"), QStringLiteral("leading=T"), QStringLiteral("seat=S"),
                       QStringLiteral("dealer=D"), QStringLiteral("highlighted")},
                      QSizeF(360, 24), QMarginsF(30, 30, 30, 30), dark, paintLedgerEntry});
+  entries.push_back({QStringLiteral("round_score_line"),
+                     QStringLiteral("the round's trick stacks around the trump badge (feed flies 90 up)"),
+                     {QStringLiteral("left=N"), QStringLiteral("right=N"), QStringLiteral("caps=L:R"),
+                      QStringLiteral("suit=S"), QStringLiteral("label=T"), QStringLiteral("feed=P"),
+                      QStringLiteral("emerge=P")},
+                     QSizeF(404, 136), QMarginsF(30, 20, 30, 20), dark, paintRoundScoreLineEntry});
+  entries.push_back({QStringLiteral("trick_orb"),
+                     QStringLiteral("a won trick's orb flying to its dot, lower left to upper right"),
+                     {QStringLiteral("progress=P")},
+                     QSizeF(300, 200), QMarginsF(20, 20, 20, 20), dark, paintTrickOrbEntry});
+  entries.push_back({QStringLiteral("bid_panel"),
+                     QStringLiteral("the six-player bid prompt (fly: the bid's flight to the top middle)"),
+                     {QStringLiteral("round=R"), QStringLiteral("min=M"), QStringLiteral("bid=A"),
+                      QStringLiteral("name=N"), QStringLiteral("fly=P")},
+                     QSizeF(520, 420), QMarginsF(0, 0, 0, 0), QColor::fromRgba(0xFF1F5C45), paintBidPanelEntry});
 }
 
 }  // namespace zolv

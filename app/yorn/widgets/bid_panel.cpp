@@ -1,0 +1,388 @@
+#include "yorn/widgets/bid_panel.h"
+
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "theme.h"
+#include "widgets/animation_controller.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/curves.h"
+#include "widgets/felt_prompt_backdrop.h"
+#include "widgets/game_layout.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/trump_fly_overlay.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr double kContentWidth = 252;
+constexpr double kTitleHeight = 24;
+constexpr double kSubtitleHeight = 18;
+constexpr double kRowHeight = 44;
+constexpr double kButtonGap = 12;
+constexpr double kAmountWidth = 64;
+constexpr double kStepperGap = 18;
+// The panel fades out over the first 35 % of the flight.
+constexpr double kFadeShare = 0.35;
+
+const QString kMinus = QStringLiteral("\u2212");
+const QString kPlus = QStringLiteral("+");
+
+fonts::TextStyle titleStyle() {
+  fonts::TextStyle style;
+  style.size = 18;
+  style.weight = 800;
+  return style;
+}
+
+fonts::TextStyle subtitleStyle() {
+  fonts::TextStyle style;
+  style.size = 13;
+  style.weight = 600;
+  return style;
+}
+
+// Centred in `box`, shrunk (never grown) to fit its width.
+void paintCentredLine(QPainter& painter, const QString& text, fonts::TextStyle style, const QRectF& box,
+                      const QColor& color) {
+  fonts::TextBox size = fonts::measure(text, style);
+  if (size.width > box.width() && size.width > 0) {
+    style.size *= box.width() / size.width;
+    size = fonts::measure(text, style);
+  }
+  fonts::paint(painter, text, style,
+               QPointF(box.center().x() - size.width / 2, box.center().y() - size.height / 2), color);
+}
+
+ChromeButtonOptions pillOptions(const QString& label) {
+  ChromeButtonOptions options;
+  options.label = label;
+  options.height = kRowHeight;
+  options.expand = true;
+  return options;
+}
+
+double fadeOpacity(double flight) {
+  return 1 - curves::easeIn().valueForProgress(std::clamp(flight / kFadeShare, 0.0, 1.0));
+}
+
+// The panel's texts: the title, the subtitle and the amount.
+void paintFace(QPainter& painter, const BidPanelLayout& layout, const BidPanelValues& values, bool amountShown) {
+  paintCentredLine(painter, values.title, titleStyle(), layout.title, QColor::fromRgba(palette::textPrimary));
+  paintCentredLine(painter, values.subtitle, subtitleStyle(), layout.subtitle,
+                   QColor::fromRgba(palette::textSecondary));
+  if (amountShown) {
+    fonts::TextStyle amount;
+    amount.size = layout.amountSize;
+    amount.weight = 800;
+    paintCentredLine(painter, QString::number(values.shownAmount), amount, layout.amount, QColor(Qt::white));
+  }
+}
+
+}  // namespace
+
+BidPanelValues bidPanelValues(int biddingRound, int minimum, std::optional<int> currentBid,
+                              const std::optional<QString>& bidderName, int amount) {
+  BidPanelValues v;
+  v.canBid = minimum <= kMaxBid;
+  v.lowerBound = v.canBid ? minimum : kMaxBid;
+  v.shownAmount = std::clamp(amount, v.lowerBound, kMaxBid);
+  const bool atMinimum = !v.canBid || v.shownAmount <= minimum;
+  const bool atMaximum = v.shownAmount >= kMaxBid;
+  v.minusEnabled = v.canBid && !atMinimum;
+  v.plusEnabled = v.canBid && !atMaximum;
+  if (biddingRound == 1) v.title = QStringLiteral("Bidding \u2014 round 1");
+  else if (biddingRound == 2) v.title = QStringLiteral("Bidding \u2014 round 2");
+  else v.title = QStringLiteral("Dealer's last call");
+  if (!currentBid) v.subtitle = QStringLiteral("Minimum bid: ") + QString::number(minimum);
+  else if (!bidderName) v.subtitle = QStringLiteral("Current bid: ") + QString::number(*currentBid);
+  else v.subtitle = *bidderName + QStringLiteral(" bid ") + QString::number(*currentBid);
+  v.bidLabel = QStringLiteral("Bid ") + QString::number(v.shownAmount);
+  return v;
+}
+
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize) {
+  BidPanelLayout l;
+  l.amountSize = badgeSize;
+  const QMarginsF pad = FeltPromptBackdrop::kPadding;
+  const double contentHeight = kTitleHeight + 4 + kSubtitleHeight + 16 + kRowHeight + 16 + kRowHeight;
+  const QSizeF panel(kContentWidth + pad.left() + pad.right(), contentHeight + pad.top() + pad.bottom());
+  l.panel = QRectF(QPointF((area.width() - panel.width()) / 2, (area.height() - panel.height()) / 2), panel);
+  const double left = l.panel.left() + pad.left();
+  double y = l.panel.top() + pad.top();
+  l.title = QRectF(left, y, kContentWidth, kTitleHeight);
+  y += kTitleHeight + 4;
+  l.subtitle = QRectF(left, y, kContentWidth, kSubtitleHeight);
+  y += kSubtitleHeight + 16;
+  const double rowWidth = 2 * StepperButton::kSize + 2 * kStepperGap + kAmountWidth;
+  const double rowLeft = left + (kContentWidth - rowWidth) / 2;
+  l.minus = QRectF(rowLeft, y, StepperButton::kSize, StepperButton::kSize);
+  l.amount = QRectF(l.minus.right() + kStepperGap, y, kAmountWidth, kRowHeight);
+  l.plus = QRectF(l.amount.right() + kStepperGap, y, StepperButton::kSize, StepperButton::kSize);
+  y += kRowHeight + 16;
+  const double buttonWidth = (kContentWidth - kButtonGap) / 2;
+  l.pass = QRectF(left, y, buttonWidth, kRowHeight);
+  l.bid = QRectF(left + buttonWidth + kButtonGap, y, buttonWidth, kRowHeight);
+  return l;
+}
+
+// --- stepper ------------------------------------------------------------------
+
+StepperButton::StepperButton(QString symbol, std::function<void()> action, QWidget* parent)
+    : QWidget(parent), symbol_(std::move(symbol)), action_(std::move(action)) {
+  setAttribute(Qt::WA_NoSystemBackground, true);
+  setFixedSize(static_cast<int>(kSize), static_cast<int>(kSize));
+  setCursor(Qt::PointingHandCursor);
+  setAccessibleName(symbol_);
+}
+
+void StepperButton::setLive(bool live) {
+  if (live == live_) return;
+  live_ = live;
+  pressed_ = false;
+  setCursor(live_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  update();
+}
+
+void StepperButton::paint(QPainter& painter, const QString& symbol, bool live) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const QColor ink = live ? QColor::fromRgba(palette::textPrimary) : QColor::fromRgba(kDisabledLabelColor);
+  painter.setPen(QPen(withAlpha(ink, live ? 0.6 : 0.5), 1.5));
+  painter.setBrush(withAlpha(QColor(Qt::white), live ? 0.06 : 0.02));
+  painter.drawEllipse(QRectF(0.75, 0.75, kSize - 1.5, kSize - 1.5));
+  fonts::TextStyle style;
+  style.size = 22;
+  style.weight = 700;
+  const fonts::TextBox box = fonts::measure(symbol, style);
+  fonts::paint(painter, symbol, style, QPointF((kSize - box.width) / 2, (kSize - box.height) / 2), ink);
+  painter.restore();
+}
+
+void StepperButton::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paint(painter, symbol_, live_);
+}
+
+void StepperButton::mousePressEvent(QMouseEvent* event) {
+  pressed_ = live_ && event->button() == Qt::LeftButton;
+  event->accept();
+}
+
+void StepperButton::mouseReleaseEvent(QMouseEvent* event) {
+  const bool tap = pressed_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint());
+  pressed_ = false;
+  event->accept();
+  if (tap && live_ && action_) action_();
+}
+
+// --- the panel ----------------------------------------------------------------
+
+// The panel's content column: its texts, with the stepper and the buttons as
+// children. It stands on the felt backdrop.
+class BidPanel::Body : public QWidget {
+ public:
+  explicit Body(BidPanel* panel) : panel_(panel) { setAttribute(Qt::WA_NoSystemBackground, true); }
+
+  // The content's top-left corner in the panel's area.
+  static QPointF originIn(const BidPanelLayout& layout) {
+    return layout.panel.topLeft() + QPointF(FeltPromptBackdrop::kPadding.left(), FeltPromptBackdrop::kPadding.top());
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    const BidPanelLayout layout = panel_->currentLayout();
+    painter.translate(-originIn(layout));
+    paintFace(painter, layout, panel_->values(), !panel_->isFlying());
+  }
+
+ private:
+  BidPanel* panel_;
+};
+
+BidPanel::BidPanel(std::function<void(int)> onBid, std::function<void()> onPass, QWidget* parent, FrameClock* clock)
+    : QWidget(parent), onBid_(std::move(onBid)), onPass_(std::move(onPass)), amountKey_(QStringLiteral("bid amount")) {
+  setAttribute(Qt::WA_NoSystemBackground, true);
+  faded_ = new QWidget(this);
+  faded_->setAttribute(Qt::WA_NoSystemBackground, true);
+  body_ = new Body(this);
+  backdrop_ = new FeltPromptBackdrop(body_, faded_);
+  minus_ = new StepperButton(kMinus, [this] { step(-1); }, body_);
+  plus_ = new StepperButton(kPlus, [this] { step(+1); }, body_);
+  pass_ = new ChromeSecondaryButton(
+      [this] {
+        if (flying_) return;
+        if (onPass_) onPass_();
+      },
+      pillOptions(QStringLiteral("Pass")), body_, clock);
+  bid_ = new ChromeSecondaryButton(nullptr, pillOptions(QStringLiteral("Bid 6")), body_, clock);
+  fly_ = new AnimationController(kFlightMs, this, clock);
+  connect(fly_, &AnimationController::valueChanged, this, [this](double) { onFlightFrame(); });
+  connect(fly_, &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+    if (status == AnimationStatus::completed) onFlightDone();
+  });
+  amount_ = std::clamp(inputs_.minimum, 1, kMaxBid);
+  LocatorRegistry::instance().attach(amountKey_, body_, [this] {
+    const BidPanelLayout layout = currentLayout();
+    return layout.amount.translated(-Body::originIn(layout));
+  });
+  relayout();
+  refresh();
+}
+
+BidPanel::~BidPanel() { LocatorRegistry::instance().detach(amountKey_, body_); }
+
+void BidPanel::setInputs(const BidPanelInputs& inputs) {
+  const bool newMinimum = inputs.minimum != inputs_.minimum;
+  inputs_ = inputs;
+  if (newMinimum && !flying_) amount_ = std::clamp(inputs_.minimum, 1, kMaxBid);
+  refresh();
+}
+
+BidPanelValues BidPanel::values() const {
+  return bidPanelValues(inputs_.biddingRound, inputs_.minimum, inputs_.currentBid, inputs_.bidderName, amount_);
+}
+
+double BidPanel::panelOpacity() const { return flying_ ? fadeOpacity(fly_->value()) : 1.0; }
+
+BidPanelLayout BidPanel::currentLayout() const {
+  return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36);
+}
+
+void BidPanel::refresh() {
+  const BidPanelValues v = values();
+  minus_->setLive(v.minusEnabled);
+  plus_->setLive(v.plusEnabled);
+  bid_->setLabel(v.bidLabel);
+  if (v.canBid) {
+    bid_->setOnPressed([this] {
+      if (flying_ || reported_) return;
+      confirmBid(values().shownAmount);
+    });
+  } else {
+    bid_->setOnPressed(nullptr);
+  }
+  body_->update();
+}
+
+void BidPanel::relayout() {
+  const BidPanelLayout layout = currentLayout();
+  faded_->setGeometry(rect());
+  backdrop_->setGeometry(layout.panel.toAlignedRect());
+  const QPointF origin = Body::originIn(layout);
+  body_->setFixedSize(QSizeF(layout.panel.size().shrunkBy(FeltPromptBackdrop::kPadding)).toSize());
+  const auto place = [&](QWidget* w, const QRectF& r) { w->setGeometry(r.translated(-origin).toAlignedRect()); };
+  place(minus_, layout.minus);
+  place(plus_, layout.plus);
+  place(pass_, layout.pass);
+  place(bid_, layout.bid);
+  if (flyOverlay_ != nullptr) flyOverlay_->setGeometry(rect());
+}
+
+void BidPanel::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void BidPanel::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  relayout();
+}
+
+void BidPanel::step(int delta) {
+  if (flying_) return;
+  const BidPanelValues v = values();
+  if ((delta < 0 && !v.minusEnabled) || (delta > 0 && !v.plusEnabled)) return;
+  amount_ = std::clamp(v.shownAmount + delta, v.lowerBound, kMaxBid);
+  refresh();
+}
+
+bool BidPanel::boxesLaidOut() const {
+  return isVisible() && width() > 0 && height() > 0 && LocatorRegistry::instance().rectIn(amountKey_, this);
+}
+
+void BidPanel::confirmBid(int amount) {
+  if (flying_ || reported_) return;
+  if (!boxesLaidOut()) {
+    // Nothing to fly between: report at once, and only this once.
+    reported_ = true;
+    if (onBid_) onBid_(amount);
+    return;
+  }
+  flightStart_ = LocatorRegistry::instance().rectIn(amountKey_, this)->center();
+  std::optional<QRectF> target;
+  if (inputs_.targetKey) target = LocatorRegistry::instance().rectIn(*inputs_.targetKey, this);
+  flightEnd_ = target ? target->center() : QPointF(width() / 2.0, 0.12 * height());
+  flying_ = true;
+  amount_ = amount;
+  body_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  for (QWidget* child : {static_cast<QWidget*>(minus_), static_cast<QWidget*>(plus_), static_cast<QWidget*>(pass_),
+                         static_cast<QWidget*>(bid_)}) {
+    child->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  }
+  fade_ = new QGraphicsOpacityEffect(faded_);
+  fade_->setOpacity(1);
+  faded_->setGraphicsEffect(fade_);
+  BadgeContent content;
+  content.amount = amount;
+  flyOverlay_ = new TrumpFlyOverlay(content, flightStart_, flightEnd_, this);
+  flyOverlay_->setGeometry(rect());
+  flyOverlay_->follow(fly_);
+  flyOverlay_->show();
+  flyOverlay_->raise();
+  body_->update();
+  fly_->forward(0.0);
+}
+
+void BidPanel::onFlightFrame() {
+  if (fade_ != nullptr) fade_->setOpacity(panelOpacity());
+}
+
+void BidPanel::onFlightDone() {
+  if (!flying_ || reported_ || !isVisible()) return;
+  reported_ = true;
+  if (onBid_) onBid_(amount_);
+}
+
+void BidPanel::paint(QPainter& painter, QSizeF area, double badgeSize, const BidPanelValues& values,
+                     std::optional<double> flight, std::optional<QPointF> flightEnd) {
+  const BidPanelLayout layout = bidPanelLayout(area, badgeSize);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.setOpacity(flight ? fadeOpacity(*flight) : 1.0);
+  painter.save();
+  painter.translate(layout.panel.topLeft());
+  FeltPromptBackdrop::paintAround(painter, layout.panel.size());
+  painter.restore();
+  paintFace(painter, layout, values, !flight);
+  const auto at = [&](const QRectF& r, auto&& draw) {
+    painter.save();
+    painter.translate(r.topLeft());
+    draw();
+    painter.restore();
+  };
+  at(layout.minus, [&] { StepperButton::paint(painter, kMinus, values.minusEnabled); });
+  at(layout.plus, [&] { StepperButton::paint(painter, kPlus, values.plusEnabled); });
+  ChromeButtonLook live;
+  ChromeButtonLook off;
+  off.enabled = false;
+  at(layout.pass, [&] { PhysicalButton::paint(painter, layout.pass.size(), pillOptions(QStringLiteral("Pass")), live); });
+  at(layout.bid, [&] {
+    PhysicalButton::paint(painter, layout.bid.size(), pillOptions(values.bidLabel), values.canBid ? live : off);
+  });
+  painter.restore();
+  if (flight) {
+    BadgeContent content;
+    content.amount = values.shownAmount;
+    TrumpFlyOverlay::paint(painter, content, *flight, layout.amount.center(),
+                           flightEnd.value_or(QPointF(area.width() / 2, 0.12 * area.height())), badgeSize);
+  }
+}
+
+}  // namespace zolv
