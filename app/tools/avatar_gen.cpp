@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 #include "widgets/avatar_portraits.h"
 
 int main(int argc, char** argv) {

@@ -12,7 +12,7 @@
 #include <mutex>
 #include <utility>
 
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 
 // The portraits live in the kit's static library; its resources must be
 // registered by name before the first lookup (outside any namespace).

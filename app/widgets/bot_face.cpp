@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "widgets/avatar_image.h"
-#include "widgets/bot_avatar.h"
+#include "session/bot_avatar.h"
 
 namespace zolv {
 

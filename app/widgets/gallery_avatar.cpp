@@ -11,7 +11,7 @@
 
 #include "theme.h"
 #include "widgets/action_directive.h"
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 #include "widgets/avatar_image.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/kit_gallery_entries.h"

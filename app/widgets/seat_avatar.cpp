@@ -13,7 +13,7 @@
 #include "theme.h"
 #include "widgets/animation_controller.h"
 #include "widgets/avatar_image.h"
-#include "widgets/avatar_catalog.h"
+#include "session/avatar_catalog.h"
 #include "widgets/blur_effects.h"
 #include "widgets/bot_face.h"
 #include "widgets/curves.h"
