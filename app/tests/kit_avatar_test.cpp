@@ -142,6 +142,18 @@ TEST(AvatarDecoding, NeverReadsTheWorkingDirectory) {
   EXPECT_EQ(avatarResourcePath("assets/avatars/defaults/cat.png"), QStringLiteral(":/assets/avatars/defaults/cat.png"));
 }
 
+TEST(AvatarDecoding, TheCachedAssetCoversItsBox) {
+  QWidget parent;
+  auto* asset = cachedAvatarAsset("assets/avatars/defaults/panda.png", 40, 60.0, 30.0, &parent);
+  EXPECT_EQ(asset->size(), QSize(60, 30));
+  QImage shot(60, 30, QImage::Format_ARGB32);
+  shot.fill(Qt::black);
+  asset->render(&shot);
+  EXPECT_EQ(asset->image().size(), QSize(40, 40));
+  // The panda's white face fills the middle of the wide box.
+  EXPECT_GT(qGray(shot.pixel(30, 8)), 200);
+}
+
 TEST(AvatarDecoding, CoverCropsToTheBox) {
   QImage wide(40, 20, QImage::Format_ARGB32);
   wide.fill(Qt::red);
@@ -470,6 +482,19 @@ TEST(SeatWidget, KeysMarkThePortraitAndTheStrip) {
   EXPECT_NEAR(top->top(), 100, 1.0);
   delete seatWidget;
   EXPECT_FALSE(LocatorRegistry::instance().rectIn(*o.avatarKey, &window).has_value());
+}
+
+TEST(SeatWidget, FollowsItsWindowsAvatarScale) {
+  SeatClock clock;
+  QWidget window;
+  window.resize(1000, 600);
+  auto* seatWidget = new SeatAvatar(SeatAvatarOptions{}, &window, clock.epoch(), &clock.frames);
+  window.show();
+  EXPECT_DOUBLE_EQ(seatWidget->avatarScale(), 1.25);
+  EXPECT_NEAR(seatWidget->boxSize().width(), 76 * 66.0 / 48, 1e-9);
+  window.resize(700, 390);
+  EXPECT_DOUBLE_EQ(seatWidget->avatarScale(), 1.0);
+  EXPECT_NEAR(seatWidget->boxSize().width(), 83.6, 1e-9);
 }
 
 TEST(SeatWidget, BubblesComeFromTheInstalledFactory) {

@@ -22,15 +22,6 @@ namespace zolv {
 
 namespace {
 
-double number(const GalleryRequest& request, const QString& key, double fallback) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return fallback;
-  bool ok = false;
-  const double v = text->toDouble(&ok);
-  if (!ok || !std::isfinite(v)) throw GalleryError(("not a number: " + key + "=" + *text).toStdString());
-  return v;
-}
-
 // The seat's options from the request's tokens, and the frame's pulse.
 SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, SeatPulse& pulse) {
   SeatAvatarOptions o;
@@ -40,7 +31,7 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
   o.isSelf = request.has(QStringLiteral("self"));
   o.showRoleMark = request.has(QStringLiteral("halo")) || request.value(QStringLiteral("amount")).has_value();
   if (request.value(QStringLiteral("amount"))) {
-    o.roleAmount = static_cast<int>(number(request, QStringLiteral("amount"), 0));
+    o.roleAmount = static_cast<int>(request.number(QStringLiteral("amount"), 0));
   }
   o.labelColor = request.has(QStringLiteral("pink")) ? QColor::fromRgba(palette::teamPink)
                                                      : QColor::fromRgba(palette::teamTeal);
@@ -50,10 +41,10 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
     o.image = avatarAssetImage(*path, static_cast<int>(portraitPx));
   }
   if (request.value(QStringLiteral("expires"))) {
-    o.expiresAt = static_cast<std::int64_t>(number(request, QStringLiteral("expires"), 0));
+    o.expiresAt = static_cast<std::int64_t>(request.number(QStringLiteral("expires"), 0));
   }
   if (request.value(QStringLiteral("duration"))) {
-    o.durationMs = static_cast<std::int64_t>(number(request, QStringLiteral("duration"), 0));
+    o.durationMs = static_cast<std::int64_t>(request.number(QStringLiteral("duration"), 0));
   }
   if (const auto dir = request.value(QStringLiteral("dir"))) {
     const QStringList parts = dir->split(QLatin1Char(':'));
@@ -70,18 +61,18 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
   o.locallyMuted = request.has(QStringLiteral("localMute"));
   o.voiceEnabled = request.has(QStringLiteral("voice"));
 
-  const double e = std::clamp(number(request, QStringLiteral("pulse"), 1), 0.0, 1.0);
+  const double e = std::clamp(request.number(QStringLiteral("pulse"), 1), 0.0, 1.0);
   pulse.celebration = e;
   pulse.speaking = e;
   if (seatCountdownRuns(o)) {
-    const auto now = static_cast<std::int64_t>(number(request, QStringLiteral("now"), 0));
+    const auto now = static_cast<std::int64_t>(request.number(QStringLiteral("now"), 0));
     pulse.ringFraction = TurnCountdownRing::remainingFraction(*o.expiresAt, *o.durationMs, now);
   }
   return o;
 }
 
 void paintSeatEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
-  const double avatarScale = std::clamp(number(request, QStringLiteral("avatarScale"), 1), 1.0, 1.25);
+  const double avatarScale = std::clamp(request.number(QStringLiteral("avatarScale"), 1), 1.0, 1.25);
   const SeatGeometry g = SeatGeometry::forScale(avatarScale);
   SeatPulse pulse;
   const SeatAvatarOptions options = seatOptions(request, avatarCachePx(request.scale, g.d), pulse);
@@ -136,7 +127,7 @@ void paintDirectiveEntry(QPainter& painter, QSizeF size, const GalleryRequest& r
 }
 
 void paintPulseRingEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double p = std::clamp(number(request, QStringLiteral("progress"), request.progress), 0.0, 1.0);
+  const double p = std::clamp(request.number(QStringLiteral("progress"), request.progress), 0.0, 1.0);
   const QRectF box(QPointF(0, 0), size);
   TargetPulseRing::paint(painter, box, p);
   QPainterPath card;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "widgets/playing_card.h"
 
@@ -42,8 +43,29 @@ GameLayout GameLayout::forWindow(QSizeF windowSize) {
   return layout;
 }
 
+WindowSizeFollower::WindowSizeFollower(QWidget* widget, std::function<void()> onChange)
+    : QObject(widget), widget_(widget), onChange_(std::move(onChange)) {
+  widget_->installEventFilter(this);
+}
+
+bool WindowSizeFollower::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget_ && event->type() == QEvent::Show) {
+    QWidget* w = widget_->window();
+    if (w != window_) {
+      if (window_ != nullptr) window_->removeEventFilter(this);
+      window_ = w;
+      if (w != widget_) w->installEventFilter(this);
+    }
+    onChange_();
+  } else if (watched == window_ && watched != widget_ && event->type() == QEvent::Resize) {
+    onChange_();
+  }
+  return QObject::eventFilter(watched, event);
+}
+
 DealPacketVisual::DealPacketVisual(QWidget* parent) : TableItem(parent) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
+  new WindowSizeFollower(this, [this] { relayout(); });
   relayout();
 }
 
@@ -66,22 +88,6 @@ void DealPacketVisual::paint(QPainter& painter, const GameLayout& layout) {
 }
 
 void DealPacketVisual::paintItem(QPainter& painter) { paint(painter, layout_); }
-
-void DealPacketVisual::showEvent(QShowEvent* event) {
-  TableItem::showEvent(event);
-  QWidget* w = window();
-  if (w != watchedWindow_) {
-    if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = w;
-    if (w != this) w->installEventFilter(this);
-  }
-  relayout();
-}
-
-bool DealPacketVisual::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize) relayout();
-  return TableItem::eventFilter(watched, event);
-}
 
 void DealPacketVisual::relayout() {
   layout_ = GameLayout::of(this);

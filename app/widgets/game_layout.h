@@ -6,7 +6,10 @@
 // reads the size of the widget's window and is computed on every call (pure
 // arithmetic, nothing cached), so pieces may call it whenever they lay out.
 
+#include <QPointer>
 #include <QSizeF>
+
+#include <functional>
 
 #include "widgets/table_item.h"
 
@@ -45,6 +48,24 @@ struct GameLayout {
   CardSize handCard() const { return kHandCardBase.scaled(scale); }
 };
 
+// Calls `onChange` when `widget` is shown and whenever the window that holds
+// it is resized, so that a piece sized by `GameLayout::of` follows its
+// window. It lives as the widget's child.
+class WindowSizeFollower : public QObject {
+  Q_OBJECT
+
+ public:
+  WindowSizeFollower(QWidget* widget, std::function<void()> onChange);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* widget_;
+  QPointer<QWidget> window_;
+  std::function<void()> onChange_;
+};
+
 // A small stack of three table-size card backs, as dealt or handed over: a
 // box (w + d) x (h + d) with d = 6 * scale, the bottom back at (d, d), the
 // middle one at (d / 2, d / 2) and the top one at (0, 0). It follows its
@@ -62,14 +83,11 @@ class DealPacketVisual : public TableItem {
 
  protected:
   void paintItem(QPainter& painter) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void relayout();
 
   GameLayout layout_;
-  QWidget* watchedWindow_ = nullptr;
 };
 
 }  // namespace zolv

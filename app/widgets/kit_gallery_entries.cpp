@@ -57,10 +57,6 @@ Card requestedCard(const GalleryRequest& request, Card fallback) {
   return fallback;
 }
 
-double numberValue(const GalleryRequest& request, const QString& key, double fallback) {
-  return request.number(key, fallback);
-}
-
 CardSize cardSizeOf(QSizeF size) { return CardSize{size.width(), size.height()}; }
 
 // --- the entries ------------------------------------------------------------
@@ -88,7 +84,7 @@ void paintBrandSpadeEntry(QPainter& painter, QSizeF size, const GalleryRequest& 
   BrandFinish finish;
   finish.drawGlow = !request.has(QStringLiteral("plain")) && !request.has(QStringLiteral("noGlow"));
   finish.drawRim = !request.has(QStringLiteral("plain")) && !request.has(QStringLiteral("noRim"));
-  finish.flipY = numberValue(request, QStringLiteral("flip"), 0);
+  finish.flipY = request.number(QStringLiteral("flip"), 0);
   const double side = std::min(size.width(), size.height());
   paintBrandSuitPath(painter, QPointF(size.width() / 2, size.height() / 2), brandSpadePath(),
                      request.progress, side, finish);
@@ -137,7 +133,7 @@ void paintCardBackEntry(QPainter& painter, QSizeF size, const GalleryRequest& re
 
 void paintDealPacketEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
   GameLayout layout;
-  layout.scale = std::clamp(numberValue(request, QStringLiteral("scale"), 1.0), 0.72, 1.0);
+  layout.scale = std::clamp(request.number(QStringLiteral("scale"), 1.0), 0.72, 1.0);
   DealPacketVisual::paint(painter, layout);
 }
 
@@ -165,7 +161,7 @@ void paintTrickEntry(QPainter& painter, QSizeF size, const GalleryRequest& reque
       plays.push_back(seat);
     }
   }
-  const int winner = static_cast<int>(numberValue(request, QStringLiteral("winner"), -1));
+  const int winner = static_cast<int>(request.number(QStringLiteral("winner"), -1));
   const Card cards[4] = {Card{Suit::h, 14}, Card{Suit::s, 10}, Card{Suit::d, 12}, Card{Suit::c, 7}};
   const QPointF alignments[4] = {QPointF(0, 1), QPointF(-1, 0), QPointF(0, -1), QPointF(1, 0)};
   const GameLayout layout = GameLayout::forWindow(size);

@@ -1,6 +1,5 @@
 #include "widgets/seat_avatar.h"
 
-#include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -338,6 +337,10 @@ SeatAvatar::SeatAvatar(SeatAvatarOptions options, QWidget* parent, EpochClock cl
   // keeps the clock.
   ring_->hide();
   connect(ring_, &TurnCountdownRing::fractionChanged, this, [this] { update(); });
+  new WindowSizeFollower(this, [this] {
+    relayout();
+    syncBubbles(options_, false);
+  });
   scale_ = 1;
   geometry_ = SeatGeometry::forScale(scale_);
   apply(SeatAvatarOptions{}, true);
@@ -382,8 +385,8 @@ void SeatAvatar::apply(const SeatAvatarOptions& previous, bool first) {
       registry.attach(*options_.topKey, this, [this] { return geometry_.strip().translated(boxRect().topLeft()); });
     }
   }
-  if (first || previous.celebrate != options_.celebrate) syncCelebrate(options_.celebrate);
-  if (first || previous.speaking != options_.speaking) syncSpeaking(options_.speaking);
+  if (first || previous.celebrate != options_.celebrate) syncPulse(celebration_, options_.celebrate, kCelebrationMs);
+  if (first || previous.speaking != options_.speaking) syncPulse(speaking_, options_.speaking, kSpeakingMs);
   if (seatCountdownRuns(options_)) ring_->setTurn(options_.expiresAt, options_.durationMs);
   else ring_->setTurn(std::nullopt, std::nullopt);
   relayout();
@@ -391,25 +394,14 @@ void SeatAvatar::apply(const SeatAvatarOptions& previous, bool first) {
   update();
 }
 
-void SeatAvatar::syncCelebrate(bool on) {
-  if (on && celebration_ == nullptr) {
-    celebration_ = new AnimationController(kCelebrationMs, this, frames_);
-    connect(celebration_, &AnimationController::valueChanged, this, [this] { update(); });
-    celebration_->repeat(true);
-  } else if (!on && celebration_ != nullptr) {
-    delete celebration_;
-    celebration_ = nullptr;
-  }
-}
-
-void SeatAvatar::syncSpeaking(bool on) {
-  if (on && speaking_ == nullptr) {
-    speaking_ = new AnimationController(kSpeakingMs, this, frames_);
-    connect(speaking_, &AnimationController::valueChanged, this, [this] { update(); });
-    speaking_->repeat(true);
-  } else if (!on && speaking_ != nullptr) {
-    delete speaking_;
-    speaking_ = nullptr;
+void SeatAvatar::syncPulse(AnimationController*& pulse, bool on, double durationMs) {
+  if (on && pulse == nullptr) {
+    pulse = new AnimationController(durationMs, this, frames_);
+    connect(pulse, &AnimationController::valueChanged, this, [this] { update(); });
+    pulse->repeat(true);
+  } else if (!on && pulse != nullptr) {
+    delete pulse;
+    pulse = nullptr;
   }
 }
 
@@ -446,25 +438,5 @@ void SeatAvatar::relayout() {
 }
 
 void SeatAvatar::paintItem(QPainter& painter) { paint(painter, options_, scale_, pulse()); }
-
-void SeatAvatar::showEvent(QShowEvent* event) {
-  TableItem::showEvent(event);
-  QWidget* w = window();
-  if (w != watchedWindow_) {
-    if (watchedWindow_ != nullptr) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = w;
-    if (w != this) w->installEventFilter(this);
-  }
-  relayout();
-  syncBubbles(options_, false);
-}
-
-bool SeatAvatar::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == watchedWindow_ && event->type() == QEvent::Resize) {
-    relayout();
-    syncBubbles(options_, false);
-  }
-  return TableItem::eventFilter(watched, event);
-}
 
 }  // namespace zolv

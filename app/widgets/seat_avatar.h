@@ -153,13 +153,11 @@ class SeatAvatar : public TableItem {
 
  protected:
   void paintItem(QPainter& painter) override;
-  void showEvent(QShowEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void apply(const SeatAvatarOptions& previous, bool first);
-  void syncCelebrate(bool on);
-  void syncSpeaking(bool on);
+  // Creates the repeating pulse while `on`, disposes it otherwise.
+  void syncPulse(AnimationController*& pulse, bool on, double durationMs);
   void syncBubbles(const SeatAvatarOptions& previous, bool first);
   void relayout();
 
@@ -173,7 +171,6 @@ class SeatAvatar : public TableItem {
   TurnCountdownRing* ring_ = nullptr;
   QPointer<QWidget> emoteBubble_;
   QPointer<QWidget> stickerBubble_;
-  QWidget* watchedWindow_ = nullptr;
 };
 
 }  // namespace zolv
