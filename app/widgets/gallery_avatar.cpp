@@ -13,6 +13,7 @@
 #include "widgets/action_directive.h"
 #include "session/avatar_catalog.h"
 #include "widgets/avatar_image.h"
+#include "widgets/frame_clock.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/kit_gallery_entries.h"
 #include "widgets/seat_avatar.h"
@@ -76,7 +77,19 @@ void paintSeatEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
   const SeatGeometry g = SeatGeometry::forScale(avatarScale);
   SeatPulse pulse;
   const SeatAvatarOptions options = seatOptions(request, avatarCachePx(request.scale, g.d), pulse);
-  SeatAvatar::paint(painter, options, avatarScale, pulse);
+  if (request.has(QStringLiteral("widget"))) {
+    // The seat through its widget, with its overflow, as a screen shows it;
+    // its pulses run for pulse x 900 ms of the manual clock.
+    SeatAvatar seat(options, nullptr, {}, request.clock);
+    seat.setAvatarScale(avatarScale);
+    if (request.clock != nullptr && request.clock->mode() == FrameClock::Mode::manual) {
+      request.clock->advance(900 * request.number(QStringLiteral("pulse"), 0));
+    }
+    const QMargins m = seat.overflow();
+    seat.render(&painter, QPoint(-m.left(), -m.top()), QRegion(), QWidget::DrawChildren);
+  } else {
+    SeatAvatar::paint(painter, options, avatarScale, pulse);
+  }
   if (options.emote) {
     // The bubbles belong to the reactions; here their boxes are outlined.
     painter.save();
@@ -149,7 +162,8 @@ void addAvatarGalleryEntries(std::vector<GalleryEntry>& entries) {
                       QStringLiteral("duration=MS"), QStringLiteral("now=MS"), QStringLiteral("celebrate"),
                       QStringLiteral("pulse=E"), QStringLiteral("speaking"), QStringLiteral("muted"),
                       QStringLiteral("localMute"), QStringLiteral("voice"), QStringLiteral("image=ID"),
-                      QStringLiteral("dir=X:Y"), QStringLiteral("pink"), QStringLiteral("avatarScale=S")},
+                      QStringLiteral("dir=X:Y"), QStringLiteral("pink"), QStringLiteral("avatarScale=S"),
+                      QStringLiteral("widget")},
                      QSizeF(83.6, 99.4), QMarginsF(110, 110, 110, 110), dark, paintSeatEntry});
   const int rows = static_cast<int>((kAvatarCatalogSize + kSheetColumns - 1) / kSheetColumns);
   entries.push_back({QStringLiteral("avatars"), QStringLiteral("the contact sheet of every portrait with its id"), {},
