@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <set>
 
 #include "theme.h"
@@ -213,6 +214,8 @@ TEST(SeatGeometryTest, BubblesCentredOnThePortraitAndNudged) {
   EXPECT_NEAR(g.emoteBox({0, -5}).center().y(), centre.y() - 28 * g.u, 1e-9);
   EXPECT_NEAR(g.stickerBox({3, 4}).center().x(), centre.x() + 0.6 * 28 * g.u, 1e-9);
   EXPECT_EQ(g.reactionNudge({1e-9, 0}), QPointF(0, 0));
+  EXPECT_EQ(g.reactionNudge({std::numeric_limits<double>::infinity(), 0}), QPointF(0, 0));
+  EXPECT_EQ(g.reactionNudge({std::numeric_limits<double>::quiet_NaN(), 1}), QPointF(0, 0));
 }
 
 TEST(SeatNames, CutAfterTenUnitsWithoutBreakingACharacter) {
@@ -415,6 +418,24 @@ struct SeatClock {
     return [this] { return now; };
   }
 };
+
+TEST(TurnClock, RemainingShare) {
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr auto kMin = std::numeric_limits<std::int64_t>::min();
+  struct Case {
+    std::int64_t expiresAt, durationMs, now;
+    double fraction;
+  };
+  const Case cases[] = {
+      {15000, 15000, 7500, 0.5}, {15000, 15000, 0, 1.0},  {15000, 15000, 20000, 0.0},
+      {30000, 15000, 0, 1.0},    {100, 0, 0, 1.0},        {kMax, 15000, kMin, 1.0},
+      {kMin, 15000, kMax, 0.0},  {kMin, 15000, 0, 0.0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_DOUBLE_EQ(TurnCountdownRing::remainingFraction(c.expiresAt, c.durationMs, c.now), c.fraction)
+        << c.expiresAt << " " << c.durationMs << " " << c.now;
+  }
+}
 
 TEST(SeatWidget, TheClockEmptiesAtExpiry) {
   SeatClock clock;

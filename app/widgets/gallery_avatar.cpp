@@ -23,6 +23,9 @@ namespace zolv {
 
 namespace {
 
+// Clock tokens (milliseconds) stay within what a double holds exactly.
+constexpr double kClockLimit = 9.0e15;
+
 // The seat's options from the request's tokens, and the frame's pulse.
 SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, SeatPulse& pulse) {
   SeatAvatarOptions o;
@@ -32,7 +35,7 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
   o.isSelf = request.has(QStringLiteral("self"));
   o.showRoleMark = request.has(QStringLiteral("halo")) || request.value(QStringLiteral("amount")).has_value();
   if (request.value(QStringLiteral("amount"))) {
-    o.roleAmount = static_cast<int>(request.number(QStringLiteral("amount"), 0));
+    o.roleAmount = request.integer(QStringLiteral("amount"), 0, -99, 999);
   }
   o.labelColor = request.has(QStringLiteral("pink")) ? QColor::fromRgba(palette::teamPink)
                                                      : QColor::fromRgba(palette::teamTeal);
@@ -42,10 +45,10 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
     o.image = avatarAssetImage(*path, static_cast<int>(portraitPx));
   }
   if (request.value(QStringLiteral("expires"))) {
-    o.expiresAt = static_cast<std::int64_t>(request.number(QStringLiteral("expires"), 0));
+    o.expiresAt = static_cast<std::int64_t>(request.number(QStringLiteral("expires"), 0, -kClockLimit, kClockLimit));
   }
   if (request.value(QStringLiteral("duration"))) {
-    o.durationMs = static_cast<std::int64_t>(request.number(QStringLiteral("duration"), 0));
+    o.durationMs = static_cast<std::int64_t>(request.number(QStringLiteral("duration"), 0, -kClockLimit, kClockLimit));
   }
   if (const auto dir = request.value(QStringLiteral("dir"))) {
     const QStringList parts = dir->split(QLatin1Char(':'));
@@ -62,18 +65,18 @@ SeatAvatarOptions seatOptions(const GalleryRequest& request, double portraitPx, 
   o.locallyMuted = request.has(QStringLiteral("localMute"));
   o.voiceEnabled = request.has(QStringLiteral("voice"));
 
-  const double e = std::clamp(request.number(QStringLiteral("pulse"), 1), 0.0, 1.0);
+  const double e = request.number(QStringLiteral("pulse"), 1, 0, 1);
   pulse.celebration = e;
   pulse.speaking = e;
   if (seatCountdownRuns(o)) {
-    const auto now = static_cast<std::int64_t>(request.number(QStringLiteral("now"), 0));
+    const auto now = static_cast<std::int64_t>(request.number(QStringLiteral("now"), 0, -kClockLimit, kClockLimit));
     pulse.ringFraction = TurnCountdownRing::remainingFraction(*o.expiresAt, *o.durationMs, now);
   }
   return o;
 }
 
 void paintSeatEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
-  const double avatarScale = std::clamp(request.number(QStringLiteral("avatarScale"), 1), 1.0, 1.25);
+  const double avatarScale = request.number(QStringLiteral("avatarScale"), 1, 1, 1.25);
   const SeatGeometry g = SeatGeometry::forScale(avatarScale);
   SeatPulse pulse;
   const SeatAvatarOptions options = seatOptions(request, avatarCachePx(request.scale, g.d), pulse);
@@ -83,7 +86,7 @@ void paintSeatEntry(QPainter& painter, QSizeF, const GalleryRequest& request) {
     SeatAvatar seat(options, nullptr, {}, request.clock);
     seat.setAvatarScale(avatarScale);
     if (request.clock != nullptr && request.clock->mode() == FrameClock::Mode::manual) {
-      request.clock->advance(900 * request.number(QStringLiteral("pulse"), 0));
+      request.clock->advance(900 * request.number(QStringLiteral("pulse"), 0, 0, 1));
     }
     const QMargins m = seat.overflow();
     seat.render(&painter, QPoint(-m.left(), -m.top()), QRegion(), QWidget::DrawChildren);
@@ -140,7 +143,7 @@ void paintDirectiveEntry(QPainter& painter, QSizeF size, const GalleryRequest& r
 }
 
 void paintPulseRingEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double p = std::clamp(request.number(QStringLiteral("progress"), request.progress), 0.0, 1.0);
+  const double p = request.number(QStringLiteral("progress"), request.progress, 0, 1);
   const QRectF box(QPointF(0, 0), size);
   TargetPulseRing::paint(painter, box, p);
   QPainterPath card;

@@ -175,7 +175,7 @@ QRectF SeatGeometry::roleMark(bool amount) const {
 
 QPointF SeatGeometry::reactionNudge(QPointF direction) const {
   const double length = std::hypot(direction.x(), direction.y());
-  if (!(length >= 0.000001)) return QPointF(0, 0);
+  if (!(length >= 0.000001) || !std::isfinite(length)) return QPointF(0, 0);
   return direction / length * (28 * u);
 }
 

@@ -7,11 +7,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 #include "widgets/animation_controller.h"
 
 namespace zolv {
+
+namespace {
+
+// max(expiresAt - now, 0), saturated instead of overflowing for any pair of
+// 64-bit times.
+std::int64_t remainingMs(std::int64_t expiresAt, std::int64_t now) {
+  if (expiresAt <= now) return 0;
+  std::int64_t remaining = 0;
+  if (__builtin_sub_overflow(expiresAt, now, &remaining)) return std::numeric_limits<std::int64_t>::max();
+  return remaining;
+}
+
+}  // namespace
 
 TurnCountdownRing::TurnCountdownRing(double size, QWidget* parent, EpochClock clock, FrameClock* frames)
     : TableItem(parent), size_(size), clock_(std::move(clock)) {
@@ -50,7 +64,7 @@ void TurnCountdownRing::setRingSize(double size) {
 double TurnCountdownRing::fraction() const { return controller_->value(); }
 
 double TurnCountdownRing::remainingFraction(std::int64_t expiresAt, std::int64_t durationMs, std::int64_t nowMs) {
-  const double remaining = static_cast<double>(std::max<std::int64_t>(expiresAt - nowMs, 0));
+  const double remaining = static_cast<double>(remainingMs(expiresAt, nowMs));
   return std::clamp(remaining / static_cast<double>(std::max<std::int64_t>(durationMs, 1)), 0.0, 1.0);
 }
 
@@ -61,7 +75,7 @@ void TurnCountdownRing::sync() {
     return;
   }
   const std::int64_t now = clock_();
-  const std::int64_t remaining = std::max<std::int64_t>(*expiresAt_ - now, 0);
+  const std::int64_t remaining = remainingMs(*expiresAt_, now);
   const double fraction = remainingFraction(*expiresAt_, *durationMs_, now);
   controller_->setValue(fraction);
   if (remaining > 0 && fraction > 0) {
