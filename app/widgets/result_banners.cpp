@@ -117,7 +117,8 @@ QString textCut(const QString& text, const fonts::TextStyle& style, double maxWi
   return text.left(lo) + kEllipsis;
 }
 
-void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, bool skipButton) {
+void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, bool skipButton,
+               blur::BackdropBlurCache* glassCache) {
   switch (line.kind) {
     case BannerLine::Kind::text: {
       const QString shown = BannerColumn::shownText(line);
@@ -144,7 +145,7 @@ void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, boo
       if (skipButton) return;
       painter.save();
       painter.translate(box.topLeft());
-      PhysicalButton::paint(painter, box.size(), line.button, ChromeButtonLook{});
+      PhysicalButton::paint(painter, box.size(), line.button, ChromeButtonLook{}, glassCache);
       if (line.role == BannerLine::ButtonRole::close) ResultDismissButton::paintGlyph(painter, box.size());
       painter.restore();
       return;
@@ -252,11 +253,29 @@ QSizeF BannerColumn::size() const {
   return QSizeF(width, height);
 }
 
-void BannerColumn::paint(QPainter& painter, const std::vector<bool>& skipButtons) const {
+void BannerColumn::paint(QPainter& painter, const std::vector<bool>& skipButtons,
+                         std::vector<blur::BackdropBlurCache>* glassCaches) const {
   const std::vector<QRectF> rects = boxes();
+  if (glassCaches != nullptr && glassCaches->size() != lines.size()) glassCaches->assign(lines.size(), {});
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    paintLine(painter, lines[i], rects[i], i < skipButtons.size() && skipButtons[i]);
+    paintLine(painter, lines[i], rects[i], i < skipButtons.size() && skipButtons[i],
+              glassCaches != nullptr ? &(*glassCaches)[i] : nullptr);
   }
+}
+
+QImage BannerColumn::toImage(double deviceScale) const {
+  const QSizeF s = size();
+  QImage image(std::max(1, static_cast<int>(std::ceil(s.width() * deviceScale))),
+               std::max(1, static_cast<int>(std::ceil(s.height() * deviceScale))), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.scale(deviceScale, deviceScale);
+    paint(painter);
+  }
+  image.setDevicePixelRatio(deviceScale);
+  return image;
 }
 
 namespace entrance {
@@ -347,10 +366,21 @@ void ResultBanner::setColumn(BannerColumn column, std::vector<BannerAction> acti
   entrance_ = entrance;
   busy_ = busy;
   if (celebration_) {
+    contentImage_ = QImage();
     celebration_->setContent(column_.size(), [this](QPainter& painter) {
+      if (!celebration_->settled()) {
+        // Under the slam the column only fades and shakes: draw it from one
+        // image made at the painter's scale.
+        const double scale = std::max(0.01, std::sqrt(std::abs(painter.deviceTransform().determinant())));
+        if (contentImage_.isNull() || std::abs(contentImage_.devicePixelRatio() - scale) > 1e-6) {
+          contentImage_ = column_.toImage(scale);
+        }
+        painter.drawImage(QRectF(QPointF(), column_.size()), contentImage_);
+        return;
+      }
       std::vector<bool> skip(buttons_.size());
       for (std::size_t i = 0; i < buttons_.size(); ++i) skip[i] = buttons_[i] && !buttons_[i]->isHidden();
-      column_.paint(painter, skip);
+      column_.paint(painter, skip, &glassCaches_);
     });
   }
   placeChildren();
@@ -404,7 +434,7 @@ void ResultBanner::resizeEvent(QResizeEvent* event) {
 }
 
 void ResultBanner::paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
-                         const std::vector<bool>& skipButtons) {
+                         const std::vector<bool>& skipButtons, std::vector<blur::BackdropBlurCache>* glassCaches) {
   const QSizeF s = column.size();
   const QRectF content(QPointF((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s);
   const double opacity = entrance ? entrance::opacity(*entrance) : 1.0;
@@ -422,7 +452,7 @@ void ResultBanner::paint(QPainter& painter, QSizeF area, const BannerColumn& col
   FeltPromptBackdrop::paintAround(painter, card.size());
   painter.restore();
   painter.translate(content.topLeft());
-  column.paint(painter, skipButtons);
+  column.paint(painter, skipButtons, glassCaches);
   painter.restore();
 }
 
@@ -431,7 +461,7 @@ void ResultBanner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   std::vector<bool> skip(buttons_.size());
   for (std::size_t i = 0; i < buttons_.size(); ++i) skip[i] = buttons_[i] && !buttons_[i]->isHidden();
-  paint(painter, QSizeF(size()), column_, entrance_, skip);
+  paint(painter, QSizeF(size()), column_, entrance_, skip, &glassCaches_);
 }
 
 // --- four-player -------------------------------------------------------------

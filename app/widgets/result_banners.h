@@ -18,6 +18,7 @@
 // its own scale, opacity and shake, and keeps the children hidden.
 
 #include <QColor>
+#include <QImage>
 #include <QPointer>
 #include <QSizeF>
 #include <QString>
@@ -116,7 +117,14 @@ struct BannerColumn {
   std::vector<QRectF> boxes() const;
   // Paints the column at the origin. Buttons are painted idle and enabled,
   // except those whose index is in `skipButtons` (live children paint them).
-  void paint(QPainter& painter, const std::vector<bool>& skipButtons = {}) const;
+  // `glassCaches` (one per line, when given) keep each button's blurred
+  // backdrop, so a frame with the same pixels behind a button blurs nothing.
+  void paint(QPainter& painter, const std::vector<bool>& skipButtons = {},
+             std::vector<blur::BackdropBlurCache>* glassCaches = nullptr) const;
+  // The column painted once into an image of `deviceScale` pixels per unit
+  // (its device pixel ratio set): a column that only fades and shakes, as
+  // under the slam, is drawn from it instead of painted line by line.
+  QImage toImage(double deviceScale) const;
   // The line's size (a button's from its options).
   static QSizeF lineSize(const BannerLine& line);
   // The text a line shows (cut with an ellipsis when it has a width).
@@ -153,7 +161,8 @@ class ResultBanner : public QWidget {
   // Paints a banner with this column at the entrance progress (none: still)
   // centred in `area` at the painter's origin.
   static void paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
-                    const std::vector<bool>& skipButtons = {});
+                    const std::vector<bool>& skipButtons = {},
+                    std::vector<blur::BackdropBlurCache>* glassCaches = nullptr);
 
  protected:
   ResultBanner(QWidget* parent, FrameClock* clock);
@@ -176,6 +185,8 @@ class ResultBanner : public QWidget {
   FrameClock* clock_;
   BannerColumn column_;
   std::vector<QPointer<ResultButton>> buttons_;  // per line; null for non-buttons
+  std::vector<blur::BackdropBlurCache> glassCaches_;  // per line, for painted button faces
+  QImage contentImage_;  // the sweep's column while the slam moves it
   std::optional<double> entrance_;
   bool busy_ = false;
   QPointer<SweepCelebration> celebration_;

@@ -73,11 +73,12 @@ size_t qHash(const GlyphShadowKey& key, size_t seed = 0) {
   return qHashMulti(seed, key.glyph, key.devicePixels, key.color);
 }
 
-// The blurred shadow of a glyph in its colour, made once per glyph, device
-// size and colour; a particle draws it rotated and faded, so a flying glyph
-// costs an image draw instead of a blur per frame. Its device pixel ratio is
-// set, so it is drawn at its logical size.
-std::shared_ptr<const QImage> glyphShadow(const QString& glyph, double size, const QColor& color, double scale) {
+// A glyph particle's picture: its blurred shadow at half strength under the
+// glyph itself, both in the glyph's colour, made once per glyph, device size
+// and colour. A flying glyph then costs one rotated image draw at its alpha
+// instead of a text fill and a blur per frame. The device pixel ratio is set,
+// so it is drawn at its logical size.
+std::shared_ptr<const QImage> glyphSprite(const QString& glyph, double size, const QColor& color, double scale) {
   static QCache<GlyphShadowKey, std::shared_ptr<const QImage>> cache(256);
   const GlyphShadowKey key{glyph, static_cast<int>(std::lround(size * scale)), color.rgba()};
   if (auto* hit = cache.object(key)) return *hit;
@@ -94,11 +95,16 @@ std::shared_ptr<const QImage> glyphShadow(const QString& glyph, double size, con
     p.setRenderHint(QPainter::Antialiasing, true);
     fonts::paint(p, glyph, style, QPointF(margin, margin), color);
   }
-  auto made = std::make_shared<const QImage>([&] {
-    QImage blurred = blur::blurredImage(image, sigma);
-    blurred.setDevicePixelRatio(scale);
-    return blurred;
-  }());
+  QImage sprite = blur::blurredImage(image, sigma);
+  {
+    QPainter p(&sprite);
+    p.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+    p.fillRect(sprite.rect(), QColor(0, 0, 0, 128));  // the shadow at half strength
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.drawImage(0, 0, image);
+  }
+  sprite.setDevicePixelRatio(scale);
+  auto made = std::make_shared<const QImage>(std::move(sprite));
   cache.insert(key, new std::shared_ptr<const QImage>(made));
   return made;
 }
@@ -289,13 +295,10 @@ void BurstPainter::paint(QPainter& painter, QSizeF area, const std::vector<Burst
     painter.translate(at);
     painter.rotate(p.spin * e * 180.0);  // spin counts half turns: spin * e * pi radians
     if (p.isGlyph) {
-      const std::shared_ptr<const QImage> shadow = glyphShadow(p.glyph, p.size, p.color, scale);
-      const QSizeF logical = shadow->deviceIndependentSize();
-      painter.setOpacity(baseOpacity * alpha * 0.5);
-      painter.drawImage(QRectF(QPointF(-logical.width() / 2, -logical.height() / 2), logical), *shadow);
+      const std::shared_ptr<const QImage> sprite = glyphSprite(p.glyph, p.size, p.color, scale);
+      const QSizeF logical = sprite->deviceIndependentSize();
       painter.setOpacity(baseOpacity * alpha);
-      const fonts::TextBox box = fonts::measure(p.glyph, glyphStyle(p.size));
-      fonts::paint(painter, p.glyph, glyphStyle(p.size), QPointF(-box.width / 2, -box.height / 2), p.color);
+      painter.drawImage(QRectF(QPointF(-logical.width() / 2, -logical.height() / 2), logical), *sprite);
     } else {
       painter.setOpacity(baseOpacity * alpha);
       painter.setBrush(p.color);

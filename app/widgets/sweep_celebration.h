@@ -9,8 +9,8 @@
 // particles' progress, the emblem's pulse), so tests and kit_gallery can show
 // any moment. The SweepCelebration widget runs them on the frame clock.
 //
-// Smooth frames: the burst's glyph shadows are blurred once per glyph, size
-// and colour and drawn rotated as images; the emblem's glow is blurred once
+// Smooth frames: each burst glyph with its blurred shadow is made once per
+// glyph, size and colour and drawn rotated as an image; the emblem's glow is blurred once
 // per pulse step (16 steps) and drawn under the slam's scale. So once the
 // first pulse cycle has been seen, a frame of the celebration blurs nothing.
 
