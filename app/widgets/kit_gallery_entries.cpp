@@ -282,6 +282,7 @@ std::vector<GalleryEntry> buildEntries() {
   addBackdropGalleryEntries(entries);
   addAvatarGalleryEntries(entries);
   addTrumpGalleryEntries(entries);
+  addCutDeckGalleryEntries(entries);
   return entries;
 }
 

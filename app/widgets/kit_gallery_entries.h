@@ -83,5 +83,6 @@ void addChromeGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBackdropGalleryEntries(std::vector<GalleryEntry>& entries);
 void addAvatarGalleryEntries(std::vector<GalleryEntry>& entries);
 void addTrumpGalleryEntries(std::vector<GalleryEntry>& entries);
+void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries);
 
 }  // namespace zolv

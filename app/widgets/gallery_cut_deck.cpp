@@ -1,0 +1,85 @@
+// Gallery entries of the cut-deck overlay: any look of it from explicit
+// values (the marker, the swap, the bump, the press, the flight, the texts).
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+#include "theme.h"
+#include "widgets/cut_deck.h"
+#include "widgets/game_layout.h"
+#include "widgets/kit_gallery_entries.h"
+
+namespace zolv {
+
+namespace {
+
+// The overlay lies over the table, so its wash is seen against the felt.
+constexpr QRgb kFelt = 0xFF123D2E;
+
+double unitValue(const GalleryRequest& request, const QString& key, double fallback) {
+  const double v = request.number(key, fallback);
+  if (v < 0 || v > 1) throw GalleryError((key + " takes a number from 0 to 1").toStdString());
+  return v;
+}
+
+CutPhase phaseValue(const GalleryRequest& request, CutPhase fallback) {
+  const std::optional<QString> name = request.value(QStringLiteral("phase"));
+  if (!name) return fallback;
+  for (CutPhase phase : {CutPhase::dragging, CutPhase::skipping, CutPhase::swapping, CutPhase::settled,
+                         CutPhase::handingOff}) {
+    if (cutPhaseText(phase) == QStringLiteral("_CutPhase.") + *name) return phase;
+  }
+  throw GalleryError(("unknown phase \"" + *name +
+                      "\" (dragging, skipping, swapping, settled, handingOff)")
+                         .toStdString());
+}
+
+void paintCutDeckEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  const double deck = request.number(QStringLiteral("deck"), 52);
+  if (deck != std::floor(deck) || deck < 0 || deck > 1000) {
+    throw GalleryError("deck takes a whole number of cards from 0 to 1000");
+  }
+  const GameLayout layout = GameLayout::forWindow(size);
+  const std::optional<QString> waiting = request.value(QStringLiteral("waiting"));
+
+  CutDeckLook look;
+  look.fraction = unitValue(request, QStringLiteral("fraction"), 0.5);
+  look.swapT = unitValue(request, QStringLiteral("swap"), 0);
+  look.upperInFront = look.swapT < 1;
+  const double bump = unitValue(request, QStringLiteral("bump"), 0);
+  const double press = unitValue(request, QStringLiteral("press"), 0);
+  look.deckScale = (1 + (0.97 - 1) * press) * CutDeckOverlay::bumpScale(bump);
+  const std::optional<QString> handoff = request.value(QStringLiteral("handoff"));
+  look.phase = phaseValue(request, handoff ? CutPhase::handingOff : CutPhase::dragging);
+  look.handoffT = unitValue(request, QStringLiteral("handoff"), 0);
+  look.headline = request.value(QStringLiteral("headline"));
+  if (!request.has(QStringLiteral("noTitle"))) {
+    look.title = CutDeckOverlay::titleText(!waiting, waiting.value_or(QString()));
+    look.hint = waiting ? QString() : CutDeckOverlay::hintText();
+    look.directive = request.value(QStringLiteral("directive"));
+  }
+  look.showClose = request.has(QStringLiteral("close"));
+  look.closeEnabled = look.phase == CutPhase::dragging;
+  // The flight starts at the deck box's centre and ends at a seat low on the left.
+  const CutDeckOverlay::PanelLayout panel = CutDeckOverlay::layoutPanel(size, look, layout);
+  look.handoffFrom = panel.deck.center();
+  look.handoffTo = QPointF(size.width() * 0.18, size.height() * 0.84);
+  CutDeckOverlay::paint(painter, size, look, layout);
+}
+
+}  // namespace
+
+void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries) {
+  entries.push_back({QStringLiteral("cut_deck"),
+                     QStringLiteral("the cut-deck overlay (size: the window; handoff=T flies the deck to a seat)"),
+                     {QStringLiteral("deck=N"), QStringLiteral("fraction=F"), QStringLiteral("swap=W"),
+                      QStringLiteral("bump=B"), QStringLiteral("press=P"), QStringLiteral("phase=NAME"),
+                      QStringLiteral("handoff=T"), QStringLiteral("waiting=NAME"), QStringLiteral("directive=T"),
+                      QStringLiteral("headline=T"), QStringLiteral("noTitle"), QStringLiteral("close")},
+                     QSizeF(800, 600), QMarginsF(0, 0, 0, 0), QColor::fromRgba(kFelt),
+                     paintCutDeckEntry});
+}
+
+}  // namespace zolv
