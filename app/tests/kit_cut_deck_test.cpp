@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QAbstractButton>
 #include <QPainter>
 #include <QPointer>
 #include <QPointingDevice>
@@ -21,6 +20,7 @@
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
 #include "theme.h"
+#include "widgets/chrome_buttons.h"
 #include "widgets/cut_deck.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
@@ -445,16 +445,17 @@ TEST_F(CutDeckTest, RepeatModeResetsAfterTheHoldAndNeverReports) {
     return QPointF(0, 0);
   };
   make(std::move(options));
-  QAbstractButton* close = overlay->closeButton();
+  PhysicalButton* close = overlay->closeButton();
   ASSERT_NE(close, nullptr);
-  EXPECT_EQ(close->text(), QStringLiteral("Close"));
-  EXPECT_TRUE(close->isEnabled());
+  EXPECT_EQ(close->options().label, QStringLiteral("Close"));
+  EXPECT_EQ(close->height(), 36);
+  EXPECT_TRUE(close->enabledAction());
 
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
     drag(0.6 * hit(), 0.25 * hit());
-    EXPECT_FALSE(close->isEnabled());
-    close->click();
+    EXPECT_FALSE(close->enabledAction());
+    QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_EQ(closes, 0);
     clock.advance(340);
     clock.advance(499);
@@ -465,12 +466,12 @@ TEST_F(CutDeckTest, RepeatModeResetsAfterTheHoldAndNeverReports) {
     EXPECT_EQ(overlay->swapT(), 0);
     EXPECT_TRUE(overlay->upperInFront());
     EXPECT_FALSE(overlay->committed());
-    EXPECT_TRUE(close->isEnabled());
+    EXPECT_TRUE(close->enabledAction());
     clock.advance(2000);
   }
   EXPECT_TRUE(cuts.empty());
   EXPECT_EQ(targetCalls, 0);
-  close->click();
+  QTest::mouseClick(close, Qt::LeftButton);
   EXPECT_EQ(closes, 1);
 }
 

@@ -1,6 +1,5 @@
 #include "widgets/cut_deck.h"
 
-#include <QAbstractButton>
 #include <QEvent>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -24,10 +23,12 @@
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
 #include "theme.h"
+#include "widgets/action_directive.h"
 #include "widgets/animation_controller.h"
 #include "widgets/card_back_logo.h"
+#include "widgets/chrome_buttons.h"
 #include "widgets/curves.h"
-#include "widgets/felt_wash.h"
+#include "widgets/felt_prompt_backdrop.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/paint_layers.h"
@@ -70,7 +71,6 @@ constexpr double kPressDip = 0.97;  // the deck's scale under a press
 constexpr double kLineGap = 8;
 constexpr double kDeckGap = 16;
 constexpr double kCloseHeight = 36;
-constexpr double kCloseWidth = 112;
 constexpr double kMaxTextWidth = 440;
 
 double lerp(double a, double b, double t) { return a + (b - a) * t; }
@@ -132,26 +132,28 @@ void paintCentredLines(QPainter& painter, const QStringList& lines, const fonts:
 }
 
 double textWidth(QSizeF size, const GameLayout& layout) {
-  return std::max(kCutDeckArtSize.width() * layout.scale, std::min(size.width() - 2 * feltwash::kPadX - 16, kMaxTextWidth));
+  return std::max(kCutDeckArtSize.width() * layout.scale, std::min(size.width() - 2 * FeltPromptBackdrop::kPadding.left() - 16, kMaxTextWidth));
 }
 
-void paintClosePill(QPainter& painter, const QRectF& box, bool enabled) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setOpacity(painter.opacity() * (enabled ? 1.0 : 0.45));
-  QPainterPath pill;
-  pill.addRoundedRect(box, box.height() / 2, box.height() / 2);
-  painter.fillPath(pill, QColor::fromRgba(palette::raisedSurface));
-  painter.setPen(QPen(QColor::fromRgba(palette::hairline), 1));
-  painter.drawPath(pill);
+// The small grey "Close" pill.
+ChromeButtonOptions closeOptions() {
+  ChromeButtonOptions options;
+  options.label = QStringLiteral("Close");
+  options.height = kCloseHeight;
+  options.padding = QMarginsF(18, 8, 18, 8);
+  options.labelColor = QColor::fromRgba(palette::textSecondary);
+  options.fontSize = 14;
+  options.fontWeight = 600;
+  return options;
+}
+
+QSizeF closeSize() {
+  const ChromeButtonOptions options = closeOptions();
   fonts::TextStyle style;
-  style.size = 14;
-  style.weight = 600;
-  const fonts::TextBox text = fonts::measure(QStringLiteral("Close"), style);
-  fonts::paint(painter, QStringLiteral("Close"), style,
-               QPointF(box.center().x() - text.width / 2, box.center().y() - text.height / 2),
-               QColor::fromRgba(palette::textSecondary));
-  painter.restore();
+  style.size = options.fontSize;
+  style.weight = options.fontWeight;
+  return QSizeF(std::ceil(fonts::measure(options.label, style).width + options.padding.left() + options.padding.right()),
+                kCloseHeight);
 }
 
 // --- the top face, made once per face height and resolution ---------------
@@ -463,21 +465,6 @@ class CutDeckOverlay::DeckBox : public QWidget {
   CutDeckOverlay* overlay_;
 };
 
-// The small grey "Close" pill.
-class CutDeckOverlay::CloseButton : public QAbstractButton {
- public:
-  explicit CloseButton(QWidget* parent) : QAbstractButton(parent) {
-    setText(QStringLiteral("Close"));
-    setCursor(Qt::PointingHandCursor);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    paintClosePill(painter, QRectF(rect()), isEnabled());
-  }
-};
-
 // --- the overlay ------------------------------------------------------------------
 
 CutDeckOverlay::CutDeckOverlay(CutDeckOptions options, QWidget* parent, FrameClock* clock)
@@ -536,7 +523,7 @@ QWidget* CutDeckOverlay::deckBox() const { return deckBox_; }
 
 QRectF CutDeckOverlay::deckRect() const { return deckBox_->exact; }
 
-QAbstractButton* CutDeckOverlay::closeButton() const { return closeButton_; }
+PhysicalButton* CutDeckOverlay::closeButton() const { return closeButton_; }
 
 QString CutDeckOverlay::titleText(bool interactive, const QString& cutterName) {
   if (interactive) return QStringLiteral("Cut the deck");
@@ -585,10 +572,8 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
   if (look.headline) headlineH = blockHeight(wrapLines(*look.headline, headlineStyle(), width), headlineStyle());
   if (look.title) {
     titleH = blockHeight(wrapLines(*look.title, titleStyle(), width), titleStyle());
-    const QString& line = look.directive ? *look.directive : look.hint.value_or(QString());
-    hintH = blockHeight(wrapLines(line, look.directive ? titleStyle() : hintStyle(), width),
-                        look.directive ? titleStyle() : hintStyle());
-    if (look.directive) hintH += 20;  // the pill's own padding
+    hintH = look.directive ? ActionDirective::sizeFor(*look.directive, width).height()
+                           : blockHeight(wrapLines(look.hint.value_or(QString()), hintStyle(), width), hintStyle());
   }
   double contentH = 0;
   auto add = [&](double h, double gap) {
@@ -605,8 +590,8 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
   const double contentW = std::max(deck.width(), look.headline || look.title ? width : 0.0);
   PanelLayout out;
   const QPointF topLeft(std::round((size.width() - contentW) / 2), std::round((size.height() - contentH) / 2));
-  out.panel = QRectF(topLeft.x() - feltwash::kPadX, topLeft.y() - feltwash::kPadY, contentW + 2 * feltwash::kPadX,
-                     contentH + 2 * feltwash::kPadY);
+  out.panel = QRectF(topLeft.x() - FeltPromptBackdrop::kPadding.left(), topLeft.y() - FeltPromptBackdrop::kPadding.top(), contentW + 2 * FeltPromptBackdrop::kPadding.left(),
+                     contentH + 2 * FeltPromptBackdrop::kPadding.top());
   double y = topLeft.y();
   auto place = [&](double h, double gap) {
     if (h <= 0) return QRectF();
@@ -623,7 +608,9 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
                     deck.width(), deck.height());
   if (look.showClose) {
     const QRectF row = place(kCloseHeight, kDeckGap);
-    out.close = QRectF(std::round(row.center().x() - kCloseWidth / 2), row.top(), kCloseWidth, kCloseHeight);
+    const QSizeF button = closeSize();
+    out.close = QRectF(std::round(row.center().x() - button.width() / 2), std::round(row.top()), button.width(),
+                       button.height());
   }
   return out;
 }
@@ -642,7 +629,10 @@ void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& lo
     return;
   }
   const PanelLayout panel = layoutPanel(size, look, layout);
-  feltwash::paint(painter, panel.panel);
+  painter.save();
+  painter.translate(panel.panel.topLeft());
+  FeltPromptBackdrop::paintAround(painter, panel.panel.size());
+  painter.restore();
   const double width = textWidth(size, layout);
   if (look.headline) {
     paintCentredLines(painter, wrapLines(*look.headline, headlineStyle(), width), headlineStyle(), panel.headline,
@@ -652,8 +642,11 @@ void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& lo
     paintCentredLines(painter, wrapLines(*look.title, titleStyle(), width), titleStyle(), panel.title,
                       palette::textPrimary);
     if (look.directive) {
-      paintCentredLines(painter, wrapLines(*look.directive, titleStyle(), width), titleStyle(),
-                        panel.hint.adjusted(0, 10, 0, -10), palette::textPrimary);
+      const QSizeF pill = ActionDirective::sizeFor(*look.directive, width);
+      painter.save();
+      painter.translate(panel.hint.center().x() - pill.width() / 2, panel.hint.top());
+      ActionDirective::paint(painter, *look.directive, width);
+      painter.restore();
     } else if (look.hint) {
       paintCentredLines(painter, wrapLines(*look.hint, hintStyle(), width), hintStyle(), panel.hint,
                         palette::textSecondary);
@@ -664,7 +657,14 @@ void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& lo
   painter.scale(layout.scale, layout.scale);
   IsometricDeck{look.fraction, look.swapT, look.deckScale, look.upperInFront}.paint(painter);
   painter.restore();
-  if (look.showClose && withCloseButton) paintClosePill(painter, panel.close, look.closeEnabled);
+  if (look.showClose && withCloseButton) {
+    ChromeButtonLook button;
+    button.enabled = look.closeEnabled;
+    painter.save();
+    painter.translate(panel.close.topLeft());
+    PhysicalButton::paint(painter, panel.close.size(), closeOptions(), button);
+    painter.restore();
+  }
   painter.restore();
 }
 
@@ -935,16 +935,19 @@ void CutDeckOverlay::relayout() {
   }
 
   if (options_.onClose && closeButton_ == nullptr) {
-    closeButton_ = new CloseButton(this);
-    connect(closeButton_, &QAbstractButton::clicked, this, [this] {
-      if (committed_) return;
-      const auto onClose = options_.onClose;
-      if (onClose) onClose();
-    });
+    closeButton_ = new ChromeSecondaryButton({}, closeOptions(), this, clock_.data());
   }
   if (closeButton_ != nullptr) {
     closeButton_->setGeometry(panel.close.toAlignedRect());
-    closeButton_->setEnabled(!committed_);
+    // Without an action the button is disabled: from the commit until a reset.
+    std::function<void()> action;
+    if (!committed_ && options_.onClose) {
+      action = [this] {
+        const auto onClose = options_.onClose;
+        if (onClose && !committed_) onClose();
+      };
+    }
+    if (static_cast<bool>(action) != closeButton_->enabledAction()) closeButton_->setOnPressed(std::move(action));
     closeButton_->setVisible(static_cast<bool>(options_.onClose) && !flying);
   }
   refresh();

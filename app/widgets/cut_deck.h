@@ -35,12 +35,12 @@
 #include "widgets/game_layout.h"
 #include "widgets/locator_keys.h"
 
-class QAbstractButton;
 
 namespace zolv {
 
 class AnimationController;
 class FrameClock;
+class PhysicalButton;
 
 enum class CutPhase {
   dragging,    // waiting for a cut (also the automatic and waiting modes' start)
@@ -203,7 +203,7 @@ class CutDeckOverlay : public QWidget {
   // Its exact rectangle in the overlay (the widget itself is whole pixels).
   QRectF deckRect() const;
   // The Close button, or null without onClose.
-  QAbstractButton* closeButton() const;
+  PhysicalButton* closeButton() const;
 
   // What the overlay shows now.
   CutDeckLook look() const;
@@ -242,7 +242,6 @@ class CutDeckOverlay : public QWidget {
 
  private:
   class DeckBox;
-  class CloseButton;
   class ClockDelay;
   friend class DeckBox;
 
@@ -312,7 +311,7 @@ class CutDeckOverlay : public QWidget {
   std::unique_ptr<ClockDelay> hold_;
 
   DeckBox* deckBox_ = nullptr;
-  CloseButton* closeButton_ = nullptr;
+  PhysicalButton* closeButton_ = nullptr;
   QWidget* watchedWindow_ = nullptr;
   GameLayout layout_;
 };
