@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QWidget>
 
+#include "engine/engine_bridge.h"
 #include "theme.h"
+#include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
 #include "widgets/playing_card.h"
 #include "widgets/zolv_brand_logo.h"
@@ -54,6 +56,9 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
+  // The table kit cannot reach the engine: an automatic cut without a chooser
+  // of its own takes the engine's cut point.
+  zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
   WelcomeWindow window;
   window.show();
   return QApplication::exec();

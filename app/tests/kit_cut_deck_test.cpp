@@ -15,6 +15,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 #include "platform/haptic_feedback.h"
@@ -49,6 +50,17 @@ class CutDeckTest : public ::testing::Test {
     CutDeckOptions options;
     options.interactive = true;
     options.cutterName = QStringLiteral("You");
+    return options;
+  }
+
+  // By hand, the deck flying to (100, 700) in the window; `asks` counts the
+  // calls of the target.
+  CutDeckOptions byHandFlying(int& asks) {
+    CutDeckOptions options = byHand();
+    options.handoffTarget = [this, &asks]() -> std::optional<QPointF> {
+      ++asks;
+      return QPointF(window_.mapToGlobal(QPoint(100, 700)));
+    };
     return options;
   }
 
@@ -136,12 +148,7 @@ TEST(CutDeckValues, AtRestTheLowerPacketShowsNoFaceAndHalfwayTheUpperOneSwingsLe
 
 TEST_F(CutDeckTest, ADragCutsWithASwapAHoldAndAFlightThenReportsOnce) {
   int targetCalls = 0;
-  CutDeckOptions options = byHand();
-  options.handoffTarget = [&]() -> std::optional<QPointF> {
-    ++targetCalls;
-    return QPointF(window_.mapToGlobal(QPoint(100, 700)));
-  };
-  make(std::move(options));
+  make(byHandFlying(targetCalls));
   EXPECT_EQ(overlay->fraction(), 0.5);
   EXPECT_EQ(overlay->cutIndex(), 26);
   EXPECT_EQ(overlay->deckBox()->cursor().shape(), Qt::PointingHandCursor);
@@ -403,6 +410,24 @@ TEST_F(CutDeckTest, AnAutomaticCutAtEitherEndPlaysTheSkip) {
   }
 }
 
+TEST_F(CutDeckTest, WithoutAChooserTheInstalledDefaultCutsAndWithoutOneCreationFails) {
+  CutDeckOptions options;
+  options.cutterName = QStringLiteral("North");
+  setDefaultCutPointChooser({});
+  EXPECT_THROW(CutDeckOverlay(options, nullptr, &clock), std::logic_error);
+  std::vector<std::int64_t> asked;
+  setDefaultCutPointChooser([&](std::int64_t n) {
+    asked.push_back(n);
+    return n / 4;
+  });
+  options.deckLength = 48;
+  make(options);
+  for (double ms : {400, 480, 340, 700}) clock.advance(ms);
+  setDefaultCutPointChooser({});
+  EXPECT_EQ(asked, std::vector<std::int64_t>{48});
+  EXPECT_EQ(cuts, std::vector<int>{12});
+}
+
 TEST_F(CutDeckTest, AChooserOutsideTheDeckIsClampedNotReportedAsIs) {
   CutDeckOptions options;
   options.chooseCutPoint = [](std::int64_t) { return std::int64_t{90}; };
@@ -488,12 +513,7 @@ TEST_F(CutDeckTest, RemovingTheOverlayPartWayCallsNothing) {
     cuts.clear();
     const std::size_t listenersBefore = clock.listenerCount();
     int targetCalls = 0;
-    CutDeckOptions options = byHand();
-    options.handoffTarget = [&]() -> std::optional<QPointF> {
-      ++targetCalls;
-      return QPointF(window_.mapToGlobal(QPoint(100, 700)));
-    };
-    make(std::move(options));
+    make(byHandFlying(targetCalls));
     drag(0.6 * hit(), 0.25 * hit());
     for (double ms : c.steps) clock.advance(ms);
     const bool flying = c.steps.size() == 3;

@@ -3,9 +3,6 @@
 
 #include <QPainter>
 
-#include <algorithm>
-#include <cmath>
-
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
@@ -19,9 +16,7 @@ namespace {
 constexpr QRgb kFelt = 0xFF123D2E;
 
 double unitValue(const GalleryRequest& request, const QString& key, double fallback) {
-  const double v = request.number(key, fallback);
-  if (v < 0 || v > 1) throw GalleryError((key + " takes a number from 0 to 1").toStdString());
-  return v;
+  return request.number(key, fallback, 0, 1);
 }
 
 CutPhase phaseValue(const GalleryRequest& request, CutPhase fallback) {
@@ -37,10 +32,7 @@ CutPhase phaseValue(const GalleryRequest& request, CutPhase fallback) {
 }
 
 void paintCutDeckEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double deck = request.number(QStringLiteral("deck"), 52);
-  if (deck != std::floor(deck) || deck < 0 || deck > 1000) {
-    throw GalleryError("deck takes a whole number of cards from 0 to 1000");
-  }
+  request.integer(QStringLiteral("deck"), 52, 0, 1000);  // the look is the same for any deck
   const GameLayout layout = GameLayout::forWindow(size);
   const std::optional<QString> waiting = request.value(QStringLiteral("waiting"));
 
