@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
-#include <QShowEvent>
 #include <QStringList>
 #include <QTouchEvent>
 #include <QtDebug>
@@ -470,6 +469,7 @@ class CutDeckOverlay::DeckBox : public QWidget {
 CutDeckOverlay::CutDeckOverlay(CutDeckOptions options, QWidget* parent, FrameClock* clock)
     : QWidget(parent), options_(std::move(options)), clock_(clock != nullptr ? clock : FrameClock::shared()) {
   setAttribute(Qt::WA_NoSystemBackground, true);
+  new WindowSizeFollower(this, [this] { relayout(); });
   deckBox_ = new DeckBox(this);
   // The key marks the exact box (the widget is rounded to whole pixels).
   LocatorRegistry::instance().attach(deckKey_, deckBox_, [box = deckBox_] {
@@ -964,17 +964,6 @@ void CutDeckOverlay::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-void CutDeckOverlay::showEvent(QShowEvent* event) {
-  QWidget::showEvent(event);
-  QWidget* w = window();
-  if (w != watchedWindow_) {
-    if (watchedWindow_ != nullptr && watchedWindow_ != parentWidget()) watchedWindow_->removeEventFilter(this);
-    watchedWindow_ = w;
-    if (w != this) w->installEventFilter(this);
-  }
-  relayout();
-}
-
 void CutDeckOverlay::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   // Hidden by its owner (not by the window system): the overlay has left the
@@ -983,13 +972,8 @@ void CutDeckOverlay::hideEvent(QHideEvent* event) {
 }
 
 bool CutDeckOverlay::eventFilter(QObject* watched, QEvent* event) {
-  if (event->type() == QEvent::Resize) {
-    if (watched == parentWidget()) {
-      setGeometry(parentWidget()->rect());
-    } else if (watched == watchedWindow_) {
-      relayout();
-    }
-  }
+  // The overlay fills its parent.
+  if (event->type() == QEvent::Resize && watched == parentWidget()) setGeometry(parentWidget()->rect());
   return QWidget::eventFilter(watched, event);
 }
 

@@ -236,7 +236,6 @@ class CutDeckOverlay : public QWidget {
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
-  void showEvent(QShowEvent* event) override;
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -312,7 +311,6 @@ class CutDeckOverlay : public QWidget {
 
   DeckBox* deckBox_ = nullptr;
   PhysicalButton* closeButton_ = nullptr;
-  QWidget* watchedWindow_ = nullptr;
   GameLayout layout_;
 };
 
