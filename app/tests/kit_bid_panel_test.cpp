@@ -7,11 +7,13 @@
 #include <QApplication>
 #include <QMouseEvent>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
 #include "widgets/chrome_buttons.h"
 #include "widgets/frame_clock.h"
+#include "widgets/kit_gallery_entries.h"
 #include "yorn/widgets/bid_panel.h"
 
 namespace zolv {
@@ -59,6 +61,27 @@ TEST(KitBidPanel, ValuesOfEachRound) {
     EXPECT_EQ(v.canBid, c.canBid);
     EXPECT_EQ(v.bidLabel, QStringLiteral("Bid ") + QString::number(c.amount));
   }
+}
+
+// The widget, with its real buttons on the felt wash, draws what the static
+// paint draws.
+TEST(KitBidPanel, WidgetMatchesItsPaint) {
+  GalleryRequest request;
+  request.state = {QStringLiteral("round=2"), QStringLiteral("min=8"), QStringLiteral("bid=7"),
+                   QStringLiteral("name=Ana")};
+  const QImage painted = renderGalleryEntry(QStringLiteral("bid_panel"), request);
+  request.state << QStringLiteral("widget");
+  const QImage widget = renderGalleryEntry(QStringLiteral("bid_panel"), request);
+  ASSERT_EQ(painted.size(), widget.size());
+  int differing = 0;
+  for (int y = 0; y < painted.height(); y += 3) {
+    for (int x = 0; x < painted.width(); x += 3) {
+      const QRgb a = painted.pixel(x, y);
+      const QRgb b = widget.pixel(x, y);
+      differing += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b)) > 24;
+    }
+  }
+  EXPECT_LT(differing, painted.width() * painted.height() / 9 / 100);  // under 1 %
 }
 
 class KitBidPanelWidget : public ::testing::Test {

@@ -373,6 +373,32 @@ TEST(KitScorePictures, LedgerStates) {
   EXPECT_GT(countNear(theirs, QRect(360, 30, 30, 24), palette::teamPink, 10), 10);
 }
 
+// The widgets, settled, draw what their static paints draw.
+TEST(KitScorePictures, WidgetsMatchTheirPaints) {
+  struct Case {
+    const char* piece;
+    QStringList state;
+  };
+  const Case cases[] = {
+      {"score_panel", {QStringLiteral("ours=6"), QStringLiteral("theirs=3")}},
+      {"score_panel", {QStringLiteral("ours=2"), QStringLiteral("theirs=7")}},
+      {"ledger", {QStringLiteral("lead=30"), QStringLiteral("leading=1")}},
+      {"ledger", {QStringLiteral("lead=12"), QStringLiteral("leading=0"), QStringLiteral("seat=1")}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.piece) + " " + c.state.join(QLatin1Char(',')).toStdString());
+    const QImage painted = render(c.piece, c.state);
+    const QImage widget = render(c.piece, c.state + QStringList{QStringLiteral("widget")});
+    ASSERT_EQ(painted.size(), widget.size());
+    // Away from the beam (whose phase differs): the counts and the bars' ends.
+    for (int x : {40, 45, kTrack + 3, kTrack + 2 * kHalf + 22 - 3, 372, 380}) {
+      for (int y : {kRow - 3, kRow, kRow + 3}) {
+        EXPECT_TRUE(near(painted.pixel(x, y), widget.pixel(x, y), 6)) << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST(KitScorePictures, BadStateValuesAreRefused) {
   EXPECT_THROW(render("score_panel", {QStringLiteral("scoring=both")}), GalleryError);
   EXPECT_THROW(render("ledger", {QStringLiteral("leading=2")}), GalleryError);

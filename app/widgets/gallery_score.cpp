@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "theme.h"
+#include "widgets/frame_clock.h"
 #include "widgets/game_layout.h"
 #include "widgets/kit_gallery_entries.h"
 #include "widgets/round_score_line.h"
@@ -21,6 +22,13 @@ namespace zolv {
 
 namespace {
 
+// Renders a piece's widget form, settled: its eased changes run to their end
+// on a clock of its own first. `boxOrigin` is where the widget's box starts.
+void renderSettled(QPainter& painter, QWidget& widget, FrameClock& clock, QPoint boxOrigin) {
+  clock.advance(2000);
+  widget.render(&painter, -boxOrigin, QRegion(), QWidget::DrawChildren);
+}
+
 void paintScorePanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   const int ours = request.integer(QStringLiteral("ours"), 0, 0, 99);
   const int theirs = request.integer(QStringLiteral("theirs"), 0, 0, 99);
@@ -29,6 +37,15 @@ void paintScorePanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& 
     if (*side == QLatin1String("ours")) scoring = ScoringSide::ours;
     else if (*side == QLatin1String("theirs")) scoring = ScoringSide::theirs;
     else throw GalleryError(("bad value: scoring=" + *side + " (ours or theirs)").toStdString());
+  }
+  if (request.has(QStringLiteral("widget"))) {
+    FrameClock clock(FrameClock::Mode::manual);
+    ScorePanel panel(nullptr, &clock);
+    panel.setPanelWidth(size.width());
+    panel.setRoundWins({ours, theirs}, 0);
+    panel.setScoringSide(scoring);
+    renderSettled(painter, panel, clock, QPoint(panel.overflow().left(), panel.overflow().top()));
+    return;
   }
   ScorePanel::paint(painter, size.width(), ours, theirs, scoring, 0.5);
 }
@@ -64,16 +81,17 @@ void paintLedgerEntry(QPainter& painter, QSizeF size, const GalleryRequest& requ
   standing.leadingTeam = request.integer(QStringLiteral("leading"), 0, 0, 1);
   standing.dealerSeat = request.integer(QStringLiteral("dealer"), 0, 0, 5);
   const int seat = request.integer(QStringLiteral("seat"), 0, 0, 5);
-  LedgerPanel::paint(painter, size.width(), standing, seat, request.has(QStringLiteral("highlighted")), 0.5);
-}
-
-std::optional<Suit> suitToken(const GalleryRequest& request) {
-  const std::optional<QString> text = request.value(QStringLiteral("suit"));
-  if (!text) return std::nullopt;
-  static const QString suits = QStringLiteral("SHDC");
-  const qsizetype at = text->size() == 1 ? suits.indexOf(text->toUpper()) : -1;
-  if (at < 0) throw GalleryError(("bad value: suit=" + *text + " (S, H, D or C)").toStdString());
-  return kAllSuits[at];
+  const bool highlighted = request.has(QStringLiteral("highlighted"));
+  if (request.has(QStringLiteral("widget"))) {
+    FrameClock clock(FrameClock::Mode::manual);
+    LedgerPanel ledger(nullptr, &clock);
+    ledger.setPanelWidth(size.width());
+    ledger.setStanding(standing, seat);
+    ledger.setHighlighted(highlighted);
+    renderSettled(painter, ledger, clock, QPoint(ledger.overflow().left(), ledger.overflow().top()));
+    return;
+  }
+  LedgerPanel::paint(painter, size.width(), standing, seat, highlighted, 0.5);
 }
 
 RoundScoreLineMetrics galleryLineMetrics() { return RoundScoreLineMetrics{}; }
@@ -100,7 +118,7 @@ void paintRoundScoreLineEntry(QPainter& painter, QSizeF size, const GalleryReque
     in.leftCapacity = left;
     in.rightCapacity = right;
   }
-  in.trumpSuit = suitToken(request);
+  in.trumpSuit = request.suit(QStringLiteral("suit"));
   if (const auto label = request.value(QStringLiteral("label"))) in.badgeLabel = *label;
   if (request.value(QStringLiteral("feed"))) in.feedProgress = request.number(QStringLiteral("feed"), 0);
   if (request.value(QStringLiteral("emerge"))) in.emergence = request.number(QStringLiteral("emerge"), 0);
@@ -128,6 +146,14 @@ void paintBidPanelEntry(QPainter& painter, QSizeF size, const GalleryRequest& re
   if (const auto text = request.value(QStringLiteral("name"))) name = *text;
   std::optional<double> fly;
   if (request.value(QStringLiteral("fly"))) fly = request.number(QStringLiteral("fly"), 0);
+  if (request.has(QStringLiteral("widget"))) {
+    FrameClock clock(FrameClock::Mode::manual);
+    BidPanel panel(nullptr, nullptr, nullptr, &clock);
+    panel.resize(size.toSize());
+    panel.setInputs(BidPanelInputs{round, minimum, bid, name, std::nullopt});
+    renderSettled(painter, panel, clock, QPoint(0, 0));
+    return;
+  }
   const BidPanelValues values = bidPanelValues(round, minimum, bid, name, std::clamp(minimum, 1, kMaxBid));
   BidPanel::paint(painter, size, GameLayout::forWindow(size).badgeSize, values, fly);
 }
@@ -138,7 +164,8 @@ void addScoreGalleryEntries(std::vector<GalleryEntry>& entries) {
   const QColor dark = QColor::fromRgba(palette::appBackground);
   entries.push_back({QStringLiteral("score_panel"),
                      QStringLiteral("the four-player race to 7 (size: the panel, 24 high)"),
-                     {QStringLiteral("ours=N"), QStringLiteral("theirs=N"), QStringLiteral("scoring=ours|theirs")},
+                     {QStringLiteral("ours=N"), QStringLiteral("theirs=N"), QStringLiteral("scoring=ours|theirs"),
+                      QStringLiteral("widget")},
                      QSizeF(360, 24), QMarginsF(30, 30, 30, 30), dark, paintScorePanelEntry});
   entries.push_back({QStringLiteral("track_fill"),
                      QStringLiteral("the glowing fill bar (size: the bar; mirrored: theirs, anchored right)"),
@@ -153,7 +180,7 @@ void addScoreGalleryEntries(std::vector<GalleryEntry>& entries) {
   entries.push_back({QStringLiteral("ledger"),
                      QStringLiteral("the six-player ledger racing to 50 (size: the panel, 24 high)"),
                      {QStringLiteral("lead=L"), QStringLiteral("leading=T"), QStringLiteral("seat=S"),
-                      QStringLiteral("dealer=D"), QStringLiteral("highlighted")},
+                      QStringLiteral("dealer=D"), QStringLiteral("highlighted"), QStringLiteral("widget")},
                      QSizeF(360, 24), QMarginsF(30, 30, 30, 30), dark, paintLedgerEntry});
   entries.push_back({QStringLiteral("round_score_line"),
                      QStringLiteral("the round's trick stacks around the trump badge (feed flies 90 up)"),
@@ -168,7 +195,7 @@ void addScoreGalleryEntries(std::vector<GalleryEntry>& entries) {
   entries.push_back({QStringLiteral("bid_panel"),
                      QStringLiteral("the six-player bid prompt (fly: the bid's flight to the top middle)"),
                      {QStringLiteral("round=R"), QStringLiteral("min=M"), QStringLiteral("bid=A"),
-                      QStringLiteral("name=N"), QStringLiteral("fly=P")},
+                      QStringLiteral("name=N"), QStringLiteral("fly=P"), QStringLiteral("widget")},
                      QSizeF(520, 420), QMarginsF(0, 0, 0, 0), QColor::fromRgba(0xFF1F5C45), paintBidPanelEntry});
 }
 

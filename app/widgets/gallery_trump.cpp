@@ -45,15 +45,6 @@ double positiveNumber(const GalleryRequest& request, const QString& key, double 
   return v;
 }
 
-std::optional<Suit> gallerySuit(const GalleryRequest& request, const QString& key) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return std::nullopt;
-  static const QString letters = QStringLiteral("SHDC");
-  const qsizetype i = text->size() == 1 ? letters.indexOf(text->toUpper()) : -1;
-  if (i < 0) throw GalleryError((key + " must be one of S, H, D, C: " + *text).toStdString());
-  return kAllSuits[i];
-}
-
 std::optional<int> galleryInt(const GalleryRequest& request, const QString& key, int min, int max) {
   const std::optional<QString> text = request.value(key);
   if (!text) return std::nullopt;
@@ -76,7 +67,7 @@ double galleryProgress(const GalleryRequest& request) {
 
 BadgeContent galleryBadge(const GalleryRequest& request) {
   BadgeContent content;
-  content.suit = gallerySuit(request, QStringLiteral("suit"));
+  content.suit = request.suit(QStringLiteral("suit"));
   content.amount = galleryInt(request, QStringLiteral("amount"), 0, 99);
   content.label = request.value(QStringLiteral("label"));
   return content;
@@ -181,7 +172,7 @@ void paintTrumpPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest&
       moment.pickedDefer = pick->toInt();
       moment.flightFrom = (*pick == QLatin1String("11") ? *lay.defer11 : *lay.defer13).center();
     } else {
-      moment.pickedSuit = gallerySuit(request, QStringLiteral("pick"));
+      moment.pickedSuit = request.suit(QStringLiteral("pick"));
       const std::size_t i = static_cast<std::size_t>(std::find(std::begin(kAllSuits), std::end(kAllSuits),
                                                                *moment.pickedSuit) - std::begin(kAllSuits));
       // Slots run spades, hearts, diamonds, clubs, as kAllSuits does.

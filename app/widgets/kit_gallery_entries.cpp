@@ -343,6 +343,15 @@ int GalleryRequest::integer(const QString& key, int fallback, int low, int high)
   return v;
 }
 
+std::optional<Suit> GalleryRequest::suit(const QString& key) const {
+  const std::optional<QString> text = value(key);
+  if (!text) return std::nullopt;
+  static const QString letters = QStringLiteral("SHDC");
+  const qsizetype i = text->size() == 1 ? letters.indexOf(text->toUpper()) : -1;
+  if (i < 0) throw GalleryError((key + " must be one of S, H, D, C: " + *text).toStdString());
+  return kAllSuits[i];
+}
+
 std::optional<QSizeF> GalleryRequest::sizeValue(const QString& key) const {
   const std::optional<QString> text = value(key);
   if (!text) return std::nullopt;

@@ -51,6 +51,8 @@ struct GalleryRequest {
   double number(const QString& key, double fallback, double low, double high) const;
   // A "key=N" token's whole number within [low, high], or `fallback`.
   int integer(const QString& key, int fallback, int low, int high) const;
+  // A "key=S" token's suit (one of S, H, D, C, either case), or none.
+  std::optional<Suit> suit(const QString& key) const;
   // A "key=WxH" token's value (both sides above 0 and at most 8192).
   std::optional<QSizeF> sizeValue(const QString& key) const;
 };
