@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "tutorial/tutorial_coach_copy.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
 
@@ -37,6 +38,19 @@ void list() {
   }
 }
 
+// The lesson's words for the coach card entry, by step name.
+std::optional<zolv::CoachCardText> coachCopyOf(const QString& beatName) {
+  for (int i = 0; i <= static_cast<int>(zolv::TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<zolv::TutorialBeat>(i);
+    if (QString::fromStdString(zolv::toString(beat)) != beatName) continue;
+    const std::optional<zolv::TutorialCoachCopy> copy = zolv::tutorialCoachCopy(beat);
+    if (!copy) return std::nullopt;
+    return zolv::CoachCardText{QString::fromStdString(copy->title), QString::fromStdString(copy->body),
+                               QString::fromStdString(copy->buttonLabel), copy->showSkip};
+  }
+  return std::nullopt;
+}
+
 bool parseNumber(const QString& text, double& out) {
   bool ok = false;
   out = text.toDouble(&ok);
@@ -48,6 +62,7 @@ bool parseNumber(const QString& text, double& out) {
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  zolv::setCoachCopyLookup(coachCopyOf);
   const QStringList args = QApplication::arguments().mid(1);
   if (args.isEmpty()) return usage(nullptr);
   if (args.first() == QLatin1String("--list")) {

@@ -283,6 +283,8 @@ std::vector<GalleryEntry> buildEntries() {
   addAvatarGalleryEntries(entries);
   addTrumpGalleryEntries(entries);
   addCutDeckGalleryEntries(entries);
+  addBrandGalleryEntries(entries);
+  addCoachGalleryEntries(entries);
   return entries;
 }
 

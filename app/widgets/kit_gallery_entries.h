@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/types.h"
+#include "widgets/tutorial_coach.h"
 
 class QPainter;
 
@@ -86,5 +87,12 @@ void addBackdropGalleryEntries(std::vector<GalleryEntry>& entries);
 void addAvatarGalleryEntries(std::vector<GalleryEntry>& entries);
 void addTrumpGalleryEntries(std::vector<GalleryEntry>& entries);
 void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries);
+void addBrandGalleryEntries(std::vector<GalleryEntry>& entries);
+void addCoachGalleryEntries(std::vector<GalleryEntry>& entries);
+
+// The coach card's words come from the lesson, which the kit cannot see: the
+// gallery tool (and tests) install a lookup from a step's name ("coachWelcome").
+using CoachCopyLookup = std::function<std::optional<CoachCardText>(const QString& beat)>;
+void setCoachCopyLookup(CoachCopyLookup lookup);
 
 }  // namespace zolv

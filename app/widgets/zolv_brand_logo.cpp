@@ -1,11 +1,14 @@
 #include "widgets/zolv_brand_logo.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
 
 #include "widgets/blur_effects.h"
+#include "widgets/brand_spade.h"
 #include "widgets/paint_layers.h"
 #include "widgets/zolv_wordmark_path.h"
 
@@ -83,6 +86,111 @@ void paintEngravedZolvWordmark(QPainter& painter, QPointF origin, double height)
     p.fillPath(path, Qt::black);
     p.restore();
     layer.merge();
+  }
+  painter.restore();
+}
+
+// --- widgets ---------------------------------------------------------------------
+
+EngravedZolvWordmark::EngravedZolvWordmark(double width, double height, std::function<void()> onTap,
+                                           QWidget* parent)
+    : QWidget(parent), height_(height), onTap_(std::move(onTap)) {
+  setFixedSize(static_cast<int>(std::ceil(width)), static_cast<int>(std::ceil(height)));
+  if (!onTap_) setAttribute(Qt::WA_TransparentForMouseEvents);
+  else setCursor(Qt::PointingHandCursor);
+}
+
+void EngravedZolvWordmark::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paintEngravedZolvWordmark(painter, QPointF(0, 0), height_);
+}
+
+void EngravedZolvWordmark::mouseReleaseEvent(QMouseEvent* event) {
+  if (!onTap_ || event->button() != Qt::LeftButton) return QWidget::mouseReleaseEvent(event);
+  event->accept();
+  if (rect().contains(event->position().toPoint())) {
+    const std::function<void()> action = onTap_;
+    action();
+  }
+}
+
+namespace {
+
+struct LogoGeometry {
+  double scale;
+  QPointF rowOrigin;  // in the box
+};
+
+LogoGeometry logoGeometry(double width) {
+  const double height = width * 68.0 / 200.0;
+  const double scale = std::min(width / ZolvBrandLogo::kRowWidth, height / ZolvBrandLogo::kRowHeight);
+  return {scale, QPointF((width - ZolvBrandLogo::kRowWidth * scale) / 2,
+                         (height - ZolvBrandLogo::kRowHeight * scale) / 2)};
+}
+
+// Item positions within the unscaled row.
+QPointF wordmarkAt() { return QPointF(0, (ZolvBrandLogo::kRowHeight - ZolvBrandLogo::kWordmarkHeight) / 2); }
+QPointF spadeAt() {
+  return QPointF(ZolvBrandLogo::kWordmarkWidth + ZolvBrandLogo::kGap,
+                 (ZolvBrandLogo::kRowHeight - ZolvBrandLogo::kSpadeSize) / 2);
+}
+
+}  // namespace
+
+ZolvBrandLogo::ZolvBrandLogo(std::optional<LocatorKey> spadeKey, double wordmarkOpacity, double spadeOpacity,
+                             std::function<void()> onWordmarkTap, double width, QWidget* parent, FrameClock* clock)
+    : QWidget(parent), width_(width > 0 ? width : 200) {
+  setFixedSize(static_cast<int>(std::ceil(boxWidth())), static_cast<int>(std::ceil(boxHeight())));
+  setAccessibleName(QStringLiteral("ZOLV"));
+  const LogoGeometry g = logoGeometry(width_);
+  const double wordmarkOpacityClamped = std::clamp(wordmarkOpacity, 0.0, 1.0);
+  const double spadeOpacityClamped = std::clamp(spadeOpacity, 0.0, 1.0);
+
+  wordmark_ = new EngravedZolvWordmark(kWordmarkWidth * g.scale, kWordmarkHeight * g.scale,
+                                       std::move(onWordmarkTap), this);
+  wordmark_->move((g.rowOrigin + wordmarkAt() * g.scale).toPoint());
+  wordmark_->setAccessibleName(QString());
+  if (wordmarkOpacityClamped < 1) {
+    auto* fade = new QGraphicsOpacityEffect(wordmark_);
+    fade->setOpacity(wordmarkOpacityClamped);
+    wordmark_->setGraphicsEffect(fade);
+  }
+
+  spade_ = new BrandSpade(kSpadeSize * g.scale, 1, spadeOpacityClamped >= 1, true, true, true, this, clock);
+  spade_->placeBox(g.rowOrigin + spadeAt() * g.scale);
+  spade_->setLocatorKey(spadeKey);
+  spade_->setAccessibleName(QString());
+  if (spadeOpacityClamped < 1) {
+    auto* fade = new QGraphicsOpacityEffect(spade_);
+    fade->setOpacity(spadeOpacityClamped);
+    spade_->setGraphicsEffect(fade);
+  }
+}
+
+double ZolvBrandLogo::rowScale() const { return logoGeometry(width_).scale; }
+
+QRectF ZolvBrandLogo::rowRect() const {
+  const LogoGeometry g = logoGeometry(width_);
+  return QRectF(g.rowOrigin, QSizeF(kRowWidth, kRowHeight) * g.scale);
+}
+
+void ZolvBrandLogo::paint(QPainter& painter, double width, double wordmarkOpacity, double spadeOpacity,
+                          double breath) {
+  const LogoGeometry g = logoGeometry(width);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  painter.translate(g.rowOrigin);
+  painter.scale(g.scale, g.scale);
+  painter.save();
+  painter.setOpacity(painter.opacity() * std::clamp(wordmarkOpacity, 0.0, 1.0));
+  paintEngravedZolvWordmark(painter, wordmarkAt(), kWordmarkHeight);
+  painter.restore();
+  const double spade = std::clamp(spadeOpacity, 0.0, 1.0);
+  if (spade > 0) {
+    painter.translate(spadeAt() + QPointF(kSpadeSize / 2, kSpadeSize / 2));
+    painter.scale(breath, breath);
+    painter.translate(-kSpadeSize / 2, -kSpadeSize / 2);
+    BrandSpade::paint(painter, kSpadeSize, spade, true, true);
   }
   painter.restore();
 }

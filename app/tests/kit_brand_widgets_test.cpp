@@ -1,0 +1,246 @@
+// The brand art that moves and the coach card: the loader's keyframes and
+// frames, the tapping spade over manual time, the logo row, the solid spade
+// stem, and the coach card's dim, texts and buttons.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include <cmath>
+#include <numbers>
+
+#include "theme.h"
+#include "tutorial/tutorial_coach_copy.h"
+#include "widgets/brand_spade.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/frame_clock.h"
+#include "widgets/motion_policy.h"
+#include "widgets/suit_glyph.h"
+#include "widgets/suit_paths.h"
+#include "widgets/tutorial_coach.h"
+#include "widgets/zolv_brand_logo.h"
+
+namespace zolv {
+namespace {
+
+TEST(KitBrandMotion, KeyframesStartAtTheTopAndRunOneWay) {
+  const auto& keys = loaderKeyframes();
+  ASSERT_EQ(keys.size(), 5u);
+  EXPECT_EQ(&keys, &loaderKeyframes());
+  for (const LoaderKeyframe& k : keys) {
+    ASSERT_EQ(k.samples.size(), static_cast<std::size_t>(kLoaderSamples));
+    for (const QPointF& p : k.samples) EXPECT_GE(p.y(), k.samples.front().y() - 1e-9);
+    double sum = 0;
+    for (std::size_t i = 0; i < k.samples.size(); ++i) {
+      const QPointF& a = k.samples[i];
+      const QPointF& b = k.samples[(i + 1) % k.samples.size()];
+      sum += a.x() * b.y() - b.x() * a.y();
+    }
+    EXPECT_GE(sum, 0);
+  }
+  EXPECT_EQ(keys[0].brand, 1);
+  EXPECT_EQ(keys[1].color.rgba(), 0xFFE2574Cu);
+  EXPECT_EQ(keys[2].color.rgba(), 0xFFF2F0EBu);
+  const auto empty = brand_morph::sampleContour(QPainterPath());
+  ASSERT_EQ(empty.size(), 72u);
+  EXPECT_EQ(empty.back(), QPointF(0, 0));
+}
+
+TEST(KitBrandMotion, LoaderFrames) {
+  BrandSpadeLoader loader(40);
+  EXPECT_DOUBLE_EQ(loader.side(), 62.4);
+
+  const MorphFrame half = loaderFrame(0.1);
+  EXPECT_EQ(half.from, 0);
+  EXPECT_EQ(half.to, 1);
+  EXPECT_NEAR(half.t, 0.5, 1e-3);
+  EXPECT_NEAR(half.flip, std::numbers::pi, 1e-2);
+  EXPECT_NEAR(half.brand, 0.5, 1e-3);
+  const QColor mid = lerpColor(QColor::fromRgba(0xFFF2F0EB), QColor::fromRgba(0xFFE2574C), 0.5);
+  EXPECT_NEAR(half.color.red(), mid.red(), 1);
+  EXPECT_NEAR(half.color.green(), mid.green(), 1);
+  EXPECT_NEAR(half.color.blue(), mid.blue(), 1);
+
+  const MorphFrame resting = loaderFrame(0.05);
+  EXPECT_EQ(resting.from, 0);
+  EXPECT_DOUBLE_EQ(resting.t, 0);
+  EXPECT_DOUBLE_EQ(resting.brand, 1);
+  const MorphFrame arrived = loaderFrame(0.19);
+  EXPECT_EQ(arrived.to, 1);
+  EXPECT_DOUBLE_EQ(arrived.t, 1);
+  EXPECT_DOUBLE_EQ(arrived.brand, 0);
+}
+
+TEST(KitBrandMotion, TapsMorphReturnAndIgnoreTapsWhileMoving) {
+  FrameClock clock(FrameClock::Mode::manual);
+  BrandSpade spade(80, 1, false, true, true, true, nullptr, &clock);
+  spade.tap();
+  EXPECT_TRUE(spade.isMorphing());
+  EXPECT_EQ(spade.targetKeyframe(), 1);
+  clock.advance(200);
+  spade.tap();  // during the morph: nothing
+  EXPECT_EQ(spade.targetKeyframe(), 1);
+  clock.advance(350);
+  EXPECT_FALSE(spade.isMorphing());
+  EXPECT_EQ(spade.restingKeyframe(), 1);
+  clock.advance(4999);
+  EXPECT_FALSE(spade.isReturning());
+  clock.advance(1);
+  EXPECT_TRUE(spade.isReturning());
+  EXPECT_EQ(spade.targetKeyframe(), 0);
+  spade.tap();  // during the return: nothing
+  EXPECT_EQ(spade.targetKeyframe(), 0);
+  clock.advance(550);
+  EXPECT_EQ(spade.restingKeyframe(), 0);
+  EXPECT_FALSE(spade.isReturning());
+  clock.advance(6000);
+  EXPECT_EQ(spade.restingKeyframe(), 0);  // at the brand spade: no return scheduled
+}
+
+TEST(KitBrandMotion, WithAnimationsOffTapsAndReturnsSwitchAtOnceAndNothingBreathes) {
+  ScopedAnimationsOff off;
+  FrameClock clock(FrameClock::Mode::manual);
+  BrandSpade spade(80, 1, true, true, true, true, nullptr, &clock);
+  EXPECT_FALSE(spade.breathes());
+  spade.tap();
+  EXPECT_EQ(spade.restingKeyframe(), 1);
+  EXPECT_FALSE(spade.isMorphing());
+  clock.advance(5000);
+  EXPECT_EQ(spade.restingKeyframe(), 0);
+}
+
+TEST(KitBrandMotion, BreathingScalesBetween1And1025) {
+  FrameClock clock(FrameClock::Mode::manual);
+  BrandSpade spade(80, 1, true, true, true, false, nullptr, &clock);
+  EXPECT_TRUE(spade.testAttribute(Qt::WA_TransparentForMouseEvents));
+  EXPECT_DOUBLE_EQ(spade.breathingScale(), 1.0);
+  clock.advance(BrandSpade::kBreathMs);
+  EXPECT_NEAR(spade.breathingScale(), 1.025, 1e-9);
+  clock.advance(BrandSpade::kBreathMs);
+  EXPECT_NEAR(spade.breathingScale(), 1.0, 1e-9);
+}
+
+TEST(KitBrandMotion, LogoRowOpacityAndTaps) {
+  FrameClock clock(FrameClock::Mode::manual);
+  ZolvBrandLogo logo(std::nullopt, 1, 1, {}, 200, nullptr, &clock);
+  EXPECT_EQ(logo.size(), QSize(200, 68));
+  EXPECT_EQ(logo.accessibleName(), QStringLiteral("ZOLV"));
+  const QRectF row = logo.rowRect();
+  EXPECT_NEAR(row.width(), 200, 1e-9);
+  EXPECT_NEAR(row.height(), 47.5, 0.02);
+  EXPECT_NEAR(row.top() + row.height() / 2, 34, 1e-9);
+  EXPECT_TRUE(logo.spade()->breathes());
+  // No tap action: a click on the wordmark reaches what lies behind it.
+  const QPoint onWordmark = logo.wordmark()->geometry().center();
+  EXPECT_NE(logo.childAt(onWordmark), logo.wordmark());
+
+  ZolvBrandLogo faded(std::nullopt, 1, 0.5, {}, 200, nullptr, &clock);
+  EXPECT_FALSE(faded.spade()->breathes());
+  ZolvBrandLogo over(std::nullopt, 1, 1.5, {}, 200, nullptr, &clock);
+  EXPECT_TRUE(over.spade()->breathes());
+
+  int taps = 0;
+  ZolvBrandLogo tappable(std::nullopt, 1, 1, [&] { ++taps; }, 200, nullptr, &clock);
+  QWidget* target = tappable.childAt(onWordmark);
+  ASSERT_EQ(target, tappable.wordmark());
+  const QPointF local = target->mapFrom(&tappable, QPointF(onWordmark));
+  QMouseEvent release(QEvent::MouseButtonRelease, local, target->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+  EXPECT_EQ(taps, 1);
+}
+
+// A probe where the stem meets the lobes finds the body, not the ground.
+TEST(KitBrandMotion, TheSpadeStemJoinIsSolid) {
+  const double size = 300;  // 3 px per unit
+  QImage glyph(300, 310, QImage::Format_ARGB32_Premultiplied);
+  glyph.fill(Qt::white);
+  {
+    QPainter p(&glyph);
+    SuitGlyph::paint(p, Suit::s, size, Qt::black);
+  }
+  for (double y : {78.0, 79.5, 80.5, 82.0}) {
+    EXPECT_EQ(glyph.pixel(150, static_cast<int>(y * 3)), 0xFF000000u) << y;
+  }
+  QImage brand(300, 310, QImage::Format_ARGB32_Premultiplied);
+  brand.fill(Qt::black);
+  {
+    QPainter p(&brand);
+    paintBrandSpade(p, QPointF(150, 150), size, 1, true, false);
+  }
+  for (double y : {80.0, 82.5, 84.0}) {
+    for (double x : {46.0, 50.0, 54.0}) {
+      const QColor c = QColor::fromRgba(brand.pixel(static_cast<int>(x * 3), static_cast<int>(y * 3)));
+      EXPECT_GT(c.red(), 200) << x << "," << y;  // the pink body, no dark rim or ground
+      EXPECT_GT(c.blue(), 60) << x << "," << y;
+    }
+  }
+}
+
+CoachCardText textOf(TutorialBeat beat) {
+  const auto copy = tutorialCoachCopy(beat);
+  return CoachCardText{QString::fromStdString(copy->title), QString::fromStdString(copy->body),
+                       QString::fromStdString(copy->buttonLabel), copy->showSkip};
+}
+
+TEST(KitCoach, DimsTheTableAndOffersSkipOnlyWhenAllowedAndGiven) {
+  QWidget table;
+  table.setAttribute(Qt::WA_DontShowOnScreen);
+  table.resize(400, 600);
+  int continued = 0;
+  int skipped = 0;
+  auto* coach = new TutorialCoach(textOf(TutorialBeat::coachWelcome), [&] { ++continued; }, [&] { ++skipped; },
+                                  QStringLiteral("How to play"), &table);
+  table.show();
+  EXPECT_EQ(coach->geometry(), table.rect());
+  EXPECT_LE(coach->panel()->width(), TutorialCoach::kMaxPanelWidth);
+  EXPECT_EQ(coach->continueButton()->height(), 48);
+  EXPECT_EQ(coach->continueButton()->options().label, QStringLiteral("Let's go"));
+  ASSERT_NE(coach->skipButton(), nullptr);
+  EXPECT_EQ(coach->skipButton()->text(), QStringLiteral("I know how to play - skip"));
+  coach->skipButton()->click();
+  EXPECT_EQ(skipped, 1);
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(coach->continueButton(), &enter);
+  EXPECT_EQ(continued, 1);
+
+  // Over white the dim reads about 0xFF616161.
+  table.setAutoFillBackground(true);
+  QPalette pal = table.palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  table.setPalette(pal);
+  const QImage shot = table.grab().toImage();
+  const QColor corner = shot.pixelColor(3, 3);
+  EXPECT_NEAR(corner.red(), 0x61, 1);
+  EXPECT_NEAR(corner.green(), 0x61, 1);
+
+  TutorialCoach noSkipGiven(textOf(TutorialBeat::coachWelcome), [] {}, {}, QStringLiteral("How to play"));
+  EXPECT_EQ(noSkipGiven.skipButton(), nullptr);
+  TutorialCoach notAllowed(textOf(TutorialBeat::coachTrump), [] {}, [] {}, QStringLiteral("How to play"));
+  EXPECT_EQ(notAllowed.skipButton(), nullptr);
+}
+
+TEST(KitCoach, CaptionInCapitalsAndBulletLinesKept) {
+  TutorialCoach coach(textOf(TutorialBeat::coachZolvDiff), [] {}, {}, QStringLiteral("How to play"));
+  const auto labels = coach.findChildren<QLabel*>();
+  QStringList texts;
+  for (const QLabel* l : labels) {
+    EXPECT_EQ(l->textFormat(), Qt::PlainText);
+    texts << l->text();
+  }
+  EXPECT_TRUE(texts.contains(QStringLiteral("HOW TO PLAY")));
+  EXPECT_TRUE(texts.contains(QStringLiteral("3v3 is the same idea")));
+  const QStringList paragraphs = TutorialCoach::paragraphs(textOf(TutorialBeat::coachZolvDiff).body);
+  ASSERT_EQ(paragraphs.size(), 2);
+  const QStringList bullets = paragraphs[1].split(QLatin1Char('\n'));
+  ASSERT_EQ(bullets.size(), 3);
+  for (const QString& line : bullets) EXPECT_TRUE(line.startsWith(QStringLiteral("\u2022 "))) << line.toStdString();
+}
+
+}  // namespace
+}  // namespace zolv
