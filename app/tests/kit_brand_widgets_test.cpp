@@ -198,6 +198,8 @@ TEST(KitCoach, DimsTheTableAndOffersSkipOnlyWhenAllowedAndGiven) {
                                   QStringLiteral("How to play"), &table);
   table.show();
   EXPECT_EQ(coach->geometry(), table.rect());
+  table.resize(500, 700);  // the card keeps covering the table
+  EXPECT_EQ(coach->geometry(), table.rect());
   EXPECT_LE(coach->panel()->width(), TutorialCoach::kMaxPanelWidth);
   EXPECT_EQ(coach->continueButton()->height(), 48);
   EXPECT_EQ(coach->continueButton()->options().label, QStringLiteral("Let's go"));

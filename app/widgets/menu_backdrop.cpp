@@ -4,6 +4,9 @@
 #include <QRadialGradient>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <tuple>
 
 #include "theme.h"
 #include "widgets/animation_controller.h"
@@ -16,15 +19,55 @@ namespace zolv {
 
 namespace {
 
+// The ghosts are huge (a spade of 3.4 times the window's shorter side) and
+// blurred by about 40 px, which leaves no detail finer than a few pixels. So
+// each is drawn once at an eighth of its size, blurred there and kept; a
+// frame only draws the kept image scaled up at the ghost's place, which the
+// drift moves.
+constexpr double kGhostDownscale = 8;
+
+struct GhostKey {
+  Suit suit;
+  long long scaleMilli;
+  long long sigmaMilli;
+  long long alphaMilli;
+  friend bool operator<(const GhostKey& a, const GhostKey& b) {
+    return std::tie(a.suit, a.scaleMilli, a.sigmaMilli, a.alphaMilli) <
+           std::tie(b.suit, b.scaleMilli, b.sigmaMilli, b.alphaMilli);
+  }
+};
+
+const QImage& ghostImage(Suit suit, double scale, double sigma, double alpha) {
+  static std::map<GhostKey, QImage> cache;
+  const GhostKey key{suit, std::llround(scale * 1000), std::llround(sigma * 1000), std::llround(alpha * 1000)};
+  if (auto it = cache.find(key); it != cache.end()) return it->second;
+  if (cache.size() >= 8) cache.clear();  // window sizes come and go; keep the few in use
+  const double pad = 3 * sigma;
+  const double side = (100 * scale + 2 * pad) / kGhostDownscale;
+  QImage small(static_cast<int>(std::ceil(side)), static_cast<int>(std::ceil(side)),
+               QImage::Format_ARGB32_Premultiplied);
+  small.fill(Qt::transparent);
+  {
+    QPainter p(&small);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(1 / kGhostDownscale, 1 / kGhostDownscale);
+    p.translate(pad, pad);
+    p.scale(scale, scale);
+    p.fillPath(suitPath(suit), withAlpha(0xFFFFFFFF, alpha));
+  }
+  return cache.emplace(key, blur::blurredImage(small, sigma / kGhostDownscale)).first->second;
+}
+
 // A suit's 100-unit shape centred on `centre`, scaled, filled with white at
 // `alpha` through a Gaussian of `sigma` canvas pixels.
 void drawGhostSuit(QPainter& painter, QPointF centre, Suit suit, double sigma, double alpha, double scale) {
+  const QImage& ghost = ghostImage(suit, scale, sigma, alpha);
+  const double pad = 3 * sigma;
   painter.save();
-  painter.translate(centre);
-  painter.scale(scale, scale);
-  painter.translate(-50, -50);
-  // The blur is given in canvas pixels; the painter is scaled by `scale`.
-  blur::fillBlurredPath(painter, suitPath(suit), withAlpha(0xFFFFFFFF, alpha), sigma / scale);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.translate(centre - QPointF(50 * scale + pad, 50 * scale + pad));
+  painter.scale(kGhostDownscale, kGhostDownscale);
+  painter.drawImage(QPointF(0, 0), ghost);
   painter.restore();
 }
 

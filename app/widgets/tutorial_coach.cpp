@@ -111,8 +111,16 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
     connect(skip_, &QPushButton::clicked, this, [action = std::move(onSkip)] { action(); });
     layout->addWidget(skip_, 0, Qt::AlignHCenter);
   }
-  if (parent != nullptr) setGeometry(parent->rect());
+  if (parent != nullptr) {
+    setGeometry(parent->rect());
+    parent->installEventFilter(this);
+  }
   placePanel();
+}
+
+bool TutorialCoach::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+  return QWidget::eventFilter(watched, event);
 }
 
 void TutorialCoach::placePanel() {
@@ -135,7 +143,10 @@ void TutorialCoach::resizeEvent(QResizeEvent* event) {
 
 bool TutorialCoach::event(QEvent* event) {
   // Over the whole table: follow the parent's size.
-  if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) setGeometry(parentWidget()->rect());
+  if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+    setGeometry(parentWidget()->rect());
+    parentWidget()->installEventFilter(this);
+  }
   if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
     event->accept();
     return true;
