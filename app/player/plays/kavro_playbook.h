@@ -3,7 +3,8 @@
 // The four-player game's presentation: what each stream event looks like on
 // the table (a `KavroPlay` with its beat length and trail), which payload its
 // beat animates to, and how the local player's own actions show before the
-// session answers. Every beat length lives in `KavroPresentationBeats`.
+// session answers. Every beat length lives in `KavroPresentationBeats`
+// (kavro_durations.h).
 
 #include "engine/json_read.h"
 #include "engine/types.h"
@@ -11,7 +12,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
 #include "player/player_action.h"
-#include "player/plays/cut_replay_beats.h"
+#include "player/plays/kavro_durations.h"
 
 #include <memory>
 #include <optional>
@@ -19,25 +20,6 @@
 #include <vector>
 
 namespace zolv {
-
-// Beat lengths of the four-player table, in milliseconds.
-struct KavroPresentationBeats : CutReplayBeats {
-  static constexpr int kOwnCardMs = 400;
-  static constexpr int kOtherCardMs = 650;
-  static constexpr int kTrickWonMs = 1700;
-  static constexpr int kRoundWonMs = 1550;
-  static constexpr int kRoundOverHoldMs = 2800;
-  static constexpr int kDealBurstMs = 920;
-  static constexpr int kTrumpAnnounceMs = 420;
-  static constexpr int kTrumpRevealedMs = 2150;
-  static constexpr int kRoundStartedMs = 250;
-  // Another seat's cut replays (`CutReplayBeats`) before the deal.
-  static constexpr int kDeckSize = 52;
-
-  // The beat length of `type` (the event's "type") in `event`, seen from
-  // `mySeat`; trump events and round_won give the total of play and trail.
-  static int durationMsFor(const Json& event, int mySeat, const std::string& type, double pace = 1.0);
-};
 
 enum class PlayKind {
   cardPlayed,

@@ -3,7 +3,7 @@
 // The six-player game's presentation, built like the four-player one: a
 // `YornPlay` per stream event with its beat length and trail, the keyframe
 // its beat animates to, and the optimistic plan of a local action. Every
-// beat length lives in `YornPresentationBeats`.
+// beat length lives in `YornPresentationBeats` (yorn_durations.h).
 
 #include "engine/json_read.h"
 #include "engine/types.h"
@@ -11,38 +11,13 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
 #include "player/player_action.h"
-#include "player/plays/cut_replay_beats.h"
+#include "player/plays/yorn_durations.h"
 
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace zolv {
-
-// Beat lengths of the six-player table, in milliseconds.
-struct YornPresentationBeats : CutReplayBeats {
-  static constexpr int kOwnCardMs = 400;
-  static constexpr int kOtherCardMs = 650;
-  static constexpr int kTrickWonMs = 1700;
-  static constexpr int kHandWonMs = 1550;
-  static constexpr int kHandOverHoldMs = 2800;
-  static constexpr int kNoBidMs = 400;
-  static constexpr int kDealMs = 1180;
-  static constexpr int kOwnBidMs = 780;
-  static constexpr int kOtherBidMs = 1200;
-  static constexpr int kPassMs = 630;
-  static constexpr int kKavroAskedMs = 1125;
-  static constexpr int kBiddingWonMs = 250;
-  static constexpr int kHandStartedMs = 250;
-  static constexpr int kOwnKavroDeclaredMs = 250;
-  static constexpr int kOtherKavroDeclaredMs = 420;
-  // Another seat's cut replays (`CutReplayBeats`) before the six-player deal.
-  static constexpr int kDeckSize = 48;
-
-  // The beat length of `type` in `event`, seen from `mySeat`; hand_won gives
-  // the total of the play and its hold.
-  static int durationMsFor(const Json& event, int mySeat, const std::string& type, double pace = 1.0);
-};
 
 enum class YornPlayKind {
   cardPlayed,
