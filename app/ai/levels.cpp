@@ -7,11 +7,7 @@
 namespace zolv {
 
 CardChooser cardChooserForLevel(int level) {
-  switch (level) {
-    case 1: return &chooseCardLevel1;
-    case 2: return &chooseCardLevel2;
-    default: return &chooseCardLevel3;
-  }
+  return forBotLevel<CardChooser>(level, &chooseCardLevel1, &chooseCardLevel2, &chooseCardLevel3);
 }
 
 }  // namespace zolv

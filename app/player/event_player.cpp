@@ -106,7 +106,7 @@ void EventPlayer::act(const PlayerAction& action) {
   try {
     plan = playbook_.plan(action, *state_.payload(), port_.mySeat());
   } catch (...) {
-    logWarning("no plan for " + action.toString() + ": " + describeCurrentException());
+    logWarning("no plan for " + toString(action) + ": " + describeCurrentException());
     return;
   }
   if (!plan || !plan->play) {
@@ -129,7 +129,7 @@ void EventPlayer::act(const PlayerAction& action) {
   try {
     port_.send(action);
   } catch (...) {
-    logWarning("sending " + action.toString() + " failed: " + describeCurrentException());
+    logWarning("sending " + toString(action) + " failed: " + describeCurrentException());
     // With no echo on its way the optimistic move never happened: show the
     // table as it was, or it would wait for the echo for ever.
     if (!disposed_ && echo_) {

@@ -13,7 +13,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/beat_scheduler.h"
 #include "player/game_play.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 #include "player/player_port.h"
 #include "player/presented_state.h"
 

@@ -7,7 +7,7 @@
 #include "multiplayer/protocol/payload.h"
 #include "multiplayer/protocol/wire.h"
 #include "player/beat_scheduler.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 
 #include <functional>
 #include <memory>

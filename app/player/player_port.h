@@ -5,7 +5,7 @@
 // bots, the scripted tutorial or an online session.
 
 #include "multiplayer/protocol/wire.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,44 +1,55 @@
 #pragma once
 
 // What the player ports of both tables share: the session they stand on,
-// which they do not own, and the online-only parts, which go to an online
-// session's match session controller and do nothing at any other table.
+// which they do not own, and everything but the game's actions. The
+// online-only parts go to the session's match session controller and do
+// nothing at a table that has none.
 
+#include "multiplayer/match_session_controller.h"
 #include "player/player_port.h"
-#include "session/online_sessions.h"
+#include "session/game_session.h"
 
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace zolv {
 
-template <class Session, class OnlineSessionOfGame>
+template <class Session>
 class SessionPlayerPort : public PlayerPort {
  public:
-  void ready(std::int64_t turnId) override {
-    if (MatchSessionController* online = controller()) online->sendReady(turnId);
+  int mySeat() const override { return session_.mySeat(); }
+  // The session takes its game's action whole; the other game's actions have
+  // no place at this table and are dropped.
+  void send(const PlayerAction& action) override {
+    if (const auto* mine = std::get_if<typename Session::Action>(&action)) session_.act(*mine);
   }
+  // Each session kind installs the handler its own way: the tutorial and an
+  // offline match send a snapshot at once, an online session re-registers
+  // with its controller, which flushes what it buffered.
+  Detach attach(StreamHandler handler) override { return session_.setStreamHandler(std::move(handler)); }
+  void ready(std::int64_t turnId) override {
+    if (MatchSessionController* online = session_.controller()) online->sendReady(turnId);
+  }
+  // The tutorial shows the coach step it held back for the presentation.
+  void onPresentationIdle() override { session_.onPresentationIdle(); }
+
+  std::vector<PlayerInfo> players() const { return session_.players(); }
 
   // Online only; elsewhere nothing is installed and the detach does nothing.
   Detach attachReactions(ReactionHandlers handlers) {
-    if (controller() == nullptr) return [] {};
+    if (session_.controller() == nullptr) return [] {};
     return session_.setReactionHandler(std::move(handlers));
   }
   void sendSticker(const std::string& code) {
-    if (MatchSessionController* online = controller()) online->sendSticker(code);
+    if (MatchSessionController* online = session_.controller()) online->sendSticker(code);
   }
   void sendEmote(const std::string& code) {
-    if (MatchSessionController* online = controller()) online->sendEmote(code);
+    if (MatchSessionController* online = session_.controller()) online->sendEmote(code);
   }
 
  protected:
   explicit SessionPlayerPort(Session& session) : session_(session) {}
-
-  // The controller of an online session while it exists, else null.
-  MatchSessionController* controller() const {
-    auto* online = dynamic_cast<OnlineSessionOfGame*>(&session_);
-    return online != nullptr ? online->controller() : nullptr;
-  }
 
   Session& session_;
 };

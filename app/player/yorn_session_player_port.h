@@ -7,20 +7,11 @@
 #include "player/session_player_port.h"
 #include "session/game_session.h"
 
-#include <string>
-#include <vector>
-
 namespace zolv {
 
-class YornSessionPlayerPort final : public SessionPlayerPort<YornGameSession, OnlineYornSession> {
+class YornSessionPlayerPort final : public SessionPlayerPort<YornGameSession> {
  public:
   explicit YornSessionPlayerPort(YornGameSession& session) : SessionPlayerPort(session) {}
-
-  int mySeat() const override { return session_.mySeat(); }
-  Detach attach(StreamHandler handler) override { return session_.setStreamHandler(std::move(handler)); }
-  void send(const PlayerAction& action) override;
-
-  std::vector<PlayerInfo> players() const { return session_.players(); }
 };
 
 }  // namespace zolv

@@ -11,6 +11,7 @@
 
 #include "engine/types.h"
 #include "multiplayer/protocol/wire.h"
+#include "session/player_action.h"
 
 #include <QFuture>
 #include <QObject>
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace zolv {
+
+class MatchSessionController;
 
 // Callbacks for reactions at the table; each may be empty.
 struct ReactionHandlers {
@@ -62,6 +65,13 @@ class GameSession : public QObject {
   virtual std::map<int, std::string> seatUsernames() const { return {}; }
   virtual std::map<int, bool> seatMuted() const { return {}; }
 
+  // The table has presented everything the session emitted so far (only the
+  // tutorial acts on it: it holds its next coach step back until then).
+  virtual void onPresentationIdle() {}
+  // The online table's match session controller while it exists; null at
+  // every other table, which has none.
+  virtual MatchSessionController* controller() const { return nullptr; }
+
   // Stops the session for good: nothing is delivered or notified afterwards.
   virtual void dispose() { listenersDisposed_ = true; }
 
@@ -84,6 +94,11 @@ class KavroGameSession : public GameSession {
   Q_OBJECT
 
  public:
+  using Action = KavroAction;
+
+  // The action whole, dispatched to the operation below that takes it.
+  std::optional<std::string> act(const KavroAction& action);
+
   virtual std::optional<std::string> playCard(const Card& card) = 0;
   virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
   virtual std::optional<std::string> declareTrump(Suit suit) = 0;
@@ -92,6 +107,14 @@ class KavroGameSession : public GameSession {
     (void)position;
     return std::nullopt;
   }
+
+  // What a scripted lesson narrows the table to; none everywhere else.
+  // The hint for the current lesson step.
+  virtual std::optional<std::string> tutorialDirective() const { return std::nullopt; }
+  // While a lesson turn is open: the only cards the lesson accepts.
+  virtual std::optional<std::vector<Card>> constrainedLegalCards() const { return std::nullopt; }
+  // While the lesson asks for the trump: the suits it accepts.
+  virtual std::optional<std::vector<Suit>> allowedTrumpSuits() const { return std::nullopt; }
 
  protected:
   explicit KavroGameSession(QObject* parent = nullptr) : GameSession(parent) {}
@@ -102,6 +125,11 @@ class YornGameSession : public GameSession {
   Q_OBJECT
 
  public:
+  using Action = YornAction;
+
+  // The action whole, dispatched to the operation below that takes it.
+  std::optional<std::string> act(const YornAction& action);
+
   virtual std::optional<std::string> playCard(const Card& card) = 0;
   virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
   virtual std::optional<std::string> placeBid(int amount) = 0;

@@ -12,6 +12,7 @@
 #include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "session/offline_stream.h"
+#include "session/player_action.h"
 
 #include <memory>
 #include <optional>
@@ -76,15 +77,14 @@ class OfflineKavroSession : public KavroGameSession, private OfflineStream::Host
   std::optional<int> awaitingHumanSeat() const override;
   bool matchInProgress() const override;
 
-  bool isBot(int seat) const;
   void startMatch();
-  // Applies a local player's rule result: a refusal is recorded and shown, an
-  // accepted step is applied and the bots move.
-  void applyLocal(const RoundActionResult& result);
+  // The local player's action: ignored unless the match asks it of them now;
+  // a refusal is recorded and shown, an accepted step applied and the bots
+  // move. Nothing comes back (no request ids offline).
+  std::optional<std::string> takeLocal(const KavroAction& action);
   void runBotLoop();
   // One bot step; false when a human must act (the turn is then announced).
   bool botStep();
-  void applyRoundStep(const RoundActionResult& result);
 
   int mySeat_ = 0;
   int aiLevel_ = 3;

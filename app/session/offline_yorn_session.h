@@ -10,6 +10,7 @@
 #include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "session/offline_stream.h"
+#include "session/player_action.h"
 
 #include <memory>
 #include <optional>
@@ -77,13 +78,9 @@ class OfflineYornSession : public YornGameSession, private OfflineStream::Host {
   std::optional<int> awaitingHumanSeat() const override;
   bool matchInProgress() const override;
 
-  bool isBot(int seat) const;
-  // The first seat of the bid order, or the dealer when it is empty.
-  int cutterSeat() const;
-  bool kavroAskPending() const;
   void startMatch();
-  void applyLocal(const yorn::RoundActionResult& result);
-  void applyRoundStep(const yorn::RoundActionResult& result);
+  // The local player's action, as at the four-player table.
+  std::optional<std::string> takeLocal(const YornAction& action);
   void runBotLoop();
   bool botStep();
 

@@ -23,7 +23,7 @@ template <typename GameSessionBase>
 class OnlineSession : public GameSessionBase {
  public:
   // Null once the controller is gone.
-  MatchSessionController* controller() const { return link_.controller(); }
+  MatchSessionController* controller() const override { return link_.controller(); }
   const std::string& matchId() const { return link_.matchId(); }
   const std::optional<std::string>& inviteCode() const { return link_.inviteCode(); }
 

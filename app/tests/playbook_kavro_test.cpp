@@ -305,14 +305,14 @@ TEST(KavroKeyframe, OtherEventsKeepThePresentedViewAndStatus) {
 
 TEST(KavroPlan, BidsAndOtherGameActionsPlanNothing) {
   const MatchViewPayload presented = payloadOf(baseView(), 1);
-  EXPECT_FALSE(planKavroAct(PlaceBidAction(7), presented, kMe).has_value());
-  EXPECT_FALSE(planKavroAct(PassBidAction::instance(), presented, kMe).has_value());
-  EXPECT_FALSE(planKavroAct(DeclareKavroAction(Suit::h), presented, kMe).has_value());
+  EXPECT_FALSE(planKavroAct(YornAction{PlaceBidAction{7}}, presented, kMe).has_value());
+  EXPECT_FALSE(planKavroAct(YornAction{PassBidAction{}}, presented, kMe).has_value());
+  EXPECT_FALSE(planKavroAct(YornAction{DeclareKavroAction{Suit::h}}, presented, kMe).has_value());
 }
 
 TEST(KavroPlan, OptimisticFirstCardLeadsAndLeavesTheHand) {
   const MatchViewPayload presented = payloadOf(baseView(), 1);
-  const auto plan = planKavroAct(PlayCardAction(Card{Suit::s, 13}), presented, kMe);
+  const auto plan = planKavroAct(KavroAction{PlayCardAction{Card{Suit::s, 13}}}, presented, kMe);
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->play->label(), "card_played · seat 0 · K♠");
   EXPECT_EQ(plan->play->duration(), milliseconds(400));
@@ -328,7 +328,7 @@ TEST(KavroPlan, OptimisticFirstCardLeadsAndLeavesTheHand) {
 TEST(KavroPlan, OptimisticLaterCardKeepsTheLead) {
   PlayerView shown = baseView();
   shown.currentTrick = CurrentTrick{2, {TrickPlay{2, Card{Suit::h, 4}}, TrickPlay{1, Card{Suit::h, 5}}}};
-  const auto plan = planKavroAct(PlayCardAction(Card{Suit::h, 9}), payloadOf(shown, 1), kMe);
+  const auto plan = planKavroAct(KavroAction{PlayCardAction{Card{Suit::h, 9}}}, payloadOf(shown, 1), kMe);
   const PlayerView v = PlayerView::fromJson(plan->optimistic.view);
   EXPECT_EQ(v.currentTrick.leadSeat, 2);
   EXPECT_EQ(v.currentTrick.plays.size(), 3u);
@@ -337,14 +337,14 @@ TEST(KavroPlan, OptimisticLaterCardKeepsTheLead) {
 TEST(KavroPlan, EveryOptimisticPayloadHasNoTurn) {
   const MatchViewPayload presented = payloadOf(baseView(), 1);
   ASSERT_TRUE(presented.turn.has_value());
-  const std::vector<std::pair<std::string, std::shared_ptr<PlayerAction>>> actions = {
-      {"act · play_card", std::make_shared<PlayCardAction>(Card{Suit::s, 14})},
-      {"act · cut_deck @ 26", std::make_shared<CutDeckAction>(26)},
-      {"act · declare_trump ♦", std::make_shared<DeclareTrumpAction>(Suit::d)},
-      {"act · defer_trump 11", std::make_shared<DeferTrumpAction>(11)},
+  const std::vector<std::pair<std::string, PlayerAction>> actions = {
+      {"act · play_card", KavroAction{PlayCardAction{Card{Suit::s, 14}}}},
+      {"act · cut_deck @ 26", KavroAction{CutDeckAction{26}}},
+      {"act · declare_trump ♦", KavroAction{DeclareTrumpAction{Suit::d}}},
+      {"act · defer_trump 11", KavroAction{DeferTrumpAction{11}}},
   };
   for (const auto& [label, action] : actions) {
-    const auto plan = planKavroAct(*action, presented, kMe);
+    const auto plan = planKavroAct(action, presented, kMe);
     ASSERT_TRUE(plan.has_value()) << label;
     EXPECT_FALSE(plan->optimistic.turn.has_value()) << label;
     if (label != "act · play_card") {
@@ -353,15 +353,15 @@ TEST(KavroPlan, EveryOptimisticPayloadHasNoTurn) {
       EXPECT_FALSE(static_cast<bool>(plan->isEcho)) << label;
     }
   }
-  const auto declared = planKavroAct(DeclareTrumpAction(Suit::d), presented, kMe);
+  const auto declared = planKavroAct(KavroAction{DeclareTrumpAction{Suit::d}}, presented, kMe);
   EXPECT_EQ(declared->optimistic.view["trumpSuit"], "D");
   EXPECT_TRUE(declared->optimistic.view["deferredTrumpPosition"].is_null());
-  const auto deferred = planKavroAct(DeferTrumpAction(13), presented, kMe);
+  const auto deferred = planKavroAct(KavroAction{DeferTrumpAction{13}}, presented, kMe);
   EXPECT_EQ(deferred->optimistic.view["deferredTrumpPosition"], 13);
 }
 
 TEST(KavroPlan, EchoMatchesOnlyTheSameSeatAndCard) {
-  const auto plan = planKavroAct(PlayCardAction(Card{Suit::s, 13}), payloadOf(baseView(), 1), kMe);
+  const auto plan = planKavroAct(KavroAction{PlayCardAction{Card{Suit::s, 13}}}, payloadOf(baseView(), 1), kMe);
   ASSERT_TRUE(plan->isEcho);
   const MatchViewPayload p = payloadOf(baseView(), 2);
   EXPECT_TRUE(plan->isEcho(eventOf({{"type", "card_played"}, {"seat", kMe}, {"card", cardMap(Suit::s, 13)}}, p)));
@@ -377,7 +377,7 @@ TEST(KavroPlaybook, GlobalPlaybookUsesTheseFunctions) {
   EXPECT_EQ(&book, &kavroPlaybook());
   const MatchViewPayload p = payloadOf(baseView(), 1);
   EXPECT_EQ(book.describe(eventOf({{"type", "round_started"}}, p), kMe)->label(), "round_started");
-  EXPECT_FALSE(book.plan(PlaceBidAction(8), p, kMe).has_value());
+  EXPECT_FALSE(book.plan(YornAction{PlaceBidAction{8}}, p, kMe).has_value());
   EXPECT_EQ(book.keyframeFor(eventOf({{"type", "x"}}, p), std::nullopt), p);
 }
 

@@ -231,12 +231,12 @@ TEST(YornKeyframe, OtherEventsKeepThePresentedView) {
 
 TEST(YornPlan, DeferralAndTrumpPlanNothing) {
   const MatchViewPayload presented = payloadOf(baseView(), 1);
-  EXPECT_FALSE(planYornAct(DeferTrumpAction(11), presented, kMe).has_value());
-  EXPECT_FALSE(planYornAct(DeclareTrumpAction(Suit::s), presented, kMe).has_value());
+  EXPECT_FALSE(planYornAct(KavroAction{DeferTrumpAction{11}}, presented, kMe).has_value());
+  EXPECT_FALSE(planYornAct(KavroAction{DeclareTrumpAction{Suit::s}}, presented, kMe).has_value());
 }
 
 TEST(YornPlan, OptimisticFirstCardLeadsAndLeavesTheHand) {
-  const auto plan = planYornAct(PlayCardAction(Card{Suit::s, 14}), payloadOf(baseView(), 1), kMe);
+  const auto plan = planYornAct(YornAction{PlayCardAction{Card{Suit::s, 14}}}, payloadOf(baseView(), 1), kMe);
   ASSERT_TRUE(plan.has_value());
   EXPECT_EQ(plan->play->duration(), milliseconds(400));
   EXPECT_EQ(plan->play->label(), "card_played · seat 2 · A♠");
@@ -249,15 +249,15 @@ TEST(YornPlan, OptimisticFirstCardLeadsAndLeavesTheHand) {
 
 TEST(YornPlan, EveryOptimisticPayloadHasNoTurn) {
   const MatchViewPayload presented = payloadOf(baseView(), 1);
-  const std::vector<std::pair<std::string, std::shared_ptr<PlayerAction>>> actions = {
-      {"act · play_card", std::make_shared<PlayCardAction>(Card{Suit::c, 7})},
-      {"act · cut_deck @ 24", std::make_shared<CutDeckAction>(24)},
-      {"act · place_bid 9", std::make_shared<PlaceBidAction>(9)},
-      {"act · pass_bid", std::make_shared<PassBidAction>()},
-      {"act · declare_kavro ♠", std::make_shared<DeclareKavroAction>(Suit::s)},
+  const std::vector<std::pair<std::string, PlayerAction>> actions = {
+      {"act · play_card", YornAction{PlayCardAction{Card{Suit::c, 7}}}},
+      {"act · cut_deck @ 24", YornAction{CutDeckAction{24}}},
+      {"act · place_bid 9", YornAction{PlaceBidAction{9}}},
+      {"act · pass_bid", YornAction{PassBidAction{}}},
+      {"act · declare_kavro ♠", YornAction{DeclareKavroAction{Suit::s}}},
   };
   for (const auto& [label, action] : actions) {
-    const auto plan = planYornAct(*action, presented, kMe);
+    const auto plan = planYornAct(action, presented, kMe);
     ASSERT_TRUE(plan.has_value()) << label;
     EXPECT_FALSE(plan->optimistic.turn.has_value()) << label;
     if (label != "act · play_card") {
@@ -265,13 +265,13 @@ TEST(YornPlan, EveryOptimisticPayloadHasNoTurn) {
       EXPECT_FALSE(static_cast<bool>(plan->isEcho)) << label;
     }
   }
-  EXPECT_EQ(planYornAct(PlaceBidAction(9), presented, kMe)->optimistic.view["highestBid"],
+  EXPECT_EQ(planYornAct(YornAction{PlaceBidAction{9}}, presented, kMe)->optimistic.view["highestBid"],
             (Json{{"seat", kMe}, {"amount", 9}}));
-  EXPECT_EQ(planYornAct(DeclareKavroAction(Suit::s), presented, kMe)->optimistic.view["kavroSuit"], "S");
+  EXPECT_EQ(planYornAct(YornAction{DeclareKavroAction{Suit::s}}, presented, kMe)->optimistic.view["kavroSuit"], "S");
 }
 
 TEST(YornPlan, EchoMatchesOnlyTheSameSeatAndCard) {
-  const auto plan = planYornAct(PlayCardAction(Card{Suit::c, 7}), payloadOf(baseView(), 1), kMe);
+  const auto plan = planYornAct(YornAction{PlayCardAction{Card{Suit::c, 7}}}, payloadOf(baseView(), 1), kMe);
   const MatchViewPayload p = payloadOf(baseView(), 2);
   EXPECT_TRUE(plan->isEcho(eventOf({{"type", "card_played"}, {"seat", kMe}, {"card", cardMap(Suit::c, 7)}}, p)));
   EXPECT_FALSE(plan->isEcho(eventOf({{"type", "card_played"}, {"seat", 3}, {"card", cardMap(Suit::c, 7)}}, p)));

@@ -125,7 +125,7 @@ TEST_F(EventPlayerTest, EventsArrivingDuringABeatPlayInArrivalOrderEachWithItsLe
 
 TEST_F(EventPlayerTest, SnapshotDuringABeatDropsBeatQueueEchoAndPendingAutoPlayedEvent) {
   startAt(payloadAt(1, turnOf(0, 1)));
-  player.act(PlayCardAction(Card{Suit::s, 14}));  // arms the echo
+  player.act(KavroAction{PlayCardAction{Card{Suit::s, 14}}});  // arms the echo
   ASSERT_TRUE(player.isBeating());
   deliver(tick(1, 1000), payloadAt(2));
   deliver(tick(0, 1000), payloadAt(3), /*autoPlayed=*/true);
@@ -241,7 +241,7 @@ TEST_F(EventPlayerTest, OwnCardEchoCommitsSilentlyWithoutASecondAnimation) {
     deliver(turnStarted(0, 2), payloadAt(4, turnOf(0, 2)));
   };
   ASSERT_TRUE(player.canAct());
-  player.act(PlayCardAction(Card{Suit::h, 12}));
+  player.act(KavroAction{PlayCardAction{Card{Suit::h, 12}}});
   EXPECT_EQ(port.sent, (std::vector<std::string>{"PlayCard(Card(Suit.h, 12))"}));
   EXPECT_EQ(player.queuedCount(), 3u);
   // The optimistic keyframe offers no input until the session answers.
@@ -280,7 +280,7 @@ TEST_F(EventPlayerTest, PortAnsweringInsideAttachAndSendIsPresentedInOrder) {
   ASSERT_TRUE(player.canAct());
   const auto seqBefore = state.seq();
 
-  player.act(CutDeckAction(17));
+  player.act(KavroAction{CutDeckAction{17}});
   ASSERT_EQ(port.sent, (std::vector<std::string>{"CutDeck(17)"}));
   // The silent plan was on screen before `send`; the answer came after it.
   EXPECT_EQ(shownAtSend, seqBefore + 1);
@@ -292,7 +292,7 @@ TEST_F(EventPlayerTest, PortAnsweringInsideAttachAndSendIsPresentedInOrder) {
 
 TEST_F(EventPlayerTest, ActDoesNothingWhileTheTableIsBusy) {
   startAt(payloadAt(1, turnOf(0, 1)));
-  const PlayCardAction card(Card{Suit::c, 9});
+  const KavroAction card = PlayCardAction{Card{Suit::c, 9}};
 
   // Not the local seat's turn.
   port.deliver(snapshotOf(payloadAt(2, turnOf(1, 2))));
@@ -314,7 +314,7 @@ TEST_F(EventPlayerTest, ActDoesNothingWhileTheTableIsBusy) {
   ASSERT_TRUE(player.canAct());
 
   // An action the playbook cannot plan is not sent.
-  player.act(DeferTrumpAction(11));
+  player.act(KavroAction{DeferTrumpAction{11}});
   EXPECT_TRUE(port.sent.empty());
 
   // While an echo is awaited, even when the turn comes back.
@@ -476,7 +476,7 @@ TEST_F(EventPlayerTest, AfterDisposeEveryEntryPointDoesNothing) {
   port.lastHandler(snapshotOf(payloadAt(9, turnOf(0, 9, TurnPhase::awaitingReady))));
   port.lastHandler(eventOf(tick(3, 10), payloadAt(10)));
   EXPECT_FALSE(player.canAct());
-  player.act(CutDeckAction(3));
+  player.act(KavroAction{CutDeckAction{3}});
   player.pause();
   player.resume();
   player.finishBeat();
@@ -543,7 +543,7 @@ TEST_F(EventPlayerTest, FailedSendShowsTheTableAsBeforeAndTheTurnStaysOpen) {
   startAt(payloadAt(1, turnOf(0, 1)));
   port.onSend = [](const PlayerAction&) { throw std::runtime_error("engine gone"); };
   WarningCapture warnings;
-  player.act(PlayCardAction(Card{Suit::c, 9}));
+  player.act(KavroAction{PlayCardAction{Card{Suit::c, 9}}});
   ASSERT_EQ(port.sent.size(), 1u);
   EXPECT_FALSE(player.isBeating());
   ASSERT_TRUE(state.payload().has_value());

@@ -119,8 +119,9 @@ inline Playbook testPlaybook() {
     return message.payload;
   };
   playbook.plan = [](const PlayerAction& action, const MatchViewPayload& presented, int mySeat) -> std::optional<ActPlan> {
-    if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-      const Card card = play->card();
+    const auto* kavro = std::get_if<KavroAction>(&action);
+    if (const auto* play = kavro ? std::get_if<PlayCardAction>(kavro) : nullptr) {
+      const Card card = play->card;
       auto isEcho = [card, mySeat](const StreamEvent& message) {
         const Json& event = message.event;
         return event.value("type", "") == "card_played" && json_read::requiredInt(event, "seat") == mySeat &&
@@ -128,7 +129,7 @@ inline Playbook testPlaybook() {
       };
       return ActPlan{std::make_shared<TestPlay>("act · card", milliseconds(400)), closeTurn(presented), isEcho};
     }
-    if (dynamic_cast<const CutDeckAction*>(&action) != nullptr) {
+    if (kavro && std::holds_alternative<CutDeckAction>(*kavro)) {
       return ActPlan{std::make_shared<SilentPlay>("act · cut"), closeTurn(presented), nullptr};
     }
     return std::nullopt;
@@ -163,7 +164,7 @@ class FakePort final : public PlayerPort {
   void ready(std::int64_t turnId) override { readyTurnIds.push_back(turnId); }
 
   void send(const PlayerAction& action) override {
-    sent.push_back(action.toString());
+    sent.push_back(toString(action));
     if (onSend) {
       onSend(action);
     }

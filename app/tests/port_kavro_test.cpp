@@ -53,20 +53,20 @@ class RecordingKavroSession final : public KavroGameSession {
 
 struct DispatchCase {
   std::string name;
-  std::shared_ptr<PlayerAction> action;
+  PlayerAction action;
   std::string offline;  // empty: dropped
   std::string online;   // the "type" sent to the controller; empty: dropped
 };
 
 std::vector<DispatchCase> dispatchCases() {
   return {
-      {"play", std::make_shared<PlayCardAction>(Card{Suit::s, 14}), "playCard S14", "play_card"},
-      {"cut", std::make_shared<CutDeckAction>(26), "cutDeck 26", "cut_deck"},
-      {"trump", std::make_shared<DeclareTrumpAction>(Suit::h), "declareTrump H", "declare_trump"},
-      {"defer", std::make_shared<DeferTrumpAction>(13), "deferTrump 13", "defer_trump"},
-      {"bid", std::make_shared<PlaceBidAction>(7), "", ""},
-      {"pass", std::make_shared<PassBidAction>(), "", ""},
-      {"kavro", std::make_shared<DeclareKavroAction>(Suit::c), "", ""},
+      {"play", KavroAction{PlayCardAction{Card{Suit::s, 14}}}, "playCard S14", "play_card"},
+      {"cut", KavroAction{CutDeckAction{26}}, "cutDeck 26", "cut_deck"},
+      {"trump", KavroAction{DeclareTrumpAction{Suit::h}}, "declareTrump H", "declare_trump"},
+      {"defer", KavroAction{DeferTrumpAction{13}}, "deferTrump 13", "defer_trump"},
+      {"bid", YornAction{PlaceBidAction{7}}, "", ""},
+      {"pass", YornAction{PassBidAction{}}, "", ""},
+      {"kavro", YornAction{DeclareKavroAction{Suit::c}}, "", ""},
   };
 }
 
@@ -74,7 +74,7 @@ TEST(KavroPort, OfflineDispatchTable) {
   for (const DispatchCase& c : dispatchCases()) {
     RecordingKavroSession session;
     KavroSessionPlayerPort port(session);
-    port.send(*c.action);
+    port.send(c.action);
     port.ready(4);
     const std::vector<std::string> expected = c.offline.empty() ? std::vector<std::string>{}
                                                                 : std::vector<std::string>{c.offline};
@@ -88,7 +88,7 @@ TEST(KavroPort, OnlineDispatchTable) {
     OnlineKavroSession session(controller, std::nullopt, "m", 2);
     KavroSessionPlayerPort port(session);
     EXPECT_EQ(port.mySeat(), 2);
-    port.send(*c.action);
+    port.send(c.action);
     if (c.online.empty()) {
       EXPECT_TRUE(controller.sent.empty()) << c.name;
     } else {
@@ -168,11 +168,11 @@ class TutorialPortTest : public testing::Test {
   void step() {
     using B = TutorialBeat;
     switch (session_.beat()) {
-      case B::awaitTrump: port_.send(DeclareTrumpAction(Suit::h)); break;
-      case B::awaitPlay1: port_.send(PlayCardAction(Card{Suit::s, 14})); break;
-      case B::awaitPlay2: port_.send(PlayCardAction(Card{Suit::s, 13})); break;
-      case B::awaitPlay3: port_.send(PlayCardAction(Card{Suit::h, 9})); break;
-      case B::awaitFinalCut: port_.send(CutDeckAction(26)); break;
+      case B::awaitTrump: port_.send(KavroAction{DeclareTrumpAction{Suit::h}}); break;
+      case B::awaitPlay1: port_.send(KavroAction{PlayCardAction{Card{Suit::s, 14}}}); break;
+      case B::awaitPlay2: port_.send(KavroAction{PlayCardAction{Card{Suit::s, 13}}}); break;
+      case B::awaitPlay3: port_.send(KavroAction{PlayCardAction{Card{Suit::h, 9}}}); break;
+      case B::awaitFinalCut: port_.send(KavroAction{CutDeckAction{26}}); break;
       case B::awaitPresentation: port_.onPresentationIdle(); break;
       default: session_.continueCoach(); break;
     }
@@ -206,10 +206,10 @@ TEST_F(TutorialPortTest, DeferralAndOtherGameActionsAreDropped) {
   session_.continueCoach();
   ASSERT_EQ(session_.beat(), TutorialBeat::awaitTrump);
   const std::size_t before = messages_.size();
-  port_.send(DeferTrumpAction(11));
-  port_.send(PlaceBidAction(7));
-  port_.send(PassBidAction());
-  port_.send(DeclareKavroAction(Suit::h));
+  port_.send(KavroAction{DeferTrumpAction{11}});
+  port_.send(YornAction{PlaceBidAction{7}});
+  port_.send(YornAction{PassBidAction{}});
+  port_.send(YornAction{DeclareKavroAction{Suit::h}});
   port_.ready(1);
   EXPECT_EQ(session_.beat(), TutorialBeat::awaitTrump);
   EXPECT_EQ(messages_.size(), before);
@@ -261,7 +261,7 @@ TEST_F(TutorialPortTest, IdleWithoutHeldStepOrAfterDisposeChangesNothing) {
 
   session_.continueCoach();
   session_.continueCoach();
-  port_.send(DeclareTrumpAction(Suit::h));
+  port_.send(KavroAction{DeclareTrumpAction{Suit::h}});
   ASSERT_EQ(session_.beat(), TutorialBeat::awaitPresentation);
   session_.dispose();
   port_.onPresentationIdle();
@@ -271,7 +271,7 @@ TEST_F(TutorialPortTest, IdleWithoutHeldStepOrAfterDisposeChangesNothing) {
 TEST_F(TutorialPortTest, IdleMovesTheHeldStepIn) {
   session_.continueCoach();
   session_.continueCoach();
-  port_.send(DeclareTrumpAction(Suit::h));
+  port_.send(KavroAction{DeclareTrumpAction{Suit::h}});
   ASSERT_EQ(session_.beat(), TutorialBeat::awaitPresentation);
   port_.onPresentationIdle();
   EXPECT_EQ(session_.beat(), TutorialBeat::coachLead);

@@ -56,20 +56,20 @@ class RecordingYornSession final : public YornGameSession {
 
 struct DispatchCase {
   std::string name;
-  std::shared_ptr<PlayerAction> action;
+  PlayerAction action;
   std::string offline;
   std::string online;
 };
 
 std::vector<DispatchCase> dispatchCases() {
   return {
-      {"kavro", std::make_shared<DeclareKavroAction>(Suit::d), "declareKavro D", "declare_kavro"},
-      {"pass", std::make_shared<PassBidAction>(), "passBid", "pass_bid"},
-      {"bid", std::make_shared<PlaceBidAction>(8), "placeBid 8", "place_bid"},
-      {"cut", std::make_shared<CutDeckAction>(24), "cutDeck 24", "cut_deck"},
-      {"play", std::make_shared<PlayCardAction>(Card{Suit::c, 10}), "playCard C10", "play_card"},
-      {"trump", std::make_shared<DeclareTrumpAction>(Suit::h), "", ""},
-      {"defer", std::make_shared<DeferTrumpAction>(11), "", ""},
+      {"kavro", YornAction{DeclareKavroAction{Suit::d}}, "declareKavro D", "declare_kavro"},
+      {"pass", YornAction{PassBidAction{}}, "passBid", "pass_bid"},
+      {"bid", YornAction{PlaceBidAction{8}}, "placeBid 8", "place_bid"},
+      {"cut", YornAction{CutDeckAction{24}}, "cutDeck 24", "cut_deck"},
+      {"play", YornAction{PlayCardAction{Card{Suit::c, 10}}}, "playCard C10", "play_card"},
+      {"trump", KavroAction{DeclareTrumpAction{Suit::h}}, "", ""},
+      {"defer", KavroAction{DeferTrumpAction{11}}, "", ""},
   };
 }
 
@@ -77,7 +77,7 @@ TEST(YornPort, OfflineDispatchTable) {
   for (const DispatchCase& c : dispatchCases()) {
     RecordingYornSession session;
     YornSessionPlayerPort port(session);
-    port.send(*c.action);
+    port.send(c.action);
     port.ready(3);
     const std::vector<std::string> expected = c.offline.empty() ? std::vector<std::string>{}
                                                                 : std::vector<std::string>{c.offline};
@@ -91,7 +91,7 @@ TEST(YornPort, OnlineDispatchTable) {
     OnlineYornSession session(controller, std::nullopt, "m", 4);
     YornSessionPlayerPort port(session);
     EXPECT_EQ(port.mySeat(), 4);
-    port.send(*c.action);
+    port.send(c.action);
     if (c.online.empty()) {
       EXPECT_TRUE(controller.sent.empty()) << c.name;
     } else {

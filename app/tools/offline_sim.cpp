@@ -19,6 +19,7 @@
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session/stream_audit.h"
+#include "tools/scripted_seat.h"
 
 #include <QCoreApplication>
 
@@ -104,11 +105,6 @@ void printRejection(const std::optional<MatchRejection>& rejection, std::string&
             << " error=" << rejection->error.value_or("") << '\n';
 }
 
-std::optional<Suit> leadSuit(const CurrentTrick& trick) {
-  if (trick.plays.empty()) return std::nullopt;
-  return trick.plays.front().card.suit;
-}
-
 // A card the rules refuse: one of another suit while the hand can follow,
 // else a card the hand does not hold.
 Card illegalCard(const std::vector<Card>& hand, std::optional<Suit> lead) {
@@ -133,6 +129,15 @@ Card illegalCard(const std::vector<Card>& hand, std::optional<Suit> lead) {
 }
 
 Suit firstSuit(const std::vector<Card>& hand) { return hand.empty() ? Suit::s : hand.front().suit; }
+
+// The cards the scripted player may pick: a refused one while `illegal` is
+// pending (once), else the legal ones.
+std::vector<Card> scriptedCards(const std::vector<Card>& hand, std::optional<Suit> lead, std::vector<Card> legal,
+                                bool& illegal) {
+  if (!illegal) return legal;
+  illegal = false;
+  return {illegalCard(hand, lead)};
+}
 
 template <typename Session, typename Act>
 int play(Session& session, bool& illegalPending, Act act) {
@@ -175,72 +180,44 @@ int play(Session& session, bool& illegalPending, Act act) {
   return last.status == MatchStatus::complete ? 0 : 1;
 }
 
+// The scripted player cuts at 0 and names the suit of its first card.
 int playKavro(int level, bool illegalFirst) {
   OfflineKavroSession session(level, std::nullopt, std::nullopt);
   bool illegalPending = illegalFirst;
   return play(session, illegalPending, [&](const Json& viewJson, bool& illegal) {
     const PlayerView view = PlayerView::fromJson(viewJson);
-    switch (view.phase) {
-      case RoundPhase::awaitingCut:
-        session.cutDeck(0);
-        return;
-      case RoundPhase::awaitingTrump:
-        session.declareTrump(firstSuit(view.ownHand));
-        return;
-      case RoundPhase::playing: {
-        const std::optional<Suit> lead = leadSuit(view.currentTrick);
-        if (illegal) {
-          illegal = false;
-          session.playCard(illegalCard(view.ownHand, lead));
-          return;
-        }
-        session.playCard(legalMoves(view.ownHand, lead).front());
-        return;
-      }
-      case RoundPhase::awaitingDeferredReveal:
-      case RoundPhase::complete:
-        break;
+    const std::optional<KavroAsk> ask = KavroSeatRules::ask(view.phase);
+    if (!ask) throw std::runtime_error("a human turn in phase " + roundPhaseToJson(view.phase));
+    tools::ScriptedSeat seat;
+    seat.suits = {firstSuit(view.ownHand)};
+    if (*ask == KavroAsk::card) {
+      const std::optional<Suit> lead = tools::leadSuitOf(view.currentTrick);
+      seat.cards = scriptedCards(view.ownHand, lead, legalMoves(view.ownHand, lead), illegal);
     }
-    throw std::runtime_error("a human turn in phase " + roundPhaseToJson(view.phase));
+    session.act(tools::scriptedAction(*ask, seat));
   });
 }
 
+// The scripted player cuts at 0, always passes (its refused move is a bid
+// below the minimum) and names the suit of its first card as the kavro.
 int playYorn(int level, bool illegalFirst) {
   OfflineYornSession session(level, std::nullopt, std::nullopt);
   bool illegalPending = illegalFirst;
   return play(session, illegalPending, [&](const Json& viewJson, bool& illegal) {
     const yorn::PlayerView view = yorn::PlayerView::fromJson(viewJson);
-    switch (view.phase) {
-      case yorn::RoundPhase::awaitingCut:
-        session.cutDeck(0);
-        return;
-      case yorn::RoundPhase::bidding:
-        if (illegal) {
-          illegal = false;
-          session.placeBid(view.bidMinimum - 1);
-          return;
-        }
-        session.passBid();
-        return;
-      case yorn::RoundPhase::playing: {
-        if (view.pendingKavroSeat) {
-          session.declareKavro(firstSuit(view.ownHand));
-          return;
-        }
-        const std::optional<Suit> lead = leadSuit(view.currentTrick);
-        if (illegal) {
-          illegal = false;
-          session.playCard(illegalCard(view.ownHand, lead));
-          return;
-        }
-        session.playCard(yorn::legalMoves(view.ownHand, lead).front());
-        return;
-      }
-      case yorn::RoundPhase::complete:
-      case yorn::RoundPhase::noBid:
-        break;
+    const std::optional<YornAsk> ask = YornSeatRules::ask(view.phase, view.pendingKavroSeat.has_value());
+    if (!ask) throw std::runtime_error("a human turn in phase " + yorn::roundPhaseToJson(view.phase));
+    tools::ScriptedSeat seat;
+    seat.kavro = [&] { return firstSuit(view.ownHand); };
+    if (*ask == YornAsk::bid && illegal) {
+      illegal = false;
+      seat.bid = [&] { return std::optional<int>(view.bidMinimum - 1); };
     }
-    throw std::runtime_error("a human turn in phase " + yorn::roundPhaseToJson(view.phase));
+    if (*ask == YornAsk::card) {
+      const std::optional<Suit> lead = tools::leadSuitOf(view.currentTrick);
+      seat.cards = scriptedCards(view.ownHand, lead, yorn::legalMoves(view.ownHand, lead), illegal);
+    }
+    session.act(tools::scriptedAction(*ask, seat));
   });
 }
 

@@ -29,6 +29,7 @@
 #include "player/yorn_session_player_port.h"
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
+#include "tools/scripted_seat.h"
 #include "tutorial/tutorial_kavro_session.h"
 
 #include <QCoreApplication>
@@ -86,58 +87,42 @@ std::optional<Options> parse(const QStringList& args) {
   return options;
 }
 
-std::optional<Suit> leadSuitOf(const CurrentTrick& trick) {
-  if (trick.plays.empty()) return std::nullopt;
-  return trick.plays.front().card.suit;
-}
-
-// The four-player player's decision from what the table shows.
-std::unique_ptr<PlayerAction> kavroDecision(const MatchViewPayload& shown, const KavroSessionPlayerPort& port) {
+// The four-player player's decision from what the table shows, within what
+// a lesson accepts.
+std::optional<PlayerAction> kavroDecision(const MatchViewPayload& shown, const KavroSessionPlayerPort& port) {
   const PlayerView view = PlayerView::fromJson(shown.view);
-  switch (view.phase) {
-    case RoundPhase::awaitingCut:
-      return std::make_unique<CutDeckAction>(kCutIndex);
-    case RoundPhase::awaitingTrump: {
-      const std::vector<Suit> allowed =
-          port.allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
-      return std::make_unique<DeclareTrumpAction>(allowed.front());
-    }
-    case RoundPhase::playing: {
-      const std::vector<Card> legal =
-          port.constrainedLegalCards().value_or(legalMoves(view.ownHand, leadSuitOf(view.currentTrick)));
-      if (legal.empty()) return nullptr;
-      return std::make_unique<PlayCardAction>(legal.front());
-    }
-    default:
-      return nullptr;
+  const std::optional<KavroAsk> ask = KavroSeatRules::ask(view.phase);
+  if (!ask) return std::nullopt;
+  tools::ScriptedSeat seat;
+  seat.cutIndex = kCutIndex;
+  seat.suits = port.allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
+  if (*ask == KavroAsk::card) {
+    seat.cards = port.constrainedLegalCards().value_or(legalMoves(view.ownHand, tools::leadSuitOf(view.currentTrick)));
+    if (seat.cards.empty()) return std::nullopt;
   }
+  return tools::scriptedAction(*ask, seat);
 }
 
 // The six-player player's decision: the table's view for cards and the cut,
-// the session's match for the bot's own bid and kavro.
-std::unique_ptr<PlayerAction> yornDecision(const MatchViewPayload& shown, const OfflineYornSession& session) {
+// the session's match for the level-1 bot's own bid and kavro.
+std::optional<PlayerAction> yornDecision(const MatchViewPayload& shown, const OfflineYornSession& session) {
   const yorn::PlayerView view = yorn::PlayerView::fromJson(shown.view);
   const int me = session.mySeat();
   // A seat that cannot follow asks the bidder to name the kavro.
-  if (view.pendingKavroSeat && view.bidderSeat == me && !view.kavroSuit) {
-    return std::make_unique<DeclareKavroAction>(yorn::chooseKavro(view.ownHand));
+  const bool kavroAsked = view.pendingKavroSeat && view.bidderSeat == me && !view.kavroSuit;
+  const std::optional<YornAsk> ask =
+      YornSeatRules::ask(kavroAsked ? yorn::RoundPhase::playing : view.phase, kavroAsked);
+  if (!ask) return std::nullopt;
+  const YornSeatPlayer bot = YornSeatRules::bot(session.match(), me, 1);
+  tools::ScriptedSeat seat;
+  seat.cutIndex = kCutIndex;
+  seat.bid = bot.bid;
+  seat.kavro = [&] { return yorn::chooseKavro(view.ownHand); };
+  if (*ask == YornAsk::card) {
+    seat.cards = yorn::legalMoves(view.ownHand, tools::leadSuitOf(view.currentTrick));
+    if (seat.cards.empty()) return std::nullopt;
   }
-  switch (view.phase) {
-    case yorn::RoundPhase::awaitingCut:
-      return std::make_unique<CutDeckAction>(kCutIndex);
-    case yorn::RoundPhase::bidding: {
-      const std::optional<int> bid = yorn::chooseBid(yorn::getMatchView(session.match(), me));
-      if (bid) return std::make_unique<PlaceBidAction>(*bid);
-      return std::make_unique<PassBidAction>();
-    }
-    case yorn::RoundPhase::playing: {
-      const std::vector<Card> legal = yorn::legalMoves(view.ownHand, leadSuitOf(view.currentTrick));
-      if (legal.empty()) return nullptr;
-      return std::make_unique<PlayCardAction>(legal.front());
-    }
-    default:
-      return nullptr;
-  }
+  return tools::scriptedAction(*ask, seat);
 }
 
 bool isCoachBeat(TutorialBeat beat) {
@@ -225,7 +210,7 @@ int runMatch(Harness& harness, const std::function<std::optional<MatchRejection>
     if (payload && payload->status == MatchStatus::complete && harness.idle()) break;
     if (rejected()) break;
     if (harness.player().canAct() && payload) {
-      std::unique_ptr<PlayerAction> action = decide(*payload);
+      std::optional<PlayerAction> action = decide(*payload);
       if (action) {
         harness.player().act(*action);
         continue;
@@ -262,7 +247,7 @@ int runTutorial(const Options& options) {
     }
     const auto& payload = harness.state().payload();
     if (harness.player().canAct() && payload) {
-      std::unique_ptr<PlayerAction> action = kavroDecision(*payload, port);
+      std::optional<PlayerAction> action = kavroDecision(*payload, port);
       if (action) {
         harness.player().act(*action);
         continue;

@@ -307,4 +307,46 @@ void TutorialKavroSession::botsFinishTrick(int leadSeat, int winnerSeat) {
   closeTrick(1, nextBotCard(), leadSeat, winnerSeat);
 }
 
+// --- what the lesson narrows the table to ---
+
+std::optional<std::string> TutorialKavroSession::tutorialDirective() const {
+  switch (beat_) {
+    case TutorialBeat::awaitTrump:
+      return "Tap ♥ — your trump";
+    case TutorialBeat::awaitPlay1:
+      return "Tap the Ace of spades";
+    case TutorialBeat::awaitPlay2:
+      return "Tap the King of spades";
+    case TutorialBeat::awaitPlay3:
+      return "Tap the 9 of hearts";
+    case TutorialBeat::awaitFinalCut:
+      return "Slide to cut about halfway";
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::vector<Card>> TutorialKavroSession::constrainedLegalCards() const {
+  if (!openTurnId()) {
+    return std::nullopt;
+  }
+  switch (beat_) {
+    case TutorialBeat::awaitPlay1:
+      return std::vector<Card>{Card{Suit::s, 14}};
+    case TutorialBeat::awaitPlay2:
+      return std::vector<Card>{Card{Suit::s, 13}};
+    case TutorialBeat::awaitPlay3:
+      return std::vector<Card>{Card{Suit::h, 9}};
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<std::vector<Suit>> TutorialKavroSession::allowedTrumpSuits() const {
+  if (openTurnId() && beat_ == TutorialBeat::awaitTrump) {
+    return std::vector<Suit>{Suit::h};
+  }
+  return std::nullopt;
+}
+
 }  // namespace zolv

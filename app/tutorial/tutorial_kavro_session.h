@@ -80,7 +80,13 @@ class TutorialKavroSession : public KavroGameSession, private OfflineStream::Hos
 
   // The table has presented everything emitted so far: shows the coach step
   // that was held back, if any.
-  void onPresentationIdle();
+  void onPresentationIdle() override;
+
+  // The coach's hint for the current step, the one card a play step accepts
+  // while its turn is open, and hearts alone while the trump is asked.
+  std::optional<std::string> tutorialDirective() const override;
+  std::optional<std::vector<Card>> constrainedLegalCards() const override;
+  std::optional<std::vector<Suit>> allowedTrumpSuits() const override;
 
   void dispose() override;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-// The six-player card chooser of a configured bot level: 1, 2 and 3 choose
-// with their own level; any other level plays with level 3.
+// The six-player card chooser of a configured bot level (`forBotLevel`).
 
+#include "ai/levels.h"
 #include "engine/yorn/types.h"
 
 namespace zolv::yorn {

@@ -188,26 +188,31 @@ MatchViewPayload optimisticCardPlayed(const MatchViewPayload& presented, int sea
 }
 
 std::optional<ActPlan> planKavroAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
-  if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    return ownCardPlan<KavroPlay, PlayerView>(PlayKind::cardPlayed, Beats::kOwnCardMs, presented, mySeat, play->card(),
-                                              kKavroSeats);
+  const auto* mine = std::get_if<KavroAction>(&action);
+  if (mine == nullptr) {
+    return std::nullopt;
   }
-  if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    return cutDeckPlan(*cut, presented);
-  }
-  if (const auto* declare = dynamic_cast<const DeclareTrumpAction*>(&action)) {
-    MatchViewPayload shown = closeTurn(presented);
-    shown.view["trumpSuit"] = suitToJson(declare->suit());
-    shown.view["deferredTrumpPosition"] = nullptr;
-    return ActPlan{std::make_shared<SilentPlay>("act · declare_trump " + suitSymbol(declare->suit())), shown, {}};
-  }
-  if (const auto* defer = dynamic_cast<const DeferTrumpAction*>(&action)) {
-    MatchViewPayload shown = closeTurn(presented);
-    shown.view["deferredTrumpPosition"] = defer->position();
-    return ActPlan{std::make_shared<SilentPlay>("act · defer_trump " + std::to_string(defer->position())), shown,
-                   {}};
-  }
-  return std::nullopt;
+  return std::visit(
+      Overloaded{
+          [&](const PlayCardAction& play) {
+            return ownCardPlan<KavroPlay, PlayerView>(PlayKind::cardPlayed, Beats::kOwnCardMs, presented, mySeat,
+                                                      play.card, kKavroSeats);
+          },
+          [&](const CutDeckAction& cut) { return cutDeckPlan(cut, presented); },
+          [&](const DeclareTrumpAction& declare) {
+            MatchViewPayload shown = closeTurn(presented);
+            shown.view["trumpSuit"] = suitToJson(declare.suit);
+            shown.view["deferredTrumpPosition"] = nullptr;
+            return ActPlan{std::make_shared<SilentPlay>("act · declare_trump " + suitSymbol(declare.suit)), shown, {}};
+          },
+          [&](const DeferTrumpAction& defer) {
+            MatchViewPayload shown = closeTurn(presented);
+            shown.view["deferredTrumpPosition"] = defer.position;
+            return ActPlan{std::make_shared<SilentPlay>("act · defer_trump " + std::to_string(defer.position)), shown,
+                           {}};
+          },
+      },
+      *mine);
 }
 
 const Playbook& kavroPlaybook() {

@@ -11,7 +11,7 @@
 #include "multiplayer/protocol/payload.h"
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 #include "player/plays/kavro_durations.h"
 
 #include <memory>

@@ -98,7 +98,7 @@ bool isOwnCardEcho(const StreamEvent& event, int mySeat, const Card& card) {
 }
 
 ActPlan cutDeckPlan(const CutDeckAction& cut, const MatchViewPayload& presented) {
-  return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut.cutIndex())),
+  return ActPlan{std::make_shared<SilentPlay>("act · cut_deck @ " + std::to_string(cut.cutIndex)),
                  closeTurn(presented), {}};
 }
 

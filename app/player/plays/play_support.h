@@ -11,7 +11,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/beat_scheduler.h"
 #include "player/game_play.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 
 #include <cmath>
 #include <memory>

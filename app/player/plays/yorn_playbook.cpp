@@ -186,27 +186,32 @@ MatchViewPayload optimisticYornCardPlayed(const MatchViewPayload& presented, int
 }
 
 std::optional<ActPlan> planYornAct(const PlayerAction& action, const MatchViewPayload& presented, int mySeat) {
-  if (const auto* play = dynamic_cast<const PlayCardAction*>(&action)) {
-    return ownCardPlan<YornPlay, yorn::PlayerView>(YornPlayKind::cardPlayed, Beats::kOwnCardMs, presented, mySeat,
-                                                   play->card(), kYornSeats);
+  const auto* mine = std::get_if<YornAction>(&action);
+  if (mine == nullptr) {
+    return std::nullopt;
   }
-  if (const auto* cut = dynamic_cast<const CutDeckAction*>(&action)) {
-    return cutDeckPlan(*cut, presented);
-  }
-  if (const auto* bid = dynamic_cast<const PlaceBidAction*>(&action)) {
-    MatchViewPayload shown = closeTurn(presented);
-    shown.view["highestBid"] = Json{{"seat", mySeat}, {"amount", bid->amount()}};
-    return ActPlan{std::make_shared<SilentPlay>("act · place_bid " + std::to_string(bid->amount())), shown, {}};
-  }
-  if (dynamic_cast<const PassBidAction*>(&action)) {
-    return ActPlan{std::make_shared<SilentPlay>("act · pass_bid"), closeTurn(presented), {}};
-  }
-  if (const auto* kavro = dynamic_cast<const DeclareKavroAction*>(&action)) {
-    MatchViewPayload shown = closeTurn(presented);
-    shown.view["kavroSuit"] = suitToJson(kavro->suit());
-    return ActPlan{std::make_shared<SilentPlay>("act · declare_kavro " + suitSymbol(kavro->suit())), shown, {}};
-  }
-  return std::nullopt;
+  return std::visit(
+      Overloaded{
+          [&](const PlayCardAction& play) {
+            return ownCardPlan<YornPlay, yorn::PlayerView>(YornPlayKind::cardPlayed, Beats::kOwnCardMs, presented,
+                                                           mySeat, play.card, kYornSeats);
+          },
+          [&](const CutDeckAction& cut) { return cutDeckPlan(cut, presented); },
+          [&](const PlaceBidAction& bid) {
+            MatchViewPayload shown = closeTurn(presented);
+            shown.view["highestBid"] = Json{{"seat", mySeat}, {"amount", bid.amount}};
+            return ActPlan{std::make_shared<SilentPlay>("act · place_bid " + std::to_string(bid.amount)), shown, {}};
+          },
+          [&](const PassBidAction&) {
+            return ActPlan{std::make_shared<SilentPlay>("act · pass_bid"), closeTurn(presented), {}};
+          },
+          [&](const DeclareKavroAction& kavro) {
+            MatchViewPayload shown = closeTurn(presented);
+            shown.view["kavroSuit"] = suitToJson(kavro.suit);
+            return ActPlan{std::make_shared<SilentPlay>("act · declare_kavro " + suitSymbol(kavro.suit)), shown, {}};
+          },
+      },
+      *mine);
 }
 
 const Playbook& yornPlaybook() {

@@ -10,7 +10,7 @@
 #include "multiplayer/protocol/payload.h"
 #include "multiplayer/protocol/wire.h"
 #include "player/game_play.h"
-#include "player/player_action.h"
+#include "session/player_action.h"
 #include "player/plays/yorn_durations.h"
 
 #include <memory>
