@@ -19,32 +19,46 @@ Registry<MatchState, GameEvent>& registry() {
   return instance;
 }
 
-// The seat that must act now: the hakem before the trump is set, the turn
-// seat in play, nobody while a deferred trump waits or the round is over.
-std::optional<Seat> acting_seat(const RoundState& round) {
-  switch (round.phase) {
-    case RoundPhase::AwaitingCut:
-    case RoundPhase::AwaitingTrump:
-      return round.hakem_seat;
-    case RoundPhase::Playing:
-      return round.turn_seat;
-    case RoundPhase::AwaitingDeferredReveal:
-    case RoundPhase::Complete:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
+// The four-player game's parts of the seat-loop table.
+struct FourGame {
+  using Match = MatchState;
+  using Levels = BotLevels;
+  static constexpr auto choose_cut = &bots::level1::choose_cut_point;
+  static constexpr auto cut_deck = &round::cut_deck;
+  static constexpr auto play_card = &round::play_card;
+  static constexpr auto match_view = &view::get_match_view;
+  static constexpr std::array<Card (*)(const view::MatchView&), 3> kChoosers{
+      &bots::level1::choose_card_level1, &bots::level2::choose_card_level2, &bots::level3::choose_card_level3};
+};
 
-Card choose_card(const view::MatchView& view, std::uint8_t level) {
-  switch (level) {
-    case 1:
-      return bots::level1::choose_card_level1(view);
-    case 2:
-      return bots::level2::choose_card_level2(view);
-    default:
-      return bots::level3::choose_card_level3(view);
+// The stored match as the seat loop reads it, with the seats' bot levels.
+struct FourTable : SeatTable<FourGame> {
+  seat_loop::FourPhase phase() const {
+    switch (match.round.phase) {
+      case RoundPhase::AwaitingCut:
+        return seat_loop::FourPhase::awaiting_cut;
+      case RoundPhase::AwaitingTrump:
+        return seat_loop::FourPhase::awaiting_trump;
+      case RoundPhase::AwaitingDeferredReveal:
+        return seat_loop::FourPhase::awaiting_deferred_reveal;
+      case RoundPhase::Playing:
+        return seat_loop::FourPhase::playing;
+      case RoundPhase::Complete:
+        break;
+    }
+    return seat_loop::FourPhase::complete;
   }
-}
+  unsigned hakem_seat() const { return match.round.hakem_seat; }
+  unsigned turn_seat() const { return match.round.turn_seat; }
+  ActionResult trump_by_decision(unsigned seat) const {
+    const auto hakem = static_cast<Seat>(seat);
+    const bots::level1::TrumpDecision decision = bots::level1::choose_trump_decision(at(match.round.hands, hakem));
+    if (const auto* defer = std::get_if<bots::level1::Defer>(&decision)) {
+      return round::defer_trump(match.round, hakem, defer->position);
+    }
+    return round::declare_trump(match.round, hakem, std::get<bots::level1::Declare>(decision).suit);
+  }
+};
 
 StepResult no_step(const MatchState& match) { return StepResult{match, {}, false}; }
 
@@ -106,23 +120,10 @@ RegistryResult advance_round(Handle handle) {
 }
 
 std::optional<ActionResult> default_action_for_seat(const MatchState& match, Seat seat, const BotLevels& levels) {
-  const RoundState& round = match.round;
-  if (round.phase == RoundPhase::AwaitingCut && seat == round.hakem_seat) {
-    const auto deck_size = static_cast<std::uint32_t>(round.remaining_deck.size());
-    return round::cut_deck(round, seat, bots::level1::choose_cut_point(deck_size));
-  }
-  if (round.phase == RoundPhase::AwaitingTrump && seat == round.hakem_seat) {
-    const bots::level1::TrumpDecision decision = bots::level1::choose_trump_decision(at(round.hands, seat));
-    if (const auto* defer = std::get_if<bots::level1::Defer>(&decision)) {
-      return round::defer_trump(round, seat, defer->position);
-    }
-    return round::declare_trump(round, seat, std::get<bots::level1::Declare>(decision).suit);
-  }
-  if (round.phase == RoundPhase::Playing && seat == round.turn_seat) {
-    const view::MatchView seat_view = view::get_match_view(match, seat);
-    return round::play_card(round, seat, choose_card(seat_view, at(levels, seat)));
-  }
-  return std::nullopt;
+  const FourTable table{{match, levels}};
+  const std::optional<seat_loop::Turn> turn = seat_loop::four_player_turn(table);
+  if (!turn.has_value() || turn->seat != seat) return std::nullopt;
+  return seat_loop::four_player_bot_move(table, *turn);
 }
 
 RegistryResult take_default_action(Handle handle, Seat seat, const BotLevels& levels) {
@@ -148,11 +149,12 @@ std::optional<StepResult> resolve_next_bot_step(Handle handle, const BotLevels& 
       return StepResult{match, std::move(scored.value.events), true};
     }
 
-    const std::optional<Seat> seat = acting_seat(match.round);
-    check(seat.has_value(), "every other phase has a seat to act");
-    if (!at(match.players, *seat).is_bot) return no_step(match);
+    const std::optional<seat_loop::Turn> turn = seat_loop::four_player_turn(FourTable{{match, levels}});
+    check(turn.has_value(), "every other phase has a seat to act");
+    const auto seat = static_cast<Seat>(turn->seat);
+    if (!at(match.players, seat).is_bot) return no_step(match);
 
-    return zolv::instance::commit_bot_step(match, default_action_for_seat(match, *seat, levels));
+    return zolv::instance::commit_bot_step(match, default_action_for_seat(match, seat, levels));
   });
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "fault.h"
+#include "seat_loop.h"
 #include "types.h"
 #include "view.h"
 
@@ -94,6 +95,29 @@ Step<Match, Event> commit_bot_step(Match& match, std::optional<BasicActionResult
   match.round = std::move(action->round);
   return Step<Match, Event>{match, std::move(action->events), true};
 }
+
+// What both games' seat-loop tables (seat_loop.h) read the same way of a
+// stored match: the deck, the cut, the card of a seat's bot level and its
+// play. `Game` names the game's match, level array, round operations, match
+// view and level choosers.
+template <class Game>
+struct SeatTable {
+  const typename Game::Match& match;
+  const typename Game::Levels& levels;
+
+  std::uint32_t deck_size() const { return static_cast<std::uint32_t>(match.round.remaining_deck.size()); }
+  static std::uint32_t choose_cut(std::uint32_t n) { return Game::choose_cut(n); }
+  auto cut_deck(unsigned seat, std::uint32_t cut_index) const {
+    return Game::cut_deck(match.round, static_cast<Seat>(seat), cut_index);
+  }
+  Card bot_card(unsigned seat) const {
+    const auto seat_view = Game::match_view(match, static_cast<Seat>(seat));
+    return seat_loop::for_level(at(levels, seat), Game::kChoosers)(seat_view);
+  }
+  auto play_card(unsigned seat, const Card& card) const {
+    return Game::play_card(match.round, static_cast<Seat>(seat), card);
+  }
+};
 
 // ---------------------------------------------------------------------------
 // The registry

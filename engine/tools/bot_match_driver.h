@@ -8,8 +8,9 @@
 // DriverFault with a description and the last state.
 //
 // Two ways to drive a match: the pure exports (the driver keeps the state and
-// asks the bot exports for every decision) and the registry (the engine keeps
-// the state; the driver repeats *_resolve_next_bot_step_json). The registry
+// asks the bot exports for every decision, following the engine's own seat
+// loop in seat_loop.h, which the registries run too) and the registry (the
+// engine keeps the state; the driver repeats *_resolve_next_bot_step_json). The registry
 // exports are looked up at run time, so a library without them still serves
 // the pure way.
 #ifndef ZOLV_TOOLS_BOT_MATCH_DRIVER_H
@@ -19,6 +20,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../src/seat_loop.h"
 #include "engine_library.h"
 #include "zolv_engine.h"
 
@@ -162,6 +165,29 @@ class MatchDriver {
  public:
   explicit MatchDriver(std::array<std::uint8_t, Seats> levels) : levels_(levels) {}
 
+  // The pure way: the game's create and score exports around its moves
+  // (`pure_move`, the seat loop through the exports).
+  MatchOutcome play_pure() {
+    Json created = take(Game::kCreate(players().c_str()));
+    match_ = created.at("match");
+    game().check_new_deal();
+    MatchOutcome out;
+    while (match_.at("status") == "in_progress") {
+      require(++out.calls < kMaxCalls, "the match does not end", match_);
+      if (game().deal_over()) {
+        game().score_deal(take(Game::kScore(match_.dump().c_str())));
+        ++out.rounds;
+        require(out.rounds < kMaxRounds, "the match does not end", match_);
+        continue;
+      }
+      const Json result = game().pure_move();
+      require(result.value("ok", false), "a bot's action was refused: " + result.dump(), match_);
+      game().step_deal(result.at("round"), result.at("events"));
+    }
+    out.winner = match_.at("winner").get<unsigned>();
+    return out;
+  }
+
   MatchOutcome play_registry(const Registry& registry) {
     Json created = take(registry.create(players().c_str()));
     const std::uint64_t handle = created.at("handle").get<std::uint64_t>();
@@ -213,10 +239,18 @@ class MatchDriver {
   // through `view_of`, then the level's chooser (level 1, 2, else 3).
   Json bot_card(ViewExport view_of, const std::array<ChooseExport, 3>& choosers, unsigned seat) const {
     const std::string view = take_text(view_of(match_.dump().c_str(), static_cast<std::uint8_t>(seat)));
-    const std::uint8_t level = levels_.at(seat);
-    return take(choosers.at(level == 1 ? 0 : level == 2 ? 1 : 2)(view.c_str()));
+    return take(zolv::seat_loop::for_level(levels_.at(seat), choosers)(view.c_str()));
   }
 
+ public:
+  // What the game's seat-loop table reads of the current round.
+  const Json& deal() const { return match_.at("round"); }
+  std::string phase_name() const { return deal().at("phase").template get<std::string>(); }
+  // The current round as the text the round exports take.
+  std::string round_text() const { return deal().dump(); }
+  std::uint32_t deck_size() const { return static_cast<std::uint32_t>(deal().at("remainingDeck").size()); }
+
+ protected:
   static std::string players() {
     Json players = Json::array();
     for (std::size_t s = 0; s < Seats; ++s) players.push_back({{"seat", s}, {"isBot", true}});
@@ -236,6 +270,9 @@ class MatchDriver {
   Game& game() { return static_cast<Game&>(*this); }
 };
 
+// The seat's number for the exports.
+inline std::uint8_t seat_arg(unsigned seat) { return static_cast<std::uint8_t>(seat); }
+
 // ---------------------------------------------------------------------------
 // Four-player game.
 
@@ -251,58 +288,57 @@ class FourDriver : public MatchDriver<FourDriver, 4> {
  public:
   using MatchDriver::MatchDriver;
 
-  MatchOutcome play_pure() {
-    Json created = take(create_match_json(players().c_str()));
-    match_ = created.at("match");
-    check_new_deal();
-    MatchOutcome out;
-    while (match_.at("status") == "in_progress") {
-      require(++out.calls < kMaxCalls, "the match does not end", match_);
-      const Json& round = match_.at("round");
-      const std::string phase = round.at("phase");
-      if (phase == "complete") {
-        score_deal(take(apply_round_result_json(match_.dump().c_str())));
-        ++out.rounds;
-        require(out.rounds < kMaxRounds, "the match does not end", match_);
-        continue;
-      }
-      const std::string text = round.dump();
-      Json result;
-      if (phase == "awaiting_cut") {
-        const unsigned hakem = seat_of(round, "hakemSeat", 4);
-        const auto cut = choose_cut_point_ffi(static_cast<std::uint32_t>(round.at("remainingDeck").size()));
-        result = take(cut_deck_json(text.c_str(), static_cast<std::uint8_t>(hakem), cut));
-      } else if (phase == "awaiting_trump") {
-        const unsigned hakem = seat_of(round, "hakemSeat", 4);
-        const Json decision = take(choose_trump_decision_json(round.at("hands").at(hakem).dump().c_str()));
-        if (decision.at("kind") == "declare") {
-          result = take(declare_trump_json(text.c_str(), static_cast<std::uint8_t>(hakem),
-                                           decision.at("suit").dump().c_str()));
-        } else {
-          result = take(defer_trump_json(text.c_str(), static_cast<std::uint8_t>(hakem),
-                                         decision.at("position").get<std::uint8_t>()));
-        }
-      } else if (phase == "awaiting_deferred_reveal") {
-        result = take(reveal_deferred_trump_json(text.c_str()));
-      } else if (phase == "playing") {
-        const unsigned turn = seat_of(round, "turnSeat", 4);
-        const Json card = bot_card(&get_match_view_json,
-                                   {&choose_card_level1_json, &choose_card_level2_json, &choose_card_level3_json}, turn);
-        result = take(play_card_json(text.c_str(), static_cast<std::uint8_t>(turn), card.dump().c_str()));
-      } else {
-        require(false, "unknown phase " + phase, match_);
-      }
-      require(result.value("ok", false), "a bot's action was refused: " + result.dump(), match_);
-      step_deal(result.at("round"), result.at("events"));
+  // The table of the seat loop (seat_loop.h), through the exports.
+  zolv::seat_loop::FourPhase phase() const {
+    using zolv::seat_loop::FourPhase;
+    const std::string name = phase_name();
+    if (name == "awaiting_cut") return FourPhase::awaiting_cut;
+    if (name == "awaiting_trump") return FourPhase::awaiting_trump;
+    if (name == "awaiting_deferred_reveal") return FourPhase::awaiting_deferred_reveal;
+    if (name == "playing") return FourPhase::playing;
+    require(name == "complete", "unknown phase " + name, match_);
+    return FourPhase::complete;
+  }
+  unsigned hakem_seat() const { return seat_of(deal(), "hakemSeat", 4); }
+  unsigned turn_seat() const { return seat_of(deal(), "turnSeat", 4); }
+  static std::uint32_t choose_cut(std::uint32_t n) { return choose_cut_point_ffi(n); }
+  Json cut_deck(unsigned seat, std::uint32_t cut) const {
+    return take(cut_deck_json(round_text().c_str(), seat_arg(seat), cut));
+  }
+  Json trump_by_decision(unsigned seat) const {
+    const Json decision = take(choose_trump_decision_json(deal().at("hands").at(seat).dump().c_str()));
+    if (decision.at("kind") == "declare") {
+      return take(declare_trump_json(round_text().c_str(), seat_arg(seat), decision.at("suit").dump().c_str()));
     }
-    out.winner = match_.at("winner").get<unsigned>();
-    return out;
+    return take(
+        defer_trump_json(round_text().c_str(), seat_arg(seat), decision.at("position").get<std::uint8_t>()));
+  }
+  Json bot_card(unsigned seat) const {
+    return MatchDriver::bot_card(&get_match_view_json,
+                                 {&choose_card_level1_json, &choose_card_level2_json, &choose_card_level3_json}, seat);
+  }
+  Json play_card(unsigned seat, const Json& card) const {
+    return take(play_card_json(round_text().c_str(), seat_arg(seat), card.dump().c_str()));
   }
 
  private:
   friend MatchDriver;
   static constexpr const char* kDeal = "round";
   static constexpr const char* kDealWon = "round_won";
+  static constexpr auto kCreate = &create_match_json;
+  static constexpr auto kScore = &apply_round_result_json;
+
+  bool deal_over() const { return phase() == zolv::seat_loop::FourPhase::complete; }
+  // A deferred trump is revealed by the engine alone; otherwise the seat the
+  // round waits for acts.
+  Json pure_move() const {
+    if (phase() == zolv::seat_loop::FourPhase::awaiting_deferred_reveal) {
+      return take(reveal_deferred_trump_json(round_text().c_str()));
+    }
+    const auto turn = zolv::seat_loop::four_player_turn(*this);
+    require(turn.has_value(), "no seat to act in phase " + phase_name(), match_);
+    return zolv::seat_loop::four_player_bot_move(*this, *turn);
+  }
 
   void check_cards(const Json& round) const {
     static const auto pack = full_pack(2);
@@ -400,60 +436,69 @@ class SixDriver : public MatchDriver<SixDriver, 6> {
  public:
   using MatchDriver::MatchDriver;
 
-  MatchOutcome play_pure() {
-    Json created = take(yorn_create_match_json(players().c_str()));
-    match_ = created.at("match");
-    check_new_deal();
-    MatchOutcome out;
-    while (match_.at("status") == "in_progress") {
-      require(++out.calls < kMaxCalls, "the match does not end", match_);
-      const Json& round = match_.at("round");
-      const std::string phase = round.at("phase");
-      if (phase == "complete" || phase == "no_bid") {
-        score_deal(take(yorn_apply_hand_result_json(match_.dump().c_str())));
-        ++out.rounds;
-        require(out.rounds < kMaxRounds, "the match does not end", match_);
-        continue;
-      }
-      const std::string text = round.dump();
-      Json result;
-      if (phase == "awaiting_cut") {
-        const unsigned cutter = round.at("bidOrder").at(0).get<unsigned>();
-        require(cutter < 6, "the cutter is out of range", round);
-        const auto cut = yorn_choose_cut_ffi(static_cast<std::uint32_t>(round.at("remainingDeck").size()));
-        result = take(yorn_cut_deck_json(text.c_str(), static_cast<std::uint8_t>(cutter), cut));
-      } else if (phase == "bidding") {
-        const unsigned seat = seat_of(round, "bidTurnSeat", 6);
-        const std::string view = take_text(yorn_get_match_view_json(match_.dump().c_str(), static_cast<std::uint8_t>(seat)));
-        const Json bid = take(yorn_choose_bid_json(view.c_str()));
-        result = bid.is_null()
-                     ? take(yorn_pass_bid_json(text.c_str(), static_cast<std::uint8_t>(seat)))
-                     : take(yorn_place_bid_json(text.c_str(), static_cast<std::uint8_t>(seat), bid.get<std::uint32_t>()));
-      } else if (phase == "playing" && !round.at("pendingKavroSeat").is_null()) {
-        const unsigned bidder = seat_of(round, "bidderSeat", 6);
-        const Json suit = take(yorn_choose_kavro_json(round.at("hands").at(bidder).dump().c_str()));
-        result = take(yorn_declare_kavro_json(text.c_str(), static_cast<std::uint8_t>(bidder), suit.dump().c_str()));
-      } else if (phase == "playing") {
-        const unsigned turn = seat_of(round, "turnSeat", 6);
-        const Json card = bot_card(&yorn_get_match_view_json,
-                                   {&yorn_choose_card_level1_json, &yorn_choose_card_level2_json,
-                                    &yorn_choose_card_level3_json},
-                                   turn);
-        result = take(yorn_play_card_json(text.c_str(), static_cast<std::uint8_t>(turn), card.dump().c_str()));
-      } else {
-        require(false, "unknown phase " + phase, match_);
-      }
-      require(result.value("ok", false), "a bot's action was refused: " + result.dump(), match_);
-      step_deal(result.at("round"), result.at("events"));
-    }
-    out.winner = match_.at("winner").get<unsigned>();
-    return out;
+  // The table of the seat loop (seat_loop.h), through the exports.
+  zolv::seat_loop::SixPhase phase() const {
+    using zolv::seat_loop::SixPhase;
+    const std::string name = phase_name();
+    if (name == "awaiting_cut") return SixPhase::awaiting_cut;
+    if (name == "bidding") return SixPhase::bidding;
+    if (name == "playing") return SixPhase::playing;
+    if (name == "no_bid") return SixPhase::no_bid;
+    require(name == "complete", "unknown phase " + name, match_);
+    return SixPhase::complete;
+  }
+  std::optional<unsigned> cutter_seat() const {
+    const Json& order = deal().at("bidOrder");
+    if (order.empty()) return std::nullopt;
+    const unsigned cutter = order.at(0).get<unsigned>();
+    require(cutter < 6, "the cutter is out of range", deal());
+    return cutter;
+  }
+  unsigned bid_turn_seat() const { return seat_of(deal(), "bidTurnSeat", 6); }
+  bool kavro_asked() const { return !deal().at("pendingKavroSeat").is_null(); }
+  std::optional<unsigned> bidder_seat() const { return seat_of(deal(), "bidderSeat", 6); }
+  unsigned turn_seat() const { return seat_of(deal(), "turnSeat", 6); }
+  static std::uint32_t choose_cut(std::uint32_t n) { return yorn_choose_cut_ffi(n); }
+  Json cut_deck(unsigned seat, std::uint32_t cut) const {
+    return take(yorn_cut_deck_json(round_text().c_str(), seat_arg(seat), cut));
+  }
+  Json bid_by_choice(unsigned seat) const {
+    const std::string view = take_text(yorn_get_match_view_json(match_.dump().c_str(), seat_arg(seat)));
+    const Json bid = take(yorn_choose_bid_json(view.c_str()));
+    if (bid.is_null()) return take(yorn_pass_bid_json(round_text().c_str(), seat_arg(seat)));
+    return take(yorn_place_bid_json(round_text().c_str(), seat_arg(seat), bid.get<std::uint32_t>()));
+  }
+  Json choose_kavro(unsigned seat) const {
+    return take(yorn_choose_kavro_json(deal().at("hands").at(seat).dump().c_str()));
+  }
+  Json declare_kavro(unsigned seat, const Json& suit) const {
+    return take(yorn_declare_kavro_json(round_text().c_str(), seat_arg(seat), suit.dump().c_str()));
+  }
+  Json bot_card(unsigned seat) const {
+    return MatchDriver::bot_card(
+        &yorn_get_match_view_json,
+        {&yorn_choose_card_level1_json, &yorn_choose_card_level2_json, &yorn_choose_card_level3_json}, seat);
+  }
+  Json play_card(unsigned seat, const Json& card) const {
+    return take(yorn_play_card_json(round_text().c_str(), seat_arg(seat), card.dump().c_str()));
   }
 
  private:
   friend MatchDriver;
   static constexpr const char* kDeal = "hand";
   static constexpr const char* kDealWon = "hand_won";
+  static constexpr auto kCreate = &yorn_create_match_json;
+  static constexpr auto kScore = &yorn_apply_hand_result_json;
+
+  bool deal_over() const {
+    const zolv::seat_loop::SixPhase now = phase();
+    return now == zolv::seat_loop::SixPhase::complete || now == zolv::seat_loop::SixPhase::no_bid;
+  }
+  Json pure_move() const {
+    const auto turn = zolv::seat_loop::six_player_turn(*this);
+    require(turn.has_value(), "no seat to act in phase " + phase_name(), match_);
+    return zolv::seat_loop::six_player_bot_move(*this, *turn);
+  }
 
   void check_cards(const Json& round) const {
     static const auto pack = full_pack(3);

@@ -20,39 +20,57 @@ zolv::instance::Registry<MatchState, GameEvent>& registry() {
   return instance;
 }
 
-// The seat that must act now, or none when nobody can (an empty bidding
-// order before the cut). Only called in the phases awaiting cut, bidding and
-// playing.
-std::optional<Seat> acting_seat(const RoundState& round) {
-  switch (round.phase) {
-    case RoundPhase::AwaitingCut:
-      if (round.bid_order.empty()) return std::nullopt;
-      return round.bid_order.front();
-    case RoundPhase::Bidding:
-      return round.bid_turn_seat;
-    case RoundPhase::Playing:
-      if (round.pending_kavro_seat.has_value()) {
-        check(round.bidder_seat.has_value(), "a pending kavro ask always has a bidder");
-        return *round.bidder_seat;
-      }
-      return round.turn_seat;
-    case RoundPhase::Complete:
-    case RoundPhase::NoBid:
-      break;
-  }
-  fail("a finished hand has no seat to act");
-}
+// The six-player game's parts of the seat-loop table.
+struct SixGame {
+  using Match = MatchState;
+  using Levels = BotLevels;
+  static constexpr auto choose_cut = &bots::level1::choose_cut;
+  static constexpr auto cut_deck = &round::cut_deck;
+  static constexpr auto play_card = &round::play_card;
+  static constexpr auto match_view = &view::get_match_view;
+  static constexpr std::array<Card (*)(const view::MatchView&), 3> kChoosers{
+      &bots::level1::choose_card_level1, &bots::level2::choose_card_level2, &bots::level3::choose_card_level3};
+};
 
-Card choose_card(const view::MatchView& view, std::uint8_t level) {
-  switch (level) {
-    case 1:
-      return bots::level1::choose_card_level1(view);
-    case 2:
-      return bots::level2::choose_card_level2(view);
-    default:
-      return bots::level3::choose_card_level3(view);
+// The stored match as the seat loop reads it, with the seats' bot levels.
+struct SixTable : zolv::instance::SeatTable<SixGame> {
+  seat_loop::SixPhase phase() const {
+    switch (match.round.phase) {
+      case RoundPhase::AwaitingCut:
+        return seat_loop::SixPhase::awaiting_cut;
+      case RoundPhase::Bidding:
+        return seat_loop::SixPhase::bidding;
+      case RoundPhase::Playing:
+        return seat_loop::SixPhase::playing;
+      case RoundPhase::NoBid:
+        return seat_loop::SixPhase::no_bid;
+      case RoundPhase::Complete:
+        break;
+    }
+    return seat_loop::SixPhase::complete;
   }
-}
+  std::optional<unsigned> cutter_seat() const {
+    if (match.round.bid_order.empty()) return std::nullopt;
+    return match.round.bid_order.front();
+  }
+  unsigned bid_turn_seat() const { return match.round.bid_turn_seat; }
+  bool kavro_asked() const { return match.round.pending_kavro_seat.has_value(); }
+  std::optional<unsigned> bidder_seat() const {
+    if (!match.round.bidder_seat.has_value()) return std::nullopt;
+    return *match.round.bidder_seat;
+  }
+  unsigned turn_seat() const { return match.round.turn_seat; }
+  ActionResult bid_by_choice(unsigned seat) const {
+    const auto bidder = static_cast<Seat>(seat);
+    const std::optional<std::uint32_t> bid = bots::level1::choose_bid(view::get_match_view(match, bidder));
+    if (bid.has_value()) return round::place_bid(match.round, bidder, *bid);
+    return round::pass_bid(match.round, bidder);
+  }
+  Suit choose_kavro(unsigned seat) const { return bots::level1::choose_kavro(at(match.round.hands, seat)); }
+  ActionResult declare_kavro(unsigned seat, Suit suit) const {
+    return round::declare_kavro(match.round, static_cast<Seat>(seat), suit);
+  }
+};
 
 StepResult no_step(const MatchState& match) { return StepResult{match, {}, false}; }
 
@@ -113,30 +131,10 @@ RegistryResult advance_hand(Handle handle) {
 }
 
 std::optional<ActionResult> default_action_for_seat(const MatchState& match, Seat seat, const BotLevels& levels) {
-  const RoundState& round = match.round;
-  switch (round.phase) {
-    case RoundPhase::AwaitingCut:
-      if (round.bid_order.empty() || seat != round.bid_order.front()) return std::nullopt;
-      return round::cut_deck(round, seat,
-                             bots::level1::choose_cut(static_cast<std::uint32_t>(round.remaining_deck.size())));
-    case RoundPhase::Bidding: {
-      if (seat != round.bid_turn_seat) return std::nullopt;
-      const std::optional<std::uint32_t> bid = bots::level1::choose_bid(view::get_match_view(match, seat));
-      if (bid.has_value()) return round::place_bid(round, seat, *bid);
-      return round::pass_bid(round, seat);
-    }
-    case RoundPhase::Playing:
-      if (round.pending_kavro_seat.has_value()) {
-        if (round.bidder_seat != seat) return std::nullopt;
-        return round::declare_kavro(round, seat, bots::level1::choose_kavro(at(round.hands, seat)));
-      }
-      if (seat != round.turn_seat) return std::nullopt;
-      return round::play_card(round, seat, choose_card(view::get_match_view(match, seat), at(levels, seat)));
-    case RoundPhase::Complete:
-    case RoundPhase::NoBid:
-      break;
-  }
-  return std::nullopt;
+  const SixTable table{{match, levels}};
+  const std::optional<seat_loop::Turn> turn = seat_loop::six_player_turn(table);
+  if (!turn.has_value() || turn->seat != seat) return std::nullopt;
+  return seat_loop::six_player_bot_move(table, *turn);
 }
 
 RegistryResult take_default_action(Handle handle, Seat seat, const BotLevels& levels) {
@@ -155,10 +153,13 @@ std::optional<StepResult> resolve_next_bot_step(Handle handle, const BotLevels& 
       return StepResult{match, std::move(scored.events), true};
     }
 
-    const std::optional<Seat> seat = acting_seat(match.round);
-    if (!seat.has_value() || !at(match.players, *seat).is_bot) return no_step(match);
+    check(!match.round.pending_kavro_seat.has_value() || match.round.bidder_seat.has_value(),
+          "a pending kavro ask always has a bidder");
+    const std::optional<seat_loop::Turn> turn = seat_loop::six_player_turn(SixTable{{match, levels}});
+    if (!turn.has_value() || !at(match.players, turn->seat).is_bot) return no_step(match);
 
-    return zolv::instance::commit_bot_step(match, default_action_for_seat(match, *seat, levels));
+    const auto seat = static_cast<Seat>(turn->seat);
+    return zolv::instance::commit_bot_step(match, default_action_for_seat(match, seat, levels));
   });
 }
 
