@@ -19,7 +19,7 @@
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session/stream_audit.h"
-#include "tools/scripted_seat.h"
+#include "scripted_seat.h"
 
 #include <QCoreApplication>
 

@@ -29,7 +29,7 @@
 #include "player/yorn_session_player_port.h"
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
-#include "tools/scripted_seat.h"
+#include "scripted_seat.h"
 #include "tutorial/tutorial_kavro_session.h"
 
 #include <QCoreApplication>
