@@ -174,9 +174,10 @@ TargetPulseRing::TargetPulseRing(QWidget* child, QWidget* parent, FrameClock* fr
 
 TargetPulseRing::~TargetPulseRing() = default;
 
-double TargetPulseRing::pulseValue() const {
-  if (ctrl_ == nullptr) return 0;
-  return std::round(std::clamp(ctrl_->value(curves::easeInOut()), 0.0, 1.0) * (kPulseSteps - 1)) /
+double TargetPulseRing::pulseValue() const { return ctrl_ == nullptr ? 0.0 : steppedPulse(ctrl_->value()); }
+
+double TargetPulseRing::steppedPulse(double linear) {
+  return std::round(std::clamp(curves::easeInOut().valueForProgress(linear), 0.0, 1.0) * (kPulseSteps - 1)) /
          (kPulseSteps - 1);
 }
 

@@ -83,6 +83,9 @@ class TargetPulseRing : public TableItem {
   const AnimationController* pulse() const { return ctrl_; }
   // The eased pulse value in use, at one of 16 steps.
   double pulseValue() const;
+  // The pulse drawn for a linear controller value: eased in-out and held to
+  // one of 16 steps, so the halo's blurs are made once per step.
+  static double steppedPulse(double linear);
 
   // Paints the halo of pulse `p` (eased, 0..1) around `box` (corner radius 12).
   static void paint(QPainter& painter, const QRectF& box, double p);

@@ -9,9 +9,12 @@
 #include <cmath>
 
 #include "theme.h"
+#include "widgets/action_directive.h"
 #include "widgets/animation_controller.h"
+#include "widgets/chrome_buttons.h"
 #include "widgets/curves.h"
 #include "widgets/eased_value.h"
+#include "widgets/felt_prompt_backdrop.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/paint_layers.h"
@@ -28,25 +31,29 @@ constexpr std::array<Suit, 4> kSlotOrder = {Suit::s, Suit::h, Suit::d, Suit::c};
 // The panel's place in its area: alignment (0, -0.18).
 constexpr double kPanelAlignY = -0.18;
 // The backdrop's inset around the content.
-constexpr double kInsetX = 24;
-constexpr double kInsetY = 16;
+constexpr double kInsetX = FeltPromptBackdrop::kPadding.left();
+constexpr double kInsetY = FeltPromptBackdrop::kPadding.top();
 constexpr double kSlotGap = 10;
 constexpr double kDeferGap = 8;
 constexpr double kDeferHeight = 44;
-constexpr double kDirectiveHeight = 34;
 constexpr QSizeF kChipSize{72, 28};
-// Room around a card for its shadow, felt glow and guiding halo.
-constexpr double kSlotReach = 48;
+// Room around a card for its shadow and felt glow.
+constexpr double kCardReach = 48;
 
 fonts::TextStyle titleStyle() { return {18, 800, false, 0, 0}; }
 fonts::TextStyle subtitleStyle() { return {13, 500, false, 0, 0}; }
-fonts::TextStyle directiveStyle() { return {13, 700, false, 0, 0}; }
 fonts::TextStyle dividerStyle() { return {12, 600, false, 0, 0}; }
 fonts::TextStyle chipStyle() { return {12, 700, false, 0, 0}; }
 fonts::TextStyle deferLabelStyle() { return {16, 800, false, 1.0, 0}; }
 fonts::TextStyle deferWordStyle() { return {11, 600, false, 1.0, 0}; }
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Room around a slot for its card and guiding halo.
+QMarginsF slotReach() {
+  const double reach = std::max(kCardReach, TargetPulseRing::reach());
+  return QMarginsF(reach, reach, reach, reach);
+}
 
 int slotIndex(Suit suit) {
   return static_cast<int>(std::find(kSlotOrder.begin(), kSlotOrder.end(), suit) - kSlotOrder.begin());
@@ -61,66 +68,41 @@ void paintCentredText(QPainter& painter, const QString& text, const fonts::TextS
 
 // --- the looks of the panel's parts --------------------------------------------
 
-// The soft dark wash behind a prompt on the felt.
+// The felt wash behind the panel (the panel is the backdrop's padded box).
 void paintBackdrop(QPainter& painter, const QRectF& panel) {
-  const double rx = 1.45 * panel.width() / 2;
-  const double ry = 1.45 * panel.height() / 2;
-  QPainterPath wash;
-  wash.addEllipse(panel.center(), rx, ry);
   painter.save();
-  QRadialGradient gradient(panel.center(), rx);
-  gradient.setColorAt(0, withAlpha(palette::appBackground, 0.82));
-  gradient.setColorAt(0.55, withAlpha(palette::appBackground, 0.6));
-  gradient.setColorAt(1, withAlpha(palette::appBackground, 0));
-  painter.translate(panel.center());
-  painter.scale(1, ry / rx);
-  painter.translate(-panel.center());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(gradient);
-  painter.drawEllipse(panel.center(), rx * 1.25, rx * 1.25);
+  painter.translate(panel.topLeft());
+  FeltPromptBackdrop::paintAround(painter, panel.size());
   painter.restore();
 }
 
-// The instruction pill in place of the subtitle.
-void paintDirective(QPainter& painter, const QRectF& pill, const QString& text) {
-  painter.save();
-  QPainterPath shape;
-  shape.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-  painter.fillPath(shape, withAlpha(palette::surface, 0.88));
-  const QRectF bar(pill.left() + 14, pill.center().y() - 7, 3, 14);
-  painter.fillRect(bar, QColor::fromRgba(palette::accent));
-  paintCentredText(painter, text, directiveStyle(), QPointF(pill.center().x() + 6, pill.center().y()),
-                   QColor::fromRgba(palette::textPrimary));
-  painter.restore();
+ChromeButtonOptions deferButtonOptions() {
+  ChromeButtonOptions options;
+  options.inverted = true;
+  options.height = kDeferHeight;
+  options.expand = true;
+  return options;
 }
 
-// The pink halo that guides the player to one card; `p` eased 0..1.
-void paintPulseHalo(QPainter& painter, const QRectF& card, double p) {
-  (void)painter;
-  (void)card;
-  (void)p;
-}
-
-// A cream pill with "11th" over "card".
+// An inverted (cream) secondary pill with "11th" over "card".
 void paintDeferButton(QPainter& painter, const QRectF& box, const QString& label, bool pressed, bool hovered) {
+  const ChromeButtonOptions options = deferButtonOptions();
+  ChromeButtonLook look;
+  look.pressed = pressed;
+  look.hovered = hovered;
+  look.pressProgress = pressed ? 1 : 0;
+  look.hoverProgress = hovered ? 1 : 0;
   painter.save();
-  const QRectF pill = box.translated(0, pressed ? 1 : 0);
-  QPainterPath shape;
-  shape.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-  QLinearGradient fill(pill.topLeft(), pill.bottomLeft());
-  fill.setColorAt(0, QColor::fromRgba(pressed ? 0xFFE8E4DB : 0xFFFAF7F0));
-  fill.setColorAt(1, QColor::fromRgba(pressed ? 0xFFE8E4DB : 0xFFF7F3EA));
-  painter.fillPath(shape, fill);
-  painter.setPen(QPen(QColor::fromRgba(hovered ? 0x26000000 : 0x14000000), 1));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawPath(shape);
+  painter.translate(box.topLeft());
+  PhysicalButton::paint(painter, box.size(), options, look);
+  painter.translate(0, PhysicalButton::pressOffset(options, look));
   const fonts::TextBox top = fonts::measure(label, deferLabelStyle());
   const fonts::TextBox bottom = fonts::measure(QStringLiteral("card"), deferWordStyle());
-  const double y0 = pill.center().y() - (top.height + bottom.height) / 2;
+  const double y0 = (box.height() - top.height - bottom.height) / 2;
   const QColor ink = QColor::fromRgba(palette::blackSuit);
-  fonts::paint(painter, label, deferLabelStyle(), QPointF(pill.center().x() - top.width / 2, y0), ink);
+  fonts::paint(painter, label, deferLabelStyle(), QPointF((box.width() - top.width) / 2, y0), ink);
   fonts::paint(painter, QStringLiteral("card"), deferWordStyle(),
-               QPointF(pill.center().x() - bottom.width / 2, y0 + top.height), withAlpha(ink, 0.55));
+               QPointF((box.width() - bottom.width) / 2, y0 + top.height), withAlpha(ink, 0.55));
   painter.restore();
 }
 
@@ -186,8 +168,9 @@ SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSiz
   double subtitleWidth = 0;
   double subtitleHeight = 0;
   if (options.directive) {
-    subtitleWidth = fonts::measure(*options.directive, directiveStyle()).width + 48;
-    subtitleHeight = kDirectiveHeight;
+    const QSizeF pill = ActionDirective::sizeFor(*options.directive, std::max(rowWidth, title.width));
+    subtitleWidth = pill.width();
+    subtitleHeight = pill.height();
   } else {
     const fonts::TextBox sub = fonts::measure(options.subtitle, subtitleStyle());
     subtitleWidth = sub.width;
@@ -270,7 +253,10 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
     paintBackdrop(p, lay.panel);
     fonts::paint(p, options.title, titleStyle(), lay.titleTopLeft, QColor::fromRgba(palette::textPrimary));
     if (options.directive) {
-      paintDirective(p, lay.subtitle, *options.directive);
+      p.save();
+      p.translate(lay.subtitle.topLeft());
+      ActionDirective::paint(p, *options.directive, lay.subtitle.width());
+      p.restore();
     } else {
       fonts::paint(p, options.subtitle, subtitleStyle(), lay.subtitle.topLeft(),
                    QColor::fromRgba(palette::textSecondary));
@@ -283,7 +269,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
       if (opacity <= 0) continue;
       auto paintSlot = [&](QPainter& q) {
         if (guided == suit) {
-          paintPulseHalo(q, lay.slots[i], curves::easeInOut().valueForProgress(clamp01(moment.pulse)));
+          TargetPulseRing::paint(q, lay.slots[i], TargetPulseRing::steppedPulse(moment.pulse));
         }
         q.save();
         q.translate(lay.slots[i].topLeft());
@@ -297,7 +283,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
         paintSlot(p);
         continue;
       }
-      OffscreenLayer layer(p, lay.slots[i].marginsAdded(QMarginsF(kSlotReach, kSlotReach, kSlotReach, kSlotReach)));
+      OffscreenLayer layer(p, lay.slots[i].marginsAdded(slotReach()));
       if (!layer.isActive()) continue;
       paintSlot(layer.painter());
       layer.merge(opacity);
@@ -314,7 +300,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
         paintDeferRow(p);
       } else {
         const QRectF row = lay.divider->united(*lay.defer13).united(*lay.defer11);
-        OffscreenLayer layer(p, row.marginsAdded(QMarginsF(kSlotReach, kSlotReach, kSlotReach, kSlotReach)));
+        OffscreenLayer layer(p, row.marginsAdded(slotReach()));
         if (layer.isActive()) {
           paintDeferRow(layer.painter());
           layer.merge(fr.d);
