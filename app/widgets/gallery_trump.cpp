@@ -37,32 +37,14 @@ QColor galleryColor(const GalleryRequest& request, const QString& key, QColor fa
   return color;
 }
 
-double positiveNumber(const GalleryRequest& request, const QString& key, double fallback, double max) {
-  const double v = request.number(key, fallback);
-  if (!(v > 0) || v > max) {
-    throw GalleryError((key + " must lie in (0, " + QString::number(max) + "]").toStdString());
-  }
-  return v;
-}
-
-std::optional<int> galleryInt(const GalleryRequest& request, const QString& key, int min, int max) {
-  const std::optional<QString> text = request.value(key);
-  if (!text) return std::nullopt;
-  bool ok = false;
-  const int v = text->toInt(&ok);
-  if (!ok || v < min || v > max) {
-    throw GalleryError((key + " must be a whole number from " + QString::number(min) + " to " +
-                        QString::number(max) + ": " + *text)
-                           .toStdString());
-  }
-  return v;
+std::optional<int> galleryInt(const GalleryRequest& request, const QString& key, int low, int high) {
+  if (!request.value(key)) return std::nullopt;
+  return request.integer(key, low, low, high);
 }
 
 // progress=P, else --progress; within 0..1 (the pieces clamp, the tool checks).
 double galleryProgress(const GalleryRequest& request) {
-  const double p = request.number(QStringLiteral("progress"), request.progress);
-  if (p < 0 || p > 1) throw GalleryError("progress must lie in [0, 1]");
-  return p;
+  return request.number(QStringLiteral("progress"), request.progress, 0, 1);
 }
 
 BadgeContent galleryBadge(const GalleryRequest& request) {
@@ -73,19 +55,9 @@ BadgeContent galleryBadge(const GalleryRequest& request) {
   return content;
 }
 
-void paintFelt(QPainter& painter, QSizeF size) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  QPainterPath felt;
-  felt.addRoundedRect(QRectF(QPointF(0, 0), size), 18, 18);
-  painter.fillPath(felt, QColor::fromRgba(0xFF1E5B3F));
-  painter.restore();
-}
-
 // A badge centred in the area; `all` lays out every look in a row.
 void paintSuitBadgeEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double side = request.number(QStringLiteral("size"), 36);
-  if (!(side > 0) || side > 400) throw GalleryError("size must lie in (0, 400]");
+  const double side = request.number(QStringLiteral("size"), 36, 1, 400);
   std::vector<BadgeContent> looks;
   if (request.has(QStringLiteral("all"))) {
     for (Suit suit : kAllSuits) looks.push_back({suit, std::nullopt, std::nullopt});
@@ -117,7 +89,7 @@ void paintTrumpFlyEntry(QPainter& painter, QSizeF size, const GalleryRequest& re
 }
 
 void paintDeferredRevealEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  paintFelt(painter, size);
+  paintGalleryFelt(painter, size);
   Card card{Suit::h, 9};
   if (const auto code = request.value(QStringLiteral("card"))) {
     const std::optional<Card> parsed = parseGalleryCard(*code);
@@ -147,7 +119,7 @@ void paintBidOrbEntry(QPainter& painter, QSizeF size, const GalleryRequest& requ
 // The hakem's prompt over the felt; pick=S|11|13 shows the pick's flight at
 // progress=P toward the default target (the top middle).
 void paintTrumpPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  paintFelt(painter, size);
+  paintGalleryFelt(painter, size);
   std::optional<std::vector<Suit>> allowed;
   if (const auto text = request.value(QStringLiteral("allowed"))) {
     allowed.emplace();
@@ -187,9 +159,8 @@ void paintTrumpPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest&
 // The kavro prompt growing out of an asker at the lower left (enter=E, the
 // entrance's linear value).
 void paintKavroPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  paintFelt(painter, size);
-  const double enter = request.number(QStringLiteral("enter"), 1);
-  if (enter < 0 || enter > 1) throw GalleryError("enter must lie in [0, 1]");
+  paintGalleryFelt(painter, size);
+  const double enter = request.number(QStringLiteral("enter"), 1, 0, 1);
   const SuitSelectOptions options = YornKavroPrompt::optionsFor([](Suit) {}, std::nullopt, std::nullopt);
   const GameLayout metrics = GameLayout::forWindow(QSizeF(1280, 800));
   const SuitPromptLayout lay = SuitSelectPrompt::layout(options, size, metrics.tableCard());
@@ -211,7 +182,7 @@ void paintKavroPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest&
 // One orb centred in the area.
 void paintEnergyOrbEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   const QColor color = galleryColor(request, QStringLiteral("color"), QColor::fromRgba(palette::teamTeal));
-  const double diameter = positiveNumber(request, QStringLiteral("diameter"), 24, 400);
+  const double diameter = request.number(QStringLiteral("diameter"), 24, 1, 400);
   EnergyOrb::paintCentered(painter, QPointF(size.width() / 2, size.height() / 2), color, diameter,
                            request.has(QStringLiteral("soft")));
 }

@@ -25,6 +25,15 @@
 
 namespace zolv {
 
+void paintGalleryFelt(QPainter& painter, QSizeF size) {
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  QPainterPath felt;
+  felt.addRoundedRect(QRectF(QPointF(0, 0), size), 18, 18);
+  painter.fillPath(felt, QColor::fromRgba(0xFF1E5B3F));
+  painter.restore();
+}
+
 std::optional<Card> parseGalleryCard(const QString& code) {
   if (code.size() < 2 || code.size() > 3) return std::nullopt;
   const QString rankPart = code.left(code.size() - 1).toUpper();
@@ -144,12 +153,7 @@ void paintAccentDotEntry(QPainter& painter, QSizeF size, const GalleryRequest&) 
 // Four trick cards around the felt's centre, in paint order, with the
 // viewer at seat 0 at the bottom.
 void paintTrickEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing, true);
-  QPainterPath felt;
-  felt.addRoundedRect(QRectF(QPointF(0, 0), size), 18, 18);
-  painter.fillPath(felt, QColor::fromRgba(0xFF1E5B3F));
-  painter.restore();
+  paintGalleryFelt(painter, size);
 
   std::vector<int> plays = {3, 0, 1, 2};
   if (const auto text = request.value(QStringLiteral("plays"))) {

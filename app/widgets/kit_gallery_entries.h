@@ -69,6 +69,8 @@ struct GalleryEntry {
   std::function<void(QPainter&, QSizeF size, const GalleryRequest&)> paint;
 };
 
+// A rounded green felt filling `size` at the origin, under table pieces.
+void paintGalleryFelt(QPainter& painter, QSizeF size);
 // A card code such as AH, 10S or QD, or none.
 std::optional<Card> parseGalleryCard(const QString& code);
 
