@@ -21,6 +21,8 @@
 #include "widgets/deferred_reveal_overlay.h"
 #include "widgets/energy_orb.h"
 #include "widgets/frame_clock.h"
+#include "widgets/kit_gallery_entries.h"
+#include "widgets/motion_policy.h"
 #include "widgets/suit_bid_badge.h"
 #include "widgets/suit_select_prompt.h"
 #include "widgets/trump_fly_overlay.h"
@@ -586,6 +588,69 @@ TEST_F(TrumpPromptTest, AHiddenPromptMeasuresOnceItIsLaidOut) {
   clock.advance(16);
   EXPECT_TRUE(prompt->isMeasured());
   EXPECT_TRUE(prompt->isEntering());
+}
+
+TEST_F(TrumpPromptTest, ThePanelSitsAboveTheMiddleOfItsArea) {
+  TrumpPrompt* prompt = makeTrump(true);
+  const QRectF panel = prompt->currentLayout().panel;
+  // Alignment (0, -0.18): top-left at (0.5 (W - w), 0.41 (H - h)).
+  EXPECT_DOUBLE_EQ(panel.left(), 0.5 * (800 - panel.width()));
+  EXPECT_DOUBLE_EQ(panel.top(), 0.41 * (600 - panel.height()));
+  // The suit row is 4 W + 30 wide and centred, in the order of the suits.
+  const SuitPromptLayout lay = prompt->currentLayout();
+  EXPECT_DOUBLE_EQ(lay.slots[3].right() - lay.slots[0].left(), 4 * 60 + 30);
+  EXPECT_DOUBLE_EQ(lay.slots[0].center().x() + lay.slots[3].center().x(), 800);
+  EXPECT_DOUBLE_EQ(lay.defer13->right() - lay.defer11->left(), 4 * 60 + 30);
+  EXPECT_DOUBLE_EQ(lay.defer11->height(), 44);
+}
+
+TEST_F(TrumpPromptTest, WithAnimationsOffAPickIsReportedAtOnceAndOnce) {
+  ScopedAnimationsOff off;
+  auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  EXPECT_FALSE(prompt->isEntering());
+  tap(prompt, slotCentre(prompt, Suit::c));
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::c});
+  tap(prompt, slotCentre(prompt, Suit::c));
+  clock.advance(1000);
+  EXPECT_EQ(suits, std::vector<Suit>{Suit::c});
+}
+
+TEST(KitTrumpGallery, EntriesRenderAndRefuseBadValues) {
+  const std::vector<std::pair<const char*, QStringList>> good = {
+      {"energy_orb", {QStringLiteral("color=white"), QStringLiteral("diameter=18"), QStringLiteral("soft")}},
+      {"suit_badge", {QStringLiteral("all")}},
+      {"suit_badge", {QStringLiteral("label=11th"), QStringLiteral("size=36")}},
+      {"trump_fly", {QStringLiteral("amount=7"), QStringLiteral("badge=42"), QStringLiteral("progress=0.5")}},
+      {"deferred_reveal", {QStringLiteral("card=9H"), QStringLiteral("progress=0.8")}},
+      {"bid_orb", {QStringLiteral("progress=0.5")}},
+      {"trump_prompt", {QStringLiteral("defer"), QStringLiteral("pick=13"), QStringLiteral("progress=0.2")}},
+      {"trump_prompt", {QStringLiteral("allowed=H"), QStringLiteral("directive=Tap the hearts")}},
+      {"kavro_prompt", {QStringLiteral("enter=0.3")}},
+  };
+  for (const auto& [name, state] : good) {
+    SCOPED_TRACE(name);
+    GalleryRequest request;
+    request.state = state;
+    EXPECT_FALSE(renderGalleryEntry(QString::fromLatin1(name), request).isNull());
+  }
+  const std::vector<std::pair<const char*, QStringList>> bad = {
+      {"energy_orb", {QStringLiteral("color=nope")}},
+      {"suit_badge", {QStringLiteral("suit=X")}},
+      {"trump_fly", {QStringLiteral("badge=40")}},
+      {"deferred_reveal", {QStringLiteral("card=1Z")}},
+      {"bid_orb", {QStringLiteral("progress=2")}},
+      {"trump_prompt", {QStringLiteral("pick=11")}},
+      {"trump_prompt", {QStringLiteral("allowed=HX")}},
+      {"kavro_prompt", {QStringLiteral("enter=-1")}},
+  };
+  for (const auto& [name, state] : bad) {
+    SCOPED_TRACE(std::string(name) + " " + state.join(QLatin1Char(',')).toStdString());
+    GalleryRequest request;
+    request.state = state;
+    EXPECT_THROW(renderGalleryEntry(QString::fromLatin1(name), request), GalleryError);
+  }
 }
 
 }  // namespace
