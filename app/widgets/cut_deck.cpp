@@ -27,6 +27,7 @@
 #include "widgets/card_back_logo.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/curves.h"
+#include "widgets/table_durations.h"
 #include "widgets/felt_prompt_backdrop.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_fonts.h"
@@ -54,14 +55,15 @@ constexpr QRgb kStripeDark = palette::hairline;  // 0xFF2A2F38
 constexpr QRgb kStripeLight = 0xFFA39E93;
 constexpr double kStripeAlpha = 0.35;
 
-// Durations in milliseconds.
-constexpr double kSwapMs = 340;
-constexpr double kBumpMs = 250;
-constexpr double kHandoffMs = 450;
+// Durations in milliseconds; the beats a table replays are shared with it.
+constexpr double kSwapMs = CutReplayDurations::kCutSwapMs;
+constexpr double kBumpMs = CutReplayDurations::kCutEndBumpMs;
+constexpr double kHandoffMs = CutReplayDurations::kCutHandOffMs;
 constexpr double kPressMs = 70;
 constexpr double kTapCollapseMs = 120;
-constexpr double kAutoSlideMs = 480;
-constexpr double kAutoDelayMs = 400;
+constexpr double kAutoSlideMs = CutReplayDurations::kCutSlideMs;
+constexpr double kAutoDelayMs = CutReplayDurations::kCutDelayMs;
+constexpr double kHandHoldMs = 500;
 
 constexpr double kDragSlop = 4;     // pixels before a press becomes a drag
 constexpr double kPressDip = 0.97;  // the deck's scale under a press
@@ -509,7 +511,9 @@ double CutDeckOverlay::bumpScale(double b) {
   return lerp(1.03, 1, curves::easeInOut().valueForProgress(std::min((u - 0.6) / 0.4, 1.0)));
 }
 
-double CutDeckOverlay::settleHoldMs(bool interactive) { return interactive ? 500 : 700; }
+double CutDeckOverlay::settleHoldMs(bool interactive) {
+  return interactive ? kHandHoldMs : CutReplayDurations::kCutHoldMs;
+}
 
 double CutDeckOverlay::hitHeight(double boxHeight) { return boxHeight > 0 ? boxHeight : kCutDeckArtSize.height(); }
 

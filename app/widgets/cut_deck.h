@@ -177,7 +177,8 @@ class CutDeckOverlay : public QWidget {
   static int cutIndex(double fraction, int deckLength);
   // The deck's squash and rebound after a skip, for bump progress b.
   static double bumpScale(double b);
-  // The hold after a cut: 500 ms by hand, 700 ms automatic.
+  // The hold after a cut: 500 ms by hand, `CutReplayDurations::kCutHoldMs`
+  // automatic.
   static double settleHoldMs(bool interactive);
   // The height the pointer's position is measured against.
   static double hitHeight(double boxHeight);

@@ -7,7 +7,8 @@
 // large pip lifts off and flies into the trump badge, turning from the card's
 // suit colour and tilt into the badge's ink and upright glyph, so that it
 // lands looking exactly like the trump badge. The screen drives it with the
-// progress of a 2150 ms beat; it ignores pointers.
+// progress of the reveal beat (`TableDurations::kTrumpRevealedMs`); it
+// ignores pointers.
 
 #include <QColor>
 #include <QPointF>
@@ -17,6 +18,7 @@
 #include "engine/types.h"
 #include "widgets/game_layout.h"
 #include "widgets/progress_overlay.h"
+#include "widgets/table_durations.h"
 
 namespace zolv {
 
@@ -30,9 +32,10 @@ class DeferredRevealOverlay : public ProgressOverlay {
   void setCard(const Card& card);
   void setPoints(QPointF from, QPointF middle, QPointF to);
 
-  // The card arrives at 650 ms and leaves at 1350 ms of the 2150 ms beat.
-  static constexpr double kArrive = 650.0 / 2150.0;
-  static constexpr double kLeave = 1350.0 / 2150.0;
+  // The card arrives at 650 ms and leaves at 1350 ms of the beat
+  // (`TableDurations::kTrumpRevealedMs`).
+  static constexpr double kArrive = 650.0 / TableDurations::kTrumpRevealedMs;
+  static constexpr double kLeave = 1350.0 / TableDurations::kTrumpRevealedMs;
 
   struct Pip {
     QPointF center;     // before the optical drop

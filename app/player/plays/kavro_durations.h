@@ -18,7 +18,7 @@
 // this table's own.
 
 #include "engine/json_read.h"
-#include "player/plays/table_durations.h"
+#include "widgets/table_durations.h"
 
 #include <string>
 
@@ -31,8 +31,6 @@ struct KavroPresentationBeats : TableDurations {
   static constexpr int kTrumpAnnounceMs = kOtherAnnounceMs;
   // The deal that follows the cut and the trump.
   static constexpr int kDealBurstMs = 920;
-  // The deferred trump card turned face up.
-  static constexpr int kTrumpRevealedMs = 2150;
   // The cut replay tells a cut at either end by the deck's size.
   static constexpr int kDeckSize = 52;
 

@@ -22,7 +22,7 @@
 // this table's own.
 
 #include "engine/json_read.h"
-#include "player/plays/table_durations.h"
+#include "widgets/table_durations.h"
 
 #include <string>
 
