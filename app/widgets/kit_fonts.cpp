@@ -146,6 +146,18 @@ TextBox measure(const QString& text, const TextStyle& style) {
   return boxOf(unitText(text, style.weight, style.italic, unitSpacing(style)), style);
 }
 
+void paintCentred(QPainter& painter, const QString& text, const TextStyle& style, QPointF center,
+                  const QBrush& brush) {
+  const TextBox box = measure(text, style);
+  paint(painter, text, style, center - QPointF(box.width / 2, box.height / 2), brush);
+}
+
+TextStyle fittedToWidth(const QString& text, TextStyle style, double maxWidth) {
+  const double width = measure(text, style).width;
+  if (width > maxWidth && width > 0 && maxWidth > 0) style.size *= maxWidth / width;
+  return style;
+}
+
 void paint(QPainter& painter, const QString& text, const TextStyle& style, QPointF topLeft,
            const QBrush& brush) {
   if (text.isEmpty() || style.size <= 0) return;

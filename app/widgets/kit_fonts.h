@@ -48,6 +48,13 @@ TextBox measure(const QString& text, const TextStyle& style);
 void paint(QPainter& painter, const QString& text, const TextStyle& style, QPointF topLeft,
            const QBrush& brush);
 
+// Paints `text` with its line box centred on `center`.
+void paintCentred(QPainter& painter, const QString& text, const TextStyle& style, QPointF center,
+                  const QBrush& brush);
+
+// `style` shrunk (never grown) so that `text` is at most `maxWidth` wide.
+TextStyle fittedToWidth(const QString& text, TextStyle style, double maxWidth);
+
 // The text's outline at pixel size 100 with its baseline on y = 0 and its
 // advance starting at x = 0, with `letterSpacing100` unit pixels after each
 // character. Made once and cached with the text's advance (so measuring and

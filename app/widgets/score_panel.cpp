@@ -75,13 +75,8 @@ void paintTargetBadge(QPainter& painter, QPointF center) {
   painter.setBrush(QColor::fromRgba(palette::surface));
   painter.setPen(QPen(QColor(Qt::white), 1.5));
   painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
-  fonts::TextStyle style;
-  style.size = 13;
-  style.weight = 800;
-  const QString text = QString::number(kRoundWinsTarget);
-  const fonts::TextBox box = fonts::measure(text, style);
-  fonts::paint(painter, text, style, QPointF(center.x() - box.width / 2, center.y() - box.height / 2),
-               QColor(Qt::white));
+  fonts::paintCentred(painter, QString::number(kRoundWinsTarget), fonts::TextStyle{13, 800}, center,
+                      QColor(Qt::white));
   painter.restore();
 }
 
@@ -111,13 +106,7 @@ void paintPanel(QPainter& painter, const PanelLook& look) {
 }  // namespace
 
 void paintScoreCount(QPainter& painter, const QString& text, const QColor& color, const QRectF& cell) {
-  fonts::TextStyle style;
-  style.size = 18;
-  style.weight = 800;
-  const fonts::TextBox box = fonts::measure(text, style);
-  fonts::paint(painter, text, style,
-               QPointF(cell.left() + (cell.width() - box.width) / 2, cell.top() + (cell.height() - box.height) / 2),
-               color);
+  fonts::paintCentred(painter, text, fonts::TextStyle{18, 800}, cell.center(), color);
 }
 
 ScoreTrackGeometry scoreTrackGeometry(double width, int ours, int theirs) {

@@ -32,30 +32,13 @@ constexpr double kFadeShare = 0.35;
 const QString kMinus = QStringLiteral("\u2212");
 const QString kPlus = QStringLiteral("+");
 
-fonts::TextStyle titleStyle() {
-  fonts::TextStyle style;
-  style.size = 18;
-  style.weight = 800;
-  return style;
-}
-
-fonts::TextStyle subtitleStyle() {
-  fonts::TextStyle style;
-  style.size = 13;
-  style.weight = 600;
-  return style;
-}
+const fonts::TextStyle kTitle{18, 800};
+const fonts::TextStyle kSubtitle{13, 600};
 
 // Centred in `box`, shrunk (never grown) to fit its width.
-void paintCentredLine(QPainter& painter, const QString& text, fonts::TextStyle style, const QRectF& box,
+void paintCentredLine(QPainter& painter, const QString& text, const fonts::TextStyle& style, const QRectF& box,
                       const QColor& color) {
-  fonts::TextBox size = fonts::measure(text, style);
-  if (size.width > box.width() && size.width > 0) {
-    style.size *= box.width() / size.width;
-    size = fonts::measure(text, style);
-  }
-  fonts::paint(painter, text, style,
-               QPointF(box.center().x() - size.width / 2, box.center().y() - size.height / 2), color);
+  fonts::paintCentred(painter, text, fonts::fittedToWidth(text, style, box.width()), box.center(), color);
 }
 
 ChromeButtonOptions pillOptions(const QString& label) {
@@ -72,14 +55,12 @@ double fadeOpacity(double flight) {
 
 // The panel's texts: the title, the subtitle and the amount.
 void paintFace(QPainter& painter, const BidPanelLayout& layout, const BidPanelValues& values, bool amountShown) {
-  paintCentredLine(painter, values.title, titleStyle(), layout.title, QColor::fromRgba(palette::textPrimary));
-  paintCentredLine(painter, values.subtitle, subtitleStyle(), layout.subtitle,
+  paintCentredLine(painter, values.title, kTitle, layout.title, QColor::fromRgba(palette::textPrimary));
+  paintCentredLine(painter, values.subtitle, kSubtitle, layout.subtitle,
                    QColor::fromRgba(palette::textSecondary));
   if (amountShown) {
-    fonts::TextStyle amount;
-    amount.size = layout.amountSize;
-    amount.weight = 800;
-    paintCentredLine(painter, QString::number(values.shownAmount), amount, layout.amount, QColor(Qt::white));
+    paintCentredLine(painter, QString::number(values.shownAmount), fonts::TextStyle{layout.amountSize, 800},
+                     layout.amount, QColor(Qt::white));
   }
 }
 
@@ -155,11 +136,7 @@ void StepperButton::paint(QPainter& painter, const QString& symbol, bool live) {
   painter.setPen(QPen(withAlpha(ink, live ? 0.6 : 0.5), 1.5));
   painter.setBrush(withAlpha(QColor(Qt::white), live ? 0.06 : 0.02));
   painter.drawEllipse(QRectF(0.75, 0.75, kSize - 1.5, kSize - 1.5));
-  fonts::TextStyle style;
-  style.size = 22;
-  style.weight = 700;
-  const fonts::TextBox box = fonts::measure(symbol, style);
-  fonts::paint(painter, symbol, style, QPointF((kSize - box.width) / 2, (kSize - box.height) / 2), ink);
+  fonts::paintCentred(painter, symbol, fonts::TextStyle{22, 700}, QPointF(kSize / 2, kSize / 2), ink);
   painter.restore();
 }
 
