@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QPalette>
 #include <QWidget>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdlib>
 
 #include "theme.h"
 #include "widgets/curves.h"
+#include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
 #include "widgets/round_score_line.h"
 #include "widgets/trick_score_packet_overlay.h"
@@ -103,6 +107,62 @@ TEST(KitScoreFlight, StackKeysFollowTheScaledRow) {
   const auto badgeBox = LocatorRegistry::instance().globalRect(badge);
   ASSERT_TRUE(badgeBox);
   EXPECT_NEAR(badgeBox->width(), m.badge * k, 1e-9);
+}
+
+// The feed's orb leaves the line's box: it is drawn over the window, where
+// the vector takes it, and only while it flies.
+TEST(KitScoreFlight, FeedOrbFliesOutsideTheLine) {
+  QWidget window;
+  window.resize(900, 500);
+  window.setAutoFillBackground(true);
+  QPalette palette = window.palette();
+  palette.setColor(QPalette::Window, QColor::fromRgba(kGround));
+  window.setPalette(palette);
+  RoundScoreLine line(&window);
+  const RoundScoreLineMetrics m = line.metrics();
+  line.setGeometry(200, 400, static_cast<int>(std::ceil(m.naturalWidth())), static_cast<int>(m.rowHeight()));
+  window.show();
+  RoundScoreLineInputs in;
+  in.leftColor = teamColor(0);
+  in.rightColor = teamColor(1);
+  in.leftCount = 3;
+  in.feedVector = QPointF(0, -300);
+  in.feedProgress = 0.45;
+  line.setInputs(in);
+  const auto center = RoundScoreLine::feedOrbCenter(line.width(), m, in);
+  ASSERT_TRUE(center);
+  ASSERT_LT(center->y(), 0);  // above the line's own box
+  const QPoint atWindow = line.mapTo(&window, center->toPoint());
+  EXPECT_FALSE(isGround(window.grab().toImage().pixel(atWindow), 30));
+  in.feedProgress = 1;
+  line.setInputs(in);
+  EXPECT_TRUE(isGround(window.grab().toImage().pixel(atWindow), 2));
+}
+
+// A dot's change of look eases over 280 ms: colour ease-out, scale
+// ease-out-back (overshooting 1 on the way).
+TEST(KitScoreFlight, DotLookEasesOver280) {
+  FrameClock clock(FrameClock::Mode::manual);
+  TeamStack stack(nullptr, &clock);
+  TeamStackInputs inputs;
+  inputs.color = teamColor(0);
+  inputs.capacity = 7;
+  stack.setInputs(inputs);
+  EXPECT_EQ(stack.dotLooks()[0].fill, 0.0);
+  EXPECT_NEAR(stack.dotLooks()[0].scale, 0.85, 1e-12);
+  inputs.count = 1;
+  stack.setInputs(inputs);
+  double peak = 0;
+  for (int ms = 0; ms < 276; ms += 4) {
+    clock.advance(4);
+    peak = std::max(peak, stack.dotLooks()[0].scale);
+  }
+  EXPECT_LT(stack.dotLooks()[0].fill, 1.0);
+  EXPECT_GT(peak, 1.0);
+  clock.advance(4);
+  EXPECT_EQ(stack.dotLooks()[0].fill, 1.0);
+  EXPECT_NEAR(stack.dotLooks()[0].scale, 1.0, 1e-12);
+  EXPECT_EQ(stack.dotLooks()[1].fill, 0.0);
 }
 
 TEST(KitScoreFlight, TrickOrbFrames) {
