@@ -17,6 +17,7 @@
 #include "theme.h"
 #include "widgets/frame_clock.h"
 #include "widgets/result_banners.h"
+#include "yorn/widgets/yorn_result_banners.h"
 #include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {

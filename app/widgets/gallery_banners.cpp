@@ -10,6 +10,7 @@
 #include "theme.h"
 #include "widgets/kit_gallery_entries.h"
 #include "widgets/result_banners.h"
+#include "yorn/widgets/yorn_result_banners.h"
 #include "widgets/sweep_celebration.h"
 
 namespace zolv {

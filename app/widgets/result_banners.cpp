@@ -14,7 +14,6 @@
 #include "widgets/blur_effects.h"
 #include "widgets/curves.h"
 #include "widgets/felt_prompt_backdrop.h"
-#include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {
 
@@ -38,8 +37,6 @@ constexpr double kGapAfterButtons = 14;
 
 const QString kEnDashSpaced = QStringLiteral(" \u2013 ");
 const QString kEllipsis = QStringLiteral("\u2026");
-
-QColor resultColor(bool won) { return teamColor(won ? 0 : 1); }
 
 BannerLine textLine(QString text, fonts::TextStyle style, QColor color, bool glow = false) {
   BannerLine line;
@@ -73,33 +70,6 @@ ChromeButtonOptions pill(QString label, double height, double padX, std::optiona
   o.fontSize = fontSize;
   o.fontWeight = weight;
   return o;
-}
-
-// Appends a line with the gap that its kind takes after the line before.
-void append(BannerColumn& column, BannerLine line) {
-  if (!column.lines.empty()) {
-    const bool prevButton = column.lines.back().kind == BannerLine::Kind::button;
-    const bool button = line.kind == BannerLine::Kind::button;
-    line.gapBefore = button ? (prevButton ? kGapButton : kGapFirstButton) : (prevButton ? kGapAfterButtons : kGapText);
-  }
-  column.lines.push_back(std::move(line));
-}
-
-// The share (when given) and close buttons of the round and hand banners.
-void appendShareAndClose(BannerColumn& column, bool hasShare, QColor shareColor) {
-  if (hasShare) append(column, buttonLine(BannerLine::ButtonRole::share, ResultShareButton::optionsFor(shareColor)));
-  append(column, buttonLine(BannerLine::ButtonRole::close, ResultDismissButton::options()));
-}
-
-// The share, primary and optional "Back to Home" buttons of the match banners.
-void appendMatchButtons(BannerColumn& column, QColor shareColor, const QString& primaryLabel, bool hasSecondary) {
-  append(column, buttonLine(BannerLine::ButtonRole::share, ResultShareButton::optionsFor(shareColor)));
-  append(column, buttonLine(BannerLine::ButtonRole::primary,
-                            pill(primaryLabel, 44, 28, QColor::fromRgba(palette::textPrimary), 15, 800)));
-  if (hasSecondary) {
-    append(column, buttonLine(BannerLine::ButtonRole::secondary,
-                              pill(QStringLiteral("Back to Home"), 36, 18, std::nullopt, 13, 700)));
-  }
 }
 
 QString textCut(const QString& text, const fonts::TextStyle& style, double maxWidth) {
@@ -153,6 +123,89 @@ void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, boo
 }
 
 }  // namespace
+
+// --- the column pieces ---------------------------------------------------
+
+namespace banner {
+
+QColor resultColor(bool won) { return teamColor(won ? 0 : 1); }
+
+BannerLine text(QString text, TextRole role, QColor color) {
+  switch (role) {
+    case TextRole::caption:
+      return textLine(std::move(text), kCaption, std::move(color));
+    case TextRole::title:
+      return textLine(std::move(text), kTitle, std::move(color), true);
+    case TextRole::effect:
+      return textLine(std::move(text), kEffect, std::move(color), true);
+    case TextRole::score:
+      return textLine(std::move(text), kScore, std::move(color));
+    case TextRole::detail:
+      return textLine(std::move(text), kDetail, std::move(color));
+    case TextRole::reached:
+      return textLine(std::move(text), kReached, std::move(color));
+    case TextRole::winners: {
+      BannerLine line = textLine(std::move(text), kWinners, std::move(color));
+      line.maxWidth = kWinnersMaxWidth;
+      return line;
+    }
+  }
+  return textLine(std::move(text), kDetail, std::move(color));
+}
+
+void append(BannerColumn& column, BannerLine line) {
+  if (!column.lines.empty()) {
+    const bool prevButton = column.lines.back().kind == BannerLine::Kind::button;
+    const bool button = line.kind == BannerLine::Kind::button;
+    line.gapBefore = button ? (prevButton ? kGapButton : kGapFirstButton) : (prevButton ? kGapAfterButtons : kGapText);
+  }
+  column.lines.push_back(std::move(line));
+}
+
+void appendShareAndClose(BannerColumn& column, bool hasShare, QColor shareColor) {
+  if (hasShare) append(column, buttonLine(BannerLine::ButtonRole::share, ResultShareButton::optionsFor(shareColor)));
+  append(column, buttonLine(BannerLine::ButtonRole::close, ResultDismissButton::options()));
+}
+
+void appendMatchHeading(BannerColumn& column, bool won) {
+  append(column, text(QStringLiteral("MATCH COMPLETE"), TextRole::caption, QColor::fromRgba(palette::textSecondary)));
+  append(column, text(won ? QStringLiteral("You Win!") : QStringLiteral("You Lose"), TextRole::title, resultColor(won)));
+}
+
+void appendMatchButtons(BannerColumn& column, QColor shareColor, const QString& primaryLabel, bool hasSecondary) {
+  append(column, buttonLine(BannerLine::ButtonRole::share, ResultShareButton::optionsFor(shareColor)));
+  append(column, buttonLine(BannerLine::ButtonRole::primary,
+                            pill(primaryLabel, 44, 28, QColor::fromRgba(palette::textPrimary), 15, 800)));
+  if (hasSecondary) {
+    append(column, buttonLine(BannerLine::ButtonRole::secondary,
+                              pill(QStringLiteral("Back to Home"), 36, 18, std::nullopt, 13, 700)));
+  }
+}
+
+std::vector<BannerAction> actionsFor(const BannerColumn& column, const BannerAction& share, const BannerAction& close,
+                                     const BannerAction& primary, const BannerAction& secondary) {
+  std::vector<BannerAction> actions(column.lines.size());
+  for (std::size_t i = 0; i < column.lines.size(); ++i) {
+    if (column.lines[i].kind != BannerLine::Kind::button) continue;
+    switch (column.lines[i].role) {
+      case BannerLine::ButtonRole::share:
+        actions[i] = share;
+        break;
+      case BannerLine::ButtonRole::close:
+        actions[i] = close;
+        break;
+      case BannerLine::ButtonRole::primary:
+        actions[i] = primary;
+        break;
+      case BannerLine::ButtonRole::secondary:
+        actions[i] = secondary;
+        break;
+    }
+  }
+  return actions;
+}
+
+}  // namespace banner
 
 // --- buttons ---------------------------------------------------------------
 
@@ -490,13 +543,14 @@ BannerColumn RoundOverBanner::columnFor(const RoundOverBannerInputs& inputs) {
     score.kind = BannerLine::Kind::sweepScore;
     score.ours = ours;
     score.theirs = theirs;
-    append(column, score);
+    banner::append(column, score);
   } else {
-    append(column, textLine(won ? QStringLiteral("You Won") : QStringLiteral("You Lost"), kTitle, resultColor(won), true));
-    append(column, textLine(QString::number(ours) + kEnDashSpaced + QString::number(theirs), kScore,
-                            QColor::fromRgba(palette::textPrimary)));
+    banner::append(column, banner::text(won ? QStringLiteral("You Won") : QStringLiteral("You Lost"),
+                                        banner::TextRole::title, banner::resultColor(won)));
+    banner::append(column, banner::text(QString::number(ours) + kEnDashSpaced + QString::number(theirs),
+                                        banner::TextRole::score, QColor::fromRgba(palette::textPrimary)));
   }
-  appendShareAndClose(column, static_cast<bool>(inputs.onShare), sweep ? teamColor(0) : resultColor(won));
+  banner::appendShareAndClose(column, static_cast<bool>(inputs.onShare), sweep ? teamColor(0) : banner::resultColor(won));
   return column;
 }
 
@@ -510,44 +564,10 @@ void RoundOverBanner::rebuild() {
     setCelebration(nullptr);
   }
   BannerColumn column = columnFor(inputs_);
-  std::vector<BannerAction> actions(column.lines.size());
-  for (std::size_t i = 0; i < column.lines.size(); ++i) {
-    if (column.lines[i].kind != BannerLine::Kind::button) continue;
-    actions[i] = column.lines[i].role == BannerLine::ButtonRole::share ? inputs_.onShare : inputs_.onClose;
-  }
+  std::vector<BannerAction> actions = banner::actionsFor(column, inputs_.onShare, inputs_.onClose);
   setColumn(std::move(column), std::move(actions), sweep() ? std::nullopt : inputs_.entrance, inputs_.busy);
 }
 
-namespace {
-
-std::vector<BannerAction> matchActions(const BannerColumn& column, const BannerAction& share,
-                                       const BannerAction& primary, const BannerAction& secondary) {
-  std::vector<BannerAction> actions(column.lines.size());
-  for (std::size_t i = 0; i < column.lines.size(); ++i) {
-    if (column.lines[i].kind != BannerLine::Kind::button) continue;
-    switch (column.lines[i].role) {
-      case BannerLine::ButtonRole::share:
-        actions[i] = share;
-        break;
-      case BannerLine::ButtonRole::primary:
-        actions[i] = primary;
-        break;
-      case BannerLine::ButtonRole::secondary:
-        actions[i] = secondary;
-        break;
-      case BannerLine::ButtonRole::close:
-        break;
-    }
-  }
-  return actions;
-}
-
-void appendMatchHeading(BannerColumn& column, bool won) {
-  append(column, textLine(QStringLiteral("MATCH COMPLETE"), kCaption, QColor::fromRgba(palette::textSecondary)));
-  append(column, textLine(won ? QStringLiteral("You Win!") : QStringLiteral("You Lose"), kTitle, resultColor(won), true));
-}
-
-}  // namespace
 
 MatchOverBanner::MatchOverBanner(MatchOverBannerInputs inputs, QWidget* parent, FrameClock* clock)
     : ResultBanner(parent, clock) {
@@ -558,108 +578,21 @@ BannerColumn MatchOverBanner::columnFor(const MatchOverBannerInputs& inputs) {
   const int us = inputs.viewerSeat & 1;
   const bool won = us == inputs.winningTeam;
   BannerColumn column;
-  appendMatchHeading(column, won);
-  append(column, textLine(QString::number(inputs.roundWins[static_cast<std::size_t>(us)]) + kEnDashSpaced +
-                              QString::number(inputs.roundWins[static_cast<std::size_t>(1 - us)]),
-                          kScore, QColor::fromRgba(palette::textPrimary)));
-  appendMatchButtons(column, resultColor(won), inputs.primaryLabel, static_cast<bool>(inputs.onSecondary));
+  banner::appendMatchHeading(column, won);
+  banner::append(column, banner::text(QString::number(inputs.roundWins[static_cast<std::size_t>(us)]) + kEnDashSpaced +
+                                          QString::number(inputs.roundWins[static_cast<std::size_t>(1 - us)]),
+                                      banner::TextRole::score, QColor::fromRgba(palette::textPrimary)));
+  banner::appendMatchButtons(column, banner::resultColor(won), inputs.primaryLabel,
+                             static_cast<bool>(inputs.onSecondary));
   return column;
 }
 
 void MatchOverBanner::setInputs(MatchOverBannerInputs inputs) {
   inputs_ = std::move(inputs);
   BannerColumn column = columnFor(inputs_);
-  std::vector<BannerAction> actions = matchActions(column, inputs_.onShare, inputs_.onPrimary, inputs_.onSecondary);
+  std::vector<BannerAction> actions =
+      banner::actionsFor(column, inputs_.onShare, {}, inputs_.onPrimary, inputs_.onSecondary);
   setColumn(std::move(column), std::move(actions), inputs_.entrance, inputs_.busy);
-}
-
-// --- six-player --------------------------------------------------------------
-
-YornHandOverBanner::YornHandOverBanner(YornHandOverBannerInputs inputs, QWidget* parent, FrameClock* clock)
-    : ResultBanner(parent, clock) {
-  setInputs(std::move(inputs));
-}
-
-QString YornHandOverBanner::detailLine(const HandOverInfo& info, int viewerSeat) {
-  if (!info.bidderSucceeded) return QStringLiteral("No one bid \u2014 dealers get 1");
-  const int us = viewerSeat & 1;
-  const QString tricks = QString::number(info.tricksWon[static_cast<std::size_t>(us)]) + QStringLiteral("\u2013") +
-                         QString::number(info.tricksWon[static_cast<std::size_t>(1 - us)]);
-  // A hand with a bid carries its bidder and amount; a payload without them
-  // still reads as a sentence rather than "null".
-  const QString bidder = info.bidderLabel.value_or(QString());
-  const QString amount = info.bidAmount ? QString::number(*info.bidAmount) : QString();
-  return bidder + QStringLiteral(" bid ") + amount +
-         (*info.bidderSucceeded ? QStringLiteral(" and made it (") : QStringLiteral(" and fell short (")) + tricks +
-         QStringLiteral(")");
-}
-
-BannerColumn YornHandOverBanner::columnFor(const YornHandOverBannerInputs& inputs) {
-  const bool ours = (inputs.viewerSeat & 1) == inputs.info.awardedTeam;
-  const QColor color = resultColor(ours);
-  BannerColumn column;
-  append(column, textLine(ours ? QStringLiteral("GOOD FOR US") : QStringLiteral("BAD FOR US"), kCaption, color));
-  append(column, textLine(handEffectCopy(ours, inputs.info.awardedLeads, inputs.info.points), kEffect, color, true));
-  append(column, textLine(detailLine(inputs.info, inputs.viewerSeat), kDetail, QColor::fromRgba(palette::textSecondary)));
-  appendShareAndClose(column, static_cast<bool>(inputs.onShare), color);
-  return column;
-}
-
-void YornHandOverBanner::setInputs(YornHandOverBannerInputs inputs) {
-  inputs_ = std::move(inputs);
-  BannerColumn column = columnFor(inputs_);
-  std::vector<BannerAction> actions(column.lines.size());
-  for (std::size_t i = 0; i < column.lines.size(); ++i) {
-    if (column.lines[i].kind != BannerLine::Kind::button) continue;
-    actions[i] = column.lines[i].role == BannerLine::ButtonRole::share ? inputs_.onShare : inputs_.onClose;
-  }
-  setColumn(std::move(column), std::move(actions), inputs_.entrance, inputs_.busy);
-}
-
-YornMatchOverBanner::YornMatchOverBanner(YornMatchOverBannerInputs inputs, QWidget* parent, FrameClock* clock)
-    : ResultBanner(parent, clock) {
-  setInputs(std::move(inputs));
-}
-
-std::optional<QString> YornMatchOverBanner::nameFor(const yorn::MatchState& match, int seat) {
-  for (const PlayerInfo& player : match.players) {
-    if (player.seat == seat) return QString::fromStdString(player.name);
-  }
-  return std::nullopt;
-}
-
-QString YornMatchOverBanner::winnersLine(const yorn::MatchState& match) {
-  if (!match.winner) return {};
-  QStringList names;
-  for (int seat = *match.winner == 1 ? 1 : 0; seat < 6; seat += 2) {
-    if (std::optional<QString> name = nameFor(match, seat)) names << *name;
-  }
-  return names.join(QStringLiteral(", "));
-}
-
-BannerColumn YornMatchOverBanner::columnFor(const YornMatchOverBannerInputs& inputs) {
-  // A finished match always has a winner; one without (only a malformed
-  // payload from outside) is shown as lost rather than read.
-  const bool won = inputs.match.winner.has_value() && *inputs.match.winner == (inputs.viewerSeat & 1);
-  BannerColumn column;
-  appendMatchHeading(column, won);
-  append(column, textLine(won ? QStringLiteral("You reached 50 first") : QStringLiteral("They reached 50 first"),
-                          kReached, QColor::fromRgba(palette::textPrimary)));
-  appendMatchButtons(column, resultColor(won), inputs.primaryLabel, static_cast<bool>(inputs.onSecondary));
-  const QString winners = winnersLine(inputs.match);
-  if (!winners.isEmpty()) {
-    BannerLine line = textLine(winners, kWinners, QColor::fromRgba(palette::textSecondary));
-    line.maxWidth = kWinnersMaxWidth;
-    append(column, std::move(line));
-  }
-  return column;
-}
-
-void YornMatchOverBanner::setInputs(YornMatchOverBannerInputs inputs) {
-  inputs_ = std::move(inputs);
-  BannerColumn column = columnFor(inputs_);
-  std::vector<BannerAction> actions = matchActions(column, inputs_.onShare, inputs_.onPrimary, inputs_.onSecondary);
-  setColumn(std::move(column), std::move(actions), std::nullopt, inputs_.busy);
 }
 
 }  // namespace zolv

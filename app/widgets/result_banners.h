@@ -4,8 +4,9 @@
 //
 // Four-player: RoundOverBanner at the end of each round ("You Won" / "You
 // Lost" with the tricks, or the sweep celebration of a KOT or G-KOT) and
-// MatchOverBanner at the end of the match. Six-player: YornHandOverBanner at
-// the end of each hand and YornMatchOverBanner at the end of the match.
+// MatchOverBanner at the end of the match. The six-player hand and match
+// banners (yorn/widgets/yorn_result_banners) are built from the same column
+// pieces (namespace `banner`) on the same ResultBanner.
 //
 // A banner is a column on the felt wash: lines of text, a score, and its
 // pill buttons. The screens hand in the inputs (and an entrance progress
@@ -30,7 +31,6 @@
 #include <optional>
 #include <vector>
 
-#include "engine/yorn/types.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/sweep_celebration.h"
@@ -130,6 +130,33 @@ struct BannerColumn {
   // The text a line shows (cut with an ellipsis when it has a width).
   static QString shownText(const BannerLine& line);
 };
+
+// The pieces that every banner's column is made of.
+namespace banner {
+enum class TextRole {
+  caption,  // small spaced capitals ("MATCH COMPLETE", "GOOD FOR US")
+  title,    // large with a glow of its colour ("You Won")
+  effect,   // the hand's ledger line, large with a glow
+  score,    // "7 – 4"
+  detail,   // the hand's bid line
+  reached,  // "They reached 50 first"
+  winners,  // small, one line cut with an ellipsis
+};
+// Teal when the viewer's team won, else pink.
+QColor resultColor(bool won);
+BannerLine text(QString text, TextRole role, QColor color);
+// Appends a line with the gap that its kind takes after the line before.
+void append(BannerColumn& column, BannerLine line);
+// The share button (when there is a share action) and the close button.
+void appendShareAndClose(BannerColumn& column, bool hasShare, QColor shareColor);
+// "MATCH COMPLETE" over "You Win!" or "You Lose".
+void appendMatchHeading(BannerColumn& column, bool won);
+// The share button, the primary pill and, with a secondary action, "Back to Home".
+void appendMatchButtons(BannerColumn& column, QColor shareColor, const QString& primaryLabel, bool hasSecondary);
+// The action of each line of `column` by its button's role (none for text).
+std::vector<BannerAction> actionsFor(const BannerColumn& column, const BannerAction& share, const BannerAction& close,
+                                     const BannerAction& primary = {}, const BannerAction& secondary = {});
+}  // namespace banner
 
 // The entrance of a banner at progress v: fully in from 0.14 on.
 namespace entrance {
@@ -252,70 +279,6 @@ class MatchOverBanner : public ResultBanner {
 
  private:
   MatchOverBannerInputs inputs_;
-};
-
-// --- six-player --------------------------------------------------------------
-
-// The result of one six-player hand as the banner shows it.
-struct HandOverInfo {
-  int awardedTeam = 0;
-  int points = 0;
-  std::optional<bool> bidderSucceeded;  // none: nobody bid
-  std::optional<QString> bidderLabel;
-  std::optional<int> bidAmount;
-  std::array<int, 2> tricksWon{};  // by team
-  bool awardedLeads = false;       // the awarded team leads the ledger after the hand
-};
-
-struct YornHandOverBannerInputs {
-  HandOverInfo info;
-  int viewerSeat = 0;
-  std::optional<double> entrance;
-  BannerAction onShare;  // empty: no share button
-  BannerAction onClose;  // the screen's "continue"
-  bool busy = false;
-};
-
-class YornHandOverBanner : public ResultBanner {
-  Q_OBJECT
-
- public:
-  explicit YornHandOverBanner(YornHandOverBannerInputs inputs, QWidget* parent = nullptr,
-                              FrameClock* clock = nullptr);
-  void setInputs(YornHandOverBannerInputs inputs);
-  static BannerColumn columnFor(const YornHandOverBannerInputs& inputs);
-  // "No one bid — dealers get 1", or the bid line with the tricks.
-  static QString detailLine(const HandOverInfo& info, int viewerSeat);
-
- private:
-  YornHandOverBannerInputs inputs_;
-};
-
-struct YornMatchOverBannerInputs {
-  yorn::MatchState match;
-  int viewerSeat = 0;
-  BannerAction onPrimary;
-  BannerAction onSecondary;  // empty: no "Back to Home"
-  BannerAction onShare;
-  bool busy = false;
-  QString primaryLabel;
-};
-
-class YornMatchOverBanner : public ResultBanner {
-  Q_OBJECT
-
- public:
-  explicit YornMatchOverBanner(YornMatchOverBannerInputs inputs, QWidget* parent = nullptr,
-                               FrameClock* clock = nullptr);
-  void setInputs(YornMatchOverBannerInputs inputs);
-  static BannerColumn columnFor(const YornMatchOverBannerInputs& inputs);
-  // The name of the match's player at `seat`: the first with that seat.
-  static std::optional<QString> nameFor(const yorn::MatchState& match, int seat);
-  // The winning team's names, "" when none is found (or no winner is set).
-  static QString winnersLine(const yorn::MatchState& match);
-
- private:
-  YornMatchOverBannerInputs inputs_;
 };
 
 }  // namespace zolv
