@@ -5,6 +5,7 @@
 
 #include <QPainterPath>
 #include <QPen>
+#include <QWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -134,6 +135,15 @@ void paintTrumpPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest&
   if (request.has(QStringLiteral("defer"))) onDefer = [](int) {};
   const SuitSelectOptions options =
       TrumpPrompt::optionsFor([](Suit) {}, onDefer, std::nullopt, allowed, request.value(QStringLiteral("directive")));
+  if (request.has(QStringLiteral("widget"))) {
+    // The live prompt in a window of the area's size, as a screen shows it.
+    QWidget window;
+    window.resize(size.toSize());
+    TrumpPrompt prompt(options.onSuit, options.onDefer, std::nullopt, options.allowedSuits, options.directive,
+                       &window, request.clock);
+    window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    return;
+  }
   const GameLayout metrics = GameLayout::forWindow(QSizeF(1280, 800));
   const SuitPromptLayout lay = SuitSelectPrompt::layout(options, size, metrics.tableCard());
   SuitPromptMoment moment;
@@ -216,9 +226,9 @@ void addTrumpGalleryEntries(std::vector<GalleryEntry>& entries) {
                      {QStringLiteral("progress=P")},
                      QSizeF(240, 120), QMarginsF(0, 0, 0, 0), felt, paintBidOrbEntry});
   entries.push_back({QStringLiteral("trump_prompt"),
-                     QStringLiteral("the hakem's trump prompt (size: the table area)"),
+                     QStringLiteral("the hakem's trump prompt (size: the table area; widget: the live prompt)"),
                      {QStringLiteral("allowed=H:S"), QStringLiteral("directive=TEXT"), QStringLiteral("defer"),
-                      QStringLiteral("pick=S|H|D|C|11|13"), QStringLiteral("progress=P")},
+                      QStringLiteral("pick=S|H|D|C|11|13"), QStringLiteral("progress=P"), QStringLiteral("widget")},
                      QSizeF(640, 520), QMarginsF(0, 0, 0, 0), dark, paintTrumpPromptEntry});
   entries.push_back({QStringLiteral("kavro_prompt"),
                      QStringLiteral("the six-player trump prompt entering from the asker (enter: 0..1)"),

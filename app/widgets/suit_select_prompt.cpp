@@ -491,36 +491,31 @@ QPointF SuitSelectPrompt::badgeTarget(const QRectF& box) const {
 }
 
 void SuitSelectPrompt::pickSuit(Suit suit) {
-  if (isPicked() || reported_ || isEntering() || !options_.isAllowed(suit)) return;
-  const std::optional<QRectF> box = measuringBox();
-  if (!box) {
-    reportSuit(suit);
-    return;
-  }
-  cacheAskerForExit();
-  const std::optional<QPointF> from = centerInOverlay(slotKey(suit));
-  if (!from) {
-    reportSuit(suit);
-    return;
-  }
-  pickedSuit_ = suit;
-  startFlight(*from, badgeTarget(*box));
+  if (options_.isAllowed(suit)) pick(Target{suit, {}});
 }
 
 void SuitSelectPrompt::pickDefer(int position) {
-  if (isPicked() || reported_ || isEntering() || !options_.onDefer || (position != 11 && position != 13)) return;
+  if (options_.onDefer && (position == 11 || position == 13)) pick(Target{{}, position});
+}
+
+// A pick flies from its card or button to the badge; one whose geometry
+// cannot be measured is reported at once.
+void SuitSelectPrompt::pick(const Target& target) {
+  if (isPicked() || reported_ || isEntering()) return;
   const std::optional<QRectF> box = measuringBox();
   if (!box) {
-    reportDefer(position);
+    report(target);
     return;
   }
   cacheAskerForExit();
-  const std::optional<QPointF> from = centerInOverlay(deferKey(position));
+  const std::optional<QPointF> from =
+      centerInOverlay(target.suit ? slotKey(*target.suit) : deferKey(target.defer.value_or(11)));
   if (!from) {
-    reportDefer(position);
+    report(target);
     return;
   }
-  pickedDefer_ = position;
+  pickedSuit_ = target.suit;
+  pickedDefer_ = target.defer;
   startFlight(*from, badgeTarget(*box));
 }
 
@@ -535,26 +530,20 @@ void SuitSelectPrompt::startFlight(QPointF from, QPointF to) {
 }
 
 void SuitSelectPrompt::finishPick() {
-  if (reported_) return;
-  if (pickedSuit_) {
-    reportSuit(*pickedSuit_);
-  } else if (pickedDefer_) {
-    reportDefer(*pickedDefer_);
-  }
+  if (!reported_ && isPicked()) report(Target{pickedSuit_, pickedDefer_});
 }
 
 // Marks the prompt reported before telling its owner, who may remove it from
 // inside the call; nothing of the prompt is touched afterwards.
-void SuitSelectPrompt::reportSuit(Suit suit) {
+void SuitSelectPrompt::report(const Target& target) {
   reported_ = true;
-  const std::function<void(Suit)> onSuit = options_.onSuit;
-  if (onSuit) onSuit(suit);
-}
-
-void SuitSelectPrompt::reportDefer(int position) {
-  reported_ = true;
-  const std::function<void(int)> onDefer = options_.onDefer;
-  if (onDefer) onDefer(position);
+  if (target.suit) {
+    const std::function<void(Suit)> onSuit = options_.onSuit;
+    if (onSuit) onSuit(*target.suit);
+  } else if (target.defer) {
+    const std::function<void(int)> onDefer = options_.onDefer;
+    if (onDefer) onDefer(*target.defer);
+  }
 }
 
 // --- pointer ------------------------------------------------------------------------
@@ -609,6 +598,8 @@ void SuitSelectPrompt::mouseReleaseEvent(QMouseEvent* event) {
   const std::optional<Target> released = targetAt(event->position());
   event->accept();
   if (!released || released->suit != pressed.suit || released->defer != pressed.defer) return;
+  // The pick may report at once (animations off), and the owner may then
+  // remove the prompt: nothing of it is touched after the pick.
   if (pressed.suit) {
     pickSuit(*pressed.suit);
   } else if (pressed.defer) {

@@ -161,9 +161,9 @@ class SuitSelectPrompt : public QWidget {
   std::optional<QRectF> measuringBox() const;
   QPointF badgeTarget(const QRectF& box) const;
   void startFlight(QPointF from, QPointF to);
+  void pick(const Target& target);
   void finishPick();
-  void reportSuit(Suit suit);
-  void reportDefer(int position);
+  void report(const Target& target);
   std::optional<Target> targetAt(QPointF point) const;
   bool acceptsTaps() const;
   void updateCursor(QPointF point);
