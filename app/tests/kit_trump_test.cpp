@@ -156,6 +156,24 @@ TEST(KitSuitBidBadge, InksAndRingTexts) {
   }
 }
 
+TEST(KitSuitBidBadge, TheWidgetLeavesRoomForTheDroppedGlyph) {
+  for (const Suit suit : kAllSuits) {
+    SuitBidBadge badge({suit, {}, {}}, 42);
+    QImage image(badge.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    badge.render(&image);
+    // No ink on the widget's outer rows and columns: nothing is clipped.
+    for (int x = 0; x < image.width(); ++x) {
+      ASSERT_EQ(image.pixelColor(x, 0).alpha(), 0) << static_cast<int>(suit);
+      ASSERT_EQ(image.pixelColor(x, image.height() - 1).alpha(), 0) << static_cast<int>(suit);
+    }
+    for (int y = 0; y < image.height(); ++y) {
+      ASSERT_EQ(image.pixelColor(0, y).alpha(), 0) << static_cast<int>(suit);
+      ASSERT_EQ(image.pixelColor(image.width() - 1, y).alpha(), 0) << static_cast<int>(suit);
+    }
+  }
+}
+
 TEST(KitTrumpFly, SizesAlongTheFlight) {
   const QPointF from(0, 100);
   const QPointF to(200, 0);

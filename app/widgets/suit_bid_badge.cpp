@@ -17,11 +17,15 @@ namespace {
 constexpr QRgb kRedBadgeInk = 0xFFFF3B5C;
 constexpr int kRingTextWeight = 800;
 
+// A glyph scaled by 1.1 and dropped by up to 0.15 of the side reaches 0.2 of
+// the side below the box (and the heart's top 2 % above it).
+QMargins badgeOverflow(double size) { return uniformOverflow(0.22 * size + 1); }
+
 }  // namespace
 
 SuitBidBadge::SuitBidBadge(BadgeContent content, double size, QWidget* parent)
     : TableItem(parent), content_(std::move(content)), size_(size) {
-  setBox(QSizeF(size_, size_), uniformOverflow(0.1 * size_ + 2));
+  setBox(QSizeF(size_, size_), badgeOverflow(size_));
 }
 
 void SuitBidBadge::setContent(const BadgeContent& content) {
@@ -32,7 +36,7 @@ void SuitBidBadge::setContent(const BadgeContent& content) {
 void SuitBidBadge::setBadgeSize(double size) {
   if (size == size_) return;
   size_ = size;
-  setBox(QSizeF(size_, size_), uniformOverflow(0.1 * size_ + 2));
+  setBox(QSizeF(size_, size_), badgeOverflow(size_));
   update();
 }
 
