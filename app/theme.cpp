@@ -15,15 +15,6 @@ QColor withAlpha(const QColor& color, double alpha) {
   return out;
 }
 
-QColor lerpColor(const QColor& a, const QColor& b, double t) {
-  const double u = std::clamp(t, 0.0, 1.0);
-  auto mix = [u](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * u)); };
-  const QRgb p = a.rgba();
-  const QRgb q = b.rgba();
-  return QColor(mix(qRed(p), qRed(q)), mix(qGreen(p), qGreen(q)), mix(qBlue(p), qBlue(q)),
-                mix(qAlpha(p), qAlpha(q)));
-}
-
 QColor teamColor(int team) {
   if (team == 0) return QColor::fromRgba(palette::teamTeal);
   if (team == 1) return QColor::fromRgba(palette::teamPink);

@@ -36,9 +36,6 @@ inline constexpr QRgb alertRed = 0xFFE2574C;
 // `color` with its opacity replaced by `alpha` (clamped to 0..1).
 QColor withAlpha(QRgb color, double alpha);
 QColor withAlpha(const QColor& color, double alpha);
-// Each ARGB channel (straight alpha) moved from `a` towards `b` by `t`
-// (clamped to 0..1), rounded to the nearest value.
-QColor lerpColor(const QColor& a, const QColor& b, double t);
 
 // Team 0 teal, team 1 pink; any other team is a programming fault.
 QColor teamColor(int team);

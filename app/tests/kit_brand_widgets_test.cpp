@@ -16,6 +16,7 @@
 
 #include "theme.h"
 #include "tutorial/tutorial_coach_copy.h"
+#include "widgets/eased_value.h"
 #include "widgets/brand_spade.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/frame_clock.h"
@@ -61,7 +62,7 @@ TEST(KitBrandMotion, LoaderFrames) {
   EXPECT_NEAR(half.t, 0.5, 1e-3);
   EXPECT_NEAR(half.flip, std::numbers::pi, 1e-2);
   EXPECT_NEAR(half.brand, 0.5, 1e-3);
-  const QColor mid = lerpColor(QColor::fromRgba(0xFFF2F0EB), QColor::fromRgba(0xFFE2574C), 0.5);
+  const QColor mid = lerpValue(QColor::fromRgba(0xFFF2F0EB), QColor::fromRgba(0xFFE2574C), 0.5);
   EXPECT_NEAR(half.color.red(), mid.red(), 1);
   EXPECT_NEAR(half.color.green(), mid.green(), 1);
   EXPECT_NEAR(half.color.blue(), mid.blue(), 1);

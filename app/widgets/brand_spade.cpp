@@ -15,6 +15,7 @@
 #include "widgets/animation_controller.h"
 #include "widgets/blur_effects.h"
 #include "widgets/curves.h"
+#include "widgets/eased_value.h"
 #include "widgets/motion_policy.h"
 #include "widgets/paint_layers.h"
 #include "widgets/suit_paths.h"
@@ -213,7 +214,7 @@ MorphFrame frameBetween(int from, int to, double p) {
   f.flip = 2 * std::numbers::pi * p;
   f.brand = keys[static_cast<std::size_t>(from)].brand +
             (keys[static_cast<std::size_t>(to)].brand - keys[static_cast<std::size_t>(from)].brand) * p;
-  f.color = lerpColor(keys[static_cast<std::size_t>(from)].color, keys[static_cast<std::size_t>(to)].color, p);
+  f.color = lerpValue(keys[static_cast<std::size_t>(from)].color, keys[static_cast<std::size_t>(to)].color, p);
   return f;
 }
 

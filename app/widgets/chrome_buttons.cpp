@@ -17,6 +17,7 @@
 #include "theme.h"
 #include "widgets/animation_controller.h"
 #include "widgets/curves.h"
+#include "widgets/eased_value.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/overhang_underlay.h"
 
@@ -32,7 +33,7 @@ constexpr double kPrimarySigma = 16;
 constexpr double kSecondarySigma = 12;
 
 blur::BoxShadow lerpShadow(const blur::BoxShadow& a, const blur::BoxShadow& b, double t) {
-  return blur::BoxShadow{lerpColor(a.color, b.color, t), a.offset + (b.offset - a.offset) * t,
+  return blur::BoxShadow{lerpValue(a.color, b.color, t), a.offset + (b.offset - a.offset) * t,
                          a.blurRadius + (b.blurRadius - a.blurRadius) * t, a.spread + (b.spread - a.spread) * t};
 }
 
@@ -69,7 +70,7 @@ BoxDecoration invertedAt(double radius, const ChromeButtonLook& look) {
   BoxDecoration d = BoxDecoration::lerp(ChromeButtonTokens::invertedDecoration(radius, false, false),
                                         ChromeButtonTokens::invertedDecoration(radius, false, true),
                                         eased(look.pressProgress));
-  d.borderColor = lerpColor(ChromeButtonTokens::invertedDecoration(radius, false, false).borderColor,
+  d.borderColor = lerpValue(ChromeButtonTokens::invertedDecoration(radius, false, false).borderColor,
                             ChromeButtonTokens::invertedDecoration(radius, true, false).borderColor,
                             eased(look.hoverProgress));
   return d;
@@ -131,9 +132,9 @@ void BoxDecoration::paint(QPainter& painter, const QRectF& box) const {
 
 BoxDecoration BoxDecoration::lerp(const BoxDecoration& a, const BoxDecoration& b, double t) {
   BoxDecoration out;
-  out.fillTop = lerpColor(a.fillTop, b.fillTop, t);
-  out.fillBottom = lerpColor(a.fillBottom, b.fillBottom, t);
-  out.borderColor = lerpColor(a.borderColor, b.borderColor, t);
+  out.fillTop = lerpValue(a.fillTop, b.fillTop, t);
+  out.fillBottom = lerpValue(a.fillBottom, b.fillBottom, t);
+  out.borderColor = lerpValue(a.borderColor, b.borderColor, t);
   out.borderWidth = a.borderWidth + (b.borderWidth - a.borderWidth) * t;
   out.radius = a.radius + (b.radius - a.radius) * t;
   const std::size_t n = std::max(a.shadows.size(), b.shadows.size());

@@ -20,8 +20,7 @@ void paintTableBackdropEntry(QPainter& painter, QSizeF size, const GalleryReques
 }
 
 void paintMenuBackdropEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double phase = request.number(QStringLiteral("phase"), MenuBackdrop::kStillPhase);
-  if (phase < 0 || phase > 1) throw GalleryError("phase must lie in [0, 1]");
+  const double phase = request.number(QStringLiteral("phase"), MenuBackdrop::kStillPhase, 0, 1);
   MenuBackdrop::paint(painter, size, phase, request.has(QStringLiteral("watermark")));
 }
 
@@ -35,8 +34,7 @@ void paintSwatchEntry(QPainter& painter, QSizeF size, const GalleryRequest& requ
     return;
   }
   // ms=T: the swatch has just been (un)selected and T ms of the change ran.
-  const double t = request.number(QStringLiteral("ms"), 0);
-  if (t < 0) throw GalleryError("ms must not be negative");
+  const double t = request.number(QStringLiteral("ms"), 0, 0, 600000);
   FrameClock clock(FrameClock::Mode::manual);
   TableBackgroundSwatch swatch(style, !selected, {}, nullptr, &clock);
   swatch.setSelected(selected);

@@ -16,9 +16,8 @@ namespace zolv {
 namespace {
 
 void paintSpadeWidgetEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const int taps = static_cast<int>(request.number(QStringLiteral("taps"), 0));
-  const double ms = request.number(QStringLiteral("ms"), 0);
-  if (taps < 0 || taps > 50 || ms < 0) throw GalleryError("taps must lie in 0..50 and ms must not be negative");
+  const int taps = request.integer(QStringLiteral("taps"), 0, 0, 50);
+  const double ms = request.number(QStringLiteral("ms"), 0, 0, 600000);
   FrameClock clock(FrameClock::Mode::manual);
   const double side = std::min(size.width(), size.height());
   BrandSpade spade(side, 1, request.has(QStringLiteral("breathe")), true, true, true, nullptr, &clock);
@@ -33,15 +32,14 @@ void paintSpadeWidgetEntry(QPainter& painter, QSizeF size, const GalleryRequest&
 }
 
 void paintLoaderEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double cycle = request.number(QStringLiteral("cycle"), 0);
-  if (cycle < 0 || cycle > 1) throw GalleryError("cycle must lie in [0, 1]");
+  const double cycle = request.number(QStringLiteral("cycle"), 0, 0, 1);
   const double shape = std::min(size.width(), size.height()) / BrandSpadeLoader::kBoxFactor;
   BrandSpadeLoader::paint(painter, shape, cycle);
 }
 
 void paintLogoEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const double wordmark = request.number(QStringLiteral("wordmark"), 1);
-  const double spade = request.number(QStringLiteral("spade"), 1);
+  const double wordmark = request.number(QStringLiteral("wordmark"), 1, 0, 2);
+  const double spade = request.number(QStringLiteral("spade"), 1, 0, 2);
   // The logo's box, outlined faintly so its 68-high frame shows.
   painter.save();
   painter.setPen(QPen(withAlpha(0xFFFFFFFF, 0.12), 1, Qt::DashLine));

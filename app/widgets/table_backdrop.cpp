@@ -14,6 +14,7 @@
 
 #include "theme.h"
 #include "widgets/animation_controller.h"
+#include "widgets/eased_value.h"
 #include "widgets/menu_backdrop.h"
 #include "widgets/suit_paths.h"
 
@@ -274,7 +275,7 @@ double TableBackgroundSwatch::selection() const { return border_->value(); }
 double TableBackgroundSwatch::borderWidth() const { return 1.5 + 0.5 * selection(); }
 
 QColor TableBackgroundSwatch::borderColor() const {
-  return lerpColor(QColor::fromRgba(palette::hairline), QColor::fromRgba(palette::accent), selection());
+  return lerpValue(QColor::fromRgba(palette::hairline), QColor::fromRgba(palette::accent), selection());
 }
 
 void TableBackgroundSwatch::paint(QPainter& painter, TableBackgroundStyle style, double side, double selection,
@@ -294,7 +295,7 @@ void TableBackgroundSwatch::paint(QPainter& painter, TableBackgroundStyle style,
   painter.restore();
 
   const double width = 1.5 + 0.5 * selection;
-  const QColor colour = lerpColor(QColor::fromRgba(palette::hairline), QColor::fromRgba(palette::accent), selection);
+  const QColor colour = lerpValue(QColor::fromRgba(palette::hairline), QColor::fromRgba(palette::accent), selection);
   const double half = width / 2;
   QPainterPath edge;
   edge.addRoundedRect(QRectF(half, half, side - width, side - width), kPreviewCorner - half, kPreviewCorner - half);
