@@ -2,6 +2,7 @@
 
 #include <QLabel>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include "theme.h"
 #include "widgets/chrome_buttons.h"
@@ -60,11 +61,36 @@ void paintScaffoldEntry(QPainter& painter, QSizeF size, const GalleryRequest& re
   TableBackgroundPreference preference;
   const bool table = request.value(QStringLiteral("style")).has_value();
   if (table) preference.setStyle(gallery::styleValue(request));
-  auto* body = new QLabel(QStringLiteral("Body"));
-  body->setTextFormat(Qt::PlainText);
-  body->setAlignment(Qt::AlignCenter);
-  body->setFont(fonts::font(22, 700));
-  body->setStyleSheet(QStringLiteral("color: #F2F0EB; background: transparent;"));
+  QWidget* body = nullptr;
+  if (request.has(QStringLiteral("buttons"))) {
+    // The pill widgets as a screen lays them out (glows under them, glass
+    // over the backdrop painted behind them).
+    body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(40, 40, 40, 40);
+    column->setSpacing(18);
+    column->addStretch();
+    column->addWidget(new ChromePrimaryButton([] {}, QStringLiteral("Play offline"), 52, nullptr, &clock));
+    ChromeButtonOptions secondary;
+    secondary.label = QStringLiteral("Join a table");
+    secondary.height = 48;
+    secondary.expand = true;
+    column->addWidget(new ChromeSecondaryButton([] {}, secondary, nullptr, &clock));
+    ChromeButtonOptions inverted = secondary;
+    inverted.label = QStringLiteral("Leave");
+    inverted.inverted = true;
+    inverted.expand = false;
+    column->addWidget(new ChromeSecondaryButton([] {}, inverted, nullptr, &clock), 0, Qt::AlignHCenter);
+    column->addWidget(new ChromeSecondaryButton({}, secondary, nullptr, &clock));
+    column->addStretch();
+  } else {
+    auto* label = new QLabel(QStringLiteral("Body"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setFont(fonts::font(22, 700));
+    label->setStyleSheet(QStringLiteral("color: #F2F0EB; background: transparent;"));
+    body = label;
+  }
   if (request.has(QStringLiteral("shell"))) {
     MainTabShellScope shell;
     auto* scaffold = new ChromeScaffold(body, &preference, table, &shell, &clock);
@@ -88,7 +114,7 @@ void addChromeGalleryEntries(std::vector<GalleryEntry>& entries) {
                      paintChromeButtonEntry});
   entries.push_back({QStringLiteral("scaffold"),
                      QStringLiteral("the page scaffold: menu, table background (style=S) or inside the shell"),
-                     {QStringLiteral("style=S"), QStringLiteral("shell")},
+                     {QStringLiteral("style=S"), QStringLiteral("shell"), QStringLiteral("buttons")},
                      QSizeF(480, 320), QMarginsF(0, 0, 0, 0), QColor::fromRgba(0xFF3A2A55), paintScaffoldEntry});
 }
 
