@@ -274,6 +274,34 @@ TEST(KitResultBanners, TheSixPlayerMatchBannerNamesTheWinners) {
   EXPECT_LT(shown.size(), 200);
 }
 
+TEST(KitResultBanners, ALineIsCutWithAnEllipsisWithoutSplittingACharacter) {
+  const fonts::TextStyle style{12, 600, false, 0, 0};
+  const QString ellipsis = QStringLiteral("\u2026");
+  const QString emoji = QStringLiteral("\U0001F600");
+  const double wide = fonts::measure(QStringLiteral("abcdef"), style).width;
+  struct Case {
+    QString text;
+    double width;
+    QString shown;
+  };
+  const Case cases[] = {
+      {QStringLiteral("abc"), wide, QStringLiteral("abc")},
+      {QStringLiteral("abc") + ellipsis, wide, QStringLiteral("abc") + ellipsis},
+      {QString(40, QLatin1Char('a')), 0, ellipsis},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.toStdString());
+    EXPECT_EQ(fonts::elided(c.text, style, c.width), c.shown);
+  }
+  // A long run of emoji is cut between pairs, never inside one.
+  QString faces;
+  for (int i = 0; i < 30; ++i) faces += emoji;
+  const QString cut = fonts::elided(faces, style, wide);
+  ASSERT_TRUE(cut.endsWith(ellipsis));
+  EXPECT_EQ((cut.size() - 1) % 2, 0);
+  EXPECT_LE(fonts::measure(cut, style).width, wide);
+}
+
 TEST(KitResultBanners, TheEntranceFadesAndGrowsInOverTheFirstFourteenPercent) {
   struct Case {
     double v;

@@ -158,6 +158,23 @@ TextStyle fittedToWidth(const QString& text, TextStyle style, double maxWidth) {
   return style;
 }
 
+QString elided(const QString& text, const TextStyle& style, double maxWidth) {
+  if (measure(text, style).width <= maxWidth) return text;
+  const QString ellipsis = QStringLiteral("\u2026");
+  const QString base = text.endsWith(ellipsis) ? text.chopped(1) : text;
+  // The longest start that fits with the ellipsis, by halving (the width
+  // grows with the length).
+  qsizetype lo = 0;
+  qsizetype hi = base.size();
+  while (lo < hi) {
+    const qsizetype mid = (lo + hi + 1) / 2;
+    if (measure(base.left(mid) + ellipsis, style).width <= maxWidth) lo = mid;
+    else hi = mid - 1;
+  }
+  if (lo > 0 && base.at(lo - 1).isHighSurrogate()) --lo;
+  return base.left(lo) + ellipsis;
+}
+
 void paint(QPainter& painter, const QString& text, const TextStyle& style, QPointF topLeft,
            const QBrush& brush) {
   if (text.isEmpty() || style.size <= 0) return;

@@ -55,6 +55,11 @@ void paintCentred(QPainter& painter, const QString& text, const TextStyle& style
 // `style` shrunk (never grown) so that `text` is at most `maxWidth` wide.
 TextStyle fittedToWidth(const QString& text, TextStyle style, double maxWidth);
 
+// `text` as one line at most `maxWidth` wide: itself when it fits, else its
+// longest start (a trailing "…" of its own dropped first, surrogate pairs
+// kept whole) followed by "…", or "…" alone.
+QString elided(const QString& text, const TextStyle& style, double maxWidth);
+
 // The text's outline at pixel size 100 with its baseline on y = 0 and its
 // advance starting at x = 0, with `letterSpacing100` unit pixels after each
 // character. Made once and cached with the text's advance (so measuring and

@@ -36,7 +36,6 @@ constexpr double kGapButton = 10;
 constexpr double kGapAfterButtons = 14;
 
 const QString kEnDashSpaced = QStringLiteral(" \u2013 ");
-const QString kEllipsis = QStringLiteral("\u2026");
 
 BannerLine textLine(QString text, fonts::TextStyle style, QColor color, bool glow = false) {
   BannerLine line;
@@ -70,21 +69,6 @@ ChromeButtonOptions pill(QString label, double height, double padX, std::optiona
   o.fontSize = fontSize;
   o.fontWeight = weight;
   return o;
-}
-
-QString textCut(const QString& text, const fonts::TextStyle& style, double maxWidth) {
-  if (maxWidth <= 0 || fonts::measure(text, style).width <= maxWidth) return text;
-  // The longest prefix that fits with the ellipsis (by halving).
-  qsizetype lo = 0;
-  qsizetype hi = text.size();
-  while (lo < hi) {
-    const qsizetype mid = (lo + hi + 1) / 2;
-    if (fonts::measure(text.left(mid) + kEllipsis, style).width <= maxWidth) lo = mid;
-    else hi = mid - 1;
-  }
-  // Never split a surrogate pair.
-  if (lo > 0 && text.at(lo - 1).isHighSurrogate()) --lo;
-  return text.left(lo) + kEllipsis;
 }
 
 void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, bool skipButton,
@@ -260,7 +244,9 @@ void ResultDismissButton::paintEvent(QPaintEvent* event) {
 
 // --- the column ------------------------------------------------------------
 
-QString BannerColumn::shownText(const BannerLine& line) { return textCut(line.text, line.style, line.maxWidth); }
+QString BannerColumn::shownText(const BannerLine& line) {
+  return line.maxWidth > 0 ? fonts::elided(line.text, line.style, line.maxWidth) : line.text;
+}
 
 QSizeF BannerColumn::lineSize(const BannerLine& line) {
   switch (line.kind) {

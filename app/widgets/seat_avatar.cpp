@@ -58,18 +58,6 @@ fonts::TextStyle nameStyle(const SeatGeometry& g) {
   return style;
 }
 
-// Cuts `text` (already within the unit rule) with "…" until it fits `width`.
-QString fitted(const QString& text, const fonts::TextStyle& style, double width) {
-  if (fonts::measure(text, style).width <= width) return text;
-  QString base = text.endsWith(kEllipsis) ? text.chopped(1) : text;
-  while (!base.isEmpty()) {
-    base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
-    const QString candidate = base + kEllipsis;
-    if (fonts::measure(candidate, style).width <= width) return candidate;
-  }
-  return kEllipsis;
-}
-
 void paintPortrait(QPainter& painter, const SeatAvatarOptions& options, const SeatGeometry& g) {
   const QRectF outer = g.portrait();
   const SeatBorder border = seatBorder(options);
@@ -298,7 +286,7 @@ void SeatAvatar::paint(QPainter& painter, const SeatAvatarOptions& options, doub
   }
 
   const fonts::TextStyle style = nameStyle(g);
-  const QString line = fitted(seatNameLine(options), style, g.width);
+  const QString line = fonts::elided(seatNameLine(options), style, g.width);
   const fonts::TextBox box = fonts::measure(line, style);
   const QRectF nameRect = g.nameLine();
   fonts::paint(painter, line, style, QPointF(nameRect.center().x() - box.width / 2, nameRect.top()),
