@@ -157,6 +157,58 @@ QSizeF closeSize() {
                 kCloseHeight);
 }
 
+// The headline, title and hint lines of a panel, in the panel's coordinates.
+void paintLines(QPainter& painter, const CutDeckOverlay::PanelLayout& panel, const CutDeckLook& look, double width) {
+  if (look.headline) {
+    paintCentredLines(painter, wrapLines(*look.headline, headlineStyle(), width), headlineStyle(), panel.headline,
+                      palette::textPrimary);
+  }
+  if (look.title) {
+    paintCentredLines(painter, wrapLines(*look.title, titleStyle(), width), titleStyle(), panel.title,
+                      palette::textPrimary);
+    if (!look.directive && look.hint) {
+      paintCentredLines(painter, wrapLines(*look.hint, hintStyle(), width), hintStyle(), panel.hint,
+                        palette::textSecondary);
+    }
+  }
+}
+
+// The lines stay the same through a whole cut while the deck moves under
+// them, so they are drawn once into a picture and copied afterwards, as long
+// as the panel lies on whole device pixels (else they are painted directly).
+void paintLinesCached(QPainter& painter, const CutDeckOverlay::PanelLayout& panel, const CutDeckLook& look,
+                      double width) {
+  const QTransform device = painter.deviceTransform();
+  const QRectF area = panel.panel;
+  const QPointF origin = device.map(area.topLeft());
+  const bool whole = device.type() <= QTransform::TxScale && device.m11() == device.m22() &&
+                     origin == QPointF(std::round(origin.x()), std::round(origin.y()));
+  if (!whole || !(device.m11() > 0)) return paintLines(painter, panel, look, width);
+
+  const double scale = device.m11();
+  const QString key = look.headline.value_or(QString()) + QChar(0x1F) + look.title.value_or(QString()) +
+                      QChar(0x1F) + (look.directive ? QString() : look.hint.value_or(QString())) + QChar(0x1F) +
+                      QString::number(width) + QChar(0x1F) + QString::number(scale) + QChar(0x1F) +
+                      QString::number(area.width()) + QLatin1Char('x') + QString::number(area.height());
+  static QString cachedKey;
+  static QImage cached;
+  if (key != cachedKey) {
+    QImage image(QSize(static_cast<int>(std::ceil(area.width() * scale)),
+                       static_cast<int>(std::ceil(area.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(scale, scale);
+    p.translate(-area.topLeft());
+    paintLines(p, panel, look, width);
+    p.end();
+    cached = image;
+    cachedKey = key;
+  }
+  drawImageAtDevicePixels(painter, origin.toPoint(), cached);
+}
+
 // --- the top face, made once per face height and resolution ---------------
 
 std::uint64_t gFaceRenders = 0;
@@ -638,23 +690,13 @@ void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& lo
   FeltPromptBackdrop::paintAround(painter, panel.panel.size());
   painter.restore();
   const double width = textWidth(size, layout);
-  if (look.headline) {
-    paintCentredLines(painter, wrapLines(*look.headline, headlineStyle(), width), headlineStyle(), panel.headline,
-                      palette::textPrimary);
-  }
-  if (look.title) {
-    paintCentredLines(painter, wrapLines(*look.title, titleStyle(), width), titleStyle(), panel.title,
-                      palette::textPrimary);
-    if (look.directive) {
-      const QSizeF pill = ActionDirective::sizeFor(*look.directive, width);
-      painter.save();
-      painter.translate(panel.hint.center().x() - pill.width() / 2, panel.hint.top());
-      ActionDirective::paint(painter, *look.directive, width);
-      painter.restore();
-    } else if (look.hint) {
-      paintCentredLines(painter, wrapLines(*look.hint, hintStyle(), width), hintStyle(), panel.hint,
-                        palette::textSecondary);
-    }
+  paintLinesCached(painter, panel, look, width);
+  if (look.title && look.directive) {
+    const QSizeF pill = ActionDirective::sizeFor(*look.directive, width);
+    painter.save();
+    painter.translate(panel.hint.center().x() - pill.width() / 2, panel.hint.top());
+    ActionDirective::paint(painter, *look.directive, width);
+    painter.restore();
   }
   painter.save();
   painter.translate(panel.deck.topLeft());
