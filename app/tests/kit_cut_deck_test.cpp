@@ -25,6 +25,7 @@
 #include "widgets/cut_deck.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
+#include "widgets/motion_policy.h"
 
 namespace zolv {
 namespace {
@@ -544,6 +545,26 @@ TEST_F(CutDeckTest, TheDeckBoxCarriesTheTitleAndTheGestureHint) {
   EXPECT_EQ(overlay->deckRect().size(), QSizeF(254, 177.5));  // scale 1 at 1280 x 800
 }
 
+TEST_F(CutDeckTest, WithAnimationsOffTheCutJumpsToTheHoldAndStillWaitsIt) {
+  ScopedAnimationsOff off;
+  make(byHand());
+  drag(0.6 * hit(), 0.25 * hit());
+  EXPECT_EQ(overlay->phase(), CutPhase::settled);
+  EXPECT_FALSE(overlay->upperInFront());
+  clock.advance(499);
+  EXPECT_TRUE(cuts.empty());
+  clock.advance(1);
+  EXPECT_EQ(cuts, std::vector<int>{13});
+}
+
+TEST_F(CutDeckTest, TheWidgetPaintsTheDeckInItsBox) {
+  make(byHand());
+  const QImage image = overlay->grab().toImage();
+  const QPoint band = (overlay->deckRect().topLeft() + QPointF(127, 54 + 18)).toPoint();
+  EXPECT_EQ(image.pixel(band), 0xFFF7F3EAu);
+  EXPECT_EQ(overlay->deckBox()->geometry(), overlay->deckRect().toAlignedRect());
+}
+
 // --- pictures -------------------------------------------------------------------
 
 QImage render(const QStringList& state, QSizeF size = QSizeF(800, 600)) {
@@ -587,6 +608,19 @@ TEST(CutDeckPictures, TheTopFaceIsMadeOnceAndReusedThroughSwapAndFlight) {
   render({QStringLiteral("swap=0.7")});
   for (double t : {0.1, 0.3, 0.5, 0.7}) render({QStringLiteral("handoff=%1").arg(t)});
   EXPECT_EQ(CutPile::faceRenders(), made);
+}
+
+TEST(CutDeckPictures, APacketRepaintsOnlyWhenItsLookChanges) {
+  const CutPile base{20, 54, 1, 0, 1, false};
+  EXPECT_FALSE(base.shouldRepaint(base));
+  CutPile flipped = base;
+  flipped.stripesFromBottom = true;
+  EXPECT_FALSE(flipped.shouldRepaint(base));
+  for (CutPile changed : {CutPile{21, 54, 1, 0, 1, false}, CutPile{20, 0, 1, 0, 1, false},
+                          CutPile{20, 54, 0.5, 0, 1, false}, CutPile{20, 54, 1, 0.1, 1, false},
+                          CutPile{20, 54, 1, 0, 0.9, false}}) {
+    EXPECT_TRUE(changed.shouldRepaint(base));
+  }
 }
 
 TEST(CutDeckPictures, BadValuesAreRefused) {
