@@ -133,7 +133,8 @@ void paintCentredLines(QPainter& painter, const QStringList& lines, const fonts:
 }
 
 double textWidth(QSizeF size, const GameLayout& layout) {
-  return std::max(kCutDeckArtSize.width() * layout.scale, std::min(size.width() - 2 * FeltPromptBackdrop::kPadding.left() - 16, kMaxTextWidth));
+  const double room = size.width() - 2 * FeltPromptBackdrop::kPadding.left() - 16;
+  return std::max(kCutDeckArtSize.width() * layout.scale, std::min(room, kMaxTextWidth));
 }
 
 // The small grey "Close" pill.
@@ -153,8 +154,8 @@ QSizeF closeSize() {
   fonts::TextStyle style;
   style.size = options.fontSize;
   style.weight = options.fontWeight;
-  return QSizeF(std::ceil(fonts::measure(options.label, style).width + options.padding.left() + options.padding.right()),
-                kCloseHeight);
+  const double label = fonts::measure(options.label, style).width;
+  return QSizeF(std::ceil(label + options.padding.left() + options.padding.right()), kCloseHeight);
 }
 
 // The headline, title and hint lines of a panel, in the panel's coordinates.
@@ -646,8 +647,9 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
   const double contentW = std::max(deck.width(), look.headline || look.title ? width : 0.0);
   PanelLayout out;
   const QPointF topLeft(std::round((size.width() - contentW) / 2), std::round((size.height() - contentH) / 2));
-  out.panel = QRectF(topLeft.x() - FeltPromptBackdrop::kPadding.left(), topLeft.y() - FeltPromptBackdrop::kPadding.top(), contentW + 2 * FeltPromptBackdrop::kPadding.left(),
-                     contentH + 2 * FeltPromptBackdrop::kPadding.top());
+  const QMarginsF pad = FeltPromptBackdrop::kPadding;
+  out.panel = QRectF(topLeft.x() - pad.left(), topLeft.y() - pad.top(), contentW + pad.left() + pad.right(),
+                     contentH + pad.top() + pad.bottom());
   double y = topLeft.y();
   auto place = [&](double h, double gap) {
     if (h <= 0) return QRectF();
