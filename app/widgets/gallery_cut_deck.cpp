@@ -12,9 +12,6 @@ namespace zolv {
 
 namespace {
 
-// The overlay lies over the table, so its wash is seen against the felt.
-constexpr QRgb kFelt = 0xFF123D2E;
-
 double unitValue(const GalleryRequest& request, const QString& key, double fallback) {
   return request.number(key, fallback, 0, 1);
 }
@@ -58,6 +55,8 @@ void paintCutDeckEntry(QPainter& painter, QSizeF size, const GalleryRequest& req
   const CutDeckOverlay::PanelLayout panel = CutDeckOverlay::layoutPanel(size, look, layout);
   look.handoffFrom = panel.deck.center();
   look.handoffTo = QPointF(size.width() * 0.18, size.height() * 0.84);
+  // The overlay lies over the table, so its wash is seen against the felt.
+  paintGalleryFelt(painter, size);
   CutDeckOverlay::paint(painter, size, look, layout);
 }
 
@@ -70,7 +69,7 @@ void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries) {
                       QStringLiteral("bump=B"), QStringLiteral("press=P"), QStringLiteral("phase=NAME"),
                       QStringLiteral("handoff=T"), QStringLiteral("waiting=NAME"), QStringLiteral("directive=T"),
                       QStringLiteral("headline=T"), QStringLiteral("noTitle"), QStringLiteral("close")},
-                     QSizeF(800, 600), QMarginsF(0, 0, 0, 0), QColor::fromRgba(kFelt),
+                     QSizeF(800, 600), QMarginsF(0, 0, 0, 0), QColor::fromRgba(palette::appBackground),
                      paintCutDeckEntry});
 }
 
