@@ -610,6 +610,14 @@ TEST(CutDeckPictures, TheTopFaceIsMadeOnceAndReusedThroughSwapAndFlight) {
   EXPECT_EQ(CutPile::faceRenders(), made);
 }
 
+TEST(CutDeckPictures, TheLiveOverlayLooksLikeItsStaticPaint) {
+  for (const char* state : {"close,headline=For the love of the cut,noTitle", "waiting=West", "directive=Your cut"}) {
+    SCOPED_TRACE(state);
+    const QStringList tokens = QString::fromLatin1(state).split(QLatin1Char(','));
+    EXPECT_EQ(render(tokens + QStringList{QStringLiteral("widget")}), render(tokens));
+  }
+}
+
 TEST(CutDeckPictures, APacketRepaintsOnlyWhenItsLookChanges) {
   const CutPile base{20, 54, 1, 0, 1, false};
   EXPECT_FALSE(base.shouldRepaint(base));

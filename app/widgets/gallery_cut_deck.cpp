@@ -2,9 +2,11 @@
 // values (the marker, the swap, the bump, the press, the flight, the texts).
 
 #include <QPainter>
+#include <QWidget>
 
 #include "theme.h"
 #include "widgets/cut_deck.h"
+#include "widgets/frame_clock.h"
 #include "widgets/game_layout.h"
 #include "widgets/kit_gallery_entries.h"
 
@@ -28,10 +30,34 @@ CutPhase phaseValue(const GalleryRequest& request, CutPhase fallback) {
                          .toStdString());
 }
 
+// The widget form at rest, in a window of `size`: the same look drawn by the
+// live overlay and its child widgets (the Close pill).
+void paintLiveOverlay(QPainter& painter, QSizeF size, const GalleryRequest& request,
+                      const std::optional<QString>& waiting) {
+  FrameClock clock(FrameClock::Mode::manual);
+  QWidget window;
+  window.resize(size.toSize());
+  CutDeckOptions options;
+  options.interactive = !waiting;
+  options.cutterName = waiting.value_or(QStringLiteral("You"));
+  options.suppressAutoCut = true;  // a picture never cuts by itself
+  options.showTitle = !request.has(QStringLiteral("noTitle"));
+  options.headline = request.value(QStringLiteral("headline"));
+  options.directive = request.value(QStringLiteral("directive"));
+  if (request.has(QStringLiteral("close"))) options.onClose = [] {};
+  CutDeckOverlay overlay(options, &window, &clock);
+  window.render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+}
+
 void paintCutDeckEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
   request.integer(QStringLiteral("deck"), 52, 0, 1000);  // the look is the same for any deck
   const GameLayout layout = GameLayout::forWindow(size);
   const std::optional<QString> waiting = request.value(QStringLiteral("waiting"));
+  if (request.has(QStringLiteral("widget"))) {
+    paintGalleryFelt(painter, size);
+    paintLiveOverlay(painter, size, request, waiting);
+    return;
+  }
 
   CutDeckLook look;
   look.fraction = unitValue(request, QStringLiteral("fraction"), 0.5);
@@ -68,7 +94,8 @@ void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries) {
                      {QStringLiteral("deck=N"), QStringLiteral("fraction=F"), QStringLiteral("swap=W"),
                       QStringLiteral("bump=B"), QStringLiteral("press=P"), QStringLiteral("phase=NAME"),
                       QStringLiteral("handoff=T"), QStringLiteral("waiting=NAME"), QStringLiteral("directive=T"),
-                      QStringLiteral("headline=T"), QStringLiteral("noTitle"), QStringLiteral("close")},
+                      QStringLiteral("headline=T"), QStringLiteral("noTitle"), QStringLiteral("close"),
+                      QStringLiteral("widget")},
                      QSizeF(800, 600), QMarginsF(0, 0, 0, 0), QColor::fromRgba(palette::appBackground),
                      paintCutDeckEntry});
 }
