@@ -398,5 +398,37 @@ TEST(KitFeedback, RecordersSeeWhatPiecesAskFor) {
   EXPECT_EQ(sounds.played, (std::vector<TableSound>{TableSound::tap, TableSound::kot, TableSound::gKot}));
 }
 
+// A very soft shape is blurred at a fraction of its size; the result still
+// matches the full-size Gaussian to within four levels of 255.
+TEST(KitToolkit, AVerySoftBlurMatchesTheFullSizeGaussian) {
+  for (double sigma : {12.0, 40.0, 67.2}) {
+    SCOPED_TRACE(sigma);
+    const QSize size(640, 480);
+    QPainterPath box;
+    box.addEllipse(QPointF(320, 240), 120, 70);
+    QImage fast(size, QImage::Format_ARGB32_Premultiplied);
+    fast.fill(Qt::transparent);
+    {
+      QPainter p(&fast);
+      blur::fillBlurredPath(p, box, Qt::white, sigma);
+    }
+    QImage sharp(size, QImage::Format_ARGB32_Premultiplied);
+    sharp.fill(Qt::transparent);
+    {
+      QPainter p(&sharp);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      p.fillPath(box, Qt::white);
+    }
+    const QImage reference = blur::blurredImage(sharp, sigma);
+    int worst = 0;
+    for (int y = 0; y < size.height(); y += 3) {
+      for (int x = 0; x < size.width(); x += 3) {
+        worst = std::max(worst, std::abs(qAlpha(fast.pixel(x, y)) - qAlpha(reference.pixel(x, y))));
+      }
+    }
+    EXPECT_LE(worst, 4);
+  }
+}
+
 }  // namespace
 }  // namespace zolv

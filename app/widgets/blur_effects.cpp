@@ -126,18 +126,29 @@ std::pair<int, int> snapToGrid(double v, int steps) {
   return {static_cast<int>(whole), static_cast<int>(n - whole * steps)};
 }
 
+// A Gaussian this wide leaves no detail finer than a few pixels, so a
+// softer shape is blurred at a fraction of its size (the blur stays at least
+// this many small pixels wide) and the smooth result scaled up: a felt wash of
+// sigma 67 costs a millisecond instead of a few hundred.
+constexpr double kSmallSigma = 8;
+
 // Coverage of `local` blurred by `sigma` (device pixels), as an Alpha8 mask.
 QImage computeMask(const QPainterPath& local, QSize size, double sigma, BlurStyle style) {
   ++computations;
-  QImage coverage(size, QImage::Format_Alpha8);
-  coverage.fill(0);
-  {
+  const int down = std::max(1, static_cast<int>(std::floor(sigma / kSmallSigma)));
+  auto coverageAt = [&local](QSize s, double k) {
+    QImage coverage(s, QImage::Format_Alpha8);
+    coverage.fill(0);
     QPainter p(&coverage);
     p.setRenderHint(QPainter::Antialiasing, true);
+    p.scale(1 / k, 1 / k);
     p.fillPath(local, QColor(0, 0, 0, 255));
-  }
-  const int w = size.width();
-  const int h = size.height();
+    return coverage;
+  };
+  const QSize small(std::max(1, (size.width() + down - 1) / down), std::max(1, (size.height() + down - 1) / down));
+  const QImage coverage = coverageAt(small, down);
+  const int w = small.width();
+  const int h = small.height();
   std::vector<float> data(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
   for (int y = 0; y < h; ++y) {
     const uchar* row = coverage.constScanLine(y);
@@ -145,17 +156,26 @@ QImage computeMask(const QPainterPath& local, QSize size, double sigma, BlurStyl
       data[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] = row[x] / 255.0f;
     }
   }
-  const std::vector<float> kernel = gaussianKernel(sigma);
+  const std::vector<float> kernel = gaussianKernel(sigma / down);
   convolve(data, w, h, 1, kernel, true);
   convolve(data, w, h, 1, kernel, false);
-  QImage mask(size, QImage::Format_Alpha8);
+  QImage blurred(small, QImage::Format_Alpha8);
   for (int y = 0; y < h; ++y) {
-    uchar* out = mask.scanLine(y);
-    const uchar* cov = coverage.constScanLine(y);
+    uchar* out = blurred.scanLine(y);
     for (int x = 0; x < w; ++x) {
-      float a = data[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-      if (style == BlurStyle::outer) a *= 1.0f - cov[x] / 255.0f;
+      const float a = data[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
       out[x] = static_cast<uchar>(std::clamp(std::lround(a * 255.0f), 0L, 255L));
+    }
+  }
+  QImage mask = down == 1 ? blurred : blurred.scaled(small * down, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                          .copy(QRect(QPoint(0, 0), size))
+                                          .convertToFormat(QImage::Format_Alpha8);
+  if (style == BlurStyle::outer) {
+    const QImage full = down == 1 ? coverage : coverageAt(size, 1);
+    for (int y = 0; y < size.height(); ++y) {
+      uchar* out = mask.scanLine(y);
+      const uchar* cov = full.constScanLine(y);
+      for (int x = 0; x < size.width(); ++x) out[x] = static_cast<uchar>((out[x] * (255 - cov[x]) + 127) / 255);
     }
   }
   return mask;
