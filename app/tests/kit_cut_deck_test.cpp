@@ -535,6 +535,15 @@ TEST_F(CutDeckTest, RemovingTheOverlayPartWayCallsNothing) {
   }
 }
 
+TEST_F(CutDeckTest, ACoveredOverlayStillReports) {
+  make(byHand());
+  drag(0.6 * hit(), 0.25 * hit());
+  clock.advance(340);
+  window_.hide();  // another page over the table: the overlay stays
+  clock.advance(500);
+  EXPECT_EQ(cuts, std::vector<int>{13});  // nothing to measure: no flight
+}
+
 TEST_F(CutDeckTest, TheDeckBoxCarriesTheTitleAndTheGestureHint) {
   make(byHand());
   EXPECT_EQ(overlay->deckBox()->accessibleName(), QStringLiteral("Cut the deck"));

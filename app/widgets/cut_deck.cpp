@@ -1014,9 +1014,10 @@ void CutDeckOverlay::resizeEvent(QResizeEvent* event) {
 
 void CutDeckOverlay::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
-  // Hidden by its owner (not by the window system): the overlay has left the
-  // screen and reports nothing more.
-  if (!event->spontaneous()) leaveScreen();
+  // Hidden itself by its owner: the overlay has left the screen and reports
+  // nothing more. A hidden window or ancestor (another page over the table)
+  // only covers it, as the window system's own hiding does.
+  if (!event->spontaneous() && isHidden()) leaveScreen();
 }
 
 bool CutDeckOverlay::eventFilter(QObject* watched, QEvent* event) {
