@@ -233,6 +233,9 @@ struct RoundOverBannerInputs {
   bool busy = false;
 };
 
+// A sweep (kot or gKot) shows the celebration in place of the column. Its
+// burst flies up to 800 px from the centre and falls under gravity, so give
+// a round banner the whole table area, not just its column's size.
 class RoundOverBanner : public ResultBanner {
   Q_OBJECT
 
