@@ -411,6 +411,23 @@ TEST(SeatPictures, HaloAndAmount) {
 
 // --- the seat widget over time ----------------------------------------------------
 
+// Renders `widget` frame by frame (16 ms) through two pulse cycles of
+// `cycleMs` and returns the blurs that the second cycle computed.
+std::uint64_t blursInSecondCycle(QWidget& widget, FrameClock& frames, double cycleMs) {
+  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+  auto cycle = [&] {
+    for (double t = 0; t < cycleMs; t += 16) {
+      frames.advance(16);
+      image.fill(Qt::transparent);
+      widget.render(&image);
+    }
+  };
+  cycle();
+  const std::uint64_t afterOne = blur::blurComputations();
+  cycle();
+  return blur::blurComputations() - afterOne;
+}
+
 struct SeatClock {
   FrameClock frames{FrameClock::Mode::manual};
   std::int64_t now = 1'000'000;
@@ -555,18 +572,7 @@ TEST(SeatWidget, AGlowingCycleBlursOnlyOnce) {
   o.image = avatarAssetImage("assets/avatars/defaults/fox.png", 53);
   SeatAvatar seatWidget(o, nullptr, clock.epoch(), &clock.frames);
   seatWidget.setAvatarScale(1);
-  QImage image(seatWidget.size(), QImage::Format_ARGB32_Premultiplied);
-  auto frameCycle = [&] {
-    for (int i = 0; i < 1800 / 16; ++i) {
-      clock.frames.advance(16);
-      image.fill(Qt::transparent);
-      seatWidget.render(&image);
-    }
-  };
-  frameCycle();
-  const auto afterOne = blur::blurComputations();
-  frameCycle();
-  EXPECT_EQ(blur::blurComputations(), afterOne);
+  EXPECT_EQ(blursInSecondCycle(seatWidget, clock.frames, 1800), 0u);
 }
 
 // --- directive pill and pulse ring -------------------------------------------------
@@ -609,18 +615,7 @@ TEST(PulseRing, GlowsMoreAtTheTopAndCachesItsSteps) {
   EXPECT_EQ(widget.pulse(), nullptr);
   widget.show();
   ASSERT_NE(widget.pulse(), nullptr);
-  QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
-  auto cycle = [&] {
-    for (int i = 0; i < 2400 / 16; ++i) {
-      frames.advance(16);
-      image.fill(Qt::transparent);
-      widget.render(&image);
-    }
-  };
-  cycle();
-  const auto afterOne = blur::blurComputations();
-  cycle();
-  EXPECT_EQ(blur::blurComputations(), afterOne);
+  EXPECT_EQ(blursInSecondCycle(widget, frames, 2400), 0u);
 }
 
 }  // namespace
