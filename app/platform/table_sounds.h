@@ -1,8 +1,8 @@
 #pragma once
 
-// The three sounds that table pieces play themselves, behind a small
-// interface: the tap of a skipped cut, and the slams of a kot and a g-kot
-// sweep. (The hand's card sounds are played by the game screens.)
+// The sounds that table pieces play themselves, behind a small interface:
+// the tap of a skipped cut, the slams of a kot and a g-kot sweep, and the
+// hand's "taking" (a card selected) and "playing" (a card played).
 //
 // Until the app installs its sound-effect player, playing does nothing. Tests
 // install a RecordingTableSounds and read what was played.
@@ -13,7 +13,7 @@
 
 namespace zolv {
 
-enum class TableSound { tap, kot, gKot };
+enum class TableSound { tap, kot, gKot, taking, playing };
 
 class TableSoundPlayer {
  public:
