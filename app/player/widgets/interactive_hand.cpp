@@ -93,8 +93,8 @@ class InteractiveHand::DragLayer : public QWidget {
 
 // ---------------------------------------------------------------------------
 
-InteractiveHand::InteractiveHand(QWidget* parent)
-    : QWidget(parent), disabledAnim_(std::make_unique<AnimationController>(kDisabledMs, nullptr)) {
+InteractiveHand::InteractiveHand(QWidget* parent, FrameClock* clock)
+    : QWidget(parent), disabledAnim_(std::make_unique<AnimationController>(kDisabledMs, nullptr, clock)), clock_(clock) {
   setAttribute(Qt::WA_NoSystemBackground, true);
   setAttribute(Qt::WA_Hover, true);
   // Disabled until the screen says otherwise: the look starts settled.
@@ -222,7 +222,7 @@ void InteractiveHand::syncMotions() {
       CardMotion motion;
       motion.from = target;
       motion.to = target;
-      motion.anim = std::make_unique<AnimationController>(kMoveMs, nullptr);
+      motion.anim = std::make_unique<AnimationController>(kMoveMs, nullptr, clock_);
       motion.anim->setValue(1);
       connect(motion.anim.get(), &AnimationController::valueChanged, this, [this] {
         update();
@@ -451,9 +451,10 @@ void InteractiveHand::onMove(QPointF position, double timeMs) {
   }
 }
 
-void InteractiveHand::onUp(QPointF position, double timeMs) {
+void InteractiveHand::onUp(QPointF position) {
   if (!tracking_) return;
-  if (tracker_) tracker_->add(timeMs, position);
+  // The release adds no sample: it repeats the last move's position and would
+  // only slow a flick down.
   const QPointF delta = position - downPosition_;
   const QPointF velocity = tracker_ ? tracker_->velocity() : QPointF();
   std::optional<Card> card;
@@ -509,7 +510,7 @@ void InteractiveHand::mouseMoveEvent(QMouseEvent* event) {
 
 void InteractiveHand::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
-  onUp(event->position(), static_cast<double>(event->timestamp()));
+  onUp(event->position());
   event->accept();
 }
 

@@ -34,6 +34,7 @@ namespace zolv {
 
 class AnimationController;
 class ActionDirective;
+class FrameClock;
 
 // What the screen tells the hand on every rebuild.
 struct InteractiveHandInputs {
@@ -81,7 +82,8 @@ class InteractiveHand : public QWidget {
   static constexpr double kDisabledSink = 14;  // x scale
   static constexpr double kDragTipGap = 64;    // x scale
 
-  explicit InteractiveHand(QWidget* parent = nullptr);
+  // `clock` drives the hand's motions (the shared frame clock by default).
+  explicit InteractiveHand(QWidget* parent = nullptr, FrameClock* clock = nullptr);
   ~InteractiveHand() override;
 
   void setInputs(InteractiveHandInputs inputs);
@@ -140,7 +142,7 @@ class InteractiveHand : public QWidget {
   void resetGesture();
   void onDown(QPointF position, double timeMs);
   void onMove(QPointF position, double timeMs);
-  void onUp(QPointF position, double timeMs);
+  void onUp(QPointF position);
   int hitIndex(double x) const;
   bool isLegal(const Card& card) const;
   bool canPress(const Card& card) const;
@@ -176,6 +178,7 @@ class InteractiveHand : public QWidget {
   std::unique_ptr<AnimationController> disabledAnim_;
   ActionDirective* directive_ = nullptr;
   QPointer<DragLayer> dragLayer_;
+  FrameClock* clock_ = nullptr;
 };
 
 }  // namespace zolv
