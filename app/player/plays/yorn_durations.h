@@ -40,6 +40,14 @@ struct YornPresentationBeats : TableDurations {
   // A bid chip placed by the local player / by another seat.
   static constexpr int kOwnBidMs = 780;
   static constexpr int kOtherBidMs = 1200;
+  // The parts of a bid beat: another seat's amount flying to its mark, the
+  // orb flying to the badge, the stacks changing to their new caps. The own
+  // bid has no lead-in (its panel already flew the amount).
+  static constexpr int kBidLeadInMs = 420;
+  static constexpr int kBidOrbMs = 360;
+  static constexpr int kBidCapChangeMs = 420;
+  static_assert(kOwnBidMs == kBidOrbMs + kBidCapChangeMs);
+  static_assert(kOtherBidMs == kBidLeadInMs + kBidOrbMs + kBidCapChangeMs);
   // A pass shown at a seat.
   static constexpr int kPassMs = 630;
   // The bidder asked to name the kavro.
