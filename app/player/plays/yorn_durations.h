@@ -48,6 +48,18 @@ struct YornPresentationBeats : TableDurations {
   static constexpr int kBidCapChangeMs = 420;
   static_assert(kOwnBidMs == kBidOrbMs + kBidCapChangeMs);
   static_assert(kOtherBidMs == kBidLeadInMs + kBidOrbMs + kBidCapChangeMs);
+  // Inside a card beat the card flies this long, then rests in its slot.
+  static constexpr int kCardFlightMs = 400;
+  // Inside a trick sweep: the cards rest, fly to the winner, then the score
+  // packet flies to the winner's stack.
+  static constexpr int kSweepRestMs = 800;
+  static constexpr int kSweepFlyMs = 420;
+  static constexpr int kSweepPacketStartMs = 1220;
+  static constexpr int kSweepPacketMs = 480;
+  // The deal burst at the end of a cut or deal beat: one packet per seat,
+  // leaving this far apart and flying this long.
+  static constexpr int kDealPacketGapMs = 130;
+  static constexpr int kDealPacketFlightMs = 380;
   // A pass shown at a seat.
   static constexpr int kPassMs = 630;
   // The bidder asked to name the kavro.
