@@ -1,5 +1,7 @@
 #include "platform/key_value_store.h"
 
+#include "platform/ready_future.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QSettings>
@@ -151,8 +153,14 @@ std::vector<std::string> MissingKeyValueStore::keys() { throw KeyValueServiceMis
 
 // --- the app-wide store ---
 
+QString appDataFolder() {
+  const QString chosen = qEnvironmentVariable("ZOLV_DATA_DIR");
+  if (!chosen.isEmpty()) return chosen;
+  return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
 QString defaultKeyValueStorePath() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  const QString folder = appDataFolder();
   if (folder.isEmpty()) {
     return {};
   }
@@ -179,5 +187,15 @@ KeyValueStore& defaultStore() {
 KeyValueStore& keyValueStore() { return installed != nullptr ? *installed : defaultStore(); }
 
 KeyValueStore* setKeyValueStore(KeyValueStore* store) { return std::exchange(installed, store); }
+
+QFuture<void> withPreferenceStore(const std::function<void(KeyValueStore&)>& work) {
+  return runNow([&] {
+    try {
+      work(keyValueStore());
+    } catch (const KeyValueServiceMissing&) {
+      // Without a store the value lives in memory only.
+    }
+  });
+}
 
 }  // namespace zolv

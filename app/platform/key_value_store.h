@@ -13,9 +13,11 @@
 // it), `KeyValueStoreError` for a store that is there but failed, and
 // `KeyValueTypeError` for a stored text that is not of the asked kind.
 
+#include <QFuture>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -124,8 +126,11 @@ class MissingKeyValueStore final : public KeyValueStore {
   std::vector<std::string> keys() override;
 };
 
-// The INI file of the real store: "preferences.ini" in the user's
-// application-data folder; empty when the platform has no such folder.
+// The user's application-data folder; ZOLV_DATA_DIR, when set, replaces it
+// (separate profiles, tests). Empty when the platform has none.
+QString appDataFolder();
+
+// The INI file of the real store: "preferences.ini" in `appDataFolder()`; empty when the platform has no such folder.
 QString defaultKeyValueStorePath();
 
 // The app-wide store. Until one is installed, the first call opens the real
@@ -135,6 +140,11 @@ KeyValueStore& keyValueStore();
 // Installs `store` (not owned; nullptr goes back to the default) and returns
 // the one installed before.
 KeyValueStore* setKeyValueStore(KeyValueStore* store);
+
+// Runs `work` on the app-wide store at once. A missing storage service is
+// swallowed (the future finishes normally); any other failure is the
+// returned future's. This is how preferences persist their values.
+QFuture<void> withPreferenceStore(const std::function<void(KeyValueStore&)>& work);
 
 // Installs a store for a scope and puts the previous one back.
 using ScopedKeyValueStore = ScopedService<KeyValueStore, &setKeyValueStore>;

@@ -24,4 +24,10 @@ void playKotSound() { tableSounds().play(TableSound::kot); }
 
 void playGKotSound() { tableSounds().play(TableSound::gKot); }
 
+void playTapSound() { tableSounds().play(TableSound::tap); }
+
+void playTakingSound() { tableSounds().play(TableSound::taking); }
+
+void playPlayingSound() { tableSounds().play(TableSound::playing); }
+
 }  // namespace zolv

@@ -35,11 +35,14 @@ class RecordingTableSounds final : public TableSoundPlayer {
   std::vector<TableSound> played;
 };
 
-// The slams of a sweep, each started on the installed player and not waited
+// Each starts its sound on the installed player and does not wait
 // for (muting and playback failures are the player's). The sounds themselves
-// are assets/audio/sfx/kot.wav and g-kot.wav, made by app/tools/sound_gen.
+// are assets/audio/sfx/<name>.wav, made by app/tools/sound_gen.
 void playKotSound();
 void playGKotSound();
+void playTapSound();
+void playTakingSound();
+void playPlayingSound();
 
 // Installs a player for a scope and puts the previous one back.
 using ScopedTableSounds = ScopedService<TableSoundPlayer, &setTableSounds>;

@@ -1,5 +1,5 @@
-// The committed sound effects of the sweep are playable WAV files: 16-bit
-// PCM, short, and not silent.
+// The committed sounds (the table's effects and the stickers') are playable
+// WAV files: 16-bit PCM, short, and not silent.
 
 #include <gtest/gtest.h>
 
@@ -20,9 +20,11 @@ std::uint32_t le(const QByteArray& bytes, int at, int width) {
 }
 
 TEST(KitSoundAssets, TheSweepSoundsArePlayablePcm) {
-  for (const char* name : {"kot.wav", "g-kot.wav"}) {
+  for (const char* name : {"sfx/kot.wav", "sfx/g-kot.wav", "sfx/tap.wav", "sfx/taking.wav", "sfx/playing.wav",
+                           "stickers/kot.wav", "stickers/g-kot.wav", "stickers/haath-bandh.wav",
+                           "stickers/cutcutcut.wav"}) {
     SCOPED_TRACE(name);
-    QFile file(QStringLiteral(ZOLV_SOURCE_DIR "/assets/audio/sfx/") + QString::fromLatin1(name));
+    QFile file(QStringLiteral(ZOLV_SOURCE_DIR "/assets/audio/") + QString::fromLatin1(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_GT(bytes.size(), 44);

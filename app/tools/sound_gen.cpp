@@ -1,4 +1,5 @@
-// sound_gen --out DIR     writes the table's sound effects into DIR
+// sound_gen --out DIR     writes the sounds into DIR (assets/audio): the table's
+//                         effects in sfx/, the stickers' sounds in stickers/
 // sound_gen --check DIR   exits 1 when a file in DIR differs from what it makes
 //
 // The sound effects are synthesised here rather than recorded, so that the
@@ -11,6 +12,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #include <algorithm>
@@ -115,7 +117,7 @@ QByteArray wav(const std::vector<double>& samples) {
 
 // The slam of a clean sweep: a low body blow that drops in pitch, with a
 // bright metallic ring over it (inharmonic partials, like struck plate).
-const Effect kKot{"kot.wav",
+const Effect kKot{"sfx/kot.wav",
                   0.9,
                   {{150, 48, 0.16, 1.0, 0.16},
                    {95, 60, 0.10, 0.6, 0.09},
@@ -128,7 +130,7 @@ const Effect kKot{"kot.wav",
 
 // The slam against the hakem: deeper and longer, a second blow 90 ms after
 // the first and a wider, lower ring with a rising shimmer on top.
-const Effect kGKot{"g-kot.wav",
+const Effect kGKot{"sfx/g-kot.wav",
                    1.3,
                    {{120, 38, 0.22, 1.0, 0.22},
                     {80, 44, 0.14, 0.7, 0.12},
@@ -139,6 +141,43 @@ const Effect kGKot{"g-kot.wav",
                     {1880, 2640, 0.7, 0.07, 0.30, 0.05}},
                    1.0,
                    0.05};
+
+// The skip of a cut: a short dry wooden tick.
+const Effect kTap{"sfx/tap.wav", 0.16, {{1800, 1500, 0.02, 0.5, 0.012}, {900, 820, 0.03, 0.4, 0.02}}, 0.7, 0.006};
+
+// A card lifted from the hand: a soft papery swish with a faint rise.
+const Effect kTaking{"sfx/taking.wav", 0.22, {{520, 760, 0.12, 0.25, 0.05}}, 1.0, 0.04};
+
+// A card put down on the felt: a muted slap with a low body.
+const Effect kPlaying{"sfx/playing.wav", 0.3, {{210, 120, 0.06, 0.8, 0.05}, {1300, 1200, 0.05, 0.2, 0.015}}, 1.0, 0.02};
+
+// The stickers' sounds: short bright motifs, one note after another.
+const Effect kStickerKot{"stickers/kot.wav",
+                         0.8,
+                         {{523, 523, 0.1, 0.8, 0.12}, {659, 659, 0.1, 0.8, 0.12, 0.12}, {784, 784, 0.1, 1.0, 0.25, 0.24}},
+                         0.2,
+                         0.02};
+const Effect kStickerGKot{"stickers/g-kot.wav",
+                          1.1,
+                          {{392, 392, 0.1, 0.8, 0.12},
+                           {523, 523, 0.1, 0.8, 0.12, 0.12},
+                           {659, 659, 0.1, 0.8, 0.12, 0.24},
+                           {1046, 1046, 0.1, 1.0, 0.3, 0.36}},
+                          0.2,
+                          0.02};
+const Effect kStickerHaathBandh{"stickers/haath-bandh.wav",
+                                0.7,
+                                {{330, 247, 0.3, 1.0, 0.18}, {165, 123, 0.3, 0.6, 0.2, 0.18}},
+                                0.5,
+                                0.03};
+const Effect kStickerCutCutCut{"stickers/cutcutcut.wav",
+                               0.6,
+                               {{2200, 1800, 0.02, 0.6, 0.02},
+                                {2200, 1800, 0.02, 0.6, 0.02, 0.15},
+                                {2200, 1800, 0.02, 0.6, 0.02, 0.30},
+                                {700, 650, 0.05, 0.3, 0.05, 0.30}},
+                               0.6,
+                               0.01};
 
 int usage() {
   std::fprintf(stderr, "usage: sound_gen --out DIR | --check DIR\n");
@@ -153,11 +192,12 @@ int main(int argc, char** argv) {
   const QDir dir(QString::fromLocal8Bit(argv[2]));
   if (mode != QLatin1String("--out") && mode != QLatin1String("--check")) return usage();
   int differing = 0;
-  for (const Effect* effect : {&kKot, &kGKot}) {
+  for (const Effect* effect :
+       {&kKot, &kGKot, &kTap, &kTaking, &kPlaying, &kStickerKot, &kStickerGKot, &kStickerHaathBandh, &kStickerCutCutCut}) {
     const QByteArray bytes = wav(synthesise(*effect));
     QFile file(dir.filePath(QString::fromLatin1(effect->file)));
     if (mode == QLatin1String("--out")) {
-      if (!QDir().mkpath(dir.absolutePath()) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+      if (!QDir().mkpath(QFileInfo(file.fileName()).absolutePath()) || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
         std::fprintf(stderr, "sound_gen: cannot write %s\n", qPrintable(file.fileName()));
         return 1;
       }

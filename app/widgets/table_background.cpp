@@ -1,5 +1,8 @@
 #include "widgets/table_background.h"
 
+#include "platform/analytics.h"
+#include "platform/key_value_store.h"
+
 namespace zolv {
 
 QString tableBackgroundStyleName(TableBackgroundStyle style) {
@@ -21,10 +24,25 @@ std::optional<TableBackgroundStyle> tableBackgroundStyleFromName(const QString& 
 
 TableBackgroundPreference::TableBackgroundPreference(QObject* parent) : QObject(parent) {}
 
-void TableBackgroundPreference::setStyle(TableBackgroundStyle style) {
-  if (style == style_) return;
+QFuture<void> TableBackgroundPreference::load() {
+  return withPreferenceStore([this](KeyValueStore& store) {
+    const auto stored = store.getString(kTableBackgroundKey);
+    if (!stored) return;
+    const auto style = tableBackgroundStyleFromName(QString::fromStdString(*stored));
+    if (!style) return;
+    style_ = *style;
+    Q_EMIT changed();
+  });
+}
+
+QFuture<void> TableBackgroundPreference::setStyle(TableBackgroundStyle style) {
+  const bool different = style != style_;
   style_ = style;
   Q_EMIT changed();
+  if (different) track(QStringLiteral("background_changed"), {{QStringLiteral("background_id"), tableBackgroundStyleName(style)}});
+  return withPreferenceStore([style](KeyValueStore& store) {
+    store.setString(kTableBackgroundKey, tableBackgroundStyleName(style).toStdString());
+  });
 }
 
 }  // namespace zolv

@@ -2,10 +2,11 @@
 
 // The player's choice of table background and the app-wide holder of it.
 //
-// The kit reads the current style and listens for changes; loading it from
-// storage and offering it in the settings belong to the shell, which fills
-// the same holder.
+// The kit reads the current style and listens for changes; the shell creates
+// the one holder at start-up, loads it from the preference store and offers it
+// in the settings.
 
+#include <QFuture>
 #include <QObject>
 #include <QString>
 
@@ -22,7 +23,10 @@ inline constexpr TableBackgroundStyle kAllTableBackgroundStyles[] = {
 
 // "black", "greenFelt", "redFelt", "engravedSuits".
 QString tableBackgroundStyleName(TableBackgroundStyle style);
+// The style whose name is exactly `name` (case-sensitive), else none.
 std::optional<TableBackgroundStyle> tableBackgroundStyleFromName(const QString& name);
+
+inline constexpr const char* kTableBackgroundKey = "kavro:tableBackground";
 
 class TableBackgroundPreference : public QObject {
   Q_OBJECT
@@ -32,8 +36,11 @@ class TableBackgroundPreference : public QObject {
 
   // Black until loaded or set.
   TableBackgroundStyle style() const { return style_; }
-  // Emits `changed()` after a change (not when the style stays the same).
-  void setStyle(TableBackgroundStyle style);
+  // Takes a stored style name that names a style; anything else changes nothing.
+  QFuture<void> load();
+  // Emits `changed()` at once, also for the current style (a repeated choice
+  // is still stored); a different style is announced as "background_changed".
+  QFuture<void> setStyle(TableBackgroundStyle style);
 
  Q_SIGNALS:
   void changed();

@@ -1,0 +1,42 @@
+#pragma once
+
+// The table's sound effects, installed at start-up as the app's
+// TableSoundPlayer. Each effect's clip is loaded on its first play and kept
+// for the run; every play is silent while sound effects are muted. A clip
+// that fails to load leaves its effect silent for the rest of the run, with
+// no message.
+
+#include <map>
+#include <memory>
+#include <set>
+
+#include "platform/audio_clip.h"
+#include "platform/table_sounds.h"
+
+namespace zolv {
+
+// "audio/sfx/taking.wav", ..., "audio/sfx/g-kot.wav".
+QString tableSoundAsset(TableSound sound);
+
+class SfxAudio final : public TableSoundPlayer {
+ public:
+  explicit SfxAudio(AudioClipLoader& loader) : loader_(loader) {}
+  void play(TableSound sound) override;
+
+ private:
+  AudioClip* clipFor(TableSound sound);
+
+  AudioClipLoader& loader_;
+  std::map<TableSound, std::unique_ptr<AudioClip>> clips_;
+  std::set<TableSound> failed_;
+};
+
+// The real clips: QSoundEffect over the sounds compiled into the app as Qt
+// resources (":/assets/<asset>").
+class SoundEffectClips final : public AudioClipLoader {
+ public:
+  SoundEffectClips();
+  std::unique_ptr<AudioClip> load(const QString& asset) override;
+};
+
+}  // namespace zolv

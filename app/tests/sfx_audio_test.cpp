@@ -1,0 +1,90 @@
+// The table's sound effects over fake clips, and the real clips' assets.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QSoundEffect>
+#include <QTimer>
+#include <QUrl>
+
+#include "platform/key_value_store.h"
+#include "sfx_audio.h"
+#include "widgets/preferences.h"
+
+namespace zolv {
+namespace {
+
+class SfxAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override { setAppSoundPreference(&sound); }
+  void TearDown() override { setAppSoundPreference(nullptr); }
+
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore useStore{&store};
+  SoundPreference sound;
+  FakeAudioClips clips;
+  SfxAudio sfx{clips};
+  ScopedTableSounds installed{&sfx};
+};
+
+TEST_F(SfxAudioTest, MutedPlaysLoadNothingAndUnmutingPlaysTheNext) {
+  sound.setMuted(true);
+  playTakingSound();
+  playPlayingSound();
+  playTapSound();
+  playKotSound();
+  playGKotSound();
+  EXPECT_TRUE(clips.loads.empty());
+  EXPECT_TRUE(clips.plays.empty());
+  sound.setMuted(false);
+  playTapSound();
+  EXPECT_EQ(clips.loads, (std::map<QString, int>{{"audio/sfx/tap.wav", 1}}));
+  EXPECT_EQ(clips.plays, (std::map<QString, int>{{"audio/sfx/tap.wav", 1}}));
+}
+
+TEST_F(SfxAudioTest, EachEffectLoadsOnceAndPlaysEachTime) {
+  playKotSound();
+  playKotSound();
+  playTakingSound();
+  playPlayingSound();
+  playGKotSound();
+  EXPECT_EQ(clips.loads, (std::map<QString, int>{{"audio/sfx/kot.wav", 1},
+                                                 {"audio/sfx/taking.wav", 1},
+                                                 {"audio/sfx/playing.wav", 1},
+                                                 {"audio/sfx/g-kot.wav", 1}}));
+  EXPECT_EQ(clips.plays.at("audio/sfx/kot.wav"), 2);
+}
+
+TEST_F(SfxAudioTest, AFailedLoadLeavesThatEffectSilentForTheRun) {
+  clips.failing.insert("audio/sfx/kot.wav");
+  playKotSound();
+  playKotSound();
+  playGKotSound();
+  EXPECT_EQ(clips.loads.at("audio/sfx/kot.wav"), 1);
+  EXPECT_EQ(clips.plays.count("audio/sfx/kot.wav"), 0u);
+  EXPECT_EQ(clips.plays.at("audio/sfx/g-kot.wav"), 1);
+}
+
+TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {
+  SoundEffectClips real;  // registers the resources
+  for (TableSound s : {TableSound::taking, TableSound::playing, TableSound::tap, TableSound::kot, TableSound::gKot}) {
+    const QString asset = tableSoundAsset(s);
+    SCOPED_TRACE(asset.toStdString());
+    EXPECT_NO_THROW(real.load(asset));
+    // Decoding needs no audio device: the status is the decoder's verdict.
+    QSoundEffect effect;
+    effect.setSource(QUrl(QStringLiteral("qrc:/assets/") + asset));
+    QElapsedTimer waited;
+    waited.start();
+    while (effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error &&
+           waited.elapsed() < 5000) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    EXPECT_EQ(effect.status(), QSoundEffect::Ready);
+  }
+  EXPECT_THROW(real.load("audio/sfx/none.wav"), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zolv
