@@ -1,10 +1,15 @@
-// The desktop client. The game table is not part of this build yet, so the
-// window shows the brand and the four aces drawn by the table kit.
+// The desktop client. `--offline kavro` opens the four-player table over an
+// offline match; without options the window shows the brand and the four
+// aces drawn by the table kit. `--help` lists the options.
 #include <QApplication>
 #include <QPainter>
 #include <QWidget>
 
+#include <iostream>
+#include <variant>
+
 #include "engine/engine_bridge.h"
+#include "offline_table.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
@@ -53,12 +58,26 @@ class WelcomeWindow : public QWidget {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The command line is read before the window system is reached, so a bad
+  // option gets its one-line answer anywhere.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  const zolv::AppCommand command = zolv::parseAppCommand(arguments);
+  if (const auto* error = std::get_if<zolv::UsageError>(&command)) {
+    std::cerr << error->message.toStdString() << "\n";
+    return 2;
+  }
+  if (std::holds_alternative<zolv::ShowHelp>(command)) {
+    std::cout << zolv::appHelpText().toStdString();
+    return 0;
+  }
   QApplication application(argc, argv);
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
+  if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) return zolv::runOfflineTable(*table);
   WelcomeWindow window;
   window.show();
   return QApplication::exec();

@@ -73,6 +73,23 @@ struct OfflineMatchDraft {
   friend bool operator==(const OfflineMatchDraft&, const OfflineMatchDraft&) = default;
 };
 
+// The draft of an offline session's match as it stands, read whole from the
+// session before anything else happens (a session disposed right after still
+// yields a complete draft).
+template <typename Session>
+OfflineMatchDraft offlineDraftOf(const Session& session, GameType type, std::int64_t savedAt) {
+  OfflineMatchDraft draft;
+  draft.gameType = type;
+  draft.aiLevel = session.aiLevel();
+  draft.mySeat = session.mySeat();
+  for (const PlayerInfo& player : session.players()) {
+    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
+  }
+  draft.savedAt = savedAt;
+  draft.match = session.match().toJson();
+  return draft;
+}
+
 class OfflineMatchStore : public QObject {
   Q_OBJECT
 

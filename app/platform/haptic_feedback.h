@@ -43,3 +43,20 @@ class RecordingHaptics final : public HapticFeedback {
 using ScopedHaptics = ScopedService<HapticFeedback, &setHaptics>;
 
 }  // namespace zolv
+
+namespace zolv {
+
+// The tap at the start of the player's turn: a light impact when the flag
+// turns true, nothing on the rebuilds that follow during the same turn.
+class TurnPlayHaptic {
+ public:
+  void update(bool isMyTurn) {
+    if (isMyTurn && !last_) haptics().lightImpact();
+    last_ = isMyTurn;
+  }
+
+ private:
+  bool last_ = false;
+};
+
+}  // namespace zolv

@@ -51,16 +51,7 @@ struct NotificationCounter {
 // The host's draft of an offline session's match.
 template <typename Session>
 OfflineMatchDraft draftOf(const Session& session, GameType type) {
-  OfflineMatchDraft draft;
-  draft.gameType = type;
-  draft.aiLevel = session.aiLevel();
-  draft.mySeat = session.mySeat();
-  for (const PlayerInfo& player : session.players()) {
-    draft.players.push_back(OfflinePlayerSlot{player.seat, player.name, player.isBot, player.avatarId});
-  }
-  draft.savedAt = 1718000000000;
-  draft.match = session.match().toJson();
-  return draft;
+  return offlineDraftOf(session, type, 1718000000000);
 }
 
 }  // namespace zolv::testing_support

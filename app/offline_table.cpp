@@ -1,0 +1,337 @@
+#include "offline_table.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <iostream>
+#include <map>
+#include <memory>
+#include <set>
+
+#include "engine/round.h"
+#include "kavro/kavro_player_host.h"
+#include "offline/offline_match_store.h"
+#include "platform/app_lifecycle.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/player_game_screen.h"
+#include "player/presented_state.h"
+#include "widgets/cut_deck.h"
+#include "widgets/locator_keys.h"
+#include "widgets/result_banners.h"
+#include "widgets/trump_prompt.h"
+
+namespace zolv {
+
+namespace {
+
+const std::map<QString, TableBackgroundStyle> kBackgrounds{
+    {"black", TableBackgroundStyle::black},
+    {"green", TableBackgroundStyle::greenFelt},
+    {"red", TableBackgroundStyle::redFelt},
+    {"engraved", TableBackgroundStyle::engravedSuits},
+};
+
+// A phase is pictured once it has stood this long (its entrance settled).
+constexpr qint64 kShotSettleMs = 700;
+// A prompt is answered once it has stood this long.
+constexpr qint64 kActSettleMs = 450;
+constexpr int kAutoplayTickMs = 40;
+
+// Beat time running `speed` times faster than real time.
+class ScaledBeatScheduler final : public BeatScheduler {
+ public:
+  explicit ScaledBeatScheduler(double speed) : speed_(speed), start_(inner_.now()) {}
+  BeatTime now() const override {
+    const auto real = inner_.now() - start_;
+    return start_ + std::chrono::duration_cast<BeatDuration>(real * speed_);
+  }
+  TimerId startOneShot(BeatDuration delay, std::function<void()> callback) override {
+    return inner_.startOneShot(std::chrono::duration_cast<BeatDuration>(delay / speed_), std::move(callback));
+  }
+  void cancel(TimerId id) override { inner_.cancel(id); }
+
+ private:
+  QtBeatScheduler inner_;
+  double speed_;
+  BeatTime start_;
+};
+
+void click(QWidget* target, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
+  if (target == nullptr) return;
+  const QPointF global = target->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, button, button, Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, button, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
+// The window: closing it saves the open match (the exit flush, at most 2 s)
+// and ends the app; it is not the table's quit.
+class TableWindow : public QWidget {
+ public:
+  explicit TableWindow(OfflineMatchStore& store) : store_(store) { setWindowTitle("Zolv"); }
+
+  void closeEvent(QCloseEvent* event) override {
+    if (closing_) {
+      event->accept();
+      return;
+    }
+    event->ignore();
+    closing_ = true;
+    store_.flushForExit().then(this, [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
+  }
+
+  void resizeEvent(QResizeEvent*) override {
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+  }
+
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show ||
+        event->type() == QEvent::Hide) {
+      appLifecycle().setPaused(AppLifecycle::pausedFor(windowState(), isVisible()));
+    }
+    return QWidget::event(event);
+  }
+
+ private:
+  OfflineMatchStore& store_;
+  bool closing_ = false;
+};
+
+// Plays the local seat through the screen's widgets as present_harness's
+// scripted player does (cut at 26, the first allowed suit, the first legal
+// card) and pictures each phase when it first shows.
+class Autoplay : public QObject {
+ public:
+  Autoplay(QWidget* window, KavroPlayerHost* host, bool act, std::optional<QString> shotsDir)
+      : window_(window), host_(host), act_(act), shots_(std::move(shotsDir)) {
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    timer_.start(kAutoplayTickMs);
+    clock_.start();
+  }
+
+  bool done() const { return done_; }
+
+ private:
+  void tick() {
+    if (!host_ || host_->gameScreen() == nullptr) return;
+    PlayerGameScreen& screen = *host_->gameScreen();
+    const KavroScreenDecisions& d = screen.decisions();
+    std::optional<QString> phase;
+    if (d.ownCut && screen.cutOverlay() != nullptr) {
+      phase = "cut";
+    } else if (d.trumpChoice && screen.trumpPrompt() != nullptr) {
+      phase = "trump";
+    } else if (d.handEnabled) {
+      phase = "playing";
+    } else if (d.play && d.play->kind == PlayKind::trickWon) {
+      phase = "trick";
+    } else if (d.holdBeat && !d.matchEndsWithRound) {
+      phase = "round-end";
+    } else if (d.matchOverAtRest) {
+      phase = "match-end";
+    }
+    if (phase != phase_) {
+      phase_ = phase;
+      since_ = clock_.elapsed();
+    }
+    if (!phase) return;
+    const qint64 stood = clock_.elapsed() - since_;
+    if (shots_ && stood >= kShotSettleMs && !shot_.contains(*phase)) {
+      shot_.insert(*phase);
+      const QString path = QDir(*shots_).filePath(*phase + ".png");
+      window_->grab().save(path);
+      std::cout << "shot: " << path.toStdString() << std::endl;
+    }
+    if (*phase == "match-end" && (!shots_ || shot_.contains(*phase))) {
+      if (act_ && !done_) {
+        done_ = true;
+        std::cout << "match over" << std::endl;
+        window_->close();
+      }
+      return;
+    }
+    if (!act_ || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
+    if (*phase == "cut") {
+      QWidget* deck = screen.cutOverlay()->deckBox();
+      click(deck, QPointF(deck->width() / 2.0, deck->height() / 2.0));
+      since_ = clock_.elapsed();
+    } else if (*phase == "trump") {
+      TrumpPrompt* prompt = screen.trumpPrompt();
+      const std::vector<Suit> suits =
+          screen.port().allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
+      if (const auto center = LocatorRegistry::instance().globalCenter(prompt->slotKey(suits.front()))) {
+        click(prompt, prompt->mapFromGlobal(*center));
+      }
+      since_ = clock_.elapsed();
+    } else if (*phase == "playing" && !d.legalCards.empty()) {
+      const PlayerView view = PlayerView::fromJson(screen.presentedState().payload()->view);
+      const std::optional<Suit> lead = view.currentTrick.plays.empty()
+                                           ? std::nullopt
+                                           : std::optional<Suit>(view.currentTrick.plays.front().card.suit);
+      std::vector<Card> legal = legalMoves(view.ownHand, lead);
+      std::erase_if(legal, [&](const Card& card) {
+        return std::find(d.legalCards.begin(), d.legalCards.end(), card) == d.legalCards.end();
+      });
+      if (legal.empty()) return;
+      if (const auto at = screen.handCardCenter(legal.front())) {
+        QWidget* hand = screen.handWidget();
+        click(hand, hand->mapFrom(&screen, *at));
+      }
+      since_ = clock_.elapsed();
+    }
+  }
+
+  QWidget* window_;
+  QPointer<KavroPlayerHost> host_;
+  bool act_;
+  std::optional<QString> shots_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  std::optional<QString> phase_;
+  qint64 since_ = 0;
+  std::set<QString> shot_;
+  bool done_ = false;
+};
+
+std::optional<double> positiveNumber(const QString& text) {
+  bool ok = false;
+  const double value = text.toDouble(&ok);
+  if (!ok || !(value > 0) || value > 1000) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+QString appHelpText() {
+  return QStringLiteral(
+      "usage: app [--offline kavro [options]] [--help]\n"
+      "\n"
+      "Without options the app shows its welcome window.\n"
+      "\n"
+      "  --offline kavro   play an offline 2v2 match against the computer players\n"
+      "  --level N         the computer players' level: 1, 2 or 3 (default 3)\n"
+      "  --resume          continue the stored offline match (a new one when none is stored)\n"
+      "  --background S    the table: black, green, red or engraved (default green)\n"
+      "  --size WxH        the window's size in logical pixels (default 1280x800)\n"
+      "  --speed F         the presentation's speed factor (default 1)\n"
+      "  --autoplay        play the local seat through the table's own widgets\n"
+      "  --shots DIR       save a picture of each phase (cut, trump, playing, trick,\n"
+      "                    round-end, match-end) into DIR when it first shows\n"
+      "  --help            show this text\n");
+}
+
+AppCommand parseAppCommand(const QStringList& arguments) {
+  OfflineTableOptions options;
+  bool offline = false;
+  bool tableOption = false;
+  for (int i = 1; i < arguments.size(); ++i) {
+    const QString arg = arguments[i];
+    const auto value = [&]() -> std::optional<QString> {
+      if (i + 1 >= arguments.size()) return std::nullopt;
+      return arguments[++i];
+    };
+    if (arg == "--help" || arg == "-h") return ShowHelp{};
+    if (arg == "--offline") {
+      const auto game = value();
+      if (!game || *game != "kavro") return UsageError{"--offline must be kavro"};
+      offline = true;
+    } else if (arg == "--level") {
+      const auto text = value();
+      bool ok = false;
+      const int level = text ? text->toInt(&ok) : 0;
+      if (!ok || level < 1 || level > 3) return UsageError{"--level must be 1, 2 or 3"};
+      options.level = level;
+      tableOption = true;
+    } else if (arg == "--resume") {
+      options.resume = true;
+      tableOption = true;
+    } else if (arg == "--background") {
+      const auto text = value();
+      if (!text || !kBackgrounds.contains(*text)) return UsageError{"--background must be black, green, red or engraved"};
+      options.background = kBackgrounds.at(*text);
+      tableOption = true;
+    } else if (arg == "--size") {
+      const auto text = value();
+      const QStringList parts = text ? text->split('x') : QStringList();
+      bool okW = false;
+      bool okH = false;
+      const int w = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+      const int h = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+      if (!okW || !okH || w < 320 || h < 320 || w > 8000 || h > 8000) {
+        return UsageError{"--size must be WxH, each from 320 to 8000"};
+      }
+      options.size = QSize(w, h);
+      tableOption = true;
+    } else if (arg == "--speed") {
+      const auto text = value();
+      const auto speed = text ? positiveNumber(*text) : std::nullopt;
+      if (!speed) return UsageError{"--speed must be a number above 0 and at most 1000"};
+      options.speed = *speed;
+      tableOption = true;
+    } else if (arg == "--autoplay") {
+      options.autoplay = true;
+      tableOption = true;
+    } else if (arg == "--shots") {
+      const auto text = value();
+      if (!text || text->isEmpty()) return UsageError{"--shots needs a folder"};
+      options.shotsDir = *text;
+      tableOption = true;
+    } else {
+      return UsageError{"unknown option " + arg + " (see --help)"};
+    }
+  }
+  if (!offline) {
+    if (tableOption) return UsageError{"table options need --offline kavro"};
+    return ShowWelcome{};
+  }
+  return options;
+}
+
+int runOfflineTable(const OfflineTableOptions& options) {
+  if (options.shotsDir && !QDir().mkpath(*options.shotsDir)) {
+    std::cerr << "cannot create " << options.shotsDir->toStdString() << "\n";
+    return 2;
+  }
+  OfflineMatchStore store;
+  store.load().waitForFinished();
+  PlayerHostInputs inputs;
+  inputs.offlineStore = &store;
+  inputs.aiLevel = options.level;
+  if (options.resume) {
+    if (store.draft() && store.draft()->gameType == GameType::kavro) {
+      inputs.offlineDraft = store.draft();
+      inputs.aiLevel = store.draft()->aiLevel;
+    } else {
+      std::cerr << "no stored 2v2 match; starting a new one\n";
+    }
+  }
+  inputs.tableBackground = options.background;
+  ScaledBeatScheduler scheduler(options.speed);
+  inputs.scheduler = &scheduler;
+
+  TableWindow window(store);
+  window.resize(options.size);
+  inputs.onExit = [&window] { window.close(); };
+  auto* host = new KavroPlayerHost(std::move(inputs), nullptr, &window);
+  host->setGeometry(window.rect());
+  host->setFocus();
+  std::unique_ptr<Autoplay> autoplay;
+  if (options.autoplay || options.shotsDir) {
+    autoplay = std::make_unique<Autoplay>(&window, host, options.autoplay, options.shotsDir);
+  }
+  window.show();
+  const int status = QApplication::exec();
+  autoplay.reset();
+  delete host;  // tears down while the store is alive
+  return status;
+}
+
+}  // namespace zolv

@@ -1,0 +1,45 @@
+#pragma once
+
+// `app --offline kavro ...`: the four-player host over a new or the stored
+// offline match in the app's window, with an optional self-playing mode
+// that acts through the real widgets and pictures of each phase.
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "widgets/table_background.h"
+
+namespace zolv {
+
+struct OfflineTableOptions {
+  QString game = QStringLiteral("kavro");
+  int level = 3;
+  bool resume = false;
+  TableBackgroundStyle background = TableBackgroundStyle::greenFelt;
+  QSize size{1280, 800};
+  double speed = 1;
+  bool autoplay = false;
+  std::optional<QString> shotsDir;
+};
+
+// What the command line asks for: the welcome window (no --offline), the
+// help text, a table, or a one-line error (exit status 2).
+struct ShowWelcome {};
+struct ShowHelp {};
+struct UsageError {
+  QString message;
+};
+using AppCommand = std::variant<ShowWelcome, ShowHelp, OfflineTableOptions, UsageError>;
+
+AppCommand parseAppCommand(const QStringList& arguments);
+QString appHelpText();
+
+// Runs the table until its window closes; returns the exit status.
+int runOfflineTable(const OfflineTableOptions& options);
+
+}  // namespace zolv

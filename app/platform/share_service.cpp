@@ -1,0 +1,32 @@
+#include "platform/share_service.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace zolv {
+
+namespace {
+
+class SilentShareService final : public ShareService {
+ public:
+  QFuture<void> share(const ShareRequest&) override { return QtFuture::makeReadyFuture(); }
+};
+
+SilentShareService silent;
+ShareService* installed = nullptr;
+
+}  // namespace
+
+ShareService& shareService() { return installed != nullptr ? *installed : silent; }
+
+ShareService* setShareService(ShareService* service) { return std::exchange(installed, service); }
+
+QFuture<void> RecordingShareService::share(const ShareRequest& request) {
+  requests.push_back(request);
+  if (!failure.isEmpty()) {
+    return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(std::runtime_error(failure.toStdString())));
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+}  // namespace zolv

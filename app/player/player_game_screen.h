@@ -1,0 +1,193 @@
+#pragma once
+
+// The four-player game screen: one running match shown to the local player,
+// who cuts, names or defers the trump and plays cards from it. The screen
+// owns the presentation (a PresentedState fed by an EventPlayer over the
+// four-player playbook), rebuilds on every presentation step and sends every
+// decision through `EventPlayer::act`; it never calls the session itself.
+//
+// The frame (backdrop, score panel, table region, hand, prompts, cut
+// overlays, options menu, toast) is shared in spirit with the six-player
+// screen: the keyed children, the kick toast, the share flow and the options
+// wiring are written once here.
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/format.h"
+#include "engine/types.h"
+#include "platform/haptic_feedback.h"
+#include "player/keyed_child.h"
+#include "player/kavro_session_player_port.h"
+#include "player/plays/kavro_playbook.h"
+#include "widgets/options_menu.h"
+#include "widgets/table_background.h"
+
+namespace zolv {
+
+class BeatScheduler;
+class CutDeckOverlay;
+class EventPlayer;
+class GameOptionsCorner;
+class MatchOverBanner;
+class PresentedState;
+class RoundOverBanner;
+class ScorePanel;
+class TableBackdrop;
+class TopToastBanner;
+class TrumpPrompt;
+
+struct PlayerGameScreenInputs {
+  std::unique_ptr<KavroSessionPlayerPort> port;
+  std::function<void()> onExit;
+  std::function<void()> onRestart;  // offline matches only
+  TableBackgroundStyle tableBackground = TableBackgroundStyle::greenFelt;
+  std::optional<QString> userAvatarAsset;
+  std::map<int, std::string> seatUserIds;
+  std::map<int, std::string> seatUsernames;
+  std::map<int, bool> seatMuted;
+  std::function<void()> onShareInvite;  // online tables with an invite code
+  QString mode = QStringLiteral("offline");
+  std::optional<int> aiLevel;  // offline only
+  std::string gcMatchKey;
+  std::function<bool()> onMatchFinished;
+  // Beats on this scheduler (tests and tools); real time when none.
+  BeatScheduler* scheduler = nullptr;
+};
+
+// What one rebuild decided, for the frame and for tests.
+struct KavroScreenDecisions {
+  bool hasPayload = false;
+  bool handEnabled = false;
+  bool ownCut = false;
+  bool waitingCut = false;
+  bool trumpChoice = false;
+  bool cutReplay = false;
+  bool roundWonBeat = false;
+  bool holdBeat = false;
+  bool matchEndsWithRound = false;
+  bool matchOverAtRest = false;
+  std::vector<Card> hand;  // sorted for display
+  std::vector<Card> legalCards;
+  std::optional<Card> cardInFlight;
+  std::optional<QString> directive;
+  std::optional<QString> deferredLabel;
+  KavroPlayPtr play;
+  KavroPlayPtr heldRoundPlay;
+};
+
+class PlayerGameScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr QRgb kSpinnerColor = 0xFFFFCF40;
+  static constexpr int kKickToastMs = 4000;
+  static constexpr int kReplayCutIndexWhenMissing = 26;
+
+  explicit PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* parent = nullptr);
+  ~PlayerGameScreen() override;
+
+  // Attaches the presentation to the session. A failure of the session while
+  // attaching (a resumed draft that does not play) comes back here, with the
+  // screen's presentation stopped.
+  std::optional<std::string> start();
+  // Stops the presentation and detaches from the port and its session for
+  // good (the host calls it before it disposes the session).
+  void shutDown();
+
+  // --- for the host, tools and tests ------------------------------------
+  EventPlayer& eventPlayer() const { return *player_; }
+  PresentedState& presentedState() const { return *state_; }
+  KavroSessionPlayerPort& port() const { return *inputs_.port; }
+  const KavroScreenDecisions& decisions() const { return decisions_; }
+  bool spinnerShown() const { return !decisions_.hasPayload; }
+  CutDeckOverlay* cutOverlay() const;
+  QString cutOverlayKey() const { return cut_.key(); }
+  TrumpPrompt* trumpPrompt() const;
+  QString trumpPromptKey() const { return trump_.key(); }
+  OptionsMenu* optionsMenu() const { return menu_; }
+  GameOptionsCorner* optionsCorner() const { return corner_; }
+  RoundOverBanner* roundOverBanner() const;
+  MatchOverBanner* matchOverBanner() const;
+  std::optional<QString> toastText() const { return toastText_; }
+  bool isSharing() const { return sharing_; }
+  // The repaint boundary that result pictures are taken from.
+  QWidget* captureWidget() const { return body_; }
+  // The hand's widget and where a card of it is, in the screen's coordinates.
+  QWidget* handWidget() const;
+  std::optional<QPoint> handCardCenter(const Card& card) const;
+
+  void openMenu();
+  void showKickedToast(int seat, const std::string& reason);
+  void shareMatchResult(std::array<int, 2> roundWins, int winnerTeam);
+  void shareRoundResult(const KavroPlay& play);
+  // The restart of the menu and the match-over banner (offline only).
+  void handleRestart();
+  void quit();
+
+  // The seat's name: "?" for none, the roster's name, else "Seat N".
+  QString nameOf(std::optional<int> seat) const;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  class TableArea;
+  class HandRow;
+
+  void rebuild();
+  void decide();
+  void syncOverlays();
+  void syncRoundEnd();
+  void syncMenu();
+  void syncToast();
+  void layoutFrame();
+  void reportRoundIfNeeded(const KavroPlay& play, std::int64_t beatId, const MatchViewPayload& target);
+  void runShare(const QString& text);
+  void setToast(std::optional<QString> text, int ms);
+  std::optional<QPointF> seatCenterGlobal(int seat) const;
+  void onHandPlay(const Card& card);
+  void act(KavroAction action);
+  int mySeat() const;
+
+  PlayerGameScreenInputs inputs_;
+  std::unique_ptr<PresentedState> state_;
+  std::unique_ptr<EventPlayer> player_;
+  TurnPlayHaptic haptic_;
+  HandSuitOrder suitOrder_;
+  KavroScreenDecisions decisions_;
+
+  bool menuOpen_ = false;
+  bool sharing_ = false;
+  std::optional<QString> toastText_;
+  QTimer toastTimer_;
+  std::optional<std::int64_t> finishedReplayId_;
+  std::optional<std::int64_t> feedBeatId_;
+  std::optional<std::int64_t> reportedRoundId_;
+  PlayerPort::Detach detachReactions_;
+
+  TableBackdrop* backdrop_ = nullptr;
+  QWidget* body_ = nullptr;
+  ScorePanel* scorePanel_ = nullptr;
+  TableArea* table_ = nullptr;
+  HandRow* hand_ = nullptr;
+  GameOptionsCorner* corner_ = nullptr;
+  QWidget* spinner_ = nullptr;
+  KeyedChild cut_;
+  KeyedChild trump_;
+  KeyedChild roundEnd_;
+  QPointer<OptionsMenu> menu_;
+  TopToastBanner* toast_ = nullptr;
+  QRect tableRegion_;
+};
+
+}  // namespace zolv

@@ -1,0 +1,232 @@
+#include "player/player_host.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "game_center/reporter.h"
+#include "platform/analytics.h"
+#include "platform/app_lifecycle.h"
+#include "player/table_match_controller.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/top_banner.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr int kOverlayMaxWidth = 320;
+
+QString trimmed(const std::optional<std::string>& text) {
+  return text ? QString::fromStdString(*text).trimmed() : QString();
+}
+
+// The full-page dim layer with the "Connection lost" card.
+class ConnectionLostOverlay : public QWidget {
+ public:
+  ConnectionLostOverlay(std::function<void()> onRetry, std::function<void()> onQuit, QWidget* parent)
+      : QWidget(parent) {
+    card_ = new QWidget(this);
+    auto* column = new QVBoxLayout(card_);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    const auto text = [&](const QString& value, int size, int weight) {
+      auto* label = new QLabel(value);
+      label->setTextFormat(Qt::PlainText);
+      label->setWordWrap(true);
+      label->setAlignment(Qt::AlignCenter);
+      label->setFont(fonts::font(size, weight));
+      QPalette palette = label->palette();
+      palette.setColor(QPalette::WindowText, QColor(0xF2, 0xF0, 0xEB));
+      label->setPalette(palette);
+      column->addWidget(label);
+    };
+    text(QStringLiteral("Connection lost"), 18, 800);
+    text(QStringLiteral("Check your network and try again."), 14, 500);
+    column->addWidget(new ChromePrimaryButton(std::move(onRetry), QStringLiteral("Retry"), 44));
+    ChromeButtonOptions quit;
+    quit.label = QStringLiteral("Quit");
+    quit.height = 44;
+    quit.expand = true;
+    column->addWidget(new ChromeSecondaryButton(std::move(onQuit), quit));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override {
+    const int width = std::min(kOverlayMaxWidth, this->width() - 32);
+    card_->setFixedWidth(width);
+    const int height = card_->sizeHint().height();
+    card_->setGeometry((this->width() - width) / 2, (this->height() - height) / 2, width, height);
+  }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, 0.6));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(PlayerHost::kOverlayCard));
+    painter.drawRoundedRect(QRectF(card_->geometry()), 16, 16);
+  }
+
+ private:
+  QWidget* card_;
+};
+
+}  // namespace
+
+PlayerHost::PlayerHost(PlayerHostInputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs)) {
+  setFocusPolicy(Qt::StrongFocus);
+  toastTimer_.setSingleShot(true);
+  connect(&toastTimer_, &QTimer::timeout, this, [this] {
+    toastText_.reset();
+    if (toast_ != nullptr) toast_->hide();
+  });
+}
+
+PlayerHost::~PlayerHost() {
+  // The game's host tears down in its own destructor, while its session and
+  // screen still exist; this is only the last guard.
+  disconnect(lifecycleConnection_);
+}
+
+QString PlayerHost::mode() const { return isOnline() ? QStringLiteral("online") : QStringLiteral("offline"); }
+
+bool PlayerHost::connectionLostShown() const { return lostOverlay_ != nullptr && lostOverlay_->isVisible(); }
+
+void PlayerHost::begin() {
+  gcMatchKey_ = "offline-" + gameType().toStdString() + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+  lifecycleConnection_ = connect(&appLifecycle(), &AppLifecycle::pausedChanged, this, [this](bool paused) {
+    if (paused && !tornDown_) saveDraft();
+  });
+  if (inputs_.offlineStore != nullptr) {
+    flushToken_ = inputs_.offlineStore->registerFlush([this] { return saveDraft(); });
+  }
+  gameCenterReporter().resetMatch(gcMatchKey_);
+  trackStarted();
+  toast_ = new TopToastBanner(QString(), this);
+  toast_->hide();
+  startScreen();
+}
+
+void PlayerHost::startScreen() {
+  if (const std::optional<std::string> failure = buildScreen()) {
+    // A resumed match that fails on its first steps: the draft is refused
+    // and the player sits down at a new match.
+    qWarning() << "PlayerHost: the resumed match failed:" << QString::fromStdString(*failure);
+    if (inputs_.offlineStore != nullptr) inputs_.offlineStore->refuse(*failure);
+    destroyScreen();
+    disconnect(sessionConnection_);
+    replaceRefusedSession();
+    if (const std::optional<std::string> again = buildScreen()) {
+      qWarning() << "PlayerHost: a new match failed too:" << QString::fromStdString(*again);
+    }
+  }
+  sessionConnection_ = connect(&session(), &GameSession::changed, this, [this] { onSessionChanged(); });
+  layoutChildren();
+}
+
+void PlayerHost::trackStarted() {
+  AnalyticsProperties properties{{"game_type", gameType()}, {"mode", mode()}};
+  if (!isOnline()) properties["ai_level"] = inputs_.aiLevel;
+  track(QStringLiteral("game_started"), properties);
+}
+
+QString PlayerHost::rejectionText(const MatchRejection& rejection) {
+  const QString text = trimmed(rejection.error);
+  if (!text.isEmpty()) return text;
+  return rejection.reason == "stale" ? QStringLiteral("Action was out of date.") : QStringLiteral("Illegal move.");
+}
+
+void PlayerHost::onSessionChanged() {
+  if (tornDown_) return;
+  const std::optional<MatchRejection> rejection = sessionRejection();
+  if (rejection && rejection->requestId != lastRejectionId_) {
+    lastRejectionId_ = rejection->requestId;
+    toastText_ = rejectionText(*rejection);
+    toastTimer_.start(kRejectionToastMs);
+    toast_->setText(*toastText_);
+    toast_->show();
+  }
+  layoutChildren();
+}
+
+QFuture<void> PlayerHost::saveDraft() {
+  if (inputs_.offlineStore == nullptr) return QtFuture::makeReadyFuture();
+  std::optional<OfflineMatchDraft> draft = draftNow();
+  if (!draft) return QtFuture::makeReadyFuture();
+  if (matchComplete()) return inputs_.offlineStore->clear();
+  return inputs_.offlineStore->save(std::move(*draft));
+}
+
+void PlayerHost::teardown() {
+  if (tornDown_) return;
+  tornDown_ = true;
+  toastTimer_.stop();
+  if (inputs_.offlineStore != nullptr && flushToken_) inputs_.offlineStore->unregisterFlush(*flushToken_);
+  flushToken_.reset();
+  saveDraft();
+  disconnect(sessionConnection_);
+  disconnect(lifecycleConnection_);
+  destroyScreen();
+  session().dispose();
+  if (inputs_.matchController != nullptr) inputs_.matchController->end();
+}
+
+void PlayerHost::quit() {
+  if (!finished_) track(QStringLiteral("match_abandoned"), {{"game_type", gameType()}, {"mode", mode()}});
+  QPointer<PlayerHost> self(this);
+  // The exit runs from the event loop: the page that leaves may delete this
+  // host, which must not happen inside one of its screen's callbacks.
+  session().leaveMatch().then(this, [self] {
+    QTimer::singleShot(0, self, [self] {
+      if (self && self->inputs_.onExit) self->inputs_.onExit();
+    });
+  });
+}
+
+void PlayerHost::restart() {
+  if (tornDown_) return;
+  finished_ = false;
+  // The restarted session counts its requests from "1" again.
+  lastRejectionId_.reset();
+  gameCenterReporter().resetMatch(gcMatchKey_);
+  trackStarted();
+  session().restart();
+}
+
+void PlayerHost::layoutChildren() {
+  if (QWidget* shown = screen()) shown->setGeometry(rect());
+  if (toast_ != nullptr) {
+    toast_->setGeometry(0, 0, width(), toast_->sizeHint().height());
+    toast_->raise();
+  }
+  if (lostOverlay_ != nullptr) {
+    lostOverlay_->setGeometry(rect());
+    lostOverlay_->raise();
+  }
+}
+
+void PlayerHost::resizeEvent(QResizeEvent*) { layoutChildren(); }
+
+// The back action quits: Esc, or the mouse's back button.
+void PlayerHost::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
+    quit();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void PlayerHost::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::BackButton) {
+    quit();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+}  // namespace zolv

@@ -1,0 +1,132 @@
+#pragma once
+
+// The page that owns one match for as long as the player stays at the
+// table: it takes or makes the session, saves an unfinished offline match
+// when the app is paused or the page goes away, turns the session's refusals
+// into short toasts, reports the start and abandonment of games, shows the
+// connection-lost overlay and builds the game screen over a player port.
+// `KavroPlayerHost` is the four-player host; the six-player one shares all of
+// this and differs only in its session, draft and screen.
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "multiplayer/protocol/wire.h"
+#include "offline/offline_match_store.h"
+#include "session/game_session.h"
+#include "widgets/table_background.h"
+
+namespace zolv {
+
+class BeatScheduler;
+class TableMatchController;
+class TopToastBanner;
+
+struct PlayerHostInputs {
+  std::optional<OfflineMatchDraft> offlineDraft;  // a stored match to resume
+  OfflineMatchStore* offlineStore = nullptr;      // given for offline matches of the app
+  TableMatchController* matchController = nullptr;  // online tables only
+  int aiLevel = 3;
+  TableBackgroundStyle tableBackground = TableBackgroundStyle::greenFelt;
+  std::optional<QString> userAvatarAsset;
+  std::optional<std::string> userAvatarId;
+  std::optional<std::string> userDisplayName;
+  std::function<void()> onExit;
+  // The kicked dialog of the online layer; none: nothing is shown.
+  std::function<void(const std::string& reason)> showKickedDialog;
+  // Beats on this scheduler (tests and tools); real time when none.
+  BeatScheduler* scheduler = nullptr;
+};
+
+class PlayerHost : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kRejectionToastMs = 3000;
+  static constexpr QRgb kOverlayCard = 0xFF1C2027;
+
+  ~PlayerHost() override;
+
+  // "online" with a match controller, else "offline" (the tutorial too).
+  QString mode() const;
+  const std::string& gcMatchKey() const { return gcMatchKey_; }
+  bool isTornDown() const { return tornDown_; }
+  bool isFinished() const { return finished_; }
+  std::optional<QString> toastText() const { return toastText_; }
+  bool connectionLostShown() const;
+  QWidget* connectionLostOverlay() const { return lostOverlay_; }
+
+  // Leaves the table: "match_abandoned" unless finished, the session's
+  // leave, then the exit callback.
+  void quit();
+  // A new match in the same offline session.
+  void restart();
+  // Once only: stops the session, saves the draft, ends the online table.
+  void teardown();
+  // Stores the unfinished offline match (or clears a complete one); never
+  // waits for the store.
+  QFuture<void> saveDraft();
+  // The rejection toast's text for a refusal.
+  static QString rejectionText(const MatchRejection& rejection);
+
+ protected:
+  explicit PlayerHost(PlayerHostInputs inputs, QWidget* parent = nullptr);
+
+  // Called once by the game's host when its session is in place.
+  void begin();
+
+  virtual GameSession& session() const = 0;
+  virtual QString gameType() const = 0;  // "kavro" or "yorn"
+  // The draft of an offline session's match and whether it is complete;
+  // none for sessions that are never saved (tutorial, online).
+  virtual std::optional<OfflineMatchDraft> draftNow() const = 0;
+  virtual bool matchComplete() const = 0;
+  virtual std::optional<MatchRejection> sessionRejection() const = 0;
+  // Builds the game screen over a new port and starts it; a failure of the
+  // session while starting comes back.
+  virtual std::optional<std::string> buildScreen() = 0;
+  virtual QWidget* screen() const = 0;
+  virtual void destroyScreen() = 0;
+  // A resumed draft that does not play: the game's host seats the player at
+  // a new match instead.
+  virtual void replaceRefusedSession() = 0;
+
+  // For the game screen.
+  bool onMatchFinished() {
+    finished_ = true;
+    return true;
+  }
+
+  const PlayerHostInputs& inputs() const { return inputs_; }
+  bool isOnline() const { return inputs_.matchController != nullptr; }
+
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void onSessionChanged();
+  void startScreen();
+  void layoutChildren();
+  void trackStarted();
+
+  PlayerHostInputs inputs_;
+  std::string gcMatchKey_;
+  bool tornDown_ = false;
+  bool finished_ = false;
+  std::optional<QString> toastText_;
+  QTimer toastTimer_;
+  std::optional<std::string> lastRejectionId_;
+  std::optional<OfflineMatchStore::FlushToken> flushToken_;
+  QMetaObject::Connection sessionConnection_;
+  QMetaObject::Connection lifecycleConnection_;
+  TopToastBanner* toast_ = nullptr;
+  QWidget* lostOverlay_ = nullptr;
+};
+
+}  // namespace zolv

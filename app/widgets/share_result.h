@@ -1,0 +1,31 @@
+#pragma once
+
+// Sharing a result of the table: the texts of the four-player results and
+// the picture of a part of the screen, handed to the platform's share sheet.
+
+#include <QFuture>
+#include <QString>
+
+#include <array>
+
+class QWidget;
+
+namespace zolv {
+
+// "I just won a match of 2v2 7–3!" or "Full-time in 2v2 3–7", then the site.
+QString kavroMatchShareMessage(bool won, std::array<int, 2> score);
+// The round texts (G-Kot wins over Kot; a lost round ignores both), then the site.
+QString kavroRoundShareMessage(bool gKot, bool won, bool kot, std::array<int, 2> score);
+
+// The file the picture is written to: "zolv-share-" + epoch ms + ".png" in
+// the temporary folder.
+QString shareResultFilePath(qint64 epochMs);
+
+// Renders `capture` at three image pixels per logical pixel, writes it as a
+// PNG and shares it with `text` and `title`. Nothing happens (a finished
+// future) when the widget is missing or not shown. A failure to encode,
+// write or share fails the future.
+QFuture<void> captureAndShareResult(QWidget* capture, const QString& text,
+                                    const QString& title = QStringLiteral("Zolv"));
+
+}  // namespace zolv
