@@ -52,19 +52,6 @@ QPointF seatAnchor(int relative, QSizeF area) {
   }
 }
 
-QString suitSymbol(Suit suit) {
-  switch (suit) {
-    case Suit::s:
-      return QStringLiteral("\u2660");
-    case Suit::h:
-      return QStringLiteral("\u2665");
-    case Suit::d:
-      return QStringLiteral("\u2666");
-    default:
-      return QStringLiteral("\u2663");
-  }
-}
-
 int relativeSeat(int seat, int mySeat) { return ((seat - mySeat) % 4 + 4) % 4; }
 
 }  // namespace
@@ -369,7 +356,7 @@ void PlayerGameScreen::decide() {
   }
   if (decisions_.play && decisions_.play->kind == PlayKind::cardPlayed) table.hiddenSlot = decisions_.play->seat;
   if (view.trumpSuit) {
-    table.trumpLabel = QStringLiteral("Trump: ") + suitSymbol(*view.trumpSuit);
+    table.trumpLabel = QStringLiteral("Trump: ") + QString::fromStdString(suitSymbol(*view.trumpSuit));
   } else if (decisions_.deferredLabel) {
     table.trumpLabel = QStringLiteral("Trump: ") + *decisions_.deferredLabel;
   }
