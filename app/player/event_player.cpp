@@ -153,6 +153,16 @@ void EventPlayer::pause() {
   pausedRemaining_ = remaining;
 }
 
+std::optional<BeatDuration> EventPlayer::beatRemaining() const {
+  if (pausedRemaining_) {
+    return pausedRemaining_;
+  }
+  if (beatTimer_ == 0 || !beatDeadline_) {
+    return std::nullopt;
+  }
+  return std::max(*beatDeadline_ - scheduler_.now(), BeatDuration::zero());
+}
+
 void EventPlayer::resume() {
   if (disposed_ || !pausedRemaining_) {
     return;

@@ -74,6 +74,10 @@ class EventPlayer {
   PresentedState& state() const { return state_; }
   bool isPaused() const { return pausedRemaining_.has_value(); }
   bool isBeating() const { return beatTimer_ != 0; }
+  // What is left of the running beat: counting down while it runs, frozen
+  // while paused; none without a beat. Tables derive every beat-keyed
+  // progress from it, so a paused beat holds still on screen too.
+  std::optional<BeatDuration> beatRemaining() const;
   std::size_t queuedCount() const { return queue_.size(); }
 
   // The length of a beat after catch-up pacing.

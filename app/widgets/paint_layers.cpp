@@ -12,9 +12,15 @@ OffscreenLayer::OffscreenLayer(QPainter& target, const QRectF& bounds) : target_
   const QTransform device = target.deviceTransform();
   QRect pixels = device.mapRect(bounds).toAlignedRect();
   if (QPaintDevice* d = target.device()) {
-    const double dpr = d->devicePixelRatio();
-    const QRect deviceRect(0, 0, static_cast<int>(std::ceil(d->width() * dpr)),
-                           static_cast<int>(std::ceil(d->height() * dpr)));
+    // A child widget paints through a redirection (into its window's backing
+    // store or a grab) that offsets it: its pixels lie where the painter's
+    // base transform puts the widget's rect, not at the surface's origin.
+    bool invertible = false;
+    const QTransform base = target.worldTransform().inverted(&invertible) * device;
+    const QRectF logical(0, 0, d->width(), d->height());
+    const QRect deviceRect = invertible ? base.mapRect(logical).toAlignedRect()
+                                        : QRect(0, 0, static_cast<int>(std::ceil(d->width() * d->devicePixelRatio())),
+                                                static_cast<int>(std::ceil(d->height() * d->devicePixelRatio())));
     pixels = pixels.intersected(deviceRect);
   }
   if (pixels.isEmpty()) {

@@ -31,6 +31,15 @@ struct KavroPresentationBeats : TableDurations {
   static constexpr int kTrumpAnnounceMs = kOtherAnnounceMs;
   // The deal that follows the cut and the trump.
   static constexpr int kDealBurstMs = 920;
+  // Inside the beats, as the effect layer draws them: a card flies at most
+  // kCardFlightMs (then lies on its slot); a won trick rests, flies to the
+  // winner, and its score packet takes the rest of kTrickWonMs; the deal's
+  // four packets leave kPacketStaggerMs apart and fly kPacketFlyMs each.
+  static constexpr int kCardFlightMs = kOwnCardMs;
+  static constexpr int kTrickRestMs = 800;
+  static constexpr int kTrickFlyMs = 420;
+  static constexpr int kPacketStaggerMs = 130;
+  static constexpr int kPacketFlyMs = 380;
   // The cut replay tells a cut at either end by the deck's size.
   static constexpr int kDeckSize = 52;
 

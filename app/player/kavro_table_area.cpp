@@ -1,0 +1,234 @@
+#include "player/kavro_table_area.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+
+#include "engine/round.h"
+#include "session/avatar_catalog.h"
+#include "theme.h"
+#include "widgets/avatar_image.h"
+#include "widgets/playing_card.h"
+#include "widgets/seat_avatar.h"
+#include "widgets/trick_card.h"
+
+namespace zolv {
+
+namespace {
+
+// Seats are 0..3; anything else read from a view is folded in, never indexed.
+std::size_t seatIndex(int seat) { return static_cast<std::size_t>(seat & 3); }
+
+const PlayerInfo* rosterEntry(const std::vector<PlayerInfo>& players, int seat) {
+  const auto found = std::find_if(players.begin(), players.end(), [&](const PlayerInfo& p) { return p.seat == seat; });
+  return found == players.end() ? nullptr : &*found;
+}
+
+constexpr double kFeltMarginX = 8;
+constexpr double kFeltMarginY = 16;
+
+}  // namespace
+
+int seatAt(int mySeat, int relative) { return (mySeat + relative) & 3; }
+
+QPointF trickSlotAlignment(int seat, int mySeat) {
+  switch ((seat - mySeat) & 3) {
+    case 0:
+      return {0, 1};
+    case 1:
+      return {-1, 0};
+    case 2:
+      return {0, -1};
+    default:
+      return {1, 0};
+  }
+}
+
+std::optional<int> kavroActiveSeat(const KavroTableAreaInputs& in) {
+  if (in.play) return std::nullopt;
+  switch (in.view.phase) {
+    case RoundPhase::awaitingCut:
+    case RoundPhase::awaitingTrump:
+      return in.view.hakemSeat;
+    case RoundPhase::playing:
+      return in.view.turnSeat;
+    default:
+      return std::nullopt;
+  }
+}
+
+SeatLook kavroSeatLook(const KavroTableAreaInputs& in, int seat) {
+  SeatLook look;
+  if (const PlayerInfo* entry = rosterEntry(in.players, seat)) {
+    look.name = QString::fromStdString(entry->name);
+    look.isBot = entry->isBot;
+  } else {
+    look.name = QStringLiteral("Seat %1").arg(seat);
+    look.isBot = true;
+  }
+  const std::optional<int> active = kavroActiveSeat(in);
+  look.active = active == seat;
+  look.hakem = in.view.hakemSeat == seat;
+  if (look.active && in.turn && in.turn->phase == TurnPhase::awaitingMove && in.turn->expiresAt > 0 &&
+      in.turn->durationMs > 0) {
+    look.expiresAt = in.turn->expiresAt;
+    look.durationMs = in.turn->durationMs;
+  }
+  look.glow = in.sweepTeam && *in.sweepTeam == (seat & 1);
+  const auto user = in.userIds.find(seat);
+  if (user != in.userIds.end()) {
+    look.speaking = in.voice != nullptr && in.voice->isSpeaking(user->second);
+    const auto muted = in.muted.find(seat);
+    look.muted = muted == in.muted.end() ? true : muted->second;
+    look.locallyMuted = in.voice != nullptr && in.voice->isLocallyMuted(user->second);
+  }
+  return look;
+}
+
+std::map<int, FeltCard> kavroFeltCards(const KavroTableAreaInputs& in) {
+  std::map<int, FeltCard> cards;
+  if (in.trickCollect) return cards;
+  const bool cardBeat = in.play && in.play->kind == PlayKind::cardPlayed;
+  // During a card's beat the glow already follows the trick as it will be.
+  const PlayerView& leaderView = cardBeat && in.beatTarget ? *in.beatTarget : in.view;
+  std::optional<int> leader;
+  if (!leaderView.currentTrick.plays.empty()) {
+    if (const auto lead = currentTrickLeader(leaderView.currentTrick, leaderView.trumpSuit)) leader = lead->seat;
+  }
+  for (const TrickPlay& play : in.view.currentTrick.plays) {
+    if (cardBeat && in.play->seat == play.seat) continue;  // still in flight
+    cards[play.seat] = FeltCard{play.card, leader == play.seat};
+  }
+  return cards;
+}
+
+KavroTableArea::KavroTableArea(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_NoSystemBackground, true);
+  for (int seat = 0; seat < 4; ++seat) {
+    auto* avatar = new SeatAvatar(SeatAvatarOptions{}, this);
+    avatar->installEventFilter(this);
+    seats_[seatIndex(seat)] = avatar;
+  }
+}
+
+void KavroTableArea::setKeys(std::array<LocatorKey, 4> ringKeys, std::array<LocatorKey, 4> slotKeys) {
+  ringKeys_ = std::move(ringKeys);
+  slotKeys_ = std::move(slotKeys);
+  for (int seat = 0; seat < 4; ++seat) {
+    const LocatorKey key = (*slotKeys_)[seatIndex(seat)];
+    LocatorRegistry::instance().attach(key, this, [this, seat] { return slotRect(seat); });
+  }
+  applySeats();
+}
+
+void KavroTableArea::setLayout(const GameLayout& layout) {
+  layout_ = layout;
+  for (SeatAvatar* seat : seats_) seat->setAvatarScale(layout.avatarScale);
+  relayout();
+}
+
+void KavroTableArea::setInputs(KavroTableAreaInputs inputs) {
+  inputs_ = std::move(inputs);
+  applySeats();
+  relayout();
+  update();
+}
+
+SeatAvatar* KavroTableArea::seatWidget(int seat) const { return seats_[seatIndex(seat)]; }
+
+void KavroTableArea::applySeats() {
+  const int me = inputs_.mySeat & 3;
+  for (int seat = 0; seat < 4; ++seat) {
+    const SeatLook look = kavroSeatLook(inputs_, seat);
+    SeatAvatarOptions options;
+    options.name = look.name;
+    options.isBot = look.isBot;
+    options.isTurn = look.active;
+    options.isSelf = seat == me;
+    options.showRoleMark = look.hakem;
+    options.labelColor = viewerRelativeSeatColor(seat, me);
+    if (ringKeys_) options.avatarKey = (*ringKeys_)[seatIndex(seat)];
+    std::optional<std::string> path;
+    if (seat == me && inputs_.ownAvatarPath) {
+      path = inputs_.ownAvatarPath->toStdString();
+    } else if (const PlayerInfo* entry = rosterEntry(inputs_.players, seat)) {
+      path = resolvedAvatarAssetPath(entry->avatarId);
+    }
+    if (path) options.image = avatarAssetImage(*path, this, 52.8 * layout_.avatarScale);
+    if (const auto e = inputs_.emotes.find(seat); e != inputs_.emotes.end()) options.emote = e->second;
+    if (const auto s = inputs_.stickers.find(seat); s != inputs_.stickers.end()) options.sticker = s->second;
+    const QPointF slot = trickSlotAlignment(seat, me);
+    options.reactionDirection = -slot;  // toward the table's centre
+    options.expiresAt = look.expiresAt;
+    options.durationMs = look.durationMs;
+    options.celebrate = look.glow;
+    options.speaking = look.speaking;
+    options.muted = look.muted;
+    options.locallyMuted = look.locallyMuted;
+    options.voiceEnabled = inputs_.voice != nullptr;
+    seats_[seatIndex(seat)]->setOptions(std::move(options));
+  }
+}
+
+void KavroTableArea::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  relayout();
+}
+
+void KavroTableArea::relayout() {
+  const int me = inputs_.mySeat & 3;
+  const SeatGeometry g = SeatGeometry::forScale(layout_.avatarScale);
+  const double w = width(), h = height();
+  const double seatW = g.width, seatH = g.height();
+  const double middleTop = seatH, middleBottom = std::max(middleTop, h - seatH);
+  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF((w - seatW) / 2, 0));
+  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF((w - seatW) / 2, h - seatH));
+  const double middleY = (middleTop + middleBottom) / 2 - seatH / 2;
+  seats_[seatIndex(seatAt(me, 1))]->placeBox(QPointF(0, middleY));
+  seats_[seatIndex(seatAt(me, 3))]->placeBox(QPointF(w - seatW, middleY));
+  felt_ = QRectF(QPointF(seatW + kFeltMarginX, middleTop + kFeltMarginY),
+                 QPointF(w - seatW - kFeltMarginX, middleBottom - kFeltMarginY));
+  if (felt_.width() < 0 || felt_.height() < 0) felt_ = QRectF(felt_.topLeft(), QSizeF(0, 0));
+}
+
+QRectF KavroTableArea::slotRect(int seat) const {
+  const CardSize size = layout_.tableCard();
+  const QPointF offset = trickSlotOffset(size, trickSlotAlignment(seat, inputs_.mySeat), felt_.size());
+  const QPointF center = felt_.center() + offset;
+  return QRectF(center.x() - size.width / 2, center.y() - size.height / 2, size.width, size.height);
+}
+
+void KavroTableArea::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  const std::map<int, FeltCard> cards = kavroFeltCards(inputs_);
+  std::vector<int> playOrder;
+  for (const TrickPlay& play : inputs_.view.currentTrick.plays) playOrder.push_back(play.seat);
+  for (int seat : trickCardPaintOrder(playOrder, {0, 1, 2, 3})) {
+    const auto card = cards.find(seat);
+    if (card == cards.end()) continue;
+    CardFaceFlags flags;
+    flags.feltGlow = true;
+    flags.highlighted = card->second.gold;
+    painter.save();
+    painter.translate(slotRect(seat).topLeft());
+    PlayingCardFace::paint(painter, card->second.card, layout_.tableCard(), flags);
+    painter.restore();
+  }
+}
+
+bool KavroTableArea::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseButtonRelease) {
+    for (int seat = 0; seat < 4; ++seat) {
+      if (watched == seats_[seatIndex(seat)] && seat != (inputs_.mySeat & 3) && onSeatTap) {
+        onSeatTap(seat);
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace zolv

@@ -1,0 +1,161 @@
+// table_shot: renders the four-player table view in a real window, showing a
+// payload and, optionally, one event's beat frozen at a moment.
+//
+//   table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png
+//
+// P.json is a match-stream payload ({"view": ..., "status": ...}); E.json a
+// stream event ({"type": "card_played", ...}) whose beat comes from the
+// four-player playbook; T is milliseconds into that beat. Bad input prints
+// one line naming the file and exits with 2.
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QPixmap>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "engine/json_read.h"
+#include "multiplayer/protocol/payload.h"
+#include "multiplayer/protocol/wire.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/kavro_table_view.h"
+#include "player/widgets/interactive_hand.h"
+#include "player/player_port.h"
+#include "player/plays/kavro_playbook.h"
+#include "player/presented_state.h"
+#include "session/offline_kavro_session.h"
+#include "widgets/frame_clock.h"
+
+namespace {
+
+using namespace zolv;
+
+int fail(const std::string& line) {
+  std::fprintf(stderr, "table_shot: %s\n", line.c_str());
+  return 2;
+}
+
+std::optional<Json> readJsonFile(const QString& path, std::string& error) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    error = "cannot read " + path.toStdString();
+    return std::nullopt;
+  }
+  const Json json = Json::parse(file.readAll().toStdString(), nullptr, false);
+  if (json.is_discarded()) {
+    error = path.toStdString() + ": not valid JSON";
+    return std::nullopt;
+  }
+  return json;
+}
+
+// Shows the payload, then the event.
+class ShotPort final : public PlayerPort {
+ public:
+  ShotPort(int seat, MatchViewPayload payload, std::optional<Json> event)
+      : seat_(seat), payload_(std::move(payload)), event_(std::move(event)) {}
+  int mySeat() const override { return seat_; }
+  Detach attach(StreamHandler handler) override {
+    handler(StreamSnapshot{payload_});
+    if (event_) handler(StreamEvent{*event_, true, KavroPlay::keyframeFor(StreamEvent{*event_, true, payload_, false}, payload_), false});
+    return [] {};
+  }
+  void ready(std::int64_t) override {}
+  void send(const PlayerAction&) override {}
+
+ private:
+  int seat_;
+  MatchViewPayload payload_;
+  std::optional<Json> event_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication app(argc, argv);
+  const QStringList args = app.arguments();
+  QString payloadPath, eventPath, outPath;
+  double t = 0;
+  QSize size(1280, 800);
+  for (int i = 1; i < args.size(); ++i) {
+    const QString arg = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (arg == "--payload" && hasValue) {
+      payloadPath = args[++i];
+    } else if (arg == "--event" && hasValue) {
+      eventPath = args[++i];
+    } else if (arg == "--t" && hasValue) {
+      bool ok = false;
+      t = args[++i].toDouble(&ok);
+      if (!ok || t < 0) return fail("--t wants milliseconds >= 0");
+    } else if (arg == "--size" && hasValue) {
+      const QStringList parts = args[++i].split('x');
+      const int w = parts.size() == 2 ? parts[0].toInt() : 0;
+      const int h = parts.size() == 2 ? parts[1].toInt() : 0;
+      if (w < 200 || h < 200 || w > 4000 || h > 4000) return fail("--size wants WxH between 200 and 4000");
+      size = QSize(w, h);
+    } else if (arg == "--out" && hasValue) {
+      outPath = args[++i];
+    } else {
+      return fail("usage: table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png");
+    }
+  }
+  if (payloadPath.isEmpty() || outPath.isEmpty()) {
+    return fail("usage: table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png");
+  }
+
+  std::string error;
+  const std::optional<Json> payloadJson = readJsonFile(payloadPath, error);
+  if (!payloadJson) return fail(error);
+  MatchViewPayload payload;
+  int mySeat = 0;
+  try {
+    payload = MatchViewPayload::fromJson(*payloadJson);
+    mySeat = PlayerView::fromJson(payload.view).seat;
+  } catch (const std::exception& e) {
+    return fail(payloadPath.toStdString() + ": " + e.what());
+  }
+  std::optional<Json> event;
+  if (!eventPath.isEmpty()) {
+    event = readJsonFile(eventPath, error);
+    if (!event) return fail(error);
+    if (!event->is_object() || !event->contains("type")) return fail(eventPath.toStdString() + ": not an event");
+    try {
+      (void)KavroPlay::describe(StreamEvent{*event, true, payload, false}, mySeat);
+    } catch (const std::exception& e) {
+      return fail(eventPath.toStdString() + ": " + e.what());
+    }
+  }
+
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  ManualBeatScheduler scheduler;
+  PresentedState state;
+  ShotPort port(mySeat, payload, event);
+  EventPlayer player(kavroPlaybook(), port, state, &scheduler);
+  KavroTableView view(player);
+  KavroTableViewInputs inputs;
+  inputs.players = defaultOfflinePlayers(std::nullopt, std::string("You"));
+  inputs.mySeat = mySeat;
+  view.setInputs(inputs);
+  view.resize(size);
+  view.show();
+  if (const std::optional<std::string> startError = player.start()) return fail(*startError);
+  app.processEvents();
+  FrameClock::shared()->advance(1000);  // the hand and the panels settle
+  scheduler.advance(std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(t)));
+  view.rebuild();
+  app.processEvents();
+  view.rebuild();
+  FrameClock::shared()->advance(0);
+  if (qEnvironmentVariableIsSet("TABLE_SHOT_DEBUG")) {
+    std::fprintf(stderr, "hand %d cards visible %d geom %d,%d %dx%d\n", int(view.hand()->shownCards().size()), view.hand()->isVisible(), view.hand()->x(), view.hand()->y(), view.hand()->width(), view.hand()->height());
+  }
+  if (qEnvironmentVariableIsSet("TABLE_SHOT_DEBUG")) view.hand()->grab().save("/tmp/ts_hand_only.png");
+  const QImage image = view.grab().toImage();
+  if (!image.save(outPath)) return fail("cannot write " + outPath.toStdString());
+  return 0;
+}
