@@ -48,13 +48,8 @@ void paintCardFlight(QPainter& painter, const KavroFxInputs& in, const KavroFxLo
   const std::optional<QPointF> from = at.flightOrigin ? at.flightOrigin(seat) : std::nullopt;
   const std::optional<QPointF> to = at.slotCenter ? at.slotCenter(seat) : std::nullopt;
   if (!from || !to) return;
-  const double flight = std::min(in.durationMs, static_cast<double>(Beats::kCardFlightMs));
-  const double p = flight <= 0 ? 1.0 : std::clamp(t * in.durationMs / flight, 0.0, 1.0);
-  const double e = curves::easeOutCubic().valueForProgress(p);
   const CardSize table = in.layout.tableCard();
-  const bool mine = seat == in.mySeat;
-  const double s0 = mine ? in.layout.handCard().width / table.width : 0.86;
-  const double opacity = mine ? 1.0 : std::clamp(4 * p, 0.0, 1.0);
+  const CardFlightFrame frame = cardFlightFrame(in.durationMs, t, seat == in.mySeat, in.layout);
   bool gold = false;
   try {
     const PlayerView target = PlayerView::fromJson(in.target.view);
@@ -63,17 +58,15 @@ void paintCardFlight(QPainter& painter, const KavroFxInputs& in, const KavroFxLo
   } catch (const std::exception&) {
     gold = false;  // an unreadable target only loses the glow
   }
-  paintCardAt(painter, *play.card, table, lerp(*from, *to, e), s0 + (1 - s0) * e, opacity, gold);
+  paintCardAt(painter, *play.card, table, lerp(*from, *to, frame.e), frame.scale, frame.opacity, gold);
 }
 
 void paintTrickCollect(QPainter& painter, const KavroFxInputs& in, const KavroFxLookups& at, double t) {
   const int winner = *in.play->winnerSeat;
   const std::optional<QPointF> ring = at.ringCenter ? at.ringCenter(winner) : std::nullopt;
   if (!ring) return;
-  const double total = Beats::kTrickWonMs;
-  const double restEnd = Beats::kTrickRestMs / total;
-  const double flyShare = Beats::kTrickFlyMs / total;
-  const double q = std::clamp((t - restEnd) / flyShare, 0.0, 1.0);
+  const TrickCollectFrame frame = trickCollectFrame(t);
+  const double q = frame.q;
   const double f = TrickFlyCurve::transform(q);
   const double fade = 1 - curves::easeIn().valueForProgress(std::clamp((q - 0.4) / 0.6, 0.0, 1.0));
   const CardSize size = in.layout.tableCard();
@@ -84,8 +77,7 @@ void paintTrickCollect(QPainter& painter, const KavroFxInputs& in, const KavroFx
     if (!slot) continue;
     paintCardAt(painter, card->second, size, lerp(*slot, *ring, f), 1 - 0.45 * f, fade, q <= 0 && seat == winner);
   }
-  const double packetStart = (Beats::kTrickRestMs + Beats::kTrickFlyMs) / total;
-  const double r = std::clamp((t - packetStart) / (1 - packetStart), 0.0, 1.0);
+  const double r = frame.r;
   if (r <= 0 || !at.stackDotCenter) return;
   const int team = winner & 1;
   const int before = team < static_cast<int>(in.tricksWon.size()) ? in.tricksWon[static_cast<std::size_t>(team)] : 0;
@@ -165,6 +157,31 @@ KavroFx kavroFxFor(const KavroPlay& play, int mySeat) {
     default:
       return KavroFx::none;
   }
+}
+
+CardFlightFrame cardFlightFrame(double durationMs, double t, bool mine, const GameLayout& layout) {
+  CardFlightFrame frame;
+  // The flight keeps its milliseconds; a longer beat lets the card lie on its
+  // slot, a shorter one flies in the whole beat.
+  const double flight = std::min(durationMs, static_cast<double>(Beats::kCardFlightMs));
+  frame.p = flight <= 0 ? 1.0 : std::clamp(t * durationMs / flight, 0.0, 1.0);
+  frame.e = curves::easeOutCubic().valueForProgress(frame.p);
+  const double s0 = mine ? layout.handCard().width / layout.tableCard().width : 0.86;
+  frame.scale = s0 + (1 - s0) * frame.e;
+  frame.opacity = mine ? 1.0 : std::clamp(4 * frame.p, 0.0, 1.0);
+  return frame;
+}
+
+TrickCollectFrame trickCollectFrame(double t) {
+  // Fractions of the nominal beat, so a paced beat keeps its proportions.
+  const double total = Beats::kTrickWonMs;
+  const double restEnd = Beats::kTrickRestMs / total;
+  const double flyShare = Beats::kTrickFlyMs / total;
+  const double packetStart = restEnd + flyShare;
+  TrickCollectFrame frame;
+  frame.q = std::clamp((t - restEnd) / flyShare, 0.0, 1.0);
+  frame.r = std::clamp((t - packetStart) / (1 - packetStart), 0.0, 1.0);
+  return frame;
 }
 
 double dealBurstStart(double durationMs) {

@@ -55,6 +55,24 @@ KavroFx kavroFxFor(const KavroPlay& play, int mySeat);
 // beat, at once for a beat of at most 920 ms.
 double dealBurstStart(double durationMs);
 
+// A card's flight at beat progress t: flight progress p, eased e, scale and
+// opacity (another seat's card fades in over the first quarter).
+struct CardFlightFrame {
+  double p = 0;
+  double e = 0;
+  double scale = 1;
+  double opacity = 1;
+};
+CardFlightFrame cardFlightFrame(double durationMs, double t, bool mine, const GameLayout& layout);
+
+// A won trick at beat progress t: the cards' flight q (0 while they rest) and
+// the score packet's progress r.
+struct TrickCollectFrame {
+  double q = 0;
+  double r = 0;
+};
+TrickCollectFrame trickCollectFrame(double t);
+
 class KavroFxLayer : public QWidget {
   Q_OBJECT
 

@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/round.h"
 #include "session/avatar_catalog.h"
@@ -182,9 +183,14 @@ void KavroTableArea::relayout() {
   const SeatGeometry g = SeatGeometry::forScale(layout_.avatarScale);
   const double w = width(), h = height();
   const double seatW = g.width, seatH = g.height();
-  const double middleTop = seatH, middleBottom = std::max(middleTop, h - seatH);
-  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF((w - seatW) / 2, 0));
-  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF((w - seatW) / 2, h - seatH));
+  // The seats' halo and sweep glow reach beyond their boxes; the area keeps
+  // that room free at its top and bottom so nothing is cut off.
+  SeatAvatarOptions glowing;
+  glowing.celebrate = true;
+  const double pad = std::ceil(SeatAvatar::overflowReach(glowing, layout_.avatarScale) * 0.5);
+  const double middleTop = pad + seatH, middleBottom = std::max(middleTop, h - pad - seatH);
+  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF((w - seatW) / 2, pad));
+  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF((w - seatW) / 2, h - pad - seatH));
   const double middleY = (middleTop + middleBottom) / 2 - seatH / 2;
   seats_[seatIndex(seatAt(me, 1))]->placeBox(QPointF(0, middleY));
   seats_[seatIndex(seatAt(me, 3))]->placeBox(QPointF(w - seatW, middleY));

@@ -472,7 +472,9 @@ void KavroTableView::applyProgress() {
 }
 
 void KavroTableView::syncTicker() {
-  const bool running = play_ && player_.isBeating() && !frozenT_;
+  // A paused beat keeps the ticker: the event player does not announce its
+  // resume, and the frozen remaining time keeps the frames still meanwhile.
+  const bool running = play_ && player_.state().active().has_value() && !frozenT_;
   if (running && ticker_ == 0) {
     ticker_ = frames_->subscribe([this](double) { onFrame(); });
   } else if (!running && ticker_ != 0) {

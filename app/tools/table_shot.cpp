@@ -151,10 +151,8 @@ int main(int argc, char** argv) {
   app.processEvents();
   view.rebuild();
   FrameClock::shared()->advance(0);
-  if (qEnvironmentVariableIsSet("TABLE_SHOT_DEBUG")) {
     std::fprintf(stderr, "hand %d cards visible %d geom %d,%d %dx%d\n", int(view.hand()->shownCards().size()), view.hand()->isVisible(), view.hand()->x(), view.hand()->y(), view.hand()->width(), view.hand()->height());
   }
-  if (qEnvironmentVariableIsSet("TABLE_SHOT_DEBUG")) view.hand()->grab().save("/tmp/ts_hand_only.png");
   const QImage image = view.grab().toImage();
   if (!image.save(outPath)) return fail("cannot write " + outPath.toStdString());
   return 0;
