@@ -151,8 +151,6 @@ int main(int argc, char** argv) {
   app.processEvents();
   view.rebuild();
   FrameClock::shared()->advance(0);
-    std::fprintf(stderr, "hand %d cards visible %d geom %d,%d %dx%d\n", int(view.hand()->shownCards().size()), view.hand()->isVisible(), view.hand()->x(), view.hand()->y(), view.hand()->width(), view.hand()->height());
-  }
   const QImage image = view.grab().toImage();
   if (!image.save(outPath)) return fail("cannot write " + outPath.toStdString());
   return 0;
