@@ -188,9 +188,23 @@ void KavroTableArea::relayout() {
   SeatAvatarOptions glowing;
   glowing.celebrate = true;
   const double pad = std::ceil(SeatAvatar::overflowReach(glowing, layout_.avatarScale) * 0.5);
-  const double middleTop = pad + seatH, middleBottom = std::max(middleTop, h - pad - seatH);
-  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF((w - seatW) / 2, pad));
-  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF((w - seatW) / 2, h - pad - seatH));
+  double middleTop = pad + seatH, middleBottom = std::max(middleTop, h - pad - seatH);
+  const CardSize card = layout_.tableCard();
+  // A short table has no room for a felt between the top and bottom seats:
+  // the felt then takes the whole height and those two seats step aside of
+  // their trick slots, so no card ever covers a face.
+  const bool compact = middleBottom - middleTop - 2 * kFeltMarginY < 2.2 * card.height;
+  double topX = (w - seatW) / 2, bottomX = (w - seatW) / 2;
+  if (compact) {
+    middleTop = pad;
+    middleBottom = std::max(middleTop, h - pad);
+    const QPointF side = trickSlotOffset(card, {1, 0}, QSizeF(w - 2 * seatW, middleBottom - middleTop));
+    const double clear = std::abs(side.x()) + card.width / 2 + kFeltMarginX;
+    topX = std::min(w / 2 + clear, w - 2 * seatW);
+    bottomX = std::max(w / 2 - clear - seatW, seatW);
+  }
+  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF(topX, pad));
+  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF(bottomX, h - pad - seatH));
   const double middleY = (middleTop + middleBottom) / 2 - seatH / 2;
   seats_[seatIndex(seatAt(me, 1))]->placeBox(QPointF(0, middleY));
   seats_[seatIndex(seatAt(me, 3))]->placeBox(QPointF(w - seatW, middleY));
