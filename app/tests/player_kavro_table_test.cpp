@@ -20,7 +20,7 @@
 #include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
 #include "player_test_support.h"
-#include "session/kavro_display_match.h"
+#include "multiplayer/protocol/kavro_adapt_view.h"
 #include "widgets/seat_avatar.h"
 
 namespace zolv {
@@ -342,7 +342,7 @@ TEST(KavroDisplayMatch, SeatOutsideTheTableIsRefused) {
   json["seat"] = 4;
   MatchViewPayload payload;
   payload.view = json;
-  EXPECT_THROW(kavroToDisplayMatch({}, payload), StateError);
+  EXPECT_THROW(kavroToDisplayMatch({}, payload), ArgumentError);
 }
 
 }  // namespace

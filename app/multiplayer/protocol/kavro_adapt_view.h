@@ -12,8 +12,9 @@
 
 namespace zolv {
 
-// Throws StateError when the payload's view cannot be read or names a seat
-// outside 0..3, so nothing is ever indexed out of range.
+// A view that cannot be read throws the reader's error; one whose own seat is
+// outside 0..3 is an ArgumentError "kavro view seat out of range: " + the
+// seat, so nothing is ever indexed out of range.
 MatchState kavroToDisplayMatch(const std::vector<PlayerInfo>& players, const MatchViewPayload& payload);
 
 }  // namespace zolv

@@ -1,4 +1,4 @@
-#include "session/kavro_display_match.h"
+#include "multiplayer/protocol/kavro_adapt_view.h"
 
 #include <string>
 
@@ -17,7 +17,7 @@ int teamCount(const std::vector<int>& counts, std::size_t team) { return team < 
 MatchState kavroToDisplayMatch(const std::vector<PlayerInfo>& players, const MatchViewPayload& payload) {
   const PlayerView view = PlayerView::fromJson(payload.view);
   if (view.seat < 0 || view.seat > 3) {
-    throw StateError("the view's seat " + std::to_string(view.seat) + " is not a seat of the four-player table");
+    throw ArgumentError("kavro view seat out of range: " + std::to_string(view.seat));
   }
 
   RoundState round;
