@@ -21,6 +21,7 @@
 #include "player/widgets/interactive_hand.h"
 #include "player_test_support.h"
 #include "multiplayer/protocol/kavro_adapt_view.h"
+#include "widgets/round_score_line.h"
 #include "widgets/seat_avatar.h"
 
 namespace zolv {
@@ -307,6 +308,48 @@ TEST_F(KavroTableViewTest, MatchBannerEntersAndStays) {
   ASSERT_FALSE(state.active().has_value());
   EXPECT_EQ(view.matchBanner(), entering);  // the same banner, now static
   EXPECT_FALSE(view.matchBanner()->entranceProgress().has_value());
+}
+
+TEST_F(KavroTableViewTest, ScoreLineFeedsTheRoundAndHidesInTheHold) {
+  PlayerView cut = playingView();
+  cut.phase = RoundPhase::awaitingCut;
+  cut.currentTrick.plays.clear();
+  port.deliver(test::snapshotOf(payloadOf(cut)));
+  EXPECT_TRUE(view.scoreLine()->isHidden());
+
+  PlayerView last = playingView();
+  port.deliver(test::snapshotOf(payloadOf(last, 11)));
+  EXPECT_FALSE(view.scoreLine()->isHidden());
+  PlayerView done = last;
+  done.phase = RoundPhase::complete;
+  done.tricksWon = {7, 4};
+  done.currentTrick.plays.clear();
+  port.deliver(test::eventOf(Json{{"type", "round_won"}, {"team", 0}, {"tricks", Json::array({7, 4})}},
+                             payloadOf(done, 12)));
+  EXPECT_FALSE(view.scoreLine()->isHidden());
+  ASSERT_TRUE(view.roundBanner() != nullptr);
+  RoundOverBanner* entering = view.roundBanner();
+  QCoreApplication::processEvents();  // the feed vector is measured after the frame
+  EXPECT_NE(view.feedVector(), QPointF());
+  EXPECT_TRUE(view.scoreLine()->inputs().feedProgress.has_value());
+  advance(1550ms);  // into the hold
+  ASSERT_TRUE(state.active().has_value());
+  EXPECT_TRUE(view.scoreLine()->isHidden());
+  EXPECT_EQ(view.roundBanner(), entering);  // one banner from the round won into its hold
+  EXPECT_FALSE(view.roundBanner()->entranceProgress().has_value());
+}
+
+TEST_F(KavroTableViewTest, AnotherSeatsCutReplayDealsInItsLastBeats) {
+  PlayerView cut = playingView();
+  cut.phase = RoundPhase::awaitingCut;
+  cut.hakemSeat = 2;
+  cut.currentTrick.plays.clear();
+  port.deliver(test::snapshotOf(payloadOf(cut)));
+  port.deliver(test::eventOf(Json{{"type", "deck_cut"}, {"seat", 2}, {"cutIndex", 20}}, payloadOf(cut, 11)));
+  ASSERT_TRUE(view.fxLayer()->isVisible());
+  const double ms = view.fxLayer()->inputs().durationMs;
+  EXPECT_DOUBLE_EQ(ms, 3290);
+  EXPECT_NEAR(dealBurstStart(ms) * ms, 2370, 1e-9);
 }
 
 TEST(KavroDisplayMatch, RoundResultFromTheTricks) {
