@@ -1,0 +1,266 @@
+#include "game_server/loopback_game_server.h"
+
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QWebSocket>
+#include <QWebSocketCorsAuthenticator>
+#include <QWebSocketServer>
+
+#include <exception>
+
+namespace zolv::testing_server {
+
+namespace {
+
+// A request head larger than this is not a request this server serves.
+constexpr int kMaxHttpRequestBytes = 64 * 1024;
+
+QByteArray reasonPhrase(int status) {
+  switch (status) {
+    case 200:
+      return "OK";
+    case 204:
+      return "No Content";
+    case 401:
+      return "Unauthorized";
+    case 404:
+      return "Not Found";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
+  }
+}
+
+}  // namespace
+
+LoopbackGameServer::LoopbackGameServer(int lifetimeMs, QObject* parent)
+    : QObject(parent),
+      http_(new QTcpServer(this)),
+      ws_(new QWebSocketServer(QStringLiteral("zolv-loopback"), QWebSocketServer::NonSecureMode, this)),
+      lifetime_(new QTimer(this)) {
+  lifetime_->setSingleShot(true);
+  lifetime_->setInterval(lifetimeMs);
+  connect(lifetime_, &QTimer::timeout, this, [this] { close(); });
+  connect(http_, &QTcpServer::newConnection, this, [this] { acceptHttp(); });
+  connect(ws_, &QWebSocketServer::newConnection, this, [this] { acceptLink(); });
+  connect(ws_, &QWebSocketServer::originAuthenticationRequired, this,
+          [this](QWebSocketCorsAuthenticator* authenticator) {
+            ++upgradeCount_;
+            authenticator->setAllowed(!refuseUpgrades_);
+          });
+}
+
+LoopbackGameServer::~LoopbackGameServer() { close(); }
+
+bool LoopbackGameServer::listen() {
+  if (!http_->listen(QHostAddress::LocalHost, 0) || !ws_->listen(QHostAddress::LocalHost, 0)) {
+    close();
+    return false;
+  }
+  lifetime_->start();
+  return true;
+}
+
+void LoopbackGameServer::close() {
+  lifetime_->stop();
+  http_->close();
+  ws_->close();
+  dropLinks();
+  for (auto& [socket, buffer] : pendingHttp_) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+  }
+  pendingHttp_.clear();
+}
+
+quint16 LoopbackGameServer::httpPort() const { return http_->serverPort(); }
+quint16 LoopbackGameServer::wsPort() const { return ws_->serverPort(); }
+QString LoopbackGameServer::httpBase() const { return QStringLiteral("http://127.0.0.1:%1").arg(httpPort()); }
+QString LoopbackGameServer::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1/ws").arg(wsPort()); }
+
+void LoopbackGameServer::addToken(const std::string& token, const std::string& userId) { tokens_[token] = userId; }
+
+int LoopbackGameServer::openLinkCount() const { return static_cast<int>(links_.size()); }
+
+int LoopbackGameServer::countOfType(const std::string& type) const {
+  int count = 0;
+  for (const ReceivedFrame& frame : frames_) {
+    try {
+      const Json json = json_read::parseOutside(frame.text);
+      if (json.is_object() && json.value("type", Json()) == type) {
+        ++count;
+      }
+    } catch (const std::exception&) {
+      // Malformed frames are recorded but have no type.
+    }
+  }
+  return count;
+}
+
+void LoopbackGameServer::dropLinks() {
+  auto links = links_;
+  links_.clear();
+  for (auto& [socket, link] : links) {
+    socket->disconnect(this);
+    socket->abort();
+    socket->deleteLater();
+    Q_EMIT linkClosed();
+  }
+}
+
+void LoopbackGameServer::sendTextToAll(const QString& text) {
+  for (auto& [socket, link] : links_) {
+    socket->sendTextMessage(text);
+  }
+}
+
+void LoopbackGameServer::sendToAll(const Json& message) { sendTextToAll(QString::fromStdString(message.dump())); }
+
+void LoopbackGameServer::sendBinaryToAll(const QByteArray& bytes) {
+  for (auto& [socket, link] : links_) {
+    socket->sendBinaryMessage(bytes);
+  }
+}
+
+void LoopbackGameServer::acceptLink() {
+  while (QWebSocket* socket = ws_->nextPendingConnection()) {
+    socket->setParent(this);
+    const int link = nextLink_++;
+    links_[socket] = link;
+    connect(socket, &QWebSocket::textMessageReceived, this,
+            [this, link, socket](const QString& text) { onText(link, socket, text); });
+    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+      if (links_.erase(socket) > 0) {
+        socket->deleteLater();
+        Q_EMIT linkClosed();
+      }
+    });
+    Q_EMIT linkOpened();
+  }
+}
+
+void LoopbackGameServer::reply(QWebSocket* socket, const Json& message) {
+  if (!silent_) {
+    socket->sendTextMessage(QString::fromStdString(message.dump()));
+  }
+}
+
+void LoopbackGameServer::onText(int link, QWebSocket* socket, const QString& text) {
+  frames_.push_back(ReceivedFrame{link, text.toStdString()});
+  const ReceivedFrame frame = frames_.back();
+  Json message;
+  try {
+    message = json_read::parseOutside(frame.text);
+  } catch (const std::exception&) {
+    message = nullptr;
+  }
+  if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
+    reply(socket, Json{{"type", "error"}, {"message", "Malformed message"}});
+  } else if (message["type"] == "ping") {
+    reply(socket, Json{{"type", "pong"}});
+  } else if (message["type"] == "auth") {
+    const auto token = message.find("accessToken");
+    const bool known = token != message.end() && token->is_string() && tokens_.count(token->get<std::string>()) > 0;
+    reply(socket, known ? Json{{"type", "authed"}} : Json{{"type", "error"}, {"message", "Unauthorized"}});
+  }
+  if (onFrame) {
+    onFrame(frame);
+  }
+  Q_EMIT frameReceived();
+}
+
+bool LoopbackGameServer::bearerKnown(const QByteArray& headerValue) const {
+  const QByteArray prefix = "Bearer ";
+  if (!headerValue.startsWith(prefix)) {
+    return false;
+  }
+  return tokens_.count(headerValue.mid(prefix.size()).trimmed().toStdString()) > 0;
+}
+
+void LoopbackGameServer::acceptHttp() {
+  while (QTcpSocket* socket = http_->nextPendingConnection()) {
+    socket->setParent(this);
+    pendingHttp_[socket];
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket] { serveHttp(socket); });
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+      pendingHttp_.erase(socket);
+      socket->deleteLater();
+    });
+  }
+}
+
+void LoopbackGameServer::serveHttp(QTcpSocket* socket) {
+  auto found = pendingHttp_.find(socket);
+  if (found == pendingHttp_.end()) {
+    return;
+  }
+  QByteArray& buffer = found->second;
+  buffer += socket->readAll();
+  if (buffer.size() > kMaxHttpRequestBytes) {
+    socket->abort();
+    return;
+  }
+  const qsizetype headEnd = buffer.indexOf("\r\n\r\n");
+  if (headEnd < 0) {
+    return;
+  }
+  const QList<QByteArray> lines = buffer.left(headEnd).split('\n');
+  const QList<QByteArray> requestLine = lines.value(0).trimmed().split(' ');
+  const QByteArray method = requestLine.value(0);
+  const QByteArray path = requestLine.value(1);
+  QByteArray authorization;
+  qsizetype contentLength = 0;
+  for (qsizetype i = 1; i < lines.size(); ++i) {
+    const QByteArray line = lines.at(i).trimmed();
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0) {
+      continue;
+    }
+    const QByteArray name = line.left(colon).trimmed().toLower();
+    const QByteArray value = line.mid(colon + 1).trimmed();
+    if (name == "authorization") {
+      authorization = value;
+    } else if (name == "content-length") {
+      contentLength = value.toLongLong();
+    }
+  }
+  if (contentLength < 0 || contentLength > kMaxHttpRequestBytes) {
+    socket->abort();
+    return;
+  }
+  if (buffer.size() < headEnd + 4 + contentLength) {
+    return;  // the body is still arriving
+  }
+  HttpAnswer answer{404, "{}"};
+  if (method == "GET" && path == "/") {
+    ++wakeCount_;
+    answer = HttpAnswer{wakeStatus_, QByteArray()};
+  } else if (method == "POST" && (path == "/v1/livekit-token" || path == "/v1/account-delete")) {
+    if (!bearerKnown(authorization)) {
+      answer = HttpAnswer{401, R"({"error":"unauthorized"})"};
+    } else {
+      answer = path == "/v1/livekit-token" ? livekit_ : accountDelete_;
+    }
+  }
+  QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+  response += "Content-Type: application/json\r\nConnection: close\r\n";
+  if (answer.status != 204) {
+    response += "Content-Length: " + QByteArray::number(answer.body.size()) + "\r\n\r\n" + answer.body;
+  } else {
+    response += "\r\n";
+  }
+  pendingHttp_.erase(found);
+  socket->write(response);
+  socket->disconnectFromHost();
+  const QString request = QString::fromLatin1(method + ' ' + path);
+  if (onHttp) {
+    onHttp(request);
+  }
+  Q_EMIT httpServed();
+}
+
+}  // namespace zolv::testing_server

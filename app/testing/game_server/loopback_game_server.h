@@ -1,0 +1,121 @@
+#pragma once
+
+// A game server on the loopback interface for tests and the
+// game_server_fixture tool: HTTP (wake-up, voice token, account deletion) on
+// one port and the game WebSocket on another, both bound to 127.0.0.1 on free
+// ports. It records every frame it receives and misbehaves on command. It
+// closes itself after its lifetime, so a forgotten instance never lingers.
+
+#include "engine/json_read.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+class QWebSocket;
+class QWebSocketServer;
+
+namespace zolv::testing_server {
+
+// One frame a client sent, with the link it came on (1, 2, ... in order of
+// connection).
+struct ReceivedFrame {
+  int link = 0;
+  std::string text;
+};
+
+// The canned answer of an HTTP endpoint.
+struct HttpAnswer {
+  int status = 200;
+  QByteArray body = "{}";
+};
+
+class LoopbackGameServer : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit LoopbackGameServer(int lifetimeMs = 120000, QObject* parent = nullptr);
+  ~LoopbackGameServer() override;
+
+  // Listens on 127.0.0.1 (free ports); false when either port cannot open.
+  bool listen();
+  void close();
+
+  quint16 httpPort() const;
+  quint16 wsPort() const;
+  QString httpBase() const;  // "http://127.0.0.1:<port>"
+  QString wsUrl() const;     // "ws://127.0.0.1:<port>/ws"
+
+  // Tokens that "auth" and the bearer-checked endpoints accept, with the
+  // user each stands for.
+  void addToken(const std::string& token, const std::string& userId);
+
+  // ---- Faults and canned answers ----
+  void setWakeStatus(int status) { wakeStatus_ = status; }
+  void setLivekitAnswer(HttpAnswer answer) { livekit_ = std::move(answer); }
+  void setAccountDeleteAnswer(HttpAnswer answer) { accountDelete_ = std::move(answer); }
+  // Refused upgrades fail the WebSocket handshake.
+  void setRefuseUpgrades(bool refuse) { refuseUpgrades_ = refuse; }
+  // A silent server reads and records but answers nothing (no pongs).
+  void setSilent(bool silent) { silent_ = silent; }
+  // Closes every open link at once, without a closing handshake.
+  void dropLinks();
+  // Sends any JSON (or any text) to every open link.
+  void sendToAll(const Json& message);
+  void sendTextToAll(const QString& text);
+  void sendBinaryToAll(const QByteArray& bytes);
+
+  // ---- What it saw ----
+  int wakeCount() const { return wakeCount_; }
+  int upgradeCount() const { return upgradeCount_; }
+  int openLinkCount() const;
+  const std::vector<ReceivedFrame>& frames() const { return frames_; }
+  // Received frames of this "type".
+  int countOfType(const std::string& type) const;
+
+  // Called after every recorded frame (tests wait on it).
+  std::function<void(const ReceivedFrame&)> onFrame;
+  // Called after every HTTP request ("GET /", "POST /v1/livekit-token").
+  std::function<void(const QString& request)> onHttp;
+
+ Q_SIGNALS:
+  void frameReceived();
+  void linkOpened();
+  void linkClosed();
+  void httpServed();
+
+ private:
+  void acceptHttp();
+  void serveHttp(QTcpSocket* socket);
+  void acceptLink();
+  void onText(int link, QWebSocket* socket, const QString& text);
+  void reply(QWebSocket* socket, const Json& message);
+  bool bearerKnown(const QByteArray& headerValue) const;
+
+  QTcpServer* http_ = nullptr;
+  QWebSocketServer* ws_ = nullptr;
+  QTimer* lifetime_ = nullptr;
+  std::map<std::string, std::string> tokens_;  // token → user id
+  std::map<QWebSocket*, int> links_;
+  std::map<QTcpSocket*, QByteArray> pendingHttp_;
+  int nextLink_ = 1;
+  int wakeStatus_ = 200;
+  HttpAnswer livekit_{200, R"({"url":"wss://voice.invalid","token":"voice-token"})"};
+  HttpAnswer accountDelete_{200, "{}"};
+  bool refuseUpgrades_ = false;
+  bool silent_ = false;
+  int wakeCount_ = 0;
+  int upgradeCount_ = 0;
+  std::vector<ReceivedFrame> frames_;
+};
+
+}  // namespace zolv::testing_server

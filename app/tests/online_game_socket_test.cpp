@@ -1,0 +1,292 @@
+// The game socket against the loopback game server: wake-up, back-off,
+// heartbeat and pong limit on a hand-stepped clock, the upgrade error, and
+// late reports of replaced channels.
+
+#include "game_server/loopback_game_server.h"
+#include "multiplayer/game_socket.h"
+#include "multiplayer/protocol/messages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+using testing_server::LoopbackGameServer;
+
+// Runs the event loop until `done` holds; the bound only turns a link that
+// never comes into a failure instead of a hang.
+bool waitFor(const std::function<bool()>& done, int boundMs = 5000) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!done()) {
+    if (timer.elapsed() > boundMs) {
+      return false;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  return true;
+}
+
+// Lets queued work run without waiting for anything in particular.
+void settle(int ms = 100) {
+  QElapsedTimer timer;
+  timer.start();
+  while (timer.elapsed() < ms) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+}
+
+const std::vector<int> kShortBackoff{5, 10, 15, 20, 25, 30};
+
+class GameSocketTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(server_.listen()); }
+
+  GameSocketConfig config() {
+    GameSocketConfig config;
+    config.url = server_.wsUrl();
+    config.httpBase = server_.httpBase();
+    config.backoffMs = kShortBackoff;
+    config.heartbeatMs = 10;
+    config.clock = [this] { return clock_; };
+    config.onReconnectScheduled = [this](int delay) { delays_.push_back(delay); };
+    return config;
+  }
+
+  void build(GameSocketConfig c) {
+    socket_ = std::make_unique<GameSocket>(
+        std::move(c), [this](const Json& message) { messages_.push_back(message); },
+        [this](SocketConnectionStatus status) { statuses_.push_back(status); });
+  }
+
+  void build() { build(config()); }
+
+  SocketConnectionStatus status() const { return socket_->status(); }
+
+  LoopbackGameServer server_{60000};
+  std::int64_t clock_ = 0;
+  std::vector<int> delays_;
+  std::vector<Json> messages_;
+  std::vector<SocketConnectionStatus> statuses_;
+  std::unique_ptr<GameSocket> socket_;
+};
+
+using S = SocketConnectionStatus;
+
+TEST_F(GameSocketTest, ConnectsAndPingsAtOnce) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("ping") >= 1; }));
+  EXPECT_EQ(status(), S::connected);
+  EXPECT_TRUE(socket_->isConnected());
+  EXPECT_EQ(server_.wakeCount(), 1);
+  EXPECT_EQ(statuses_, (std::vector<S>{S::connecting, S::connected}));
+  EXPECT_EQ(server_.frames().front().text, R"({"type":"ping"})");
+}
+
+TEST_F(GameSocketTest, PongIsKeptAndServerPingIsPassedOn) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("ping") >= 1 && server_.openLinkCount() == 1; }));
+  settle(50);  // the pong of the first ping comes back
+  server_.sendToAll(Json{{"type", "ping"}});
+  server_.sendToAll(Json{{"type", "pong"}});
+  server_.sendToAll(Json{{"type", "authed"}});
+  ASSERT_TRUE(waitFor([&] { return messages_.size() >= 2; }));
+  EXPECT_EQ(messages_, (std::vector<Json>{Json{{"type", "ping"}}, Json{{"type", "authed"}}}));
+}
+
+TEST_F(GameSocketTest, NonObjectAndNonTextFramesAreDropped) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return server_.openLinkCount() == 1 && status() == S::connected; }));
+  server_.sendTextToAll(QStringLiteral("[1,2]"));
+  server_.sendTextToAll(QStringLiteral("{broken"));
+  server_.sendBinaryToAll(R"({"type":"binary"})");
+  server_.sendToAll(Json{{"type", "last"}});
+  ASSERT_TRUE(waitFor([&] { return !messages_.empty(); }));
+  settle(30);
+  EXPECT_EQ(messages_, (std::vector<Json>{Json{{"type", "last"}}}));
+  EXPECT_EQ(status(), S::connected);
+}
+
+class GameSocketWakeFailure : public GameSocketTest, public testing::WithParamInterface<int> {};
+
+TEST_P(GameSocketWakeFailure, SevenAttemptsAlongTheTableThenFailedUntilRetry) {
+  server_.setWakeStatus(GetParam());
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::failed; }));
+  EXPECT_EQ(delays_, kShortBackoff);
+  EXPECT_EQ(server_.wakeCount(), 7);
+  EXPECT_EQ(server_.upgradeCount(), 0);
+  EXPECT_EQ(statuses_, (std::vector<S>{S::connecting, S::reconnecting, S::failed}));
+  settle(150);
+  EXPECT_EQ(server_.wakeCount(), 7);
+
+  server_.setWakeStatus(200);
+  socket_->retry();
+  EXPECT_EQ(status(), S::connecting);
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected; }));
+  EXPECT_EQ(server_.wakeCount(), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Statuses, GameSocketWakeFailure, testing::Values(204, 503));
+
+TEST_F(GameSocketTest, RefusedUpgradesCountOnceEachAndEndInFailed) {
+  server_.setRefuseUpgrades(true);
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::failed; }));
+  settle(150);
+  EXPECT_EQ(server_.upgradeCount(), 7);
+  EXPECT_EQ(server_.wakeCount(), 7);
+  EXPECT_EQ(delays_, kShortBackoff);
+}
+
+TEST_F(GameSocketTest, AHandshakeResetsTheBackoff) {
+  server_.setWakeStatus(503);
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return delays_.size() == 2; }));
+  server_.setWakeStatus(200);
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected; }));
+  server_.dropLinks();
+  ASSERT_TRUE(waitFor([&] { return delays_.size() == 3; }));
+  EXPECT_EQ(delays_, (std::vector<int>{5, 10, 5}));
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected; }));
+}
+
+TEST_F(GameSocketTest, WithoutPongsTheLinkDropsOnTheFirstTickPastTheLimit) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected && server_.openLinkCount() == 1; }));
+  server_.setSilent(true);
+  settle(30);
+  clock_ = 15000;  // exactly the limit: still pinging
+  const int pings = server_.countOfType("ping");
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("ping") > pings + 1; }));
+  EXPECT_EQ(status(), S::connected);
+  clock_ = 15001;
+  ASSERT_TRUE(waitFor([&] { return status() == S::reconnecting; }));
+  EXPECT_EQ(delays_, (std::vector<int>{5}));
+}
+
+TEST_F(GameSocketTest, AnsweredPingsKeepTheLinkUp) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected; }));
+  for (int step = 1; step <= 8; ++step) {
+    // Each pong that arrives after the clock moved renews the link's time.
+    clock_ = step * 5000;
+    const int pings = server_.countOfType("ping");
+    ASSERT_TRUE(waitFor([&] { return server_.countOfType("ping") >= pings + 2; }));
+    settle(20);
+  }
+  EXPECT_EQ(status(), S::connected);
+  EXPECT_TRUE(delays_.empty());
+}
+
+TEST_F(GameSocketTest, UpgradeRequiredReachesTheCallbackThenFailsForGood) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected && server_.openLinkCount() == 1; }));
+  const Json upgrade{{"type", "error"}, {"code", "upgrade_required"}};
+  server_.sendToAll(upgrade);
+  ASSERT_TRUE(waitFor([&] { return status() == S::failed; }));
+  EXPECT_EQ(messages_.back(), upgrade);
+  EXPECT_FALSE(socket_->isRunning());
+  settle(100);
+  EXPECT_EQ(server_.wakeCount(), 1);
+  EXPECT_TRUE(delays_.empty());
+  socket_->retry();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected; }));
+}
+
+TEST_F(GameSocketTest, StopDuringTheWakeUpOpensNothing) {
+  QTcpServer mute;  // accepts the wake-up and never answers
+  ASSERT_TRUE(mute.listen(QHostAddress::LocalHost, 0));
+  GameSocketConfig c = config();
+  c.httpBase = QStringLiteral("http://127.0.0.1:%1").arg(mute.serverPort());
+  build(c);
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return mute.hasPendingConnections(); }));
+  socket_->stop();
+  settle(100);
+  EXPECT_EQ(status(), S::disconnected);
+  EXPECT_EQ(server_.upgradeCount(), 0);
+  EXPECT_EQ(statuses_, (std::vector<S>{S::connecting, S::disconnected}));
+}
+
+TEST_F(GameSocketTest, EmptyAddressFailsOnce) {
+  GameSocketConfig c = config();
+  c.url.clear();
+  build(c);
+  socket_->start();
+  socket_->start();
+  EXPECT_EQ(statuses_, (std::vector<S>{S::failed}));
+  EXPECT_FALSE(socket_->isRunning());
+}
+
+QStringList* capturedLog = nullptr;
+
+void captureLog(QtMsgType, const QMessageLogContext&, const QString& text) {
+  if (capturedLog != nullptr) {
+    capturedLog->push_back(text);
+  }
+}
+
+TEST_F(GameSocketTest, UnencryptedRemoteAddressIsNeverOpened) {
+  GameSocketConfig c = config();
+  c.url = QStringLiteral("ws://example.org/");
+  build(c);
+  QStringList log;
+  capturedLog = &log;
+  const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+  socket_->start();
+  qInstallMessageHandler(previous);
+  capturedLog = nullptr;
+  EXPECT_EQ(statuses_, (std::vector<S>{S::failed}));
+  EXPECT_FALSE(socket_->isRunning());
+  EXPECT_TRUE(log.contains(QStringLiteral("GameSocket: refusing an unencrypted link to a non-loopback host")));
+  settle(50);
+  EXPECT_EQ(server_.wakeCount(), 0);
+}
+
+TEST_F(GameSocketTest, AReplacedChannelChangesNothing) {
+  build();
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected && server_.openLinkCount() == 1; }));
+  socket_->retry();  // replaces the live channel
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected && server_.wakeCount() == 2; }));
+  settle(100);  // the old channel's close arrives late
+  EXPECT_EQ(status(), S::connected);
+  EXPECT_TRUE(delays_.empty());
+  EXPECT_EQ(server_.openLinkCount(), 1);
+}
+
+TEST(GameSocketAddress, ChoosesTheClientAddress) {
+  GameSocketConfig c;
+  c.url = QStringLiteral("wss://g.example.org/ws?client=desktop");
+  c.urlWithClient = QStringLiteral("wss://g.example.org/ws?client=desktop&client=x");
+  EXPECT_EQ(GameSocket(c, {}, {}).chosenAddress(), c.url);
+  c.url = QStringLiteral("wss://g.example.org/ws");
+  c.urlWithClient = QStringLiteral("wss://g.example.org/ws?client=desktop&clientVersion=1.0");
+  EXPECT_EQ(GameSocket(c, {}, {}).chosenAddress(), c.urlWithClient);
+  EXPECT_EQ(GameSocket(c, {}, {}).wakeAddress(), QStringLiteral("https://g.example.org/"));
+  c.urlWithClient.clear();
+  EXPECT_EQ(GameSocket(c, {}, {}).chosenAddress(), c.url);
+}
+
+}  // namespace
+}  // namespace zolv
