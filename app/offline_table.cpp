@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
@@ -26,6 +27,13 @@
 #include "widgets/locator_keys.h"
 #include "widgets/result_banners.h"
 #include "widgets/trump_prompt.h"
+#include "yorn/widgets/bid_panel.h"
+#include "yorn/widgets/kavro_prompt.h"
+#include "yorn/widgets/yorn_result_banners.h"
+#include "yorn/yorn_player_host.h"
+#include "player/yorn_player_game_screen.h"
+#include "engine/yorn/round.h"
+#include "widgets/chrome_buttons.h"
 
 namespace zolv {
 
@@ -201,6 +209,106 @@ class Autoplay : public QObject {
   bool done_ = false;
 };
 
+// The six-player table played the same way: cut in the middle, bid the
+// lowest bid it may (so hands are played, not passed out), the first suit as
+// trump, the first legal card.
+class YornAutoplay : public QObject {
+ public:
+  YornAutoplay(QWidget* window, YornPlayerHost* host, bool act, std::optional<QString> shotsDir)
+      : window_(window), host_(host), act_(act), shots_(std::move(shotsDir)) {
+    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
+    timer_.start(kAutoplayTickMs);
+    clock_.start();
+  }
+
+ private:
+  void tick() {
+    if (!host_ || host_->gameScreen() == nullptr) return;
+    YornPlayerGameScreen& screen = *host_->gameScreen();
+    const YornScreenDecisions& d = screen.decisions();
+    std::optional<QString> phase;
+    if (d.ownCut && screen.cutOverlay() != nullptr) {
+      phase = "cut";
+    } else if (d.ownBid && screen.bidPanel() != nullptr) {
+      phase = "bid-mine";
+    } else if (d.play && d.play->kind == YornPlayKind::bidMade) {
+      phase = "bid-other";
+    } else if (d.ownTrumpPick && screen.kavroPrompt() != nullptr) {
+      phase = "trump";
+    } else if (d.handEnabled) {
+      phase = "playing";
+    } else if (d.play && d.play->kind == YornPlayKind::trickWon) {
+      phase = "trick";
+    } else if (d.holdBeat) {
+      phase = "hand-end";
+    } else if (d.matchOverAtRest) {
+      phase = "match-end";
+    }
+    if (phase != phase_) {
+      phase_ = phase;
+      since_ = clock_.elapsed();
+    }
+    if (!phase) return;
+    const qint64 stood = clock_.elapsed() - since_;
+    const bool beat = *phase == "bid-other" || *phase == "trick";
+    if (shots_ && stood >= (beat ? 150 : kShotSettleMs) && !shot_.contains(*phase)) {
+      shot_.insert(*phase);
+      const QString path = QDir(*shots_).filePath(*phase + ".png");
+      // The screen's real pixels: layered pieces paint through offscreen
+      // layers that a widget grab does not composite.
+      if (QScreen* screenOfWindow = window_->screen()) {
+        screenOfWindow->grabWindow(window_->winId()).save(path);
+      } else {
+        window_->grab().save(path);
+      }
+      std::cout << "shot: " << path.toStdString() << std::endl;
+    }
+    if (*phase == "match-end" && (!shots_ || shot_.contains(*phase))) {
+      if (act_ && !done_) {
+        done_ = true;
+        std::cout << "match over" << std::endl;
+        window_->close();
+      }
+      return;
+    }
+    if (!act_ || beat || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
+    if (*phase == "cut") {
+      QWidget* deck = screen.cutOverlay()->deckBox();
+      click(deck, QPointF(deck->width() / 2.0, deck->height() / 2.0));
+    } else if (*phase == "bid-mine") {
+      BidPanel* panel = screen.bidPanel();
+      QWidget* button = panel->values().canBid ? static_cast<QWidget*>(panel->bidButton())
+                                               : static_cast<QWidget*>(panel->passButton());
+      if (button != nullptr) click(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+    } else if (*phase == "trump") {
+      YornKavroPrompt* prompt = screen.kavroPrompt();
+      if (const auto center = LocatorRegistry::instance().globalCenter(prompt->slotKey(Suit::s))) {
+        click(prompt, prompt->mapFromGlobal(*center));
+      }
+    } else if (*phase == "hand-end") {
+      if (stood < 1200) return;
+      screen.eventPlayer().finishBeat();
+    } else if (*phase == "playing" && !d.legalCards.empty()) {
+      if (const auto at = screen.handCardCenter(d.legalCards.front())) {
+        QWidget* hand = screen.handWidget();
+        click(hand, hand->mapFrom(&screen, *at));
+      }
+    }
+    since_ = clock_.elapsed();
+  }
+
+  QWidget* window_;
+  QPointer<YornPlayerHost> host_;
+  bool act_;
+  std::optional<QString> shots_;
+  QTimer timer_;
+  QElapsedTimer clock_;
+  std::optional<QString> phase_;
+  qint64 since_ = 0;
+  std::set<QString> shot_;
+  bool done_ = false;
+};
+
 std::optional<double> positiveNumber(const QString& text) {
   bool ok = false;
   const double value = text.toDouble(&ok);
@@ -212,11 +320,12 @@ std::optional<double> positiveNumber(const QString& text) {
 
 QString appHelpText() {
   return QStringLiteral(
-      "usage: app [--offline kavro [options]] [--help]\n"
+      "usage: app [--offline kavro|yorn [options]] [--help]\n"
       "\n"
       "Without options the app shows its welcome window.\n"
       "\n"
       "  --offline kavro   play an offline 2v2 match against the computer players\n"
+      "  --offline yorn    play an offline 3v3 match against the computer players\n"
       "  --level N         the computer players' level: 1, 2 or 3 (default 3)\n"
       "  --resume          continue the stored offline match (a new one when none is stored)\n"
       "  --background S    the table: black, green, red or engraved (default green)\n"
@@ -241,7 +350,8 @@ AppCommand parseAppCommand(const QStringList& arguments) {
     if (arg == "--help" || arg == "-h") return ShowHelp{};
     if (arg == "--offline") {
       const auto game = value();
-      if (!game || *game != "kavro") return UsageError{"--offline must be kavro"};
+      if (!game || (*game != "kavro" && *game != "yorn")) return UsageError{"--offline must be kavro or yorn"};
+      options.game = *game;
       offline = true;
     } else if (arg == "--level") {
       const auto text = value();
@@ -289,7 +399,7 @@ AppCommand parseAppCommand(const QStringList& arguments) {
     }
   }
   if (!offline) {
-    if (tableOption) return UsageError{"table options need --offline kavro"};
+    if (tableOption) return UsageError{"table options need --offline kavro or --offline yorn"};
     return ShowWelcome{};
   }
   return options;
@@ -306,11 +416,12 @@ int runOfflineTable(const OfflineTableOptions& options) {
   inputs.offlineStore = &store;
   inputs.aiLevel = options.level;
   if (options.resume) {
-    if (store.draft() && store.draft()->gameType == GameType::kavro) {
+    const GameType wanted = options.game == "yorn" ? GameType::yorn : GameType::kavro;
+    if (store.draft() && store.draft()->gameType == wanted) {
       inputs.offlineDraft = store.draft();
       inputs.aiLevel = store.draft()->aiLevel;
     } else {
-      std::cerr << "no stored 2v2 match; starting a new one\n";
+      std::cerr << "no stored " << (wanted == GameType::yorn ? "3v3" : "2v2") << " match; starting a new one\n";
     }
   }
   inputs.tableBackground = options.background;
@@ -320,13 +431,20 @@ int runOfflineTable(const OfflineTableOptions& options) {
   TableWindow window(store);
   window.resize(options.size);
   inputs.onExit = [&window] { window.close(); };
-  auto* host = new KavroPlayerHost(std::move(inputs), nullptr, &window);
+  PlayerHost* host = nullptr;
+  std::unique_ptr<QObject> autoplay;
+  const bool driven = options.autoplay || options.shotsDir;
+  if (options.game == "yorn") {
+    auto* yornHost = new YornPlayerHost(std::move(inputs), nullptr, &window);
+    if (driven) autoplay = std::make_unique<YornAutoplay>(&window, yornHost, options.autoplay, options.shotsDir);
+    host = yornHost;
+  } else {
+    auto* kavroHost = new KavroPlayerHost(std::move(inputs), nullptr, &window);
+    if (driven) autoplay = std::make_unique<Autoplay>(&window, kavroHost, options.autoplay, options.shotsDir);
+    host = kavroHost;
+  }
   host->setGeometry(window.rect());
   host->setFocus();
-  std::unique_ptr<Autoplay> autoplay;
-  if (options.autoplay || options.shotsDir) {
-    autoplay = std::make_unique<Autoplay>(&window, host, options.autoplay, options.shotsDir);
-  }
   window.show();
   const int status = QApplication::exec();
   autoplay.reset();

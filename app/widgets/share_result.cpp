@@ -40,6 +40,15 @@ QString kavroRoundShareMessage(bool gKot, bool won, bool kot, std::array<int, 2>
   return withLink(QStringLiteral("What a round \u2014 ") + s + " in 2v2");
 }
 
+QString yornMatchShareMessage(bool won) {
+  return withLink(won ? QStringLiteral("I just won a match of 3v3!") : QStringLiteral("Match over in 3v3"));
+}
+
+QString yornHandShareMessage(const QString& effectLine, bool ours, bool /*awardedLeads*/, int /*points*/) {
+  if (ours) return withLink(effectLine + QStringLiteral(" in 3v3 \u2014 good for us!"));
+  return withLink(effectLine + " in 3v3");
+}
+
 QString shareResultFilePath(qint64 epochMs) {
   return QDir(QDir::tempPath()).filePath("zolv-share-" + QString::number(epochMs) + ".png");
 }

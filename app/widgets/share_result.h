@@ -16,6 +16,12 @@ namespace zolv {
 QString kavroMatchShareMessage(bool won, std::array<int, 2> score);
 // The round texts (G-Kot wins over Kot; a lost round ignores both), then the site.
 QString kavroRoundShareMessage(bool gKot, bool won, bool kot, std::array<int, 2> score);
+// "I just won a match of 3v3!" or "Match over in 3v3", then the site.
+QString yornMatchShareMessage(bool won);
+// The hand's effect line on the ledger (`handEffectCopy`) + " in 3v3", with
+// " — good for us!" when the hand was ours, then the site. The lead and the
+// points are taken for symmetry with the banner and not written.
+QString yornHandShareMessage(const QString& effectLine, bool ours, bool awardedLeads, int points);
 
 // The file the picture is written to: "zolv-share-" + epoch ms + ".png" in
 // the temporary folder.
