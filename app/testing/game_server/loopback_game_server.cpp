@@ -1,6 +1,7 @@
 #include "game_server/loopback_game_server.h"
 
 #include <QHostAddress>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -114,7 +115,72 @@ void LoopbackGameServer::dropLinks() {
 
 void LoopbackGameServer::sendTextToAll(const QString& text) {
   for (auto& [socket, link] : links_) {
-    socket->sendTextMessage(text);
+    deliver(socket, text);
+  }
+}
+
+void LoopbackGameServer::delayNext(int count, int ms) {
+  delayCount_ = count;
+  delayMs_ = ms;
+}
+
+void LoopbackGameServer::duplicateNext(int count) { duplicateCount_ = count; }
+
+void LoopbackGameServer::swapNext() {
+  swapArmed_ = true;
+  heldForSwap_.clear();
+}
+
+void LoopbackGameServer::kickLink(int link, int seat, const std::string& reason) {
+  QWebSocket* kicked = nullptr;
+  for (auto& [socket, number] : links_) {
+    if (number == link) {
+      kicked = socket;
+    } else {
+      deliver(socket, QString::fromStdString(Json{{"type", "kicked"}, {"seat", seat}, {"reason", reason}}.dump()));
+    }
+  }
+  if (kicked == nullptr) {
+    return;
+  }
+  kicked->sendTextMessage(QString::fromStdString(Json{{"type", "kick"}, {"reason", reason}}.dump()));
+  kicked->close();
+}
+
+void LoopbackGameServer::deliver(QWebSocket* socket, const QString& text) {
+  if (swapArmed_) {
+    auto held = heldForSwap_.find(socket);
+    if (held == heldForSwap_.end()) {
+      heldForSwap_[socket] = text;
+      return;
+    }
+    const QString first = held->second;
+    heldForSwap_.erase(held);
+    swapArmed_ = !heldForSwap_.empty();
+    transmit(socket, text);
+    transmit(socket, first);
+    return;
+  }
+  transmit(socket, text);
+}
+
+void LoopbackGameServer::transmit(QWebSocket* socket, const QString& text) {
+  const int copies = duplicateCount_ > 0 ? 2 : 1;
+  if (duplicateCount_ > 0) {
+    --duplicateCount_;
+  }
+  QPointer<QWebSocket> target = socket;
+  for (int i = 0; i < copies; ++i) {
+    if (delayCount_ > 0) {
+      --delayCount_;
+      QTimer::singleShot(delayMs_, this, [target, text] {
+        if (target != nullptr) {
+          target->sendTextMessage(text);
+        }
+      });
+    } else {
+      socket->sendTextMessage(text);
+    }
   }
 }
 
@@ -145,7 +211,7 @@ void LoopbackGameServer::acceptLink() {
 
 void LoopbackGameServer::reply(QWebSocket* socket, const Json& message) {
   if (!silent_) {
-    socket->sendTextMessage(QString::fromStdString(message.dump()));
+    deliver(socket, QString::fromStdString(message.dump()));
   }
 }
 

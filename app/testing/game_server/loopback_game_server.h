@@ -73,6 +73,15 @@ class LoopbackGameServer : public QObject {
   void sendToAll(const Json& message);
   void sendTextToAll(const QString& text);
   void sendBinaryToAll(const QByteArray& bytes);
+  // The next `count` messages to clients each wait `ms` before they leave.
+  void delayNext(int count, int ms);
+  // The next `count` messages to clients leave twice.
+  void duplicateNext(int count);
+  // The next two messages to one client leave in the opposite order.
+  void swapNext();
+  // Tells the client on `link` it was removed ("kick" with the reason), tells
+  // every other link ("kicked" with the seat), then closes that link.
+  void kickLink(int link, int seat, const std::string& reason);
 
   // ---- What it saw ----
   int wakeCount() const { return wakeCount_; }
@@ -99,6 +108,10 @@ class LoopbackGameServer : public QObject {
   void acceptLink();
   void onText(int link, QWebSocket* socket, const QString& text);
   void reply(QWebSocket* socket, const Json& message);
+  // Every message to a client leaves here, where the faults apply.
+  void deliver(QWebSocket* socket, const QString& text);
+  // Past the swap: duplicates and delays.
+  void transmit(QWebSocket* socket, const QString& text);
   bool bearerKnown(const QByteArray& headerValue) const;
 
   QTcpServer* http_ = nullptr;
@@ -113,6 +126,11 @@ class LoopbackGameServer : public QObject {
   HttpAnswer accountDelete_{200, "{}"};
   bool refuseUpgrades_ = false;
   bool silent_ = false;
+  int delayCount_ = 0;
+  int delayMs_ = 0;
+  int duplicateCount_ = 0;
+  bool swapArmed_ = false;
+  std::map<QWebSocket*, QString> heldForSwap_;
   int wakeCount_ = 0;
   int upgradeCount_ = 0;
   std::vector<ReceivedFrame> frames_;
