@@ -10,6 +10,7 @@
 
 #include "engine/engine_bridge.h"
 #include "offline_table.h"
+#include "shell_services.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
@@ -74,11 +75,20 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
+  // A second start hands its link to the running app and leaves (the table
+  // tool's runs with options stand alone).
+  zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowWelcome>(command));
+  if (services.handedOff()) return 0;
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
   if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) return zolv::runOfflineTable(*table);
   WelcomeWindow window;
   window.show();
+  services.setActivationHandler([&window] {
+    window.showNormal();
+    window.raise();
+    window.activateWindow();
+  });
   return QApplication::exec();
 }

@@ -1,5 +1,7 @@
 #include "offline_table.h"
 
+#include "single_instance.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -394,6 +396,8 @@ AppCommand parseAppCommand(const QStringList& arguments) {
       if (!text || text->isEmpty()) return UsageError{"--shots needs a folder"};
       options.shotsDir = *text;
       tableOption = true;
+    } else if (!arg.startsWith(u'-') && isHandableLink(arg)) {
+      // A link the app was started with; the shell's link source takes it.
     } else {
       return UsageError{"unknown option " + arg + " (see --help)"};
     }

@@ -1,0 +1,52 @@
+#pragma once
+
+// Links into the app: join links carry an invite code for the online entry;
+// other web links open in the browser; anything else (the sign-in callback,
+// which the backend client reads) is ignored here.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+
+#include <functional>
+#include <optional>
+
+#include "platform/link_source.h"
+#include "platform/url_launcher.h"
+
+namespace zolv {
+
+// A join link is any link whose host is "join" or whose path has a "join"
+// segment, with the code in its "invite" parameter (the scheme is not
+// checked). The code is the decoded value, trimmed and upper-cased; none for
+// other links or a blank code.
+std::optional<QString> parseJoinCode(const QString& link);
+
+// True for "http" and "https" links.
+bool isWebLink(const QUrl& url);
+
+// Hands join codes from the link source to `onJoinCode`: the initial link
+// first, then every later one; web links open outside.
+class DeepLinkListener : public QObject {
+  Q_OBJECT
+
+ public:
+  explicit DeepLinkListener(LinkSource& source, QObject* parent = nullptr);
+
+  void start(std::function<void(const QString& code)> onJoinCode);
+
+ private:
+  void handle(const QString& link);
+
+  LinkSource& source_;
+  std::function<void(const QString&)> onJoinCode_;
+  bool started_ = false;
+};
+
+// The real launcher: QDesktopServices::openUrl, a failure logged.
+class DesktopUrlLauncher final : public UrlLauncher {
+ public:
+  void open(const QUrl& url) override;
+};
+
+}  // namespace zolv

@@ -1,0 +1,172 @@
+#include "desktop_url_scheme.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QtDebug>
+
+#include <memory>
+#include <utility>
+
+namespace zolv {
+
+namespace {
+
+const QString kRegCommandKey = QStringLiteral("HKCU\\Software\\Classes\\playzolv\\shell\\open\\command");
+const QString kRegSchemeKey = QStringLiteral("HKCU\\Software\\Classes\\playzolv");
+const QString kDesktopFile = QStringLiteral("zolv-playzolv.desktop");
+
+void logFailure(const QString& why) {
+  qWarning().noquote() << "registerDesktopUrlSchemeIfNeeded failed: " + why;
+}
+
+// Runs the argument lists one after another, each awaited, exit codes not
+// checked; then `done`.
+void runInTurn(ProcessRunner& runner, const QString& program, std::vector<QStringList> lists, std::size_t next,
+               std::function<void()> done) {
+  if (next >= lists.size()) {
+    if (done) done();
+    return;
+  }
+  const QStringList arguments = lists[next];
+  runner.run(program, arguments, [&runner, program, lists = std::move(lists), next, done = std::move(done)](
+                                     const ProcessResult& result) mutable {
+    if (result.failure) {
+      logFailure(*result.failure);
+      if (done) done();
+      return;
+    }
+    runInTurn(runner, program, std::move(lists), next + 1, std::move(done));
+  });
+}
+
+}  // namespace
+
+QString windowsOpenCommand(const QString& executable) {
+  return QStringLiteral("\"") + executable + QStringLiteral("\" \"%1\"");
+}
+
+void registerWindows(ProcessRunner& runner, const QString& executable, std::function<void()> done) {
+  const QString command = windowsOpenCommand(executable);
+  runner.run(QStringLiteral("reg"), {QStringLiteral("query"), kRegCommandKey, QStringLiteral("/ve")},
+             [&runner, command, done = std::move(done)](const ProcessResult& result) mutable {
+               if (result.failure) {
+                 logFailure(*result.failure);
+                 if (done) done();
+                 return;
+               }
+               if (result.exitCode == 0 && result.standardOutput.contains(command)) {
+                 if (done) done();
+                 return;
+               }
+               runInTurn(runner, QStringLiteral("reg"),
+                         {{QStringLiteral("add"), kRegSchemeKey, QStringLiteral("/ve"), QStringLiteral("/d"),
+                           QStringLiteral("URL:Zolv Protocol"), QStringLiteral("/f")},
+                          {QStringLiteral("add"), kRegSchemeKey, QStringLiteral("/v"), QStringLiteral("URL Protocol"),
+                           QStringLiteral("/d"), QString(), QStringLiteral("/f")},
+                          {QStringLiteral("add"), kRegCommandKey, QStringLiteral("/ve"), QStringLiteral("/d"), command,
+                           QStringLiteral("/f")}},
+                         0, std::move(done));
+             });
+}
+
+QString desktopEntryExec(const QString& executable) {
+  QString quoted;
+  for (const QChar c : executable) {
+    if (c == u'"' || c == u'`' || c == u'$' || c == u'\\') quoted += u'\\';
+    quoted += c;
+  }
+  // The Exec value is itself a string value: its backslashes are escaped.
+  quoted.replace(QStringLiteral("\\"), QStringLiteral("\\\\"));
+  quoted.replace(QStringLiteral("%"), QStringLiteral("%%"));
+  return QStringLiteral("\"") + quoted + QStringLiteral("\" %u");
+}
+
+void registerLinux(ProcessRunner& runner, const QString& executable, const QString& applicationsDir,
+                   std::function<void()> done) {
+  const QString exec = QStringLiteral("Exec=") + desktopEntryExec(executable);
+  const QString path = QDir(applicationsDir).filePath(kDesktopFile);
+  QFile existing(path);
+  if (existing.open(QIODevice::ReadOnly)) {
+    const QStringList lines = QString::fromUtf8(existing.readAll()).split(u'\n');
+    if (lines.contains(exec)) {
+      QTimer::singleShot(0, [done = std::move(done)] {
+        if (done) done();
+      });
+      return;
+    }
+  }
+  const QString entry = QStringLiteral(
+                            "[Desktop Entry]\n"
+                            "Type=Application\n"
+                            "Name=Zolv\n"
+                            "NoDisplay=true\n"
+                            "MimeType=x-scheme-handler/playzolv;\n") +
+                        exec + QStringLiteral("\n");
+  QSaveFile file(path);
+  if (!QDir().mkpath(applicationsDir) || !file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 ||
+      !file.commit()) {
+    logFailure(QStringLiteral("cannot write ") + path);
+    QTimer::singleShot(0, [done = std::move(done)] {
+      if (done) done();
+    });
+    return;
+  }
+  runInTurn(runner, QStringLiteral("xdg-mime"),
+            {{QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")}}, 0,
+            std::move(done));
+}
+
+void registerDesktopUrlSchemeIfNeeded(ProcessRunner& runner, std::function<void()> done) {
+  const QString executable = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+#if defined(Q_OS_WIN)
+  registerWindows(runner, QDir::toNativeSeparators(executable), std::move(done));
+#else
+  const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (data.isEmpty()) {
+    logFailure(QStringLiteral("no data folder for desktop entries"));
+    if (done) QTimer::singleShot(0, std::move(done));
+    return;
+  }
+  registerLinux(runner, executable, QDir(data).filePath(QStringLiteral("applications")), std::move(done));
+#endif
+}
+
+void QtProcessRunner::run(const QString& program, const QStringList& arguments,
+                          std::function<void(const ProcessResult&)> done) {
+  auto* process = new QProcess;
+  auto finished = std::make_shared<bool>(false);
+  auto finish = [process, finished, done = std::move(done)](ProcessResult result) {
+    if (*finished) return;
+    *finished = true;
+    process->deleteLater();
+    done(result);
+  };
+  QObject::connect(process, &QProcess::finished, process, [process, finish](int code, QProcess::ExitStatus) {
+    ProcessResult result;
+    result.exitCode = code;
+    result.standardOutput = QString::fromLocal8Bit(process->readAllStandardOutput());
+    finish(result);
+  });
+  QObject::connect(process, &QProcess::errorOccurred, process, [process, finish](QProcess::ProcessError error) {
+    if (error != QProcess::FailedToStart && error != QProcess::Timedout) return;
+    ProcessResult result;
+    result.failure = process->errorString();
+    finish(result);
+  });
+  // A registration tool that hangs is given up after 10 s.
+  QTimer::singleShot(10000, process, [process, finish] {
+    process->kill();
+    ProcessResult result;
+    result.failure = QStringLiteral("timed out");
+    finish(result);
+  });
+  process->start(program, arguments);
+}
+
+}  // namespace zolv

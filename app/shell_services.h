@@ -1,0 +1,72 @@
+#pragma once
+
+// The shell's services, created once at start-up and kept for the run: the
+// configuration, the five preferences (the sound one also app-wide for
+// `isSoundMuted`), the table's sound effects, the browser launcher, the link
+// source with its single-instance server and deep-link listener, and the URL
+// scheme registration.
+
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+#include "deep_links.h"
+#include "desktop_url_scheme.h"
+#include "platform/link_source.h"
+#include "sfx_audio.h"
+#include "single_instance.h"
+#include "widgets/preferences.h"
+#include "widgets/table_background.h"
+
+namespace zolv {
+
+struct Preferences {
+  SoundPreference sound;
+  VoiceChatPreference voiceChat;
+  UserAvatarPreference userAvatar;
+  TableBackgroundPreference tableBackground;
+  OfflineAiDifficulty offlineAiDifficulty;
+
+  // All five loads together; failures are logged, the values stay as they are.
+  void loadAll();
+};
+
+class ShellServices {
+ public:
+  // Call after the QApplication exists. When another instance of this user and
+  // data folder is running, the link is handed to it and `handedOff()` is true:
+  // the caller exits 0 without building anything.
+  // `singleInstance` false: this run neither hands off nor listens.
+  ShellServices(const QStringList& arguments, bool singleInstance);
+  ~ShellServices();
+  ShellServices(const ShellServices&) = delete;
+  ShellServices& operator=(const ShellServices&) = delete;
+
+  bool handedOff() const { return handedOff_; }
+
+  // Where join codes from links go (the root view opens the online entry);
+  // until set they are logged and dropped.
+  void setJoinCodeHandler(std::function<void(const QString& code)> handler) { joinCode_ = std::move(handler); }
+  // Called when a later start asks this one to come to the front.
+  void setActivationHandler(std::function<void()> handler) { activate_ = std::move(handler); }
+
+  Preferences& preferences() { return *preferences_; }
+  LinkSource& links() { return links_; }
+
+ private:
+  bool handedOff_ = false;
+  LinkSource links_;
+  std::unique_ptr<Preferences> preferences_;
+  std::unique_ptr<SoundEffectClips> clips_;
+  std::unique_ptr<SfxAudio> sfx_;
+  DesktopUrlLauncher launcher_;
+  QtProcessRunner runner_;
+  std::unique_ptr<SingleInstanceServer> instance_;
+  std::unique_ptr<DeepLinkListener> listener_;
+  std::function<void(const QString&)> joinCode_;
+  std::function<void()> activate_;
+};
+
+}  // namespace zolv

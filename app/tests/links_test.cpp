@@ -1,0 +1,187 @@
+// Links into the app: join codes, web links, the URL scheme registration and
+// the single-instance handover.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include <optional>
+#include <vector>
+
+#include "deep_links.h"
+#include "desktop_url_scheme.h"
+#include "single_instance.h"
+
+namespace zolv {
+namespace {
+
+// Runs the event loop until `done` or 10 s have passed.
+template <typename Done>
+void spinUntil(Done&& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(Links, JoinLinksAndWhatElseHappens) {
+  struct Case {
+    const char* link;
+    std::optional<QString> code;
+    bool opensOutside;
+  };
+  const std::vector<Case> cases = {
+      {"playzolv://join?invite=%20ab12cd%20", "AB12CD", false},
+      {"https://playzolv.com/t/join?invite=xy9", "XY9", false},
+      {"https://playzolv.com/join/x?invite=q1&x=2", "Q1", false},
+      {"playzolv://join", std::nullopt, false},
+      {"playzolv://join?invite=", std::nullopt, false},
+      {"playzolv://join?invite=%20%20", std::nullopt, false},
+      {"https://playzolv.com/rules", std::nullopt, true},
+      {"http://example.org/", std::nullopt, true},
+      {"playzolv://login-callback#access_token=x", std::nullopt, false},
+      {"https://playzolv.com/joined?invite=ab", std::nullopt, true},
+      {"not a link at all", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    EXPECT_EQ(parseJoinCode(c.link), c.code);
+    LinkSource source;
+    RecordingUrlLauncher launcher;
+    ScopedUrlLauncher useLauncher(&launcher);
+    std::vector<QString> codes;
+    DeepLinkListener listener(source);
+    listener.start([&](const QString& code) { codes.push_back(code); });
+    source.deliver(c.link);
+    EXPECT_EQ(codes, c.code ? std::vector<QString>{*c.code} : std::vector<QString>{});
+    EXPECT_EQ(launcher.opened.size(), c.opensOutside ? 1u : 0u);
+  }
+}
+
+TEST(Links, TheInitialLinkComesFirst) {
+  LinkSource source;
+  source.setInitialLink(QStringLiteral("playzolv://join?invite=first"));
+  std::vector<QString> codes;
+  DeepLinkListener listener(source);
+  listener.start([&](const QString& code) { codes.push_back(code); });
+  source.deliver(QStringLiteral("playzolv://join?invite=second"));
+  EXPECT_EQ(codes, (std::vector<QString>{"FIRST", "SECOND"}));
+}
+
+TEST(UrlScheme, WindowsRegistryOnlyWhenTheCommandDiffers) {
+  const QString exe = QStringLiteral("C:\\Games\\Zolv\\app.exe");
+  const QString command = QStringLiteral("\"C:\\Games\\Zolv\\app.exe\" \"%1\"");
+  EXPECT_EQ(windowsOpenCommand(exe), command);
+  const QStringList query = {"query", "HKCU\\Software\\Classes\\playzolv\\shell\\open\\command", "/ve"};
+  {
+    FakeProcessRunner runner;
+    runner.answers["reg"] = {std::nullopt, 1, QString()};
+    bool done = false;
+    registerWindows(runner, exe, [&] { done = true; });
+    spinUntil([&] { return done; });
+    const std::vector<FakeProcessRunner::Call> expected = {
+        {"reg", query},
+        {"reg", {"add", "HKCU\\Software\\Classes\\playzolv", "/ve", "/d", "URL:Zolv Protocol", "/f"}},
+        {"reg", {"add", "HKCU\\Software\\Classes\\playzolv", "/v", "URL Protocol", "/d", "", "/f"}},
+        {"reg", {"add", "HKCU\\Software\\Classes\\playzolv\\shell\\open\\command", "/ve", "/d", command, "/f"}},
+    };
+    EXPECT_EQ(runner.calls, expected);
+  }
+  {
+    FakeProcessRunner runner;
+    runner.answers["reg"] = {std::nullopt, 0, "    (Default)    REG_SZ    " + command + "\r\n"};
+    bool done = false;
+    registerWindows(runner, exe, [&] { done = true; });
+    spinUntil([&] { return done; });
+    EXPECT_EQ(runner.calls, (std::vector<FakeProcessRunner::Call>{{"reg", query}}));
+  }
+  {
+    FakeProcessRunner runner;
+    runner.answers["reg"] = {QString("no reg here"), -1, QString()};
+    bool done = false;
+    registerWindows(runner, exe, [&] { done = true; });
+    spinUntil([&] { return done; });
+    EXPECT_TRUE(done);
+    EXPECT_EQ(runner.calls.size(), 1u);
+  }
+}
+
+TEST(UrlScheme, LinuxDesktopEntryKeepsThePathOneArgument) {
+  const QString exe = QStringLiteral("/opt/my games/z$1/app");
+  EXPECT_EQ(desktopEntryExec(exe), QStringLiteral("\"/opt/my games/z\\\\$1/app\" %u"));
+  EXPECT_EQ(desktopEntryExec("/a/100%/app"), QStringLiteral("\"/a/100%%/app\" %u"));
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  FakeProcessRunner runner;
+  bool done = false;
+  registerLinux(runner, exe, dir.path(), [&] { done = true; });
+  spinUntil([&] { return done; });
+  QFile file(QDir(dir.path()).filePath("zolv-playzolv.desktop"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QString entry = QString::fromUtf8(file.readAll());
+  EXPECT_TRUE(entry.contains("\nExec=\"/opt/my games/z\\\\$1/app\" %u\n"));
+  EXPECT_TRUE(entry.contains("MimeType=x-scheme-handler/playzolv;"));
+  EXPECT_EQ(runner.calls, (std::vector<FakeProcessRunner::Call>{
+                              {"xdg-mime", {"default", "zolv-playzolv.desktop", "x-scheme-handler/playzolv"}}}));
+  // The same path again: nothing is run.
+  done = false;
+  registerLinux(runner, exe, dir.path(), [&] { done = true; });
+  spinUntil([&] { return done; });
+  EXPECT_EQ(runner.calls.size(), 1u);
+  // A moved executable is registered again.
+  done = false;
+  registerLinux(runner, "/opt/elsewhere/app", dir.path(), [&] { done = true; });
+  spinUntil([&] { return done; });
+  EXPECT_EQ(runner.calls.size(), 2u);
+}
+
+TEST(SingleInstance, HandableLinks) {
+  EXPECT_TRUE(isHandableLink("playzolv://join?invite=ab12"));
+  EXPECT_TRUE(isHandableLink("https://playzolv.com/join?invite=ab12"));
+  EXPECT_FALSE(isHandableLink("file:///etc/passwd"));
+  EXPECT_FALSE(isHandableLink("javascript:alert(1)"));
+  EXPECT_FALSE(isHandableLink("playzolv://join\nsecond"));
+  EXPECT_FALSE(isHandableLink("https://h/" + QString(2100, 'a')));
+  EXPECT_EQ(linkFromArguments({"app", "--offline", "playzolv://join?invite=x"}), "playzolv://join?invite=x");
+  EXPECT_EQ(linkFromArguments({"app", "--offline", "kavro"}), std::nullopt);
+}
+
+TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningApp) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  LinkSource links;
+  SingleInstanceServer server(singleInstanceName(data.path()), links);
+  ASSERT_TRUE(server.listen());
+  SingleInstanceServer another(singleInstanceName(data.path()), links);
+  EXPECT_FALSE(another.listen());
+  int activations = 0;
+  QObject::connect(&server, &SingleInstanceServer::activationRequested, [&] { ++activations; });
+  std::vector<QString> codes;
+  DeepLinkListener listener(links);
+  listener.start([&](const QString& code) { codes.push_back(code); });
+
+  QProcess second;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ZOLV_DATA_DIR", data.path());
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  second.setProcessEnvironment(environment);
+  second.start(QStringLiteral(ZOLV_APP_BIN), {"playzolv://join?invite=ab12"});
+  spinUntil([&] { return second.state() == QProcess::NotRunning && !codes.empty(); });
+  EXPECT_EQ(second.state(), QProcess::NotRunning);
+  EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(codes, std::vector<QString>{"AB12"}) << second.readAllStandardError().toStdString();
+  EXPECT_EQ(activations, 1);
+  if (second.state() != QProcess::NotRunning) {
+    second.kill();
+    second.waitForFinished(2000);
+  }
+}
+
+}  // namespace
+}  // namespace zolv
