@@ -8,6 +8,7 @@
 #include <iostream>
 #include <variant>
 
+#include "app_window_lifecycle.h"
 #include "engine/engine_bridge.h"
 #include "offline_table.h"
 #include "shell_services.h"
@@ -84,6 +85,8 @@ int main(int argc, char** argv) {
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
   if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) return zolv::runOfflineTable(*table);
   WelcomeWindow window;
+  // Minimising pauses; closing runs the exit handlers first.
+  new zolv::AppWindowLifecycle(&window, zolv::appLifecycle());
   window.show();
   services.setActivationHandler([&window] {
     window.showNormal();

@@ -3,8 +3,17 @@
 // Whether the app is paused: its window minimised or hidden. Focus on another
 // window is not a pause (a desktop player often looks elsewhere mid-match).
 // The shell feeds the window's state in; hosts listen to `pausedChanged`.
+//
+// An exit request (the window closed, the session ending) runs every exit
+// handler together (saving the offline match, leaving voice) and quits when
+// all have finished, at most 2 s later: a handler that hangs never keeps the
+// app open.
 
+#include <QFuture>
 #include <QObject>
+
+#include <functional>
+#include <map>
 
 namespace zolv {
 
@@ -23,11 +32,25 @@ class AppLifecycle : public QObject {
   // Notifies only on a change.
   void setPaused(bool paused);
 
+  // The longest an exit waits for its handlers.
+  static constexpr int kExitWaitMs = 2000;
+
+  // Returns a token for `removeExitHandler`.
+  int addExitHandler(std::function<QFuture<void>()> handler);
+  void removeExitHandler(int token);
+  // Runs the handlers and then `quit` once (later, through the event loop);
+  // a second request while one runs is ignored.
+  void requestExit(std::function<void()> quit);
+  bool isExiting() const { return exiting_; }
+
  Q_SIGNALS:
   void pausedChanged(bool paused);
 
  private:
   bool paused_ = false;
+  bool exiting_ = false;
+  int nextToken_ = 1;
+  std::map<int, std::function<QFuture<void>()>> exitHandlers_;
 };
 
 // The app's lifecycle, made on first use.

@@ -1,0 +1,31 @@
+#pragma once
+
+// Connects a top-level window to the app's lifecycle: minimising or hiding
+// it pauses, restoring resumes (focus on another window changes nothing),
+// and closing it becomes an exit request whose handlers run before the
+// window really closes (at most AppLifecycle::kExitWaitMs later).
+
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/app_lifecycle.h"
+
+namespace zolv {
+
+class AppWindowLifecycle : public QObject {
+  Q_OBJECT
+
+ public:
+  AppWindowLifecycle(QWidget* window, AppLifecycle& lifecycle);
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QPointer<QWidget> window_;
+  AppLifecycle& lifecycle_;
+  bool closeAllowed_ = false;
+};
+
+}  // namespace zolv

@@ -1,0 +1,92 @@
+// The app's lifecycle as a window drives it: pause, resume, and the exit
+// that waits for its handlers but never more than 2 s.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QPromise>
+#include <QWidget>
+
+#include <vector>
+
+#include "app_window_lifecycle.h"
+
+namespace zolv {
+namespace {
+
+template <typename Done>
+void spinUntil(Done&& done, int limitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done() && waited.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+TEST(AppLifecycleWindow, MinimisingPausesRestoringResumesFocusLossDoesNothing) {
+  AppLifecycle lifecycle;
+  std::vector<bool> changes;
+  QObject::connect(&lifecycle, &AppLifecycle::pausedChanged, [&](bool paused) { changes.push_back(paused); });
+  QWidget window;
+  new AppWindowLifecycle(&window, lifecycle);
+  window.show();
+  QEvent deactivate(QEvent::WindowDeactivate);
+  QCoreApplication::sendEvent(&window, &deactivate);
+  QEvent focusOut(QEvent::FocusOut);
+  QCoreApplication::sendEvent(&window, &focusOut);
+  EXPECT_TRUE(changes.empty());
+  window.setWindowState(Qt::WindowMinimized);
+  EXPECT_TRUE(lifecycle.isPaused());
+  window.setWindowState(Qt::WindowNoState);
+  EXPECT_FALSE(lifecycle.isPaused());
+  window.hide();
+  EXPECT_TRUE(lifecycle.isPaused());
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
+}
+
+TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {
+  AppLifecycle lifecycle;
+  QPromise<void> saving;
+  saving.start();
+  int calls = 0;
+  lifecycle.addExitHandler([&] {
+    ++calls;
+    return saving.future();
+  });
+  const int removed = lifecycle.addExitHandler([&] {
+    ADD_FAILURE() << "a removed handler ran";
+    return QFuture<void>();
+  });
+  lifecycle.removeExitHandler(removed);
+  QWidget window;
+  new AppWindowLifecycle(&window, lifecycle);
+  window.show();
+  window.close();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+  EXPECT_EQ(calls, 1);
+  window.close();  // a second request while exiting runs nothing again
+  EXPECT_EQ(calls, 1);
+  saving.finish();
+  spinUntil([&] { return !window.isVisible(); }, 1000);
+  EXPECT_FALSE(window.isVisible());
+}
+
+TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
+  AppLifecycle lifecycle;
+  QPromise<void> never;
+  never.start();
+  lifecycle.addExitHandler([&] { return never.future(); });
+  QWidget window;
+  new AppWindowLifecycle(&window, lifecycle);
+  window.show();
+  QElapsedTimer elapsed;
+  elapsed.start();
+  window.close();
+  spinUntil([&] { return !window.isVisible(); }, 4000);
+  EXPECT_FALSE(window.isVisible());
+  EXPECT_GE(elapsed.elapsed(), AppLifecycle::kExitWaitMs - 50);
+}
+
+}  // namespace
+}  // namespace zolv
