@@ -58,7 +58,7 @@ void AppLifecycle::requestExit(std::function<void()> quit) {
     });
     watcher->setFuture(future);
   }
-  QTimer::singleShot(kExitWaitMs, this, [exit] { exit->finish(); });
+  QTimer::singleShot(kExitWaitMs, Qt::PreciseTimer, this, [exit] { exit->finish(); });
   QTimer::singleShot(0, this, [exit] { exit->finishOne(); });
 }
 

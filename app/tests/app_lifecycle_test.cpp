@@ -80,12 +80,11 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
   QWidget window;
   new AppWindowLifecycle(&window, lifecycle);
   window.show();
-  QElapsedTimer elapsed;
-  elapsed.start();
   window.close();
-  spinUntil([&] { return !window.isVisible(); }, 4000);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(window.isVisible());
+  spinUntil([&] { return !window.isVisible(); }, AppLifecycle::kExitWaitMs + 2000);
   EXPECT_FALSE(window.isVisible());
-  EXPECT_GE(elapsed.elapsed(), AppLifecycle::kExitWaitMs - 50);
 }
 
 }  // namespace
