@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "analytics.h"
 #include "config/env.h"
 #include "platform/key_value_store.h"
 
@@ -46,6 +47,7 @@ ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) 
   links_.setInitialLink(link);
 
   loadEnv();
+  bootstrapPostHog();
   preferences_ = std::make_unique<Preferences>();
   setAppSoundPreference(&preferences_->sound);
   preferences_->loadAll();

@@ -189,3 +189,19 @@ TEST(Preferences, SoundScopeIsFoundUpTheParents) {
 
 }  // namespace
 }  // namespace zolv
+
+#include "analytics.h"
+
+namespace zolv {
+namespace {
+
+TEST(Analytics, TheDesktopClientIsInertAndTrackNeverFails) {
+  InertAnalytics inert(false);
+  ScopedAnalytics use(&inert);
+  EXPECT_NO_THROW(track("game_started", {{"game_type", "kavro"}, {"ai_level", 3}}));
+  EXPECT_NO_THROW(identifyUser("user-1"));
+  EXPECT_NO_THROW(resetUser());
+}
+
+}  // namespace
+}  // namespace zolv
