@@ -11,6 +11,7 @@
 #include "app_window_lifecycle.h"
 #include "engine/engine_bridge.h"
 #include "offline_table.h"
+#include "sentry_bootstrap.h"
 #include "shell_services.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
@@ -73,9 +74,10 @@ int main(int argc, char** argv) {
     std::cout << zolv::appHelpText().toStdString();
     return 0;
   }
-  QApplication application(argc, argv);
+  zolv::ReportingApplication application(argc, argv);
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
+  zolv::bootstrapSentry();
   // A second start hands its link to the running app and leaves (the table
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowWelcome>(command));

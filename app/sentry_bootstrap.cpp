@@ -2,13 +2,20 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <exception>
+#include <typeinfo>
+
 #include "config/env.h"
+#include "platform/key_value_store.h"
 
 namespace zolv {
 
@@ -97,14 +104,45 @@ QByteArray CrashReporter::envelope(const QByteArray& eventJson) const {
   return QByteArray::fromStdString(header.dump() + "\n" + item.dump() + "\n" + payload + "\n");
 }
 
+void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value) {
+  if (!dsn_ || outbox_.isEmpty()) return;
+  nlohmann::ordered_json event;
+  event["level"] = "fatal";
+  event["exception"] = {{"values", nlohmann::ordered_json::array({{{"type", text(type)}, {"value", text(redact(value))}}})}};
+  QDir().mkpath(outbox_);
+  QFile file(QDir(outbox_).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".envelope")));
+  if (file.open(QIODevice::WriteOnly)) file.write(envelope(QByteArray::fromStdString(event.dump())));
+}
+
+int CrashReporter::sendOutbox() {
+  if (!dsn_ || outbox_.isEmpty()) return 0;
+  int count = 0;
+  const QDir dir(outbox_);
+  for (const QString& name : dir.entryList({QStringLiteral("*.envelope")}, QDir::Files)) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly)) continue;
+    const QByteArray bytes = file.readAll();
+    file.close();
+    file.remove();
+    post(bytes);
+    ++count;
+  }
+  return count;
+}
+
 void CrashReporter::send(const QByteArray& eventJson) {
+  if (!dsn_) return;
+  post(envelope(eventJson));
+}
+
+void CrashReporter::post(const QByteArray& envelopeBytes) {
   if (!dsn_) return;
   QNetworkRequest request(dsn_->envelopeUrl);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-sentry-envelope"));
   request.setRawHeader("X-Sentry-Auth", (QStringLiteral("Sentry sentry_version=7, sentry_client=zolv-desktop/") +
                                          clientVersion() + QStringLiteral(", sentry_key=") + dsn_->publicKey)
                                             .toUtf8());
-  QNetworkReply* reply = network_.post(request, envelope(eventJson));
+  QNetworkReply* reply = network_.post(request, envelopeBytes);
   connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
   Q_EMIT sent();
 }
@@ -112,6 +150,56 @@ void CrashReporter::send(const QByteArray& eventJson) {
 CrashReporter& crashReporter() {
   static CrashReporter reporter(SentryDsn::parse(QStringLiteral(ZOLV_BUILD_SENTRY_DSN)));
   return reporter;
+}
+
+bool deliverReporting(CrashReporter& reporter, const std::function<bool()>& deliver) {
+  try {
+    return deliver();
+  } catch (const std::exception& error) {
+    reporter.captureException(QString::fromLatin1(typeid(error).name()), QString::fromUtf8(error.what()));
+  } catch (...) {
+    reporter.captureException(QStringLiteral("unknown"), QStringLiteral("a non-standard exception"));
+  }
+  qWarning("crash reports: an exception escaped an event handler; reported, the app goes on");
+  return false;
+}
+
+bool ReportingApplication::notify(QObject* receiver, QEvent* event) {
+  return deliverReporting(crashReporter(), [&] { return QApplication::notify(receiver, event); });
+}
+
+namespace {
+
+QtMessageHandler previousHandler = nullptr;
+
+void redactingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  const QString clean = crashReporter().redact(message);
+  if (type == QtFatalMsg) crashReporter().keepFatalInOutbox(QStringLiteral("qFatal"), clean);
+  if (previousHandler != nullptr) previousHandler(type, context, clean);
+}
+
+void terminateHandler() {
+  QString what = QStringLiteral("std::terminate");
+  if (const std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& error) {
+      what = QString::fromUtf8(error.what());
+    } catch (...) {
+    }
+  }
+  crashReporter().keepFatalInOutbox(QStringLiteral("terminate"), what);
+  std::abort();
+}
+
+}  // namespace
+
+void bootstrapSentry() {
+  CrashReporter& reporter = crashReporter();
+  reporter.setOutbox(QDir(appDataFolder()).filePath(QStringLiteral("crash-outbox")));
+  reporter.sendOutbox();
+  previousHandler = qInstallMessageHandler(redactingHandler);
+  std::set_terminate(terminateHandler);
 }
 
 }  // namespace zolv

@@ -6,11 +6,13 @@
 // machine. Every text of a report passes a redaction list first, fed with
 // every token the account code holds, so no secret is ever sent.
 
+#include <QApplication>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -47,6 +49,13 @@ class CrashReporter : public QObject {
   // The envelope a report becomes (for the outbox and the tests).
   QByteArray envelope(const QByteArray& eventJson) const;
 
+  // Reports kept for the next start: a fatal end (std::terminate, qFatal)
+  // cannot wait for the network, so its envelope goes into `folder` and
+  // `sendOutbox` posts (and removes) what an earlier run left there.
+  void setOutbox(const QString& folder) { outbox_ = folder; }
+  void keepFatalInOutbox(const QString& type, const QString& value);
+  int sendOutbox();
+
  Q_SIGNALS:
   // One per envelope handed to the network (tests wait for it).
   void sent();
@@ -54,12 +63,31 @@ class CrashReporter : public QObject {
  private:
   void send(const QByteArray& eventJson);
 
+  void post(const QByteArray& envelope);
+
   std::optional<SentryDsn> dsn_;
+  QString outbox_;
   std::set<QString> secrets_;
   QNetworkAccessManager network_;
 };
 
 // The app's reporter with this build's DSN (ZOLV_SENTRY_DSN), made on first use.
 CrashReporter& crashReporter();
+
+// Runs one event delivery; an exception escaping it is reported and the app
+// goes on (the delivery counts as not handled).
+bool deliverReporting(CrashReporter& reporter, const std::function<bool()>& deliver);
+
+// The app whose event handlers run inside the crash reporter.
+class ReportingApplication : public QApplication {
+ public:
+  using QApplication::QApplication;
+  bool notify(QObject* receiver, QEvent* event) override;
+};
+
+// Starts crash reporting for the run: the outbox in the data folder is sent,
+// std::terminate and qFatal leave their report there, and every log line
+// passes the redaction list.
+void bootstrapSentry();
 
 }  // namespace zolv

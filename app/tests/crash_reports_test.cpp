@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTcpSocket>
 #include <QTimer>
 
@@ -114,6 +115,37 @@ TEST(CrashReports, WithoutADsnNothingLeaves) {
   QCoreApplication::processEvents();
   EXPECT_EQ(sent, 0);
   EXPECT_TRUE(http.requests.empty());
+}
+
+TEST(CrashReports, AnExceptionInAHandlerIsReportedAndTheAppGoesOn) {
+  LoopbackHttp http;
+  CrashReporter reporter(SentryDsn::parse(QStringLiteral("http://%1@127.0.0.1:%2/7").arg(kKey).arg(http.port())));
+  EXPECT_FALSE(deliverReporting(reporter, []() -> bool { throw std::runtime_error("slot broke"); }));
+  EXPECT_TRUE(deliverReporting(reporter, [] { return true; }));
+  spinUntil([&] { return !http.requests.empty(); });
+  ASSERT_EQ(http.requests.size(), 1u);
+  EXPECT_TRUE(http.requests[0].body.contains("slot broke"));
+}
+
+TEST(CrashReports, AFatalEndLeavesAnOutboxTheNextStartSends) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  LoopbackHttp http;
+  const auto dsn = SentryDsn::parse(QStringLiteral("http://%1@127.0.0.1:%2/7").arg(kKey).arg(http.port()));
+  {
+    CrashReporter dying(dsn);
+    dying.setOutbox(dir.path());
+    dying.keepFatalInOutbox("qFatal", "fatal: the table state is \"broken\" — line 1\nline 2");
+  }
+  EXPECT_TRUE(http.requests.empty());
+  CrashReporter next(dsn);
+  next.setOutbox(dir.path());
+  EXPECT_EQ(next.sendOutbox(), 1);
+  spinUntil([&] { return !http.requests.empty(); });
+  ASSERT_EQ(http.requests.size(), 1u);
+  const auto event = nlohmann::json::parse(http.requests[0].body.split('\n')[2].toStdString());
+  EXPECT_EQ(event["exception"]["values"][0]["value"], "fatal: the table state is \"broken\" — line 1\nline 2");
+  EXPECT_EQ(next.sendOutbox(), 0);
 }
 
 }  // namespace
