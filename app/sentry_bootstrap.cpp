@@ -34,6 +34,12 @@ const char* levelName(SentryLevel level) {
 
 std::string text(const QString& value) { return value.toStdString(); }
 
+nlohmann::ordered_json tagsJson(const CrashReporter& reporter, const std::map<QString, QString>& tags) {
+  nlohmann::ordered_json json = nlohmann::ordered_json::object();
+  for (const auto& [key, value] : tags) json[text(key)] = text(reporter.redact(value));
+  return json;
+}
+
 }  // namespace
 
 std::optional<SentryDsn> SentryDsn::parse(const QString& dsn) {
@@ -71,9 +77,7 @@ void CrashReporter::captureMessage(const QString& message, SentryLevel level, co
   nlohmann::ordered_json event;
   event["level"] = levelName(level);
   event["message"] = {{"formatted", text(redact(message))}};
-  nlohmann::ordered_json tagJson = nlohmann::ordered_json::object();
-  for (const auto& [key, value] : tags) tagJson[text(key)] = text(redact(value));
-  event["tags"] = tagJson;
+  event["tags"] = tagsJson(*this, tags);
   send(QByteArray::fromStdString(event.dump()));
 }
 
@@ -82,9 +86,7 @@ void CrashReporter::captureException(const QString& type, const QString& value, 
   nlohmann::ordered_json event;
   event["level"] = levelName(level);
   event["exception"] = {{"values", nlohmann::ordered_json::array({{{"type", text(type)}, {"value", text(redact(value))}}})}};
-  nlohmann::ordered_json tagJson = nlohmann::ordered_json::object();
-  for (const auto& [key, tagValue] : tags) tagJson[text(key)] = text(redact(tagValue));
-  event["tags"] = tagJson;
+  event["tags"] = tagsJson(*this, tags);
   send(QByteArray::fromStdString(event.dump()));
 }
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "event_loop_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -15,13 +17,6 @@
 
 namespace zolv {
 namespace {
-
-template <typename Done>
-void spinUntil(Done&& done, int limitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 TEST(AppLifecycleWindow, MinimisingPausesRestoringResumesFocusLossDoesNothing) {
   AppLifecycle lifecycle;

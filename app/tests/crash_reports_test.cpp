@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "event_loop_support.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHostAddress>
@@ -60,12 +62,6 @@ class LoopbackHttp : public QObject {
  private:
   QTcpServer server_;
 };
-
-void spinUntil(const std::function<bool()>& done, int limitMs = 5000) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < limitMs) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef");
 

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "event_loop_support.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -20,14 +22,6 @@
 
 namespace zolv {
 namespace {
-
-// Runs the event loop until `done` or 10 s have passed.
-template <typename Done>
-void spinUntil(Done&& done) {
-  QElapsedTimer waited;
-  waited.start();
-  while (!done() && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
 
 TEST(Links, JoinLinksAndWhatElseHappens) {
   struct Case {
