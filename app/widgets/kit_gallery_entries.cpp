@@ -289,6 +289,7 @@ std::vector<GalleryEntry> buildEntries() {
   addCutDeckGalleryEntries(entries);
   addBrandGalleryEntries(entries);
   addCoachGalleryEntries(entries);
+  addReactionsGalleryEntries(entries);
   return entries;
 }
 

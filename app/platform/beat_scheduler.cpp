@@ -1,4 +1,4 @@
-#include "player/beat_scheduler.h"
+#include "platform/beat_scheduler.h"
 
 #include <QTimer>
 

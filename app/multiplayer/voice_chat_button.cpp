@@ -1,0 +1,126 @@
+#include "multiplayer/voice_chat_button.h"
+
+#include <QDebug>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+
+#include "multiplayer/voice_chat_controller.h"
+#include "widgets/animation_controller.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr double kPulseMs = 500;
+constexpr double kSpinMs = 1000;
+
+QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
+
+}  // namespace
+
+VoiceChatButton::VoiceChatButton(VoiceChatController* controller, std::function<void(bool)> setPreference,
+                                 QWidget* parent, FrameClock* clock)
+    : QWidget(parent),
+      controller_(controller),
+      setPreference_(std::move(setPreference)),
+      pulse_(new AnimationController(kPulseMs, this, clock)),
+      spinner_(new AnimationController(kSpinMs, this, clock)) {
+  setCursor(Qt::PointingHandCursor);
+  setAttribute(Qt::WA_TranslucentBackground);
+  connect(pulse_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  connect(spinner_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  if (controller_) connect(controller_, &VoiceChatController::changed, this, &VoiceChatButton::sync);
+  sync();
+}
+
+VoiceChatButton::~VoiceChatButton() {
+  if (dialog_) dialog_->deleteLater();
+}
+
+VoiceButtonLook VoiceChatButton::look() const {
+  VoiceButtonLook look;
+  if (!controller_) return look;
+  look.enabled = controller_->enabled();
+  look.connecting = controller_->state() == VoiceConnectionState::connecting;
+  look.connected = controller_->state() == VoiceConnectionState::connected;
+  look.selfMuted = controller_->selfMuted();
+  look.micDenied = controller_->micDenied();
+  look.spin = spinner_->value();
+  const bool pulsing = look.connected && !look.selfMuted && controller_->isSelfSpeaking();
+  look.iconOpacity = pulsing ? 0.55 + 0.45 * pulse_->value() : 1.0;
+  return look;
+}
+
+QSize VoiceChatButton::sizeHint() const {
+  const bool shown = controller_ && !controller_->isDisposed() && controller_->othersPresent();
+  const int side = static_cast<int>(kVoiceButtonSize);
+  return shown ? QSize(side, side) : QSize(0, 0);
+}
+
+void VoiceChatButton::sync() {
+  const QSize size = sizeHint();
+  setFixedSize(size);
+  setVisible(!size.isEmpty());
+  updateGeometry();
+  const VoiceButtonLook now = look();
+  const bool pulsing = now.connected && !now.selfMuted && controller_ && controller_->isSelfSpeaking();
+  if (pulsing && !pulse_->isAnimating()) pulse_->repeat(true);
+  if (!pulsing && pulse_->isAnimating()) pulse_->stop();
+  const bool spinning = now.enabled && now.connecting;
+  if (spinning && !spinner_->isAnimating()) spinner_->repeat(false);
+  if (!spinning && spinner_->isAnimating()) spinner_->stop();
+  setToolTip(voiceButtonTooltip(now, controller_ && controller_->voiceAvailable()));
+  setAccessibleName(toolTip());
+  update();
+}
+
+void VoiceChatButton::paintEvent(QPaintEvent*) {
+  if (width() == 0) return;
+  QPainter p(this);
+  paintVoiceChatButton(p, QRectF(rect()), look());
+}
+
+void VoiceChatButton::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) tap();
+}
+
+void VoiceChatButton::tap() {
+  if (!controller_ || controller_->isDisposed()) return;
+  qDebug().noquote() << QStringLiteral("VoiceChatButton: tapped, connected=%1 muted=%2 enabled=%3")
+                            .arg(flag(controller_->state() == VoiceConnectionState::connected),
+                                 flag(controller_->selfMuted()), flag(controller_->enabled()));
+  if (controller_->enabled()) {
+    controller_->toggleSelfMute();
+  } else {
+    askToTurnOn();
+  }
+}
+
+void VoiceChatButton::askToTurnOn() {
+  if (dialog_) return;
+  auto* box = new QMessageBox(window());
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowTitle(QStringLiteral("Voice chat is off"));
+  box->setTextFormat(Qt::PlainText);
+  box->setText(QStringLiteral("Voice chat is off"));
+  box->setInformativeText(QStringLiteral("This will turn voice chat on. You can turn it off again in Settings."));
+  QPushButton* confirm = box->addButton(QStringLiteral("Turn on voice chat"), QMessageBox::AcceptRole);
+  QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
+  box->setDefaultButton(confirm);
+  box->setEscapeButton(cancel);
+  dialog_ = box;
+  // Any way out other than the confirming button (Cancel, Escape, closing
+  // the window) counts as cancel.
+  connect(box, &QMessageBox::finished, this, [this, box, confirm] {
+    if (box->clickedButton() != confirm) return;
+    if (!controller_ || controller_->isDisposed() || !isVisible()) return;
+    if (setPreference_) setPreference_(true);
+    controller_->setEnabled(true);
+    controller_->toggleSelfMute();
+  });
+  box->open();
+}
+
+}  // namespace zolv

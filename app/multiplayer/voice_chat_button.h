@@ -1,0 +1,54 @@
+#pragma once
+
+// The round microphone control of the lobby and the game screens' reaction
+// tray, driven by the voice-chat controller: hidden (no size) unless another
+// human is at the table; a tap toggles the user's microphone, or, with voice
+// chat off, first asks whether to turn it on.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+#include "widgets/voice_chat_button_look.h"
+
+class QMessageBox;
+
+namespace zolv {
+
+class AnimationController;
+class FrameClock;
+class VoiceChatController;
+
+class VoiceChatButton : public QWidget {
+  Q_OBJECT
+
+ public:
+  // `setPreference` stores the voice-chat preference (on) when the user turns
+  // voice chat on from the button's dialog.
+  VoiceChatButton(VoiceChatController* controller, std::function<void(bool enabled)> setPreference,
+                  QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  ~VoiceChatButton() override;
+
+  QSize sizeHint() const override;
+  VoiceButtonLook look() const;
+  // The dialog of a tap with voice chat off, while it is open.
+  QMessageBox* offDialog() const { return dialog_; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void sync();
+  void tap();
+  void askToTurnOn();
+
+  QPointer<VoiceChatController> controller_;
+  std::function<void(bool)> setPreference_;
+  AnimationController* pulse_;
+  AnimationController* spinner_;
+  QPointer<QMessageBox> dialog_;
+};
+
+}  // namespace zolv

@@ -1,0 +1,106 @@
+// The voice-chat button: hidden when alone, colours and tooltips by state,
+// and the dialog that turns voice chat on.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPushButton>
+
+#include <memory>
+#include <vector>
+
+#include "fake_voice_room.h"
+#include "multiplayer/voice_chat_button.h"
+#include "multiplayer/voice_chat_controller.h"
+#include "platform/beat_scheduler.h"
+
+namespace zolv {
+namespace {
+
+struct ButtonRig {
+  explicit ButtonRig(bool enabled = true)
+      : voice(enabled, [](bool) {}, {&rooms, &tokens, &clock, {}}),
+        button(&voice, [this](bool on) { preference.push_back(on); }) {}
+
+  void tap() {
+    const QPointF at(26, 26);
+    QMouseEvent press(QEvent::MouseButtonPress, at, button.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&button, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, button.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(&button, &release);
+  }
+
+  FakeVoiceRooms rooms;
+  FakeVoiceTokens tokens;
+  ManualBeatScheduler clock;
+  VoiceChatController voice;
+  VoiceChatButton button;
+  std::vector<bool> preference;
+};
+
+const QString kMatch = QStringLiteral("m-1");
+
+TEST(VoiceChatButton, HiddenAloneColouredAndWordedByState) {
+  ButtonRig rig;
+  EXPECT_EQ(rig.button.sizeHint(), QSize(0, 0));
+  rig.rooms.landAtOnce = false;
+  rig.voice.updatePresence(true, true, kMatch);
+  EXPECT_EQ(rig.button.sizeHint(), QSize(52, 52));
+  EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Connecting\u2026"));
+  EXPECT_EQ(voiceButtonIconColor(rig.button.look()), kVoiceGrey);
+  rig.rooms.last->land();
+  EXPECT_EQ(rig.button.toolTip(), QStringLiteral("Unmute"));
+  EXPECT_EQ(voiceButtonIconColor(rig.button.look()), kVoiceRed);
+  rig.tap();
+  EXPECT_EQ(rig.button.toolTip(), QStringLiteral("Mute yourself"));
+  EXPECT_EQ(voiceButtonIconColor(rig.button.look()), kVoiceTeal);
+  rig.rooms.micResults = {false};
+  rig.tap();
+  rig.tap();
+  EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Microphone access denied \u2014 tap to retry"));
+}
+
+TEST(VoiceChatButton, WithVoiceOffATapAsksAndOnlyConfirmingTurnsItOn) {
+  ButtonRig rig(false);
+  rig.voice.updatePresence(true, true, kMatch);
+  rig.button.show();
+  EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Voice chat is off \u2014 tap to turn on"));
+  rig.tap();
+  ASSERT_NE(rig.button.offDialog(), nullptr);
+  rig.button.offDialog()->reject();  // dismissed: counts as cancel
+  QApplication::processEvents();
+  EXPECT_TRUE(rig.preference.empty());
+  EXPECT_FALSE(rig.voice.enabled());
+  rig.tap();
+  QMessageBox* box = rig.button.offDialog();
+  ASSERT_NE(box, nullptr);
+  QPushButton* confirm = nullptr;
+  for (QAbstractButton* b : box->buttons()) {
+    if (b->text() == QStringLiteral("Turn on voice chat")) confirm = qobject_cast<QPushButton*>(b);
+  }
+  ASSERT_NE(confirm, nullptr);
+  confirm->click();
+  QApplication::processEvents();
+  EXPECT_EQ(rig.preference, std::vector<bool>{true});
+  EXPECT_TRUE(rig.voice.enabled());
+  EXPECT_EQ(rig.voice.state(), VoiceConnectionState::connected);
+  EXPECT_FALSE(rig.voice.selfMuted());
+}
+
+TEST(VoiceChatButton, WithoutAVoiceClientTheTooltipSaysSo) {
+  FakeVoiceTokens tokens;
+  ManualBeatScheduler clock;
+  UnavailableVoiceRooms none;
+  VoiceChatController voice(true, [](bool) {}, {&none, &tokens, &clock, {}});
+  VoiceChatButton button(&voice, {});
+  voice.updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice.state(), VoiceConnectionState::error);
+  EXPECT_EQ(button.toolTip(), QStringLiteral("Voice chat isn't available in this version"));
+}
+
+}  // namespace
+}  // namespace zolv

@@ -1,0 +1,341 @@
+// The voice-chat controller against scripted rooms and tokens on a
+// hand-stepped clock, and its token call against a loopback HTTP server.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "fake_voice_room.h"
+#include "multiplayer/voice_chat_controller.h"
+#include "multiplayer/voice_token_client.h"
+#include "platform/beat_scheduler.h"
+
+namespace zolv {
+namespace {
+
+using std::chrono::milliseconds;
+using std::chrono::seconds;
+
+struct Report {
+  VoiceReportLevel level;
+  QString message;
+  std::map<QString, QString> tags;
+};
+
+struct VoiceRig {
+  FakeVoiceRooms rooms;
+  FakeVoiceTokens tokens;
+  ManualBeatScheduler clock;
+  std::vector<Report> reports;
+  std::vector<bool> muteReports;
+
+  std::unique_ptr<VoiceChatController> make(bool enabled = true) {
+    return std::make_unique<VoiceChatController>(
+        enabled, [this](bool muted) { muteReports.push_back(muted); },
+        VoiceChatController::Services{&rooms, &tokens, &clock,
+                                      [this](VoiceReportLevel level, const QString& message,
+                                             const std::map<QString, QString>& tags) {
+                                        reports.push_back({level, message, tags});
+                                      }});
+  }
+};
+
+const QString kMatch = QStringLiteral("m-1");
+
+TEST(VoiceChat, AloneAtTheTableJoinsNoRoom) {
+  VoiceRig rig;
+  auto voice = rig.make();
+  voice->updatePresence(false, false, kMatch);
+  voice->updatePresence(true, false, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::idle);
+  EXPECT_EQ(rig.tokens.fetches, 0);
+  EXPECT_FALSE(voice->othersPresent());
+}
+
+TEST(VoiceChat, AnUnmutedOtherJoinsAndASilentRoomIsLeftAfterFiveSeconds) {
+  VoiceRig rig;
+  auto voice = rig.make();
+  int changes = 0;
+  QObject::connect(voice.get(), &VoiceChatController::changed, [&changes] { ++changes; });
+  voice->updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+  EXPECT_EQ(rig.tokens.matchIds, std::vector<QString>{kMatch});
+  EXPECT_EQ(rig.muteReports, std::vector<bool>{true});
+  EXPECT_GE(changes, 3);  // presence, connecting, connected
+  voice->updatePresence(false, true, kMatch);
+  rig.clock.advance(milliseconds(4999));
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+  rig.clock.advance(milliseconds(1));
+  EXPECT_EQ(voice->state(), VoiceConnectionState::idle);
+  EXPECT_EQ(rig.rooms.log.disconnects, 1);
+}
+
+TEST(VoiceChat, TheUsersOwnTapKeepsTheRoom) {
+  VoiceRig rig;
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  voice->updatePresence(false, true, kMatch);
+  rig.clock.advance(milliseconds(2000));
+  voice->toggleSelfMute();
+  EXPECT_FALSE(voice->selfMuted());
+  voice->updatePresence(false, true, kMatch);
+  rig.clock.advance(seconds(60));
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+  EXPECT_EQ(rig.muteReports, (std::vector<bool>{true, false}));
+}
+
+TEST(VoiceChat, CredentialsAreReusedFor570SecondsAndEverySecondAttemptFetches) {
+  VoiceRig rig;
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);  // T = 0
+  voice->leave();
+  rig.clock.advance(seconds(569));
+  voice->connectRoom(kMatch);
+  EXPECT_EQ(rig.tokens.fetches, 1);
+  voice->leave();
+  rig.clock.advance(seconds(2));  // T + 571
+  voice->connectRoom(kMatch);
+  EXPECT_EQ(rig.tokens.fetches, 2);
+  voice->leave();
+  rig.rooms.connectResults = {false, true};  // the cached one fails, the second attempt fetches
+  voice->connectRoom(kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+  EXPECT_EQ(rig.tokens.fetches, 3);
+  EXPECT_EQ(rig.rooms.log.urls.back(), QStringLiteral("wss://127.0.0.1/room?x=3"));
+}
+
+TEST(VoiceChat, ATapWhileConnectingOpensTheMicrophoneOnceJoinedAndATapWhileIdleConnects) {
+  VoiceRig rig;
+  rig.rooms.landAtOnce = false;
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connecting);
+  voice->toggleSelfMute();
+  rig.rooms.last->land();
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+  EXPECT_FALSE(voice->selfMuted());
+  EXPECT_EQ(rig.rooms.log.micCalls, std::vector<bool>{true});
+  EXPECT_EQ(rig.muteReports, std::vector<bool>{false});
+
+  voice->leave();
+  EXPECT_EQ(rig.muteReports, (std::vector<bool>{false, true}));
+  voice->toggleSelfMute();
+  rig.rooms.last->land();
+  EXPECT_FALSE(voice->selfMuted());
+}
+
+TEST(VoiceChat, DisablingLeavesAndReportsMutedEnablingConnectsWithEveryoneMuted) {
+  VoiceRig rig;
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  voice->toggleSelfMute();
+  voice->setEnabled(false);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::idle);
+  EXPECT_TRUE(voice->selfMuted());
+  EXPECT_EQ(rig.muteReports.back(), true);
+  voice->updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::idle) << "disabled: presence joins nothing";
+  voice->updatePresence(false, true, kMatch);
+  voice->setEnabled(true);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected);
+}
+
+TEST(VoiceChat, LocalMutesSurviveARejoinAndApplyToNewcomers) {
+  VoiceRig rig;
+  rig.rooms.participants = {QStringLiteral("ana"), QStringLiteral("bo")};
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  voice->toggleParticipantMute(QStringLiteral("ana"));
+  EXPECT_FALSE(rig.rooms.log.subscribed.at(QStringLiteral("ana")));
+  EXPECT_TRUE(rig.rooms.log.subscribed.at(QStringLiteral("bo")));
+  voice->toggleParticipantMute(QStringLiteral("cy"));
+  voice->leave();
+  rig.rooms.log.subscribed.clear();
+  voice->connectRoom(kMatch);
+  EXPECT_TRUE(voice->isLocallyMuted(QStringLiteral("ana")));
+  EXPECT_FALSE(rig.rooms.log.subscribed.at(QStringLiteral("ana")));
+  rig.rooms.last->join(QStringLiteral("cy"));
+  EXPECT_FALSE(rig.rooms.log.subscribed.at(QStringLiteral("cy")));
+  rig.rooms.last->speakers({QStringLiteral("bo"), QStringLiteral("me")});
+  EXPECT_TRUE(voice->isSpeaking(QStringLiteral("bo")));
+  EXPECT_TRUE(voice->isSelfSpeaking());
+}
+
+TEST(VoiceChat, TwoLiveControllersReportFatallyAndTheFirstLeaves) {
+  VoiceRig rig;
+  auto first = rig.make();
+  auto second = rig.make();
+  first->updatePresence(true, true, QStringLiteral("old"));
+  second->updatePresence(true, true, QStringLiteral("new"));
+  EXPECT_EQ(first->state(), VoiceConnectionState::idle);
+  EXPECT_EQ(second->state(), VoiceConnectionState::connected);
+  ASSERT_EQ(rig.reports.size(), 1u);
+  EXPECT_EQ(rig.reports[0].level, VoiceReportLevel::fatal);
+  EXPECT_EQ(rig.reports[0].message,
+            QString::fromUtf8("Two VoiceChatController instances went live at once (stale matchId=old, new "
+                              "matchId=new) — each MatchController owning a fresh instance should have prevented "
+                              "this."));
+}
+
+TEST(VoiceChat, ThreeFailedJoinsEndInErrorWithOneReport) {
+  VoiceRig rig;
+  rig.tokens.failures = {QStringLiteral("livekit-token failed (500)")};
+  rig.rooms.connectResults = {false, false};
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::error);
+  EXPECT_EQ(rig.tokens.fetches, 3);
+  EXPECT_EQ(rig.rooms.log.created, 2);
+  EXPECT_EQ(rig.rooms.log.disconnects, 2) << "each failed room is released";
+  ASSERT_EQ(rig.reports.size(), 1u);
+  EXPECT_EQ(rig.reports[0].level, VoiceReportLevel::error);
+  EXPECT_EQ(rig.reports[0].tags.at(QStringLiteral("voice_join_attempts")), QStringLiteral("3"));
+  voice->updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice->state(), VoiceConnectionState::connected) << "presence connects again from error";
+}
+
+TEST(VoiceChat, ARefusedMicrophoneSetsMicDeniedAndStaysMuted) {
+  VoiceRig rig;
+  rig.rooms.micResults = {false, true};
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  voice->toggleSelfMute();
+  EXPECT_TRUE(voice->micDenied());
+  EXPECT_TRUE(voice->selfMuted());
+  EXPECT_EQ(rig.reports.size(), 1u);
+  voice->toggleSelfMute();
+  EXPECT_FALSE(voice->micDenied());
+  EXPECT_FALSE(voice->selfMuted());
+}
+
+TEST(VoiceChat, DisposingDuringAJoinNotifiesNothingAndReleasesTheRoom) {
+  VoiceRig rig;
+  rig.rooms.landAtOnce = false;
+  auto voice = rig.make();
+  voice->updatePresence(true, true, kMatch);
+  voice->toggleSelfMute();
+  int changes = 0;
+  QObject::connect(voice.get(), &VoiceChatController::changed, [&changes] { ++changes; });
+  voice->dispose();
+  EXPECT_TRUE(voice->isDisposed());
+  EXPECT_EQ(rig.rooms.log.destroyed, 1);
+  EXPECT_EQ(rig.rooms.log.disconnects, 1);
+  voice->updatePresence(true, true, kMatch);
+  voice->toggleSelfMute();
+  rig.clock.advance(seconds(10));
+  EXPECT_EQ(changes, 0);
+  EXPECT_TRUE(rig.muteReports.empty());
+  voice.reset();
+}
+
+TEST(VoiceChat, WithoutAVoiceClientConnectingFailsOnceWithoutATokenCall) {
+  VoiceRig rig;
+  UnavailableVoiceRooms none;
+  VoiceChatController voice(true, [](bool) {}, {&none, &rig.tokens, &rig.clock, {}});
+  voice.updatePresence(true, true, kMatch);
+  EXPECT_EQ(voice.state(), VoiceConnectionState::error);
+  EXPECT_FALSE(voice.voiceAvailable());
+  EXPECT_EQ(rig.tokens.fetches, 0);
+}
+
+// A one-shot HTTP server on 127.0.0.1 that records the request and answers
+// with a fixed status and body.
+class LoopbackHttp {
+ public:
+  LoopbackHttp(int status, QByteArray body) : status_(status), body_(std::move(body)) {
+    server_.listen(QHostAddress::LocalHost, 0);
+    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
+      QTcpSocket* socket = server_.nextPendingConnection();
+      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
+        request += socket->readAll();
+        const qsizetype headerEnd = request.indexOf("\r\n\r\n");
+        if (headerEnd < 0) return;
+        const QByteArray lengthKey = "content-length:";
+        const qsizetype at = request.toLower().indexOf(lengthKey);
+        const qsizetype lineEnd = request.indexOf("\r\n", at);
+        const int length = at < 0 ? 0 : request.mid(at + lengthKey.size(), lineEnd - at - lengthKey.size()).trimmed().toInt();
+        if (request.size() < headerEnd + 4 + length) return;
+        socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
+                      QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
+        socket->disconnectFromHost();
+      });
+    });
+  }
+  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
+
+  QByteArray request;
+
+ private:
+  QTcpServer server_;
+  int status_;
+  QByteArray body_;
+};
+
+struct TokenResult {
+  bool done = false;
+  std::optional<VoiceCredentials> credentials;
+  QString error;
+};
+
+TokenResult fetchFrom(const QString& base, const QString& bearer, bool mayCarry = true) {
+  HttpVoiceTokenSource source({base,
+                               [bearer](QString& error) {
+                                 if (bearer.isEmpty()) error = QStringLiteral("Not signed in");
+                                 return bearer;
+                               },
+                               [mayCarry](const QString&) { return mayCarry; }});
+  TokenResult result;
+  source.fetch(kMatch, [&result](std::optional<VoiceCredentials> credentials, const QString& error) {
+    result = {true, std::move(credentials), error};
+  });
+  QElapsedTimer waited;
+  waited.start();
+  while (!result.done && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  return result;
+}
+
+TEST(VoiceTokenCall, PostsTheMatchWithTheBearerAndReadsUrlAndToken) {
+  LoopbackHttp server(200, R"({"url":"wss://127.0.0.1/r","token":"abc"})");
+  const TokenResult result = fetchFrom(server.base(), QStringLiteral("access-1"));
+  ASSERT_TRUE(result.credentials) << result.error.toStdString();
+  EXPECT_EQ(result.credentials->token, "abc");
+  EXPECT_EQ(result.credentials->url, "wss://127.0.0.1/r");
+  EXPECT_TRUE(server.request.startsWith("POST /v1/livekit-token HTTP/1.1"));
+  EXPECT_TRUE(server.request.contains("Bearer access-1"));
+  EXPECT_TRUE(server.request.endsWith(R"({"matchId":"m-1"})"));
+}
+
+TEST(VoiceTokenCall, FailuresCarryTheirMessage) {
+  struct Case {
+    int status;
+    QByteArray body;
+    const char* error;
+  };
+  for (const Case& c : std::vector<Case>{{503, "{}", "livekit-token failed (503)"},
+                                         {200, R"({"url":"wss://x"})", "livekit-token failed (bad response)"},
+                                         {200, R"({"url":1,"token":"t"})", "livekit-token failed (bad response)"},
+                                         {200, "not json", "livekit-token failed (bad response)"}}) {
+    LoopbackHttp server(c.status, c.body);
+    const TokenResult result = fetchFrom(server.base(), QStringLiteral("access-1"));
+    EXPECT_FALSE(result.credentials);
+    EXPECT_EQ(result.error, QString::fromLatin1(c.error)) << c.body.toStdString();
+  }
+  LoopbackHttp server(200, "{}");
+  EXPECT_EQ(fetchFrom(server.base(), QString()).error, QStringLiteral("Not signed in"));
+  const TokenResult refused = fetchFrom(server.base(), QStringLiteral("access-1"), false);
+  EXPECT_FALSE(refused.credentials);
+  EXPECT_TRUE(server.request.isEmpty()) << "the bearer never went to an address that may not carry it";
+}
+
+}  // namespace
+}  // namespace zolv

@@ -1,0 +1,145 @@
+#include "widgets/reaction_bubble_views.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+#include "session/emotes.h"
+#include "session/stickers.h"
+#include "widgets/animation_controller.h"
+#include "widgets/curves.h"
+#include "widgets/emoji_text.h"
+#include "widgets/sticker_image.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr double kEmoteLift = 4;
+constexpr double kStickerLift = 6;
+constexpr double kEmoteFontPx = 93;
+
+// Scale about the box's centre, then the lift, then the opacity.
+void applyMotion(QPainter& p, const QRectF& box, const ReactionBubbleMotion& m) {
+  p.translate(0, m.lift);
+  p.translate(box.center());
+  p.scale(m.scale, m.scale);
+  p.translate(-box.center());
+  p.setOpacity(p.opacity() * m.opacity);
+}
+
+void startRun(AnimationController* controller) {
+  controller->stop();
+  controller->setDurationMs(kReactionBubbleRunMs);
+  controller->setValue(0);
+  controller->forward();
+}
+
+}  // namespace
+
+ReactionBubbleMotion reactionBubbleMotion(double t, double liftPx) {
+  const double pop = std::clamp(t / 0.07, 0.0, 1.0);
+  const double fade = t < 0.94 ? 1.0 : std::clamp(1 - (t - 0.94) / 0.06, 0.0, 1.0);
+  return {0.4 + 0.6 * curves::easeOutBack().valueForProgress(pop), std::clamp(pop * fade, 0.0, 1.0),
+          liftPx * (1 - pop)};
+}
+
+void installReactionBubbles() {
+  setReactionBubbleFactory({[](const ActiveEmote& emote, QWidget* parent) -> QWidget* {
+                              return new EmoteBubble(emote, parent);
+                            },
+                            [](const ActiveSticker& sticker, QWidget* parent) -> QWidget* {
+                              return new StickerBubble(sticker, parent);
+                            }});
+}
+
+EmoteBubble::EmoteBubble(std::optional<ActiveEmote> emote, QWidget* parent, FrameClock* clock)
+    : QWidget(parent), emote_(std::move(emote)), controller_(new AnimationController(kReactionBubbleRunMs, this, clock)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_TranslucentBackground);
+  connect(controller_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  if (emote_) play();
+}
+
+EmoteBubble::~EmoteBubble() = default;
+
+void EmoteBubble::play() { startRun(controller_); }
+
+double EmoteBubble::t() const { return controller_->value(); }
+
+void EmoteBubble::setEmote(std::optional<ActiveEmote> emote) {
+  const bool replay = emote && (!emote_ || emote_->id != emote->id);
+  emote_ = std::move(emote);
+  if (replay) play();
+  update();
+}
+
+QSize EmoteBubble::sizeHint() const {
+  const bool known = emote_ && isEmoteCode(emote_->code);
+  return known ? QSize(static_cast<int>(kEmoteBubbleBox), static_cast<int>(kEmoteBubbleBox)) : QSize(0, 0);
+}
+
+void EmoteBubble::paint(QPainter& p, const QRectF& box, const QString& code, double t) {
+  const auto it = emojiByCode().find(code);
+  if (it == emojiByCode().end()) return;
+  p.save();
+  applyMotion(p, box, reactionBubbleMotion(t, kEmoteLift));
+  paintEmoji(p, box, it->second, kEmoteFontPx);
+  p.restore();
+}
+
+void EmoteBubble::paintEvent(QPaintEvent*) {
+  if (!emote_) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setRenderHint(QPainter::SmoothPixmapTransform);
+  const QRectF box((width() - kEmoteBubbleBox) / 2, (height() - kEmoteBubbleBox) / 2, kEmoteBubbleBox, kEmoteBubbleBox);
+  paint(p, box, emote_->code, t());
+}
+
+StickerBubble::StickerBubble(std::optional<ActiveSticker> sticker, QWidget* parent, FrameClock* clock)
+    : QWidget(parent),
+      sticker_(std::move(sticker)),
+      controller_(new AnimationController(kReactionBubbleRunMs, this, clock)) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setAttribute(Qt::WA_TranslucentBackground);
+  connect(controller_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
+  if (sticker_) play();
+}
+
+StickerBubble::~StickerBubble() = default;
+
+void StickerBubble::play() { startRun(controller_); }
+
+double StickerBubble::t() const { return controller_->value(); }
+
+void StickerBubble::setSticker(std::optional<ActiveSticker> sticker) {
+  const bool replay = sticker && (!sticker_ || sticker_->id != sticker->id);
+  sticker_ = std::move(sticker);
+  if (replay) play();
+  update();
+}
+
+QSize StickerBubble::sizeHint() const {
+  const bool known = sticker_ && isStickerCode(sticker_->code);
+  return known ? QSize(static_cast<int>(kStickerBubbleBox), static_cast<int>(kStickerBubbleBox)) : QSize(0, 0);
+}
+
+void StickerBubble::paint(QPainter& p, const QRectF& box, const QString& code, double t, double devicePixelRatio) {
+  const auto it = imageByCode().find(code);
+  if (it == imageByCode().end()) return;
+  p.save();
+  applyMotion(p, box, reactionBubbleMotion(t, kStickerLift));
+  paintStickerAsset(p, box, it->second, devicePixelRatio, kStickerBubbleBox);
+  p.restore();
+}
+
+void StickerBubble::paintEvent(QPaintEvent*) {
+  if (!sticker_) return;
+  QPainter p(this);
+  const QRectF box((width() - kStickerBubbleBox) / 2, (height() - kStickerBubbleBox) / 2, kStickerBubbleBox,
+                   kStickerBubbleBox);
+  paint(p, box, sticker_->code, t(), devicePixelRatioF());
+}
+
+}  // namespace zolv

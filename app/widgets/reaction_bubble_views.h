@@ -1,0 +1,85 @@
+#pragma once
+
+// The bubbles that show a seat's reaction: an emote's emoji (129-pixel box)
+// and a sticker's picture (154-pixel box). Each pops up from 40 % size with a
+// slight overshoot over the first 7 % of a 4.2 s run, rises a few pixels into
+// place, and fades out over the last 6 %. A new id replays the motion; the
+// same reaction again, or none, does not. Unknown codes show nothing. Bubbles
+// ignore the pointer, so taps reach the table.
+
+#include <QPointer>
+#include <QWidget>
+
+#include <optional>
+
+#include "widgets/reaction_bubbles.h"
+
+namespace zolv {
+
+class AnimationController;
+class FrameClock;
+
+inline constexpr double kReactionBubbleRunMs = 4200;
+
+struct ReactionBubbleMotion {
+  double scale = 1;
+  double opacity = 1;
+  double lift = 0;  // pixels below the bubble's place
+};
+
+// The motion at run value t (0..1); `liftPx` is 4 for emotes, 6 for stickers.
+ReactionBubbleMotion reactionBubbleMotion(double t, double liftPx);
+
+// Installs the two bubbles below as the seats' reaction bubbles.
+void installReactionBubbles();
+
+class EmoteBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit EmoteBubble(std::optional<ActiveEmote> emote, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  ~EmoteBubble() override;
+
+  void setEmote(std::optional<ActiveEmote> emote);
+  double t() const;
+  QSize sizeHint() const override;
+
+  // The bubble in `box` (129 square) at run value t.
+  static void paint(QPainter& p, const QRectF& box, const QString& code, double t);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void play();
+
+  std::optional<ActiveEmote> emote_;
+  AnimationController* controller_;
+};
+
+class StickerBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit StickerBubble(std::optional<ActiveSticker> sticker, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  ~StickerBubble() override;
+
+  void setSticker(std::optional<ActiveSticker> sticker);
+  double t() const;
+  QSize sizeHint() const override;
+
+  // The bubble in `box` (154 square) at run value t; the picture is decoded
+  // for `devicePixelRatio`.
+  static void paint(QPainter& p, const QRectF& box, const QString& code, double t, double devicePixelRatio);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+
+ private:
+  void play();
+
+  std::optional<ActiveSticker> sticker_;
+  AnimationController* controller_;
+};
+
+}  // namespace zolv
