@@ -39,6 +39,8 @@ VoiceChatButton::~VoiceChatButton() {
   if (dialog_) dialog_->deleteLater();
 }
 
+QMessageBox* VoiceChatButton::offDialog() const { return dialog_.data(); }
+
 VoiceButtonLook VoiceChatButton::look() const {
   VoiceButtonLook look;
   if (!controller_) return look;

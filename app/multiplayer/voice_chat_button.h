@@ -33,7 +33,7 @@ class VoiceChatButton : public QWidget {
   QSize sizeHint() const override;
   VoiceButtonLook look() const;
   // The dialog of a tap with voice chat off, while it is open.
-  QMessageBox* offDialog() const { return dialog_; }
+  QMessageBox* offDialog() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -233,8 +233,8 @@ void ReactionPicker::relayout() {
   stack(trigger_, trigger_->size());
   QRegion controls(trigger_->geometry());
   if (voiceButton_) {
-    QSize size = voiceButton_->sizeHint();
-    if (!size.isValid()) size = QSize(0, 0);
+    QSize size = voiceButton_->sizeHint().isValid() ? voiceButton_->sizeHint() : voiceButton_->size();
+    if (voiceButton_->isHidden()) size = QSize(0, 0);
     if (!size.isEmpty()) {
       stack(voiceButton_, size);
       controls += voiceButton_->geometry();

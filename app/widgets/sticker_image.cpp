@@ -6,9 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <mutex>
 #include <utility>
 
 #include "session/stickers.h"
+
+// The pictures live in the kit's static library; its resources must be
+// registered by name before the first lookup (outside any namespace).
+static void registerStickerResources() { Q_INIT_RESOURCE(sticker_assets); }
 
 namespace zolv {
 
@@ -19,6 +24,8 @@ int stickerCachePx(double devicePixelRatio, double size) {
 }
 
 QImage cachedStickerAsset(const QString& asset, int px) {
+  static std::once_flag registered;
+  std::call_once(registered, registerStickerResources);
   static std::map<std::pair<QString, int>, QImage> cache;
   px = std::clamp(px, 1, kStickerCacheMaxPx);
   const auto key = std::make_pair(asset, px);
