@@ -10,6 +10,8 @@
 
 #include <utility>
 
+#include "multiplayer/protocol/link_policy.h"
+
 namespace zolv {
 
 namespace {
@@ -19,7 +21,9 @@ constexpr int kTokenCallTimeoutMs = 15000;
 }  // namespace
 
 HttpVoiceTokenSource::HttpVoiceTokenSource(Config config, QObject* parent)
-    : QObject(parent), config_(std::move(config)), network_(new QNetworkAccessManager(this)) {}
+    : QObject(parent), config_(std::move(config)), network_(new QNetworkAccessManager(this)) {
+  if (!config_.mayCarryToken) config_.mayCarryToken = [](const QString& url) { return zolv::mayCarryToken(url); };
+}
 
 void HttpVoiceTokenSource::failLater(Done done, const QString& error) {
   QTimer::singleShot(0, this, [done = std::move(done), error] { done(std::nullopt, error); });
@@ -35,7 +39,7 @@ void HttpVoiceTokenSource::fetch(const QString& matchId, Done done) {
   QString base = config_.gameHttpBase;
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   const QString address = base + QStringLiteral("/v1/livekit-token");
-  if (!config_.mayCarryToken || !config_.mayCarryToken(address)) {
+  if (!config_.mayCarryToken(address)) {
     failLater(std::move(done), QStringLiteral("livekit-token failed (insecure address)"));
     return;
   }

@@ -39,7 +39,8 @@ class HttpVoiceTokenSource final : public QObject, public VoiceTokenSource {
     // The user's backend access token, or an error text ("Not signed in",
     // "Supabase is not configured") with an empty token.
     std::function<QString(QString& error)> accessToken;
-    // Whether an address may carry a bearer token.
+    // Whether an address may carry a bearer token (default: the link rule,
+    // https or the loopback host).
     std::function<bool(const QString& url)> mayCarryToken;
   };
 

@@ -335,6 +335,13 @@ TEST(VoiceTokenCall, FailuresCarryTheirMessage) {
   const TokenResult refused = fetchFrom(server.base(), QStringLiteral("access-1"), false);
   EXPECT_FALSE(refused.credentials);
   EXPECT_TRUE(server.request.isEmpty()) << "the bearer never went to an address that may not carry it";
+
+  // By default the link rule decides: plain http only to the loopback host.
+  HttpVoiceTokenSource plain({QStringLiteral("http://192.0.2.1:9"), [](QString&) { return QStringLiteral("a"); }, {}});
+  QString error;
+  plain.fetch(kMatch, [&error](std::optional<VoiceCredentials>, const QString& e) { error = e; });
+  QCoreApplication::processEvents();
+  EXPECT_EQ(error, QStringLiteral("livekit-token failed (insecure address)"));
 }
 
 }  // namespace
