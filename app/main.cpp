@@ -17,6 +17,7 @@
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
 #include "widgets/playing_card.h"
+#include "widgets/reaction_bubble_views.h"
 #include "widgets/zolv_brand_logo.h"
 
 namespace {
@@ -85,6 +86,8 @@ int main(int argc, char** argv) {
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
+  // Seats show reactions in the animated emote and sticker bubbles.
+  zolv::installReactionBubbles();
   if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) return zolv::runOfflineTable(*table);
   WelcomeWindow window;
   // Minimising pauses; closing runs the exit handlers first.
