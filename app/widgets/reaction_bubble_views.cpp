@@ -28,13 +28,6 @@ void applyMotion(QPainter& p, const QRectF& box, const ReactionBubbleMotion& m) 
   p.setOpacity(p.opacity() * m.opacity);
 }
 
-void startRun(AnimationController* controller) {
-  controller->stop();
-  controller->setDurationMs(kReactionBubbleRunMs);
-  controller->setValue(0);
-  controller->forward();
-}
-
 }  // namespace
 
 ReactionBubbleMotion reactionBubbleMotion(double t, double liftPx) {
@@ -53,25 +46,39 @@ void installReactionBubbles() {
                             }});
 }
 
-EmoteBubble::EmoteBubble(std::optional<ActiveEmote> emote, QWidget* parent, FrameClock* clock)
-    : QWidget(parent), emote_(std::move(emote)), controller_(new AnimationController(kReactionBubbleRunMs, this, clock)) {
+ReactionBubble::ReactionBubble(QWidget* parent, FrameClock* clock)
+    : QWidget(parent), controller_(new AnimationController(kReactionBubbleRunMs, this, clock)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setAttribute(Qt::WA_TranslucentBackground);
   connect(controller_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-  if (emote_) play();
 }
 
-EmoteBubble::~EmoteBubble() = default;
+ReactionBubble::~ReactionBubble() = default;
 
-void EmoteBubble::play() { startRun(controller_); }
+double ReactionBubble::t() const { return controller_->value(); }
 
-double EmoteBubble::t() const { return controller_->value(); }
-
-void EmoteBubble::setEmote(std::optional<ActiveEmote> emote) {
-  const bool replay = emote && (!emote_ || emote_->id != emote->id);
-  emote_ = std::move(emote);
+void ReactionBubble::showId(std::optional<std::int64_t> id) {
+  const bool replay = id && (!id_ || *id_ != *id);
+  id_ = id;
   if (replay) play();
   update();
+}
+
+void ReactionBubble::play() {
+  controller_->stop();
+  controller_->setDurationMs(kReactionBubbleRunMs);
+  controller_->setValue(0);
+  controller_->forward();
+}
+
+EmoteBubble::EmoteBubble(std::optional<ActiveEmote> emote, QWidget* parent, FrameClock* clock)
+    : ReactionBubble(parent, clock) {
+  setEmote(std::move(emote));
+}
+
+void EmoteBubble::setEmote(std::optional<ActiveEmote> emote) {
+  emote_ = std::move(emote);
+  showId(emote_ ? std::optional<std::int64_t>(emote_->id) : std::nullopt);
 }
 
 QSize EmoteBubble::sizeHint() const {
@@ -98,26 +105,13 @@ void EmoteBubble::paintEvent(QPaintEvent*) {
 }
 
 StickerBubble::StickerBubble(std::optional<ActiveSticker> sticker, QWidget* parent, FrameClock* clock)
-    : QWidget(parent),
-      sticker_(std::move(sticker)),
-      controller_(new AnimationController(kReactionBubbleRunMs, this, clock)) {
-  setAttribute(Qt::WA_TransparentForMouseEvents);
-  setAttribute(Qt::WA_TranslucentBackground);
-  connect(controller_, &AnimationController::valueChanged, this, qOverload<>(&QWidget::update));
-  if (sticker_) play();
+    : ReactionBubble(parent, clock) {
+  setSticker(std::move(sticker));
 }
 
-StickerBubble::~StickerBubble() = default;
-
-void StickerBubble::play() { startRun(controller_); }
-
-double StickerBubble::t() const { return controller_->value(); }
-
 void StickerBubble::setSticker(std::optional<ActiveSticker> sticker) {
-  const bool replay = sticker && (!sticker_ || sticker_->id != sticker->id);
   sticker_ = std::move(sticker);
-  if (replay) play();
-  update();
+  showId(sticker_ ? std::optional<std::int64_t>(sticker_->id) : std::nullopt);
 }
 
 QSize StickerBubble::sizeHint() const {

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <cstdint>
 #include <optional>
 
 #include "widgets/reaction_bubbles.h"
@@ -33,15 +34,36 @@ ReactionBubbleMotion reactionBubbleMotion(double t, double liftPx);
 // Installs the two bubbles below as the seats' reaction bubbles.
 void installReactionBubbles();
 
-class EmoteBubble : public QWidget {
+// What both bubbles share: the run controller, the replay on a new id, and
+// letting the pointer through.
+class ReactionBubble : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~ReactionBubble() override;
+  // The run value, 0..1.
+  double t() const;
+
+ protected:
+  ReactionBubble(QWidget* parent, FrameClock* clock);
+  // A new reaction id (none for no reaction): replays when it is not none and
+  // differs from the previous one.
+  void showId(std::optional<std::int64_t> id);
+
+ private:
+  void play();
+
+  std::optional<std::int64_t> id_;
+  AnimationController* controller_;
+};
+
+class EmoteBubble : public ReactionBubble {
   Q_OBJECT
 
  public:
   explicit EmoteBubble(std::optional<ActiveEmote> emote, QWidget* parent = nullptr, FrameClock* clock = nullptr);
-  ~EmoteBubble() override;
 
   void setEmote(std::optional<ActiveEmote> emote);
-  double t() const;
   QSize sizeHint() const override;
 
   // The bubble in `box` (129 square) at run value t.
@@ -51,21 +73,16 @@ class EmoteBubble : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  void play();
-
   std::optional<ActiveEmote> emote_;
-  AnimationController* controller_;
 };
 
-class StickerBubble : public QWidget {
+class StickerBubble : public ReactionBubble {
   Q_OBJECT
 
  public:
   explicit StickerBubble(std::optional<ActiveSticker> sticker, QWidget* parent = nullptr, FrameClock* clock = nullptr);
-  ~StickerBubble() override;
 
   void setSticker(std::optional<ActiveSticker> sticker);
-  double t() const;
   QSize sizeHint() const override;
 
   // The bubble in `box` (154 square) at run value t; the picture is decoded
@@ -76,10 +93,7 @@ class StickerBubble : public QWidget {
   void paintEvent(QPaintEvent*) override;
 
  private:
-  void play();
-
   std::optional<ActiveSticker> sticker_;
-  AnimationController* controller_;
 };
 
 }  // namespace zolv
