@@ -1,0 +1,45 @@
+#pragma once
+
+// Where the backend session is kept between runs: its own file in the data
+// folder, apart from the "kavro:" preferences, so that clearing the app's
+// state never touches it and the preferences file never holds a token.
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace zolv {
+
+class SessionStore {
+ public:
+  virtual ~SessionStore() = default;
+  virtual std::optional<std::string> load() = 0;
+  virtual void save(const std::string& text) = 0;
+  virtual void clear() = 0;
+};
+
+// The file form: written atomically (QSaveFile) and readable and writable by
+// the owner only (0600). Failures are logged (never with the content) and
+// leave the session in memory only.
+class FileSessionStore final : public SessionStore {
+ public:
+  explicit FileSessionStore(QString path) : path_(std::move(path)) {}
+  std::optional<std::string> load() override;
+  void save(const std::string& text) override;
+  void clear() override;
+  const QString& path() const { return path_; }
+
+ private:
+  QString path_;
+};
+
+class MemorySessionStore final : public SessionStore {
+ public:
+  std::optional<std::string> load() override { return text; }
+  void save(const std::string& value) override { text = value; }
+  void clear() override { text.reset(); }
+  std::optional<std::string> text;
+};
+
+}  // namespace zolv
