@@ -1,0 +1,69 @@
+#include "profile/profile_controller.h"
+
+#include <QDebug>
+
+#include "profile/profile_api.h"
+
+namespace zolv {
+
+ProfileController::ProfileController(AuthController& auth, std::function<BackendClient*()> backend, QObject* parent)
+    : QObject(parent), auth_(auth), backend_(std::move(backend)) {
+  connect(&auth_, &AuthController::changed, this, &ProfileController::onAuthChanged);
+}
+
+void ProfileController::clear() {
+  profile_.reset();
+  lastFetchedUserId_.clear();
+  loading_ = false;
+  Q_EMIT changed();
+}
+
+void ProfileController::onAuthChanged() {
+  const QString userId = auth_.userId();
+  if (userId.isEmpty()) {
+    clear();
+  } else if (userId != lastFetchedUserId_) {
+    refetch();
+  }
+}
+
+QFuture<void> ProfileController::start() {
+  onAuthChanged();
+  if (auth_.hasSession() && !profile_ && fetchesRunning_ == 0) {
+    return refetch();
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+QFuture<void> ProfileController::refetch() {
+  const QString userId = auth_.userId();
+  BackendClient* backend = backend_();
+  if (userId.isEmpty() || backend == nullptr) {
+    clear();
+    return QtFuture::makeReadyFuture();
+  }
+  loading_ = true;
+  ++fetchesRunning_;
+  Q_EMIT changed();
+  return fetchProfile(*backend, userId)
+      .then(this,
+            [this, userId](QFuture<std::optional<Profile>> done) {
+              --fetchesRunning_;
+              // A fetch for a user who is no longer signed in would show that
+              // user's profile to the next one: dropped.
+              if (auth_.userId() != userId) {
+                return;
+              }
+              try {
+                profile_ = done.result();
+                lastFetchedUserId_ = userId;
+              } catch (const std::exception& error) {
+                qWarning().noquote() << "fetchProfile failed:" << error.what();
+                profile_.reset();
+              }
+              loading_ = false;
+              Q_EMIT changed();
+            });
+}
+
+}  // namespace zolv
