@@ -18,20 +18,15 @@
 
 #include "auth/backend_client.h"
 #include "auth/fake_backend.h"
+#include "event_loop_support.h"
 #include "offline_store_test_support.h"
 
 namespace zolv::testing_support {
 
-// Runs the event loop until `done()` holds or `limitMs` pass.
+// The shared event-loop wait, answering whether `done()` came to hold.
 template <typename Predicate>
 bool waitUntil(Predicate done, int limitMs = 5000) {
-  QEventLoop loop;
-  QTimer limit;
-  limit.setSingleShot(true);
-  limit.start(limitMs);
-  while (!done() && limit.isActive()) {
-    loop.processEvents(QEventLoop::WaitForMoreEvents, 20);
-  }
+  spinUntil(done, limitMs);
   return done();
 }
 
