@@ -82,6 +82,20 @@ void click(QWidget* target, QPointF local, Qt::MouseButton button = Qt::LeftButt
   QApplication::sendEvent(target, &release);
 }
 
+// A short vertical drag: the cut overlay cuts where a slide ends, a still
+// press in the middle of the deck does nothing.
+void drag(QWidget* target, QPointF from, QPointF to) {
+  if (target == nullptr) return;
+  QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
+
 // The window: closing it saves the open match (the exit flush, at most 2 s)
 // and ends the app; it is not the table's quit.
 class TableWindow : public QWidget {
@@ -252,8 +266,9 @@ class YornAutoplay : public QObject {
     }
     if (!phase) return;
     const qint64 stood = clock_.elapsed() - since_;
-    const bool beat = *phase == "bid-other" || *phase == "trick";
-    if (shots_ && stood >= (beat ? 150 : kShotSettleMs) && !shot_.contains(*phase)) {
+    // Beats are short at high speed: they are pictured when first seen.
+    const bool beat = *phase == "bid-other" || *phase == "trick" || *phase == "hand-end";
+    if (shots_ && stood >= (beat ? 0 : kShotSettleMs) && !shot_.contains(*phase)) {
       shot_.insert(*phase);
       const QString path = QDir(*shots_).filePath(*phase + ".png");
       // The screen's real pixels: layered pieces paint through offscreen
@@ -273,10 +288,10 @@ class YornAutoplay : public QObject {
       }
       return;
     }
-    if (!act_ || beat || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
+    if (!act_ || (beat && *phase != "hand-end") || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
     if (*phase == "cut") {
       QWidget* deck = screen.cutOverlay()->deckBox();
-      click(deck, QPointF(deck->width() / 2.0, deck->height() / 2.0));
+      drag(deck, QPointF(deck->width() / 2.0, deck->height() * 0.3), QPointF(deck->width() / 2.0, deck->height() / 2.0));
     } else if (*phase == "bid-mine") {
       BidPanel* panel = screen.bidPanel();
       QWidget* button = panel->values().canBid ? static_cast<QWidget*>(panel->bidButton())
@@ -288,7 +303,7 @@ class YornAutoplay : public QObject {
         click(prompt, prompt->mapFromGlobal(*center));
       }
     } else if (*phase == "hand-end") {
-      if (stood < 1200) return;
+      // The banner's continue button ends the hold.
       screen.eventPlayer().finishBeat();
     } else if (*phase == "playing" && !d.legalCards.empty()) {
       if (const auto at = screen.handCardCenter(d.legalCards.front())) {
