@@ -50,6 +50,7 @@ const std::map<QString, TableBackgroundStyle> kBackgrounds{
 
 // A phase is pictured once it has stood this long (its entrance settled).
 constexpr qint64 kShotSettleMs = 700;
+constexpr qint64 kBeatShotMs = 120;
 // A prompt is answered once it has stood this long.
 constexpr qint64 kActSettleMs = 450;
 constexpr int kAutoplayTickMs = 40;
@@ -72,6 +73,19 @@ class ScaledBeatScheduler final : public BeatScheduler {
   double speed_;
   BeatTime start_;
 };
+
+// Presses at `from`, moves to `to` and lets go there.
+void drag(QWidget* target, QPointF from, QPointF to) {
+  if (target == nullptr) return;
+  QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(target, &press);
+  QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(target, &release);
+}
 
 void click(QWidget* target, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
   if (target == nullptr) return;
@@ -168,7 +182,9 @@ class Autoplay : public QObject {
     }
     if (!phase) return;
     const qint64 stood = clock_.elapsed() - since_;
-    if (shots_ && stood >= kShotSettleMs && !shot_.contains(*phase)) {
+    // A beat may be shorter than a prompt's entrance: it is pictured early.
+    const bool beat = *phase == "trick" || *phase == "round-end";
+    if (shots_ && stood >= (beat ? kBeatShotMs : kShotSettleMs) && !shot_.contains(*phase)) {
       shot_.insert(*phase);
       const QString path = QDir(*shots_).filePath(*phase + ".png");
       window_->grab().save(path);
@@ -185,7 +201,8 @@ class Autoplay : public QObject {
     if (!act_ || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
     if (*phase == "cut") {
       QWidget* deck = screen.cutOverlay()->deckBox();
-      click(deck, QPointF(deck->width() / 2.0, deck->height() / 2.0));
+      // A slide from the top to the middle cuts at 26 of 52.
+      drag(deck, QPointF(deck->width() / 2.0, 2), QPointF(deck->width() / 2.0, deck->height() / 2.0));
       since_ = clock_.elapsed();
     } else if (*phase == "trump") {
       TrumpPrompt* prompt = screen.trumpPrompt();
@@ -206,7 +223,9 @@ class Autoplay : public QObject {
       });
       if (legal.empty()) return;
       if (const auto at = screen.handCardCenter(legal.front())) {
+        // A first tap picks the card up, a second plays it.
         QWidget* hand = screen.handWidget();
+        click(hand, hand->mapFrom(&screen, *at));
         click(hand, hand->mapFrom(&screen, *at));
       }
       since_ = clock_.elapsed();

@@ -15,6 +15,7 @@
 #include "platform/analytics.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
+#include "player/widgets/interactive_hand.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
@@ -120,76 +121,6 @@ class PlayerGameScreen::TableArea : public QWidget {
   Inputs inputs_;
 };
 
-// The own hand: one overlapping row; a press on a playable card plays it.
-class PlayerGameScreen::HandRow : public QWidget {
- public:
-  HandRow(QWidget* parent, std::function<void(const Card&)> onPlay) : QWidget(parent), onPlay_(std::move(onPlay)) {}
-
-  void setInputs(std::vector<Card> cards, std::vector<Card> legal, bool enabled) {
-    cards_ = std::move(cards);
-    legal_ = std::move(legal);
-    enabled_ = enabled;
-    setCursor(enabled_ ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
-  }
-
-  std::optional<QRectF> cardRect(const Card& card) const {
-    const auto it = std::find(cards_.begin(), cards_.end(), card);
-    if (it == cards_.end()) return std::nullopt;
-    const auto index = static_cast<int>(it - cards_.begin());
-    const CardSize size = cardSize();
-    const double top = height() - size.height - 4 - (isLegal(card) && enabled_ ? 12 : 0);
-    const double width = index + 1 < static_cast<int>(cards_.size()) ? step() : size.width;
-    return QRectF(left() + index * step(), top, width, size.height);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const CardSize size = cardSize();
-    for (std::size_t i = 0; i < cards_.size(); ++i) {
-      const std::optional<QRectF> box = cardRect(cards_[i]);
-      if (!box) continue;
-      painter.save();
-      painter.translate(box->topLeft());
-      CardFaceFlags flags;
-      flags.dimmed = enabled_ && !isLegal(cards_[i]);
-      PlayingCardFace::paint(painter, cards_[i], size, flags);
-      painter.restore();
-    }
-  }
-
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    if (!enabled_ || event->button() != Qt::LeftButton) return;
-    for (auto it = cards_.rbegin(); it != cards_.rend(); ++it) {
-      const std::optional<QRectF> box = cardRect(*it);
-      if (box && box->contains(event->position())) {
-        if (isLegal(*it)) onPlay_(*it);
-        return;
-      }
-    }
-  }
-
- private:
-  CardSize cardSize() const { return GameLayout::of(this).handCard(); }
-  double step() const {
-    const CardSize size = cardSize();
-    if (cards_.size() < 2) return size.width;
-    return std::min(size.width * 0.62, (width() - 32 - size.width) / static_cast<double>(cards_.size() - 1));
-  }
-  double left() const {
-    const double total = cards_.empty() ? 0 : step() * static_cast<double>(cards_.size() - 1) + cardSize().width;
-    return (width() - total) / 2;
-  }
-  bool isLegal(const Card& card) const { return std::find(legal_.begin(), legal_.end(), card) != legal_.end(); }
-
-  std::function<void(const Card&)> onPlay_;
-  std::vector<Card> cards_;
-  std::vector<Card> legal_;
-  bool enabled_ = false;
-};
-
 namespace {
 
 // The spinner shown until the first snapshot.
@@ -234,7 +165,11 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   body_->setAttribute(Qt::WA_TranslucentBackground);
   scorePanel_ = new ScorePanel(body_);
   table_ = new TableArea(body_);
-  hand_ = new HandRow(body_, [this](const Card& card) { onHandPlay(card); });
+  hand_ = new InteractiveHand(body_);
+  hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> fromGlobal) {
+    lastRelease_ = fromGlobal;
+    onHandPlay(card);
+  });
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
   spinner_ = new Spinner(this);
   toast_ = new TopToastBanner(QString(), this);
@@ -283,9 +218,9 @@ RoundOverBanner* PlayerGameScreen::roundOverBanner() const { return roundEnd_.as
 MatchOverBanner* PlayerGameScreen::matchOverBanner() const { return roundEnd_.as<MatchOverBanner>(); }
 
 std::optional<QPoint> PlayerGameScreen::handCardCenter(const Card& card) const {
-  const std::optional<QRectF> box = hand_->cardRect(card);
-  if (!box) return std::nullopt;
-  return hand_->mapTo(this, box->center().toPoint());
+  const std::optional<QPointF> global = hand_->globalCenterOf(card);
+  if (!global) return std::nullopt;
+  return mapFromGlobal(global->toPoint());
 }
 
 void PlayerGameScreen::decide() {
@@ -370,14 +305,13 @@ void PlayerGameScreen::decide() {
     side = *decisions_.heldRoundPlay->team == (mySeat() & 1) ? ScoringSide::ours : ScoringSide::theirs;
   }
   scorePanel_->setScoringSide(side);
-  hand_->setInputs(decisions_.cardInFlight
-                       ? [&] {
-                           std::vector<Card> rest = decisions_.hand;
-                           std::erase(rest, *decisions_.cardInFlight);
-                           return rest;
-                         }()
-                       : decisions_.hand,
-                   decisions_.legalCards, decisions_.handEnabled);
+  InteractiveHandInputs hand;
+  hand.cards = decisions_.hand;
+  hand.inFlight = decisions_.cardInFlight;
+  hand.legalCards = decisions_.legalCards;
+  hand.enabled = decisions_.handEnabled;
+  if (decisions_.handEnabled) hand.directive = decisions_.directive;
+  hand_->setInputs(std::move(hand));
 }
 
 void PlayerGameScreen::rebuild() {
@@ -559,7 +493,8 @@ void PlayerGameScreen::layoutFrame() {
   y += static_cast<int>(ScorePanel::kHeight);
   const int scoreLine = 1 + static_cast<int>(std::max(layout.avatarScale * 36, 16.0));
   y += scoreLine + kBodyGap;
-  const int handHeight = static_cast<int>(layout.handCard().height + 24);
+  hand_->setScale(layout.scale);
+  const int handHeight = hand_->sizeHint().height();
   const int handTop = height() - kBottomGap - handHeight;
   tableRegion_ = QRect(0, y, width(), std::max(0, handTop - y));
   table_->setGeometry(tableRegion_);

@@ -37,6 +37,7 @@ class BeatScheduler;
 class CutDeckOverlay;
 class EventPlayer;
 class GameOptionsCorner;
+class InteractiveHand;
 class MatchOverBanner;
 class PresentedState;
 class RoundOverBanner;
@@ -142,7 +143,6 @@ class PlayerGameScreen : public QWidget {
 
  private:
   class TableArea;
-  class HandRow;
 
   void rebuild();
   void decide();
@@ -179,7 +179,8 @@ class PlayerGameScreen : public QWidget {
   QWidget* body_ = nullptr;
   ScorePanel* scorePanel_ = nullptr;
   TableArea* table_ = nullptr;
-  HandRow* hand_ = nullptr;
+  InteractiveHand* hand_ = nullptr;
+  std::optional<QPointF> lastRelease_;  // global, where the last played card left the hand
   GameOptionsCorner* corner_ = nullptr;
   QWidget* spinner_ = nullptr;
   KeyedChild cut_;
