@@ -119,6 +119,7 @@ class PlayerGameScreen : public QWidget {
   RoundOverBanner* roundOverBanner() const;
   MatchOverBanner* matchOverBanner() const;
   std::optional<QString> toastText() const { return toastText_; }
+  int toastRemainingMs() const { return toastTimer_.remainingTime(); }
   bool isSharing() const { return sharing_; }
   // The repaint boundary that result pictures are taken from.
   QWidget* captureWidget() const { return body_; }

@@ -147,6 +147,7 @@ void PlayerHost::onSessionChanged() {
   if (rejection && rejection->requestId != lastRejectionId_) {
     lastRejectionId_ = rejection->requestId;
     toastText_ = rejectionText(*rejection);
+    ++toastsShown_;
     toastTimer_.start(kRejectionToastMs);
     toast_->setText(*toastText_);
     toast_->show();

@@ -58,6 +58,8 @@ class PlayerHost : public QWidget {
   bool isTornDown() const { return tornDown_; }
   bool isFinished() const { return finished_; }
   std::optional<QString> toastText() const { return toastText_; }
+  // Rejection toasts shown so far (for tests).
+  int toastsShown() const { return toastsShown_; }
   bool connectionLostShown() const;
   QWidget* connectionLostOverlay() const { return lostOverlay_; }
 
@@ -120,6 +122,7 @@ class PlayerHost : public QWidget {
   bool tornDown_ = false;
   bool finished_ = false;
   std::optional<QString> toastText_;
+  int toastsShown_ = 0;
   QTimer toastTimer_;
   std::optional<std::string> lastRejectionId_;
   std::optional<OfflineMatchStore::FlushToken> flushToken_;

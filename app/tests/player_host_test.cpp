@@ -1,0 +1,303 @@
+// The four-player host and game screen over real offline sessions, with
+// beats on a hand-stepped clock: a whole match through the screen, saving
+// and clearing the stored match, the refusal toast, the kick toast, sharing
+// and the tutorial host.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "engine/round.h"
+#include "kavro/kavro_player_host.h"
+#include "offline/offline_match_store.h"
+#include "platform/analytics.h"
+#include "platform/key_value_store.h"
+#include "platform/share_service.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/player_game_screen.h"
+#include "player/presented_state.h"
+#include "session/offline_kavro_session.h"
+#include "tutorial/tutorial_kavro_session.h"
+#include "widgets/options_menu.h"
+#include "widgets/share_result.h"
+
+namespace zolv {
+namespace {
+
+int countOf(const RecordingAnalytics& recorder, const QString& name) {
+  return static_cast<int>(std::count_if(recorder.events.begin(), recorder.events.end(),
+                                        [&](const TrackedEvent& e) { return e.event == name; }));
+}
+
+class PlayerHostTest : public ::testing::Test {
+ protected:
+  PlayerHostInputs inputs() {
+    PlayerHostInputs in;
+    in.offlineStore = &store;
+    in.aiLevel = 1;
+    in.scheduler = &scheduler;
+    in.onExit = [this] { ++exits; };
+    return in;
+  }
+
+  // Plays the local seat as the match tools do (cut at 26, the first suit,
+  // the first legal card) until the match is over at rest or nothing is due.
+  void playToEnd(PlayerGameScreen& screen) {
+    for (int steps = 0; steps < 200000; ++steps) {
+      const KavroScreenDecisions& d = screen.decisions();
+      if (d.matchOverAtRest) return;
+      if (d.hasPayload) {
+        const PlayerView view = PlayerView::fromJson(screen.presentedState().payload()->view);
+        if (d.ownCut) {
+          EXPECT_NE(screen.cutOverlay(), nullptr);
+          screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+          continue;
+        }
+        if (d.trumpChoice) {
+          EXPECT_NE(screen.trumpPrompt(), nullptr);
+          screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::s}}});
+          continue;
+        }
+        if (d.handEnabled && !d.legalCards.empty()) {
+          screen.eventPlayer().act(PlayerAction{KavroAction{PlayCardAction{d.legalCards.front()}}});
+          continue;
+        }
+        if (d.play) {
+          // No own prompt or overlay of the own seat while a beat runs.
+          EXPECT_FALSE(d.ownCut || d.trumpChoice || d.handEnabled);
+          EXPECT_EQ(screen.trumpPrompt(), nullptr);
+        }
+      }
+      if (!scheduler.fireNext()) return;
+    }
+  }
+
+  MemoryKeyValueStore memory;
+  OfflineMatchStore store{memory};
+  ManualBeatScheduler scheduler;
+  RecordingAnalytics recorder;
+  ScopedAnalytics scopedAnalytics{&recorder};
+  int exits = 0;
+};
+
+TEST_F(PlayerHostTest, AWholeMatchThroughTheScreenReportsEachRoundAndTheEndOnce) {
+  auto host = std::make_unique<KavroPlayerHost>(inputs());
+  PlayerGameScreen& screen = *host->gameScreen();
+  ASSERT_TRUE(screen.decisions().hasPayload);
+  playToEnd(screen);
+  ASSERT_TRUE(screen.decisions().matchOverAtRest);
+  EXPECT_TRUE(host->isFinished());
+  ASSERT_NE(screen.matchOverBanner(), nullptr);
+  const int rounds = countOf(recorder, "round_completed");
+  const std::vector<int> wins = PlayerView::fromJson(screen.presentedState().payload()->view).roundWins;
+  EXPECT_EQ(rounds, wins.at(0) + wins.at(1));
+  EXPECT_EQ(countOf(recorder, "game_completed"), 1);
+  EXPECT_EQ(countOf(recorder, "game_started"), 1);
+  EXPECT_EQ(recorder.events.front().properties.at("ai_level").toInt(), 1);
+  EXPECT_EQ(recorder.events.front().properties.at("mode").toString(), "offline");
+
+  // Quitting a finished match is no abandonment; closing clears the store.
+  store.save(offlineDraftOf(static_cast<OfflineKavroSession&>(host->kavroSession()), GameType::kavro, 1));
+  host->quit();
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(countOf(recorder, "match_abandoned"), 0);
+  host.reset();
+  EXPECT_FALSE(store.draft().has_value());
+}
+
+TEST_F(PlayerHostTest, ClosingSavesAnUnfinishedMatchThatResumesAtTheSameHand) {
+  std::vector<Card> hand;
+  {
+    KavroPlayerHost host(inputs());
+    PlayerGameScreen& screen = *host.gameScreen();
+    for (int i = 0; i < 400 && !screen.decisions().handEnabled; ++i) {
+      const KavroScreenDecisions& d = screen.decisions();
+      if (d.ownCut) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+      } else if (d.trumpChoice) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}});
+      } else if (!scheduler.fireNext()) {
+        break;
+      }
+    }
+    ASSERT_TRUE(screen.decisions().handEnabled);
+    hand = screen.decisions().hand;
+    host.quit();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(countOf(recorder, "match_abandoned"), 1);
+  }
+  ASSERT_TRUE(store.draft().has_value());
+  PlayerHostInputs resumed = inputs();
+  resumed.offlineDraft = store.draft();
+  KavroPlayerHost host(resumed);
+  for (int i = 0; i < 50 && !host.gameScreen()->decisions().handEnabled; ++i) {
+    if (!scheduler.fireNext()) break;
+  }
+  EXPECT_EQ(host.gameScreen()->decisions().hand, hand);
+}
+
+TEST_F(PlayerHostTest, AGivenSessionWinsOverAStoredMatch) {
+  auto given = std::make_unique<OfflineKavroSession>(2, std::nullopt, std::string("Given"));
+  KavroGameSession* raw = given.get();
+  PlayerHostInputs in = inputs();
+  {
+    OfflineKavroSession other(1, std::nullopt, std::string("Stored"));
+    in.offlineDraft = offlineDraftOf(other, GameType::kavro, 5);
+  }
+  KavroPlayerHost host(in, std::move(given));
+  EXPECT_EQ(&host.kavroSession(), raw);
+}
+
+TEST(PlayerHostRejectionText, TrimmedTextElseTheReasonsWords) {
+  struct Case {
+    std::optional<std::string> error;
+    std::string reason;
+    QString shown;
+  };
+  const std::vector<Case> cases = {
+      {std::string("  Not your turn \n"), "illegal", "Not your turn"},
+      {std::nullopt, "stale", "Action was out of date."},
+      {std::string("   "), "stale", "Action was out of date."},
+      {std::nullopt, "illegal", "Illegal move."},
+      {std::string(""), "other", "Illegal move."},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PlayerHost::rejectionText(MatchRejection{"1", c.reason, c.error}), c.shown);
+  }
+}
+
+TEST_F(PlayerHostTest, ARefusalShowsOneToastPerRequestAndAgainAfterARestart) {
+  KavroPlayerHost host(inputs());
+  const auto refuseOnce = [&] {
+    auto& session = static_cast<OfflineKavroSession&>(host.kavroSession());
+    PlayerGameScreen& screen = *host.gameScreen();
+    for (int i = 0; i < 400 && !screen.decisions().handEnabled; ++i) {
+      const KavroScreenDecisions& d = screen.decisions();
+      if (d.ownCut) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+      } else if (d.trumpChoice) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}});
+      } else if (!scheduler.fireNext()) {
+        break;
+      }
+    }
+    ASSERT_TRUE(screen.decisions().handEnabled);
+    // A card the player does not hold is refused by the rules.
+    const std::vector<Card> hand = screen.decisions().hand;
+    for (Suit suit : kAllSuits) {
+      for (int rank = 2; rank <= 14; ++rank) {
+        const Card card{suit, rank};
+        if (std::find(hand.begin(), hand.end(), card) == hand.end()) {
+          session.playCard(card);
+          return;
+        }
+      }
+    }
+  };
+  refuseOnce();
+  QCoreApplication::processEvents();
+  const auto& session = static_cast<OfflineKavroSession&>(host.kavroSession());
+  ASSERT_TRUE(session.lastRejection().has_value());
+  EXPECT_EQ(host.toastsShown(), 1);
+  ASSERT_TRUE(host.toastText().has_value());
+  // The same refusal notified again shows nothing new.
+  Q_EMIT host.kavroSession().changed();
+  EXPECT_EQ(host.toastsShown(), 1);
+
+  host.restart();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(countOf(recorder, "game_started"), 2);
+  refuseOnce();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(host.toastsShown(), 2);
+}
+
+TEST_F(PlayerHostTest, TheTutorialHostIsOfflineAtLevelThreeAndNeverSaves) {
+  PlayerHostInputs in = inputs();
+  in.aiLevel = 3;
+  {
+    KavroPlayerHost host(in, std::make_unique<TutorialKavroSession>());
+    EXPECT_EQ(host.mode(), "offline");
+    ASSERT_NE(host.gameScreen(), nullptr);
+    // No restart offline in a lesson: the menu's leave reads "Quit to Home".
+    host.gameScreen()->openMenu();
+    ASSERT_NE(host.gameScreen()->optionsMenu(), nullptr);
+    EXPECT_EQ(host.gameScreen()->optionsMenu()->buttonLabels(), QStringList{"Quit to Home"});
+  }
+  ASSERT_FALSE(recorder.events.empty());
+  EXPECT_EQ(recorder.events.front().event, "game_started");
+  EXPECT_EQ(recorder.events.front().properties.at("mode").toString(), "offline");
+  EXPECT_EQ(recorder.events.front().properties.at("ai_level").toInt(), 3);
+  EXPECT_FALSE(store.draft().has_value());
+}
+
+TEST_F(PlayerHostTest, TheOfflineMenuOffersRestartAndQuit) {
+  KavroPlayerHost host(inputs());
+  host.gameScreen()->openMenu();
+  ASSERT_NE(host.gameScreen()->optionsMenu(), nullptr);
+  EXPECT_EQ(host.gameScreen()->optionsMenu()->buttonLabels(), (QStringList{"Restart Match", "Quit"}));
+}
+
+TEST_F(PlayerHostTest, ASecondKickReplacesTheToastAndRestartsItsTime) {
+  KavroPlayerHost host(inputs());
+  PlayerGameScreen& screen = *host.gameScreen();
+  const std::string second = host.kavroSession().players().at(2).name;
+  screen.showKickedToast(9, "other");
+  EXPECT_EQ(screen.toastText(), QString("A player got kicked"));
+  EXPECT_GT(screen.toastRemainingMs(), 3000);
+  screen.showKickedToast(2, "inactivity");
+  EXPECT_EQ(screen.toastText(), QString::fromStdString(second) + " got kicked (inactivity)");
+  EXPECT_GT(screen.toastRemainingMs(), 3000);
+}
+
+TEST_F(PlayerHostTest, TwoSharePressesPauseOnceAndResumeOnceAndThePictureIsThreeTimesTheWidget) {
+  RecordingShareService shares;
+  ScopedShareService scoped(&shares);
+  KavroPlayerHost host(inputs());
+  host.resize(400, 300);
+  host.show();
+  PlayerGameScreen& screen = *host.gameScreen();
+  screen.shareMatchResult({3, 7}, 1);
+  screen.shareMatchResult({3, 7}, 1);
+  EXPECT_TRUE(screen.isSharing());
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen.isSharing());
+  EXPECT_FALSE(screen.eventPlayer().isPaused());
+  ASSERT_EQ(shares.requests.size(), 1u);
+  EXPECT_EQ(shares.requests[0].title, "Zolv");
+  EXPECT_EQ(shares.requests[0].text, kavroMatchShareMessage(false, {3, 7}));
+  const QImage picture(shares.requests[0].filePath);
+  EXPECT_EQ(picture.size(), screen.captureWidget()->size() * 3);
+  QFile::remove(shares.requests[0].filePath);
+
+  // A failing share cleans up and resumes too.
+  shares.failure = "no sheet";
+  screen.shareMatchResult({7, 3}, 0);
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen.isSharing());
+  if (!shares.requests.empty()) QFile::remove(shares.requests.back().filePath);
+}
+
+TEST(ShareTexts, MatchAndRoundTexts) {
+  const QString site = QString("\n") + kProductSiteUrl;
+  EXPECT_EQ(kavroMatchShareMessage(false, {3, 7}), QString::fromUtf8("Full-time in 2v2 3\u20137") + site);
+  EXPECT_EQ(kavroMatchShareMessage(true, {7, 3}), QString::fromUtf8("I just won a match of 2v2 7\u20133!") + site);
+  EXPECT_EQ(kavroRoundShareMessage(true, true, true, {7, 0}),
+            QString::fromUtf8("I just won 7\u20130 in 2v2 \u2014 G-Kot!") + site);
+  EXPECT_EQ(kavroRoundShareMessage(false, true, true, {7, 0}), QString::fromUtf8("I just won 7\u20130 in 2v2!") + site);
+  EXPECT_EQ(kavroRoundShareMessage(false, true, false, {7, 4}),
+            QString::fromUtf8("I won this round of 2v2 7\u20134!") + site);
+  EXPECT_EQ(kavroRoundShareMessage(true, false, true, {2, 7}),
+            QString::fromUtf8("What a round \u2014 2\u20137 in 2v2") + site);
+}
+
+}  // namespace
+}  // namespace zolv
