@@ -74,19 +74,6 @@ class ScaledBeatScheduler final : public BeatScheduler {
   BeatTime start_;
 };
 
-// Presses at `from`, moves to `to` and lets go there.
-void drag(QWidget* target, QPointF from, QPointF to) {
-  if (target == nullptr) return;
-  QMouseEvent press(QEvent::MouseButtonPress, from, target->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
-                    Qt::NoModifier);
-  QApplication::sendEvent(target, &press);
-  QMouseEvent move(QEvent::MouseMove, to, target->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &move);
-  QMouseEvent release(QEvent::MouseButtonRelease, to, target->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
-                      Qt::NoModifier);
-  QApplication::sendEvent(target, &release);
-}
-
 void click(QWidget* target, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
   if (target == nullptr) return;
   const QPointF global = target->mapToGlobal(local);
