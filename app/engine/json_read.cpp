@@ -148,4 +148,22 @@ std::vector<int> requiredIntList(const Json& object, std::string_view key) {
   return requiredList(object, key, [key](const Json& element) { return toInt(element, key); });
 }
 
+std::string textOr(const Json& object, std::string_view key, std::string fallback) {
+  const Json* value = optional(object, key);
+  return value == nullptr ? fallback : toText(*value, key);
+}
+
+std::optional<std::string> optionalText(const Json& object, std::string_view key) {
+  const Json* value = optional(object, key);
+  if (value == nullptr) {
+    return std::nullopt;
+  }
+  return toText(*value, key);
+}
+
+bool boolOr(const Json& object, std::string_view key, bool fallback) {
+  const Json* value = optional(object, key);
+  return value == nullptr ? fallback : toBool(*value, key);
+}
+
 }  // namespace zolv::json_read

@@ -70,6 +70,13 @@ bool requiredBool(const Json& object, std::string_view key);
 const Json& requiredObject(const Json& object, std::string_view key);
 const Json& requiredArray(const Json& object, std::string_view key);
 
+// Missing or null gives `fallback`; any other value must be a string.
+std::string textOr(const Json& object, std::string_view key, std::string fallback);
+// Missing or null gives none; any other value must be a string.
+std::optional<std::string> optionalText(const Json& object, std::string_view key);
+// Missing or null gives `fallback`; any other value must be a boolean.
+bool boolOr(const Json& object, std::string_view key, bool fallback);
+
 // Missing or null gives none; any other value must be an integer.
 std::optional<int> optionalInt(const Json& object, std::string_view key);
 // Missing or null gives false; any other value must be a boolean.

@@ -3,6 +3,7 @@
 // late reports of replaced channels.
 
 #include "game_server/loopback_game_server.h"
+#include "online_test_support.h"
 #include "multiplayer/game_socket.h"
 #include "multiplayer/protocol/messages.h"
 
@@ -22,29 +23,6 @@ namespace zolv {
 namespace {
 
 using testing_server::LoopbackGameServer;
-
-// Runs the event loop until `done` holds; the bound only turns a link that
-// never comes into a failure instead of a hang.
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > boundMs) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
-
-// Lets queued work run without waiting for anything in particular.
-void settle(int ms = 100) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
 
 const std::vector<int> kShortBackoff{5, 10, 15, 20, 25, 30};
 

@@ -2,6 +2,7 @@
 // malformed input, and each fault command, seen from a plain client.
 
 #include "game_server/loopback_game_server.h"
+#include "online_test_support.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,18 +22,6 @@ namespace {
 
 using testing_server::HttpAnswer;
 using testing_server::LoopbackGameServer;
-
-bool waitFor(const std::function<bool()>& done, int boundMs = 5000) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!done()) {
-    if (timer.elapsed() > boundMs) {
-      return false;
-    }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  return true;
-}
 
 class LoopbackServerTest : public testing::Test {
  protected:

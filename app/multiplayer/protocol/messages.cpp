@@ -146,19 +146,6 @@ std::string frameText(const Json& message) { return message.dump(); }
 
 namespace {
 
-std::string textOr(const Json& json, std::string_view key, std::string fallback) {
-  const Json* value = optional(json, key);
-  return value == nullptr ? fallback : toText(*value, key);
-}
-
-std::optional<std::string> optionalText(const Json& json, std::string_view key) {
-  const Json* value = optional(json, key);
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  return toText(*value, key);
-}
-
 std::optional<std::int64_t> optionalInt64(const Json& json, std::string_view key) {
   const Json* value = optional(json, key);
   if (value == nullptr) {

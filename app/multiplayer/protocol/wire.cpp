@@ -21,24 +21,6 @@ std::string toString(GameType type) { return type == GameType::yorn ? "GameType.
 
 namespace {
 
-std::string textOr(const Json& json, std::string_view key, std::string fallback) {
-  const Json* value = optional(json, key);
-  return value == nullptr ? fallback : toText(*value, key);
-}
-
-bool boolOr(const Json& json, std::string_view key, bool fallback) {
-  const Json* value = optional(json, key);
-  return value == nullptr ? fallback : toBool(*value, key);
-}
-
-std::optional<std::string> optionalText(const Json& json, std::string_view key) {
-  const Json* value = optional(json, key);
-  if (value == nullptr) {
-    return std::nullopt;
-  }
-  return toText(*value, key);
-}
-
 LobbySeat readSeat(const Json& json, bool readBot) {
   object(json, "LobbySeat");
   LobbySeat seat;
