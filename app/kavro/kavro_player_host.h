@@ -5,43 +5,34 @@
 
 #include <memory>
 
-#include "player/player_host.h"
+#include "player/kavro_session_player_port.h"
+#include "player/player_game_screen.h"
+#include "player/offline_player_host.h"
 #include "session/game_session.h"
+#include "session/offline_kavro_session.h"
 
 namespace zolv {
 
-class OfflineKavroSession;
-class PlayerGameScreen;
+struct KavroHostGame {
+  using Session = KavroGameSession;
+  using Offline = OfflineKavroSession;
+  using Port = KavroSessionPlayerPort;
+  using Screen = PlayerGameScreen;
+  using ScreenInputs = PlayerGameScreenInputs;
+  static constexpr GameType kGameType = GameType::kavro;
+  static constexpr const char* kWireType = "kavro";
+  static constexpr const char* kHostName = "KavroPlayerHost";
+};
 
-class KavroPlayerHost final : public PlayerHost {
+class KavroPlayerHost final : public OfflinePlayerHost<KavroHostGame> {
   Q_OBJECT
 
  public:
-  // A given session wins over a draft; without either a new offline match
-  // with the inputs' level, avatar and name.
   explicit KavroPlayerHost(PlayerHostInputs inputs, std::unique_ptr<KavroGameSession> session = nullptr,
-                           QWidget* parent = nullptr);
-  ~KavroPlayerHost() override;
+                           QWidget* parent = nullptr)
+      : OfflinePlayerHost(std::move(inputs), std::move(session), parent) {}
 
-  KavroGameSession& kavroSession() const { return *session_; }
-  PlayerGameScreen* gameScreen() const { return screen_; }
-
- protected:
-  GameSession& session() const override { return *session_; }
-  QString gameType() const override { return QStringLiteral("kavro"); }
-  std::optional<OfflineMatchDraft> draftNow() const override;
-  bool matchComplete() const override;
-  std::optional<MatchRejection> sessionRejection() const override;
-  std::optional<std::string> buildScreen() override;
-  QWidget* screen() const override;
-  void destroyScreen() override;
-  void replaceRefusedSession() override;
-
- private:
-  OfflineKavroSession* offline() const;
-
-  std::unique_ptr<KavroGameSession> session_;
-  PlayerGameScreen* screen_ = nullptr;
+  KavroGameSession& kavroSession() const { return gameSession(); }
 };
 
 }  // namespace zolv

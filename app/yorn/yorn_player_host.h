@@ -1,47 +1,38 @@
 #pragma once
 
-// The six-player host: a given (online) session or an offline
+// The six-player host: a given session (online) or an offline
 // match resumed from its draft or new, under `YornPlayerGameScreen`.
 
 #include <memory>
 
-#include "player/player_host.h"
+#include "player/yorn_session_player_port.h"
+#include "player/yorn_player_game_screen.h"
+#include "player/offline_player_host.h"
 #include "session/game_session.h"
+#include "session/offline_yorn_session.h"
 
 namespace zolv {
 
-class OfflineYornSession;
-class YornPlayerGameScreen;
+struct YornHostGame {
+  using Session = YornGameSession;
+  using Offline = OfflineYornSession;
+  using Port = YornSessionPlayerPort;
+  using Screen = YornPlayerGameScreen;
+  using ScreenInputs = YornPlayerGameScreenInputs;
+  static constexpr GameType kGameType = GameType::yorn;
+  static constexpr const char* kWireType = "yorn";
+  static constexpr const char* kHostName = "YornPlayerHost";
+};
 
-class YornPlayerHost final : public PlayerHost {
+class YornPlayerHost final : public OfflinePlayerHost<YornHostGame> {
   Q_OBJECT
 
  public:
-  // A given session wins over a draft; without either a new offline match
-  // with the inputs' level, avatar and name.
   explicit YornPlayerHost(PlayerHostInputs inputs, std::unique_ptr<YornGameSession> session = nullptr,
-                           QWidget* parent = nullptr);
-  ~YornPlayerHost() override;
+                           QWidget* parent = nullptr)
+      : OfflinePlayerHost(std::move(inputs), std::move(session), parent) {}
 
-  YornGameSession& yornSession() const { return *session_; }
-  YornPlayerGameScreen* gameScreen() const { return screen_; }
-
- protected:
-  GameSession& session() const override { return *session_; }
-  QString gameType() const override { return QStringLiteral("yorn"); }
-  std::optional<OfflineMatchDraft> draftNow() const override;
-  bool matchComplete() const override;
-  std::optional<MatchRejection> sessionRejection() const override;
-  std::optional<std::string> buildScreen() override;
-  QWidget* screen() const override;
-  void destroyScreen() override;
-  void replaceRefusedSession() override;
-
- private:
-  OfflineYornSession* offline() const;
-
-  std::unique_ptr<YornGameSession> session_;
-  YornPlayerGameScreen* screen_ = nullptr;
+  YornGameSession& yornSession() const { return gameSession(); }
 };
 
 }  // namespace zolv

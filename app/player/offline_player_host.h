@@ -1,0 +1,113 @@
+#pragma once
+
+// What the hosts of both games share: a given session (online, tutorial) or
+// an offline match resumed from its draft or new, under the game's screen.
+// `Game` names the game's session, offline session, port, screen and its
+// inputs, its wire type and the host's name for log lines.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QDebug>
+
+#include <exception>
+#include <memory>
+
+#include "player/player_host.h"
+#include "session/game_session.h"
+
+namespace zolv {
+
+template <typename Game>
+class OfflinePlayerHost : public PlayerHost {
+ public:
+  using Session = typename Game::Session;
+  using Offline = typename Game::Offline;
+  using Screen = typename Game::Screen;
+
+  // A given session wins over a draft; without either a new offline match
+  // with the inputs' level, avatar and name.
+  OfflinePlayerHost(PlayerHostInputs inputs, std::unique_ptr<Session> session, QWidget* parent)
+      : PlayerHost(std::move(inputs), parent), session_(std::move(session)) {
+    if (!session_ && this->inputs().offlineDraft) {
+      try {
+        session_ = Offline::fromDraft(*this->inputs().offlineDraft);
+      } catch (const std::exception& error) {
+        qWarning() << (QByteArray(Game::kHostName) + ": the stored match cannot be resumed:").constData()
+                   << error.what();
+        if (this->inputs().offlineStore != nullptr) this->inputs().offlineStore->refuse(error.what());
+      }
+    }
+    if (!session_) replaceRefusedSession();
+    begin();
+  }
+  ~OfflinePlayerHost() override { teardown(); }
+
+  Screen* gameScreen() const { return screen_; }
+
+ protected:
+  Session& gameSession() const { return *session_; }
+  GameSession& session() const override { return *session_; }
+  QString gameType() const override { return QString::fromLatin1(Game::kWireType); }
+
+  std::optional<OfflineMatchDraft> draftNow() const override {
+    const Offline* match = offline();
+    if (match == nullptr) return std::nullopt;
+    return offlineDraftOf(*match, Game::kGameType, QDateTime::currentMSecsSinceEpoch());
+  }
+
+  bool matchComplete() const override {
+    const Offline* match = offline();
+    return match != nullptr && match->match().status == MatchStatus::complete;
+  }
+
+  std::optional<MatchRejection> sessionRejection() const override {
+    if (const Offline* match = offline()) return match->lastRejection();
+    return std::nullopt;
+  }
+
+  std::optional<std::string> buildScreen() override {
+    typename Game::ScreenInputs screen;
+    screen.port = std::make_unique<typename Game::Port>(*session_);
+    screen.onExit = [this] { quit(); };
+    if (offline() != nullptr) screen.onRestart = [this] { restart(); };
+    screen.tableBackground = inputs().tableBackground;
+    screen.userAvatarAsset = inputs().userAvatarAsset;
+    screen.seatUserIds = session_->seatUserIds();
+    screen.seatUsernames = session_->seatUsernames();
+    screen.seatMuted = session_->seatMuted();
+    screen.mode = mode();
+    if (!isOnline()) screen.aiLevel = offline() != nullptr ? offline()->aiLevel() : inputs().aiLevel;
+    screen.gcMatchKey = gcMatchKey();
+    screen.onMatchFinished = [this] { return onMatchFinished(); };
+    screen.scheduler = inputs().scheduler;
+    screen_ = new Screen(std::move(screen), this);
+    screen_->setGeometry(rect());
+    screen_->show();
+    screen_->lower();
+    return screen_->start();
+  }
+
+  QWidget* screen() const override { return screen_; }
+
+  // The screen may be in one of its own callbacks (a quit from its menu): it
+  // lets go of the session now and goes once control is back in the loop.
+  void destroyScreen() override {
+    if (screen_ == nullptr) return;
+    screen_->shutDown();
+    screen_->hide();
+    screen_->deleteLater();
+    screen_ = nullptr;
+  }
+
+  void replaceRefusedSession() override {
+    session_ = std::make_unique<Offline>(inputs().aiLevel, inputs().userAvatarId, inputs().userDisplayName);
+  }
+
+ private:
+  Offline* offline() const { return qobject_cast<Offline*>(session_.get()); }
+
+  std::unique_ptr<Session> session_;
+  Screen* screen_ = nullptr;
+};
+
+}  // namespace zolv
