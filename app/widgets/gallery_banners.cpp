@@ -116,11 +116,11 @@ void paintYornMatchBannerEntry(QPainter& painter, QSizeF size, const GalleryRequ
 }
 
 void paintEmblemEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const SweepEmblemSpec& spec = request.has(QStringLiteral("gkot")) ? GKotSweepBadge::spec() : KotSweepBadge::spec();
+  const SweepEmblemLook& look = request.has(QStringLiteral("gkot")) ? GKotSweepBadge::look() : KotSweepBadge::look();
   const double pulse = request.number(QStringLiteral("pulse"), 0, 0, 1);
-  const QSizeF box = MetallicSweepEmblem::boxSize(spec);
+  const QSizeF box = MetallicSweepEmblem::boxSize(look);
   painter.translate((size.width() - box.width()) / 2, (size.height() - box.height()) / 2);
-  MetallicSweepEmblem::paint(painter, spec, pulse);
+  MetallicSweepEmblem::paint(painter, look, pulse);
 }
 
 }  // namespace

@@ -128,21 +128,21 @@ struct EmblemMetrics {
   QSizeF box;
 };
 
-EmblemMetrics emblemMetrics(const SweepEmblemSpec& spec) {
+EmblemMetrics emblemMetrics(const SweepEmblemLook& look) {
   EmblemMetrics m;
-  m.title = fonts::TextStyle{spec.titleSize, 900, true, 1.0, spec.letterSpacing};
-  m.subtitle = fonts::TextStyle{spec.big ? 12.0 : 11.0, 800, false, 1.2, spec.big ? 4.0 : 3.5};
-  m.titleBox = fonts::measure(spec.title, m.title);
-  m.subtitleBox = fonts::measure(spec.subtitle, m.subtitle);
+  m.title = fonts::TextStyle{look.titleSize, 900, true, 1.0, look.letterSpacing};
+  m.subtitle = fonts::TextStyle{look.big ? 12.0 : 11.0, 800, false, 1.2, look.big ? 4.0 : 3.5};
+  m.titleBox = fonts::measure(look.title, m.title);
+  m.subtitleBox = fonts::measure(look.subtitle, m.subtitle);
   m.skewExtra = std::abs(std::tan(kTitleSkew)) * m.titleBox.height;
-  m.padX = spec.big ? 34 : 28;
-  m.padY = spec.big ? 18 : 14;
+  m.padX = look.big ? 34 : 28;
+  m.padY = look.big ? 18 : 14;
   m.gap = 4;
-  m.radius = spec.big ? 22 : 18;
-  m.glowBlur = spec.big ? 34 : 26;
-  m.titleGlowBlur = spec.big ? 16 : 11;
+  m.radius = look.big ? 22 : 18;
+  m.glowBlur = look.big ? 34 : 26;
+  m.titleGlowBlur = look.big ? 16 : 11;
   // Letter spacing trails the last letter; the title is centred without it.
-  const double titleWidth = m.titleBox.width - spec.letterSpacing + m.skewExtra;
+  const double titleWidth = m.titleBox.width - look.letterSpacing + m.skewExtra;
   const double subtitleWidth = m.subtitleBox.width - m.subtitle.letterSpacing;
   m.box = QSizeF(std::max(titleWidth, subtitleWidth) + 2 * m.padX,
                  m.titleBox.height + m.gap + m.subtitleBox.height + 2 * m.padY);
@@ -157,9 +157,9 @@ QRectF plateRect(const EmblemMetrics& m, double t) {
 
 // The title's outline: centred in the box's top band and slanted about its
 // own centre.
-QPainterPath titleOutline(const SweepEmblemSpec& spec, const EmblemMetrics& m) {
-  const QPainterPath raw = textPath(spec.title, m.title);
-  const double width = m.titleBox.width - spec.letterSpacing;
+QPainterPath titleOutline(const SweepEmblemLook& look, const EmblemMetrics& m) {
+  const QPainterPath raw = textPath(look.title, m.title);
+  const double width = m.titleBox.width - look.letterSpacing;
   const QPointF centre(width / 2, m.titleBox.height / 2);
   QTransform t;
   t.translate(m.box.width() / 2, m.padY + m.titleBox.height / 2);
@@ -183,9 +183,9 @@ size_t qHash(const EmblemGlowKey& key, size_t seed = 0) { return qHashMulti(seed
 
 // The plate's and the title's glow at one pulse step, blurred once and kept:
 // the pulse only picks one of 16 images, and the slam scales it.
-std::shared_ptr<const QImage> emblemGlow(const SweepEmblemSpec& spec, const EmblemMetrics& m, int step, double scale) {
+std::shared_ptr<const QImage> emblemGlow(const SweepEmblemLook& look, const EmblemMetrics& m, int step, double scale) {
   static QCache<EmblemGlowKey, std::shared_ptr<const QImage>> cache(4 * MetallicSweepEmblem::kPulseSteps);
-  const EmblemGlowKey key{spec.title, step, static_cast<int>(std::lround(scale * 100))};
+  const EmblemGlowKey key{look.title, step, static_cast<int>(std::lround(scale * 100))};
   if (auto* hit = cache.object(key)) return *hit;
   const double t = static_cast<double>(step) / (MetallicSweepEmblem::kPulseSteps - 1);
   const double reach = glowReachOf(m);
@@ -197,10 +197,10 @@ std::shared_ptr<const QImage> emblemGlow(const SweepEmblemSpec& spec, const Embl
     p.setRenderHint(QPainter::Antialiasing, true);
     p.scale(scale, scale);
     p.translate(reach, reach);
-    const double plateAlpha = spec.big ? 0.30 + 0.36 * t : 0.22 + 0.30 * t;
+    const double plateAlpha = look.big ? 0.30 + 0.36 * t : 0.22 + 0.30 * t;
     blur::paintBoxShadow(p, plateRect(m, t), m.radius * (1 + 0.04 * t),
                          blur::BoxShadow{withAlpha(palette::teamTeal, plateAlpha), {}, m.glowBlur, 2});
-    blur::fillBlurredPath(p, titleOutline(spec, m), withAlpha(palette::teamTeal, spec.big ? 0.75 : 0.55),
+    blur::fillBlurredPath(p, titleOutline(look, m), withAlpha(palette::teamTeal, look.big ? 0.75 : 0.55),
                           blur::radiusToSigma(m.titleGlowBlur));
   }
   image.setDevicePixelRatio(scale);
@@ -219,7 +219,7 @@ const QString kDash = QStringLiteral("\u2013");
 
 // --- celebration -----------------------------------------------------------
 
-const SweepEmblemSpec& emblemFor(bool gKot) { return gKot ? GKotSweepBadge::spec() : KotSweepBadge::spec(); }
+const SweepEmblemLook& emblemFor(bool gKot) { return gKot ? GKotSweepBadge::look() : KotSweepBadge::look(); }
 
 constexpr double kEmblemGap = 16;
 
@@ -312,23 +312,23 @@ void BurstPainter::paint(QPainter& painter, QSizeF area, const std::vector<Burst
 
 // --- emblem ----------------------------------------------------------------
 
-MetallicSweepEmblem::MetallicSweepEmblem(SweepEmblemSpec spec, QWidget* parent, FrameClock* clock)
-    : TableItem(parent), spec_(std::move(spec)), pulse_(kPulseMs, this, clock) {
+MetallicSweepEmblem::MetallicSweepEmblem(SweepEmblemLook look, QWidget* parent, FrameClock* clock)
+    : TableItem(parent), look_(std::move(look)), pulse_(kPulseMs, this, clock) {
   setAttribute(Qt::WA_TransparentForMouseEvents, true);
-  setBox(boxSize(spec_), uniformOverflow(glowReach(spec_)));
+  setBox(boxSize(look_), uniformOverflow(glowReach(look_)));
   connect(&pulse_, &AnimationController::valueChanged, this, [this] { update(); });
   pulse_.repeat(true);
 }
 
 double MetallicSweepEmblem::pulse() const { return pulse_.value(curves::easeInOut()); }
 
-QSizeF MetallicSweepEmblem::boxSize(const SweepEmblemSpec& spec) { return emblemMetrics(spec).box; }
+QSizeF MetallicSweepEmblem::boxSize(const SweepEmblemLook& look) { return emblemMetrics(look).box; }
 
-double MetallicSweepEmblem::glowReach(const SweepEmblemSpec& spec) { return glowReachOf(emblemMetrics(spec)); }
+double MetallicSweepEmblem::glowReach(const SweepEmblemLook& look) { return glowReachOf(emblemMetrics(look)); }
 
-void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemSpec& spec, double t, double glowScale) {
+void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemLook& look, double t, double glowScale) {
   t = std::clamp(t, 0.0, 1.0);
-  const EmblemMetrics m = emblemMetrics(spec);
+  const EmblemMetrics m = emblemMetrics(look);
   const int step = static_cast<int>(std::lround(t * (kPulseSteps - 1)));
   const double stepT = static_cast<double>(step) / (kPulseSteps - 1);
   painter.save();
@@ -337,7 +337,7 @@ void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemSpec& spec, 
 
   // Glow, from the image of its pulse step.
   const double reach = glowReachOf(m);
-  const std::shared_ptr<const QImage> glow = emblemGlow(spec, m, step, glowScale > 0 ? glowScale : deviceScale(painter));
+  const std::shared_ptr<const QImage> glow = emblemGlow(look, m, step, glowScale > 0 ? glowScale : deviceScale(painter));
   painter.drawImage(QRectF(-reach, -reach, m.box.width() + 2 * reach, m.box.height() + 2 * reach), *glow);
 
   // Plate: dark teal, its sheen and rim brightening with the pulse.
@@ -353,7 +353,7 @@ void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemSpec& spec, 
   sheen.setColorAt(0, withAlpha(0xFFFFFFFF, 0.08 + 0.12 * t));
   sheen.setColorAt(0.55, withAlpha(0xFFFFFFFF, 0.0));
   painter.fillPath(shape, sheen);
-  const double rimWidth = spec.big ? 1.8 : 1.2;
+  const double rimWidth = look.big ? 1.8 : 1.2;
   QLinearGradient rim(plate.topLeft(), plate.bottomLeft());
   rim.setColorAt(0, withAlpha(0xFFA8F0E6, 0.35 + 0.5 * t));
   rim.setColorAt(1, withAlpha(palette::teamTeal, 0.12 + 0.3 * t));
@@ -373,25 +373,25 @@ void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemSpec& spec, 
   metal.setColorAt(0.52, QColor::fromRgba(0xFF4FD1C5));
   metal.setColorAt(0.80, QColor::fromRgba(0xFF238E84));
   metal.setColorAt(1.00, QColor::fromRgba(0xFF6FDCD0));
-  painter.fillPath(titleOutline(spec, m), metal);
+  painter.fillPath(titleOutline(look, m), metal);
 
   // Subtitle in small spaced capitals.
   const double subtitleWidth = m.subtitleBox.width - m.subtitle.letterSpacing;
-  fonts::paint(painter, spec.subtitle, m.subtitle,
+  fonts::paint(painter, look.subtitle, m.subtitle,
                QPointF((m.box.width() - subtitleWidth) / 2, titleTop + m.titleBox.height + m.gap),
                withAlpha(0xFFA8F0E6, 0.82));
   painter.restore();
 }
 
-void MetallicSweepEmblem::paintItem(QPainter& painter) { paint(painter, spec_, pulse()); }
+void MetallicSweepEmblem::paintItem(QPainter& painter) { paint(painter, look_, pulse()); }
 
-const SweepEmblemSpec& KotSweepBadge::spec() {
-  static const SweepEmblemSpec s{QStringLiteral("KOT"), QStringLiteral("CLEAN SWEEP"), 42, 6, false};
+const SweepEmblemLook& KotSweepBadge::look() {
+  static const SweepEmblemLook s{QStringLiteral("KOT"), QStringLiteral("CLEAN SWEEP"), 42, 6, false};
   return s;
 }
 
-const SweepEmblemSpec& GKotSweepBadge::spec() {
-  static const SweepEmblemSpec s{QStringLiteral("G-KOT"), QStringLiteral("HAKEM KOTI"), 48, 3, true};
+const SweepEmblemLook& GKotSweepBadge::look() {
+  static const SweepEmblemLook s{QStringLiteral("G-KOT"), QStringLiteral("HAKEM KOTI"), 48, 3, true};
   return s;
 }
 

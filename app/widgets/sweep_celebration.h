@@ -70,7 +70,7 @@ class BurstPainter {
 // --- the emblem ------------------------------------------------------------
 
 // The look of an emblem: KotSweepBadge and GKotSweepBadge are the two in use.
-struct SweepEmblemSpec {
+struct SweepEmblemLook {
   QString title;
   QString subtitle;
   double titleSize = 42;
@@ -87,25 +87,25 @@ class MetallicSweepEmblem : public TableItem {
   static constexpr double kPulseMs = 1400;
   static constexpr int kPulseSteps = 16;
 
-  explicit MetallicSweepEmblem(SweepEmblemSpec spec, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  explicit MetallicSweepEmblem(SweepEmblemLook look, QWidget* parent = nullptr, FrameClock* clock = nullptr);
 
-  const SweepEmblemSpec& spec() const { return spec_; }
+  const SweepEmblemLook& look() const { return look_; }
   // The pulse through ease-in-out, 0..1.
   double pulse() const;
 
   // The emblem's box (the plate at rest) and how far its glow reaches beyond.
-  static QSizeF boxSize(const SweepEmblemSpec& spec);
-  static double glowReach(const SweepEmblemSpec& spec);
+  static QSizeF boxSize(const SweepEmblemLook& look);
+  static double glowReach(const SweepEmblemLook& look);
   // Paints the emblem's box at the origin at pulse `t` (0..1, eased). The
   // glow is made for `glowScale` device pixels per unit (0: the painter's),
   // so an emblem that is being scaled keeps using the glow of its rest size.
-  static void paint(QPainter& painter, const SweepEmblemSpec& spec, double t, double glowScale = 0);
+  static void paint(QPainter& painter, const SweepEmblemLook& look, double t, double glowScale = 0);
 
  protected:
   void paintItem(QPainter& painter) override;
 
  private:
-  SweepEmblemSpec spec_;
+  SweepEmblemLook look_;
   AnimationController pulse_;
 };
 
@@ -114,9 +114,9 @@ class KotSweepBadge : public MetallicSweepEmblem {
 
  public:
   // "KOT" over "CLEAN SWEEP".
-  static const SweepEmblemSpec& spec();
+  static const SweepEmblemLook& look();
   explicit KotSweepBadge(QWidget* parent = nullptr, FrameClock* clock = nullptr)
-      : MetallicSweepEmblem(spec(), parent, clock) {}
+      : MetallicSweepEmblem(look(), parent, clock) {}
 };
 
 class GKotSweepBadge : public MetallicSweepEmblem {
@@ -124,9 +124,9 @@ class GKotSweepBadge : public MetallicSweepEmblem {
 
  public:
   // "G-KOT" over "HAKEM KOTI", the big emblem.
-  static const SweepEmblemSpec& spec();
+  static const SweepEmblemLook& look();
   explicit GKotSweepBadge(QWidget* parent = nullptr, FrameClock* clock = nullptr)
-      : MetallicSweepEmblem(spec(), parent, clock) {}
+      : MetallicSweepEmblem(look(), parent, clock) {}
 };
 
 // --- the sweep score -------------------------------------------------------
