@@ -1,6 +1,9 @@
 #include "auth/fake_backend.h"
 
 #include <QDateTime>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QRandomGenerator>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -388,6 +391,18 @@ FakeBackend::Answer FakeBackend::patchProfiles(const Request& request) {
     profiles_[id][key] = value;
   }
   return {204, "No Content", {}, {}, {}};
+}
+
+QUrl followInFakeBrowser(const QUrl& address, int limitMs) {
+  QNetworkAccessManager browser;
+  browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+  std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(address)));
+  QEventLoop loop;
+  QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(limitMs, &loop, &QEventLoop::quit);
+  if (!reply->isFinished()) loop.exec();
+  if (!reply->isFinished()) return {};
+  return QUrl::fromEncoded(reply->rawHeader("Location"));
 }
 
 }  // namespace zolv

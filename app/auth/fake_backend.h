@@ -134,4 +134,10 @@ class FakeBackend : public QObject {
   std::vector<Request> requests_;
 };
 
+// The player's browser against the fake: loads `address` (the authorize
+// address the app opened) without following redirects and answers where the
+// fake sent it (the app's login link), or an empty address when no answer
+// came within `limitMs`.
+QUrl followInFakeBrowser(const QUrl& address, int limitMs = 5000);
+
 }  // namespace zolv

@@ -8,8 +8,6 @@
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QTimer>
 
 #include <memory>
@@ -73,15 +71,7 @@ struct AuthRig {
     QObject::connect(client.get(), &BackendClient::authChanged, [this](AuthEvent event) { events.push_back(event); });
   }
 
-  // The player's browser: loads the address without following redirects and
-  // returns where it was sent.
-  QUrl followInBrowser(const QUrl& address) {
-    QNetworkAccessManager browser;
-    browser.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(browser.get(QNetworkRequest(address)));
-    waitUntil([&] { return reply->isFinished(); });
-    return QUrl::fromEncoded(reply->rawHeader("Location"));
-  }
+  QUrl followInBrowser(const QUrl& address) { return followInFakeBrowser(address); }
 
   // A whole browser sign-in; true when it ended signed in.
   bool signIn() {

@@ -1,0 +1,139 @@
+#include "page_shot_pages.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "auth/auth_controller.h"
+#include "auth/auth_scope.h"
+#include "auth/fake_backend.h"
+#include "auth/session_store.h"
+#include "auth/supabase_bootstrap.h"
+#include "profile/profile_controller.h"
+#include "widgets/chrome_scaffold.h"
+#include "widgets/frame_clock.h"
+
+namespace zolv {
+
+std::optional<QString> PageShotRequest::value(const QString& key) const {
+  const QString prefix = key + QLatin1Char('=');
+  for (const QString& token : state) {
+    if (token.startsWith(prefix)) return token.mid(prefix.size());
+  }
+  return std::nullopt;
+}
+
+const std::vector<PageShotEntry>& pageShotEntries() {
+  static const std::vector<PageShotEntry> entries = [] {
+    std::vector<PageShotEntry> list;
+    list.push_back({QStringLiteral("scaffold"), QStringLiteral("an empty page on the menu scaffold"), {},
+                    [](PageShotContext& context, const PageShotRequest&) -> QWidget* {
+                      return new ChromeScaffold(new QWidget, nullptr, false, nullptr, context.clock());
+                    },
+                    {}});
+    addAuthPages(list);
+    return list;
+  }();
+  return entries;
+}
+
+const PageShotEntry* findPageShotEntry(const QString& name) {
+  for (const PageShotEntry& entry : pageShotEntries()) {
+    if (entry.name == name) return &entry;
+  }
+  return nullptr;
+}
+
+// --- the context --------------------------------------------------------------
+
+struct PageShotContext::Services {
+  std::unique_ptr<FakeBackend> backend;
+  MemorySessionStore store;
+  std::vector<QUrl> opened;
+  std::unique_ptr<AuthController> auth;
+  std::unique_ptr<ProfileController> profiles;
+};
+
+PageShotContext::PageShotContext(QSize size, FrameClock* clock)
+    : services_(std::make_unique<Services>()), window_(std::make_unique<QWidget>()), clock_(clock) {
+  window_->setFixedSize(size);
+  auto* layout = new QVBoxLayout(window_.get());
+  layout->setContentsMargins(0, 0, 0, 0);
+}
+
+PageShotContext::~PageShotContext() {
+  window_.reset();
+  // The controllers hold the client; both go before the fake they talk to.
+  services_->profiles.reset();
+  services_->auth.reset();
+  resetSupabaseForTests();
+}
+
+void PageShotContext::withoutBackend() {
+  if (services_->auth) throw PageShotError("withoutBackend() after the account services were made");
+  withoutBackend_ = true;
+}
+
+FakeBackend& PageShotContext::backend() {
+  if (!services_->backend) services_->backend = std::make_unique<FakeBackend>();
+  return *services_->backend;
+}
+
+AuthController& PageShotContext::auth() {
+  if (!services_->auth) {
+    if (!withoutBackend_) {
+      BackendSetup setup;
+      setup.url = backend().url().toString();
+      setup.anonKey = backend().anonKey();
+      setup.mayCarryToken = [](const QString& url) { return QUrl(url).host() == QLatin1String("127.0.0.1"); };
+      setup.openUrl = [this](const QUrl& url) { services_->opened.push_back(url); };
+      setup.store = &services_->store;
+      bootstrapSupabase(setup);
+    }
+    services_->auth = std::make_unique<AuthController>([] { return readyBackend(); }, AuthIdentityHooks{});
+    services_->auth->start();
+    AuthScope::provide(window_.get(), services_->auth.get());
+  }
+  return *services_->auth;
+}
+
+ProfileController& PageShotContext::profiles() {
+  if (!services_->profiles) {
+    services_->profiles = std::make_unique<ProfileController>(auth(), [] { return readyBackend(); });
+    services_->profiles->start();
+  }
+  return *services_->profiles;
+}
+
+void PageShotContext::signIn(const QString& userId, const nlohmann::json& profileRow) {
+  AuthController& controller = auth();
+  if (!isSupabaseReady()) throw PageShotError("signIn() without a backend");
+  if (!profileRow.is_null()) backend().putProfile(profileRow);
+  backend().setNextUser(userId, userId + QStringLiteral("@example.test"));
+  ProfileController& profile = profiles();
+  bool started = false;
+  controller.signInWithGoogle().then([&started] { started = true; });
+  waitUntil([&] { return started && !services_->opened.empty(); }, QStringLiteral("the browser sign-in"));
+  supabase().handleLoginLink(followInFakeBrowser(services_->opened.back()));
+  waitUntil([&] { return controller.userId() == userId; }, QStringLiteral("the signed-in session"));
+  waitUntil([&] { return !profile.loading() && (profileRow.is_null() || profile.profile().has_value()); },
+            QStringLiteral("the profile"));
+}
+
+void PageShotContext::waitUntil(const std::function<bool()>& done, const QString& what, int limitMs) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > limitMs) throw PageShotError("timed out waiting for " + what.toStdString());
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  }
+}
+
+void PageShotContext::advance(int ms) {
+  QCoreApplication::processEvents();
+  if (clock_ != nullptr) clock_->advance(ms);
+  QCoreApplication::processEvents();
+}
+
+}  // namespace zolv
