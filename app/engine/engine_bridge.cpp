@@ -50,6 +50,25 @@ constexpr std::array<const char*, EngineLibrary::kExportCount> kExportNames = {
     "choose_cut_point_ffi",
     "yorn_choose_cut_ffi",
     "get_random_bots_json",
+    "kavro_create_match_json",
+    "kavro_destroy_match",
+    "kavro_get_player_view_json",
+    "kavro_cut_deck_json",
+    "kavro_declare_trump_json",
+    "kavro_defer_trump_json",
+    "kavro_play_card_json",
+    "kavro_take_default_action_json",
+    "kavro_resolve_next_bot_step_json",
+    "yorn_create_match_instance_json",
+    "yorn_destroy_match",
+    "yorn_get_player_view_instance_json",
+    "yorn_cut_deck_instance_json",
+    "yorn_place_bid_instance_json",
+    "yorn_pass_bid_instance_json",
+    "yorn_declare_kavro_instance_json",
+    "yorn_play_card_instance_json",
+    "yorn_take_default_action_json",
+    "yorn_resolve_next_bot_step_json",
 };
 
 using FreeFn = void (*)(char*);
@@ -61,6 +80,13 @@ using TextU8U8Fn = char* (*)(const char*, std::uint8_t, std::uint8_t);
 using TextU8TextFn = char* (*)(const char*, std::uint8_t, const char*);
 using U32U32Fn = std::uint32_t (*)(std::uint32_t);
 using U32TextFn = char* (*)(std::uint32_t);
+// The registry family: a match handle first.
+using HandleFn = void (*)(std::uint64_t);
+using HandleU8Fn = char* (*)(std::uint64_t, std::uint8_t);
+using HandleU8U32Fn = char* (*)(std::uint64_t, std::uint8_t, std::uint32_t);
+using HandleU8U8Fn = char* (*)(std::uint64_t, std::uint8_t, std::uint8_t);
+using HandleU8TextFn = char* (*)(std::uint64_t, std::uint8_t, const char*);
+using HandleTextFn = char* (*)(std::uint64_t, const char*);
 
 // A text argument as the engine reads it: NUL-terminated UTF-8. JSON text
 // from a standard writer never holds a NUL; one found here would silently cut
@@ -427,6 +453,115 @@ std::vector<std::string> EngineLibrary::getRandomBots(int n) {
     out.push_back(json_read::toText(name, "bot name"));
   }
   return out;
+}
+
+// --- match registries ----------------------------------------------------------
+
+std::string EngineLibrary::engineKavroCreateMatchJson(const std::string& playersJson) {
+  const char* players = textArg(playersJson, "playersJson");
+  return callText([&] { return function<TextFn>(Export::kavroCreateMatchJson)(players); });
+}
+
+void EngineLibrary::engineKavroDestroyMatch(std::uint64_t handle) {
+  function<HandleFn>(Export::kavroDestroyMatch)(handle);
+}
+
+std::string EngineLibrary::engineKavroGetPlayerViewJson(std::uint64_t handle, int seat) {
+  const auto s = u8Arg(seat, "seat");
+  return callText([&] { return function<HandleU8Fn>(Export::kavroGetPlayerViewJson)(handle, s); });
+}
+
+std::string EngineLibrary::engineKavroCutDeckJson(std::uint64_t handle, int seat, std::int64_t cutIndex) {
+  const auto s = u8Arg(seat, "seat");
+  const auto cut = u32Arg(cutIndex, "cutIndex");
+  return callText([&] { return function<HandleU8U32Fn>(Export::kavroCutDeckJson)(handle, s, cut); });
+}
+
+std::string EngineLibrary::engineKavroDeclareTrumpJson(std::uint64_t handle, int seat, const std::string& suitJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* suit = textArg(suitJson, "suitJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::kavroDeclareTrumpJson)(handle, s, suit); });
+}
+
+std::string EngineLibrary::engineKavroDeferTrumpJson(std::uint64_t handle, int seat, int position) {
+  const auto s = u8Arg(seat, "seat");
+  const auto p = u8Arg(position, "position");
+  return callText([&] { return function<HandleU8U8Fn>(Export::kavroDeferTrumpJson)(handle, s, p); });
+}
+
+std::string EngineLibrary::engineKavroPlayCardJson(std::uint64_t handle, int seat, const std::string& cardJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* card = textArg(cardJson, "cardJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::kavroPlayCardJson)(handle, s, card); });
+}
+
+std::string EngineLibrary::engineKavroTakeDefaultActionJson(std::uint64_t handle, int seat,
+                                                            const std::string& levelsJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* levels = textArg(levelsJson, "levelsJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::kavroTakeDefaultActionJson)(handle, s, levels); });
+}
+
+std::string EngineLibrary::engineKavroResolveNextBotStepJson(std::uint64_t handle, const std::string& levelsJson) {
+  const char* levels = textArg(levelsJson, "levelsJson");
+  return callText([&] { return function<HandleTextFn>(Export::kavroResolveNextBotStepJson)(handle, levels); });
+}
+
+std::string EngineLibrary::engineYornCreateMatchInstanceJson(const std::string& playersJson) {
+  const char* players = textArg(playersJson, "playersJson");
+  return callText([&] { return function<TextFn>(Export::yornCreateMatchInstanceJson)(players); });
+}
+
+void EngineLibrary::engineYornDestroyMatch(std::uint64_t handle) {
+  function<HandleFn>(Export::yornDestroyMatch)(handle);
+}
+
+std::string EngineLibrary::engineYornGetPlayerViewInstanceJson(std::uint64_t handle, int seat) {
+  const auto s = u8Arg(seat, "seat");
+  return callText([&] { return function<HandleU8Fn>(Export::yornGetPlayerViewInstanceJson)(handle, s); });
+}
+
+std::string EngineLibrary::engineYornCutDeckInstanceJson(std::uint64_t handle, int seat, std::int64_t cutIndex) {
+  const auto s = u8Arg(seat, "seat");
+  const auto cut = u32Arg(cutIndex, "cutIndex");
+  return callText([&] { return function<HandleU8U32Fn>(Export::yornCutDeckInstanceJson)(handle, s, cut); });
+}
+
+std::string EngineLibrary::engineYornPlaceBidInstanceJson(std::uint64_t handle, int seat, std::int64_t amount) {
+  const auto s = u8Arg(seat, "seat");
+  const auto a = u32Arg(amount, "amount");
+  return callText([&] { return function<HandleU8U32Fn>(Export::yornPlaceBidInstanceJson)(handle, s, a); });
+}
+
+std::string EngineLibrary::engineYornPassBidInstanceJson(std::uint64_t handle, int seat) {
+  const auto s = u8Arg(seat, "seat");
+  return callText([&] { return function<HandleU8Fn>(Export::yornPassBidInstanceJson)(handle, s); });
+}
+
+std::string EngineLibrary::engineYornDeclareKavroInstanceJson(std::uint64_t handle, int seat,
+                                                              const std::string& suitJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* suit = textArg(suitJson, "suitJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::yornDeclareKavroInstanceJson)(handle, s, suit); });
+}
+
+std::string EngineLibrary::engineYornPlayCardInstanceJson(std::uint64_t handle, int seat,
+                                                          const std::string& cardJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* card = textArg(cardJson, "cardJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::yornPlayCardInstanceJson)(handle, s, card); });
+}
+
+std::string EngineLibrary::engineYornTakeDefaultActionJson(std::uint64_t handle, int seat,
+                                                           const std::string& levelsJson) {
+  const auto s = u8Arg(seat, "seat");
+  const char* levels = textArg(levelsJson, "levelsJson");
+  return callText([&] { return function<HandleU8TextFn>(Export::yornTakeDefaultActionJson)(handle, s, levels); });
+}
+
+std::string EngineLibrary::engineYornResolveNextBotStepJson(std::uint64_t handle, const std::string& levelsJson) {
+  const char* levels = textArg(levelsJson, "levelsJson");
+  return callText([&] { return function<HandleTextFn>(Export::yornResolveNextBotStepJson)(handle, levels); });
 }
 
 // --- process-wide wrappers ---------------------------------------------------

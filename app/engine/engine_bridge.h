@@ -82,8 +82,27 @@ class EngineLibrary {
     chooseCutPointFfi,
     yornChooseCutFfi,
     getRandomBotsJson,
+    kavroCreateMatchJson,
+    kavroDestroyMatch,
+    kavroGetPlayerViewJson,
+    kavroCutDeckJson,
+    kavroDeclareTrumpJson,
+    kavroDeferTrumpJson,
+    kavroPlayCardJson,
+    kavroTakeDefaultActionJson,
+    kavroResolveNextBotStepJson,
+    yornCreateMatchInstanceJson,
+    yornDestroyMatch,
+    yornGetPlayerViewInstanceJson,
+    yornCutDeckInstanceJson,
+    yornPlaceBidInstanceJson,
+    yornPassBidInstanceJson,
+    yornDeclareKavroInstanceJson,
+    yornPlayCardInstanceJson,
+    yornTakeDefaultActionJson,
+    yornResolveNextBotStepJson,
   };
-  static constexpr std::size_t kExportCount = 35;
+  static constexpr std::size_t kExportCount = 54;
 
   // The C name of an export ("create_match_json").
   static const char* exportName(Export e);
@@ -149,6 +168,30 @@ class EngineLibrary {
   // n display names for computer players; n below 1 is refused before the
   // library is touched.
   std::vector<std::string> getRandomBots(int n);
+
+  // The engine's match registries (one per game), where the engine keeps the
+  // state under a handle. The client's own matches never live there; the
+  // loopback game server keeps its tables' matches there. `levelsJson` is a
+  // JSON array of one bot level per seat.
+  std::string engineKavroCreateMatchJson(const std::string& playersJson);
+  void engineKavroDestroyMatch(std::uint64_t handle);
+  std::string engineKavroGetPlayerViewJson(std::uint64_t handle, int seat);
+  std::string engineKavroCutDeckJson(std::uint64_t handle, int seat, std::int64_t cutIndex);
+  std::string engineKavroDeclareTrumpJson(std::uint64_t handle, int seat, const std::string& suitJson);
+  std::string engineKavroDeferTrumpJson(std::uint64_t handle, int seat, int position);
+  std::string engineKavroPlayCardJson(std::uint64_t handle, int seat, const std::string& cardJson);
+  std::string engineKavroTakeDefaultActionJson(std::uint64_t handle, int seat, const std::string& levelsJson);
+  std::string engineKavroResolveNextBotStepJson(std::uint64_t handle, const std::string& levelsJson);
+  std::string engineYornCreateMatchInstanceJson(const std::string& playersJson);
+  void engineYornDestroyMatch(std::uint64_t handle);
+  std::string engineYornGetPlayerViewInstanceJson(std::uint64_t handle, int seat);
+  std::string engineYornCutDeckInstanceJson(std::uint64_t handle, int seat, std::int64_t cutIndex);
+  std::string engineYornPlaceBidInstanceJson(std::uint64_t handle, int seat, std::int64_t amount);
+  std::string engineYornPassBidInstanceJson(std::uint64_t handle, int seat);
+  std::string engineYornDeclareKavroInstanceJson(std::uint64_t handle, int seat, const std::string& suitJson);
+  std::string engineYornPlayCardInstanceJson(std::uint64_t handle, int seat, const std::string& cardJson);
+  std::string engineYornTakeDefaultActionJson(std::uint64_t handle, int seat, const std::string& levelsJson);
+  std::string engineYornResolveNextBotStepJson(std::uint64_t handle, const std::string& levelsJson);
 
  private:
   EngineLibrary(std::optional<QString> searchStart, std::optional<QString> file);

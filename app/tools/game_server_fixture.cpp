@@ -1,22 +1,91 @@
 // game_server_fixture: runs the loopback game server for manual runs of the
-// client. Listens on 127.0.0.1 only, prints its two addresses, and exits by
+// client. Listens on 127.0.0.1 only, prints its addresses, and exits by
 // itself after --seconds (default 600).
 //
 //   game_server_fixture [--seconds N] [--token TOKEN=USER]... [--wake-status CODE]
+//                       [--turn-ms MS] [--backend]
+//
+// --backend also runs the accounts fake backend in this process and prints
+// its SUPABASE_URL and SUPABASE_ANON_KEY; the game server then accepts the
+// access tokens it issues (as well as the --token ones).
+//
+// Commands on standard input, one a line:
+//   tables                      list the tables (code, status, seq, version, seats)
+//   kick CODE SEAT [REASON]     remove a seat's player (default reason "removed")
+//   expire CODE                 the table's open turn runs out now
+//   drop                        close every link without a closing handshake
+//   silent on|off               stop or resume answering
+//   send JSON                   send any JSON text to every link
 
+#include "auth/fake_backend.h"
+#include "game_server/backend_tokens.h"
 #include "game_server/loopback_game_server.h"
 
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <cstdio>
+#include <iostream>
+#include <memory>
+#include <sstream>
 #include <string>
+
+namespace {
+
+void runCommand(zolv::testing_server::LoopbackGameServer& server, const std::string& line) {
+  std::istringstream words(line);
+  std::string command;
+  words >> command;
+  if (command == "tables") {
+    for (const std::string& code : server.tables().inviteCodes()) {
+      const auto table = server.tables().table(code);
+      std::printf("%s %s %s seq=%lld version=%lld seats=", code.c_str(), table->matchId.c_str(),
+                  table->status.c_str(), static_cast<long long>(table->seq),
+                  static_cast<long long>(table->stateVersion));
+      for (const std::string& user : table->seatUsers) {
+        std::printf("[%s]", user.c_str());
+      }
+      std::printf("\n");
+    }
+  } else if (command == "kick") {
+    std::string code;
+    int seat = -1;
+    std::string reason;
+    words >> code >> seat >> reason;
+    std::printf("%s\n", server.kickSeat(code, seat, reason.empty() ? "removed" : reason) ? "kicked" : "no such seat");
+  } else if (command == "expire") {
+    std::string code;
+    words >> code;
+    std::printf("%s\n", server.tables().expireTurn(code) ? "expired" : "no open turn");
+  } else if (command == "drop") {
+    server.dropLinks();
+  } else if (command == "silent") {
+    std::string mode;
+    words >> mode;
+    server.setSilent(mode == "on");
+  } else if (command == "send") {
+    std::string rest;
+    std::getline(words, rest);
+    server.sendTextToAll(QString::fromStdString(rest).trimmed());
+  } else if (!command.empty()) {
+    std::printf("unknown command: %s\n", command.c_str());
+  }
+  std::fflush(stdout);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   int seconds = 600;
   int wakeStatus = 200;
+  int turnMs = 0;
+  bool withBackend = false;
   std::vector<std::pair<std::string, std::string>> tokens;
+  const char* usage =
+      "usage: game_server_fixture [--seconds N] [--token TOKEN=USER]... [--wake-status CODE] [--turn-ms MS] "
+      "[--backend]\n";
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     const QString& arg = args.at(i);
@@ -25,6 +94,10 @@ int main(int argc, char** argv) {
       seconds = args.at(++i).toInt();
     } else if (arg == QStringLiteral("--wake-status") && hasValue) {
       wakeStatus = args.at(++i).toInt();
+    } else if (arg == QStringLiteral("--turn-ms") && hasValue) {
+      turnMs = args.at(++i).toInt();
+    } else if (arg == QStringLiteral("--backend")) {
+      withBackend = true;
     } else if (arg == QStringLiteral("--token") && hasValue) {
       const QString pair = args.at(++i);
       const qsizetype equals = pair.indexOf(QLatin1Char('='));
@@ -34,7 +107,7 @@ int main(int argc, char** argv) {
       }
       tokens.emplace_back(pair.left(equals).toStdString(), pair.mid(equals + 1).toStdString());
     } else {
-      std::fprintf(stderr, "usage: game_server_fixture [--seconds N] [--token TOKEN=USER]... [--wake-status CODE]\n");
+      std::fprintf(stderr, "%s", usage);
       return 2;
     }
   }
@@ -42,17 +115,44 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "--seconds must be 1..86400\n");
     return 2;
   }
+  if (turnMs < 0 || turnMs > 3600 * 1000) {
+    std::fprintf(stderr, "--turn-ms must be 0..3600000\n");
+    return 2;
+  }
   zolv::testing_server::LoopbackGameServer server(seconds * 1000);
   for (const auto& [token, user] : tokens) {
     server.addToken(token, user);
   }
   server.setWakeStatus(wakeStatus);
+  server.tables().setTurnTimeoutMs(turnMs);
+  std::unique_ptr<zolv::FakeBackend> backend;
+  if (withBackend) {
+    backend = std::make_unique<zolv::FakeBackend>(QStringLiteral("anon-test-key"), seconds * 1000);
+    if (!backend->listening()) {
+      std::fprintf(stderr, "game_server_fixture: the fake backend could not listen on 127.0.0.1\n");
+      return 1;
+    }
+    server.setTokenSource(zolv::testing_server::backendTokenSource(*backend));
+  }
   if (!server.listen()) {
     std::fprintf(stderr, "game_server_fixture: could not listen on 127.0.0.1\n");
     return 1;
   }
   std::printf("http %s\nws %s\n", qPrintable(server.httpBase()), qPrintable(server.wsUrl()));
+  if (backend) {
+    std::printf("SUPABASE_URL=%s\nSUPABASE_ANON_KEY=%s\n", qPrintable(backend->url().toString()),
+                qPrintable(backend->anonKey()));
+  }
   std::fflush(stdout);
+  QSocketNotifier input(0, QSocketNotifier::Read);
+  QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+    std::string line;
+    if (!std::getline(std::cin, line)) {
+      input.setEnabled(false);  // standard input closed: keep serving until the lifetime ends
+      return;
+    }
+    runCommand(server, line);
+  });
   QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
   return app.exec();
 }

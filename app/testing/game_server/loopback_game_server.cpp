@@ -42,6 +42,19 @@ LoopbackGameServer::LoopbackGameServer(int lifetimeMs, QObject* parent)
       http_(new QTcpServer(this)),
       ws_(new QWebSocketServer(QStringLiteral("zolv-loopback"), QWebSocketServer::NonSecureMode, this)),
       lifetime_(new QTimer(this)) {
+  tables_ = new LoopbackTables(
+      LoopbackTables::Outbox{
+          [this](int link, const Json& message) {
+            if (QWebSocket* socket = socketOf(link)) {
+              reply(socket, message);
+            }
+          },
+          [this](int link) {
+            if (QWebSocket* socket = socketOf(link)) {
+              socket->close();
+            }
+          }},
+      this);
   lifetime_->setSingleShot(true);
   lifetime_->setInterval(lifetimeMs);
   connect(lifetime_, &QTimer::timeout, this, [this] { close(); });
@@ -67,6 +80,7 @@ bool LoopbackGameServer::listen() {
 
 void LoopbackGameServer::close() {
   lifetime_->stop();
+  tables_->clear();
   http_->close();
   ws_->close();
   dropLinks();
@@ -84,6 +98,26 @@ QString LoopbackGameServer::httpBase() const { return QStringLiteral("http://127
 QString LoopbackGameServer::wsUrl() const { return QStringLiteral("ws://127.0.0.1:%1/ws").arg(wsPort()); }
 
 void LoopbackGameServer::addToken(const std::string& token, const std::string& userId) { tokens_[token] = userId; }
+
+std::optional<std::string> LoopbackGameServer::userOfToken(const std::string& token) const {
+  if (token.empty()) {
+    return std::nullopt;
+  }
+  const auto known = tokens_.find(token);
+  if (known != tokens_.end()) {
+    return known->second;
+  }
+  return tokenSource_ ? tokenSource_(token) : std::nullopt;
+}
+
+QWebSocket* LoopbackGameServer::socketOf(int link) const {
+  for (const auto& [socket, number] : links_) {
+    if (number == link) {
+      return socket;
+    }
+  }
+  return nullptr;
+}
 
 int LoopbackGameServer::openLinkCount() const { return static_cast<int>(links_.size()); }
 
@@ -106,6 +140,8 @@ void LoopbackGameServer::dropLinks() {
   auto links = links_;
   links_.clear();
   for (auto& [socket, link] : links) {
+    linkUsers_.erase(link);
+    tables_->linkClosed(link);
     socket->disconnect(this);
     socket->abort();
     socket->deleteLater();
@@ -199,8 +235,10 @@ void LoopbackGameServer::acceptLink() {
     links_[socket] = link;
     connect(socket, &QWebSocket::textMessageReceived, this,
             [this, link, socket](const QString& text) { onText(link, socket, text); });
-    connect(socket, &QWebSocket::disconnected, this, [this, socket] {
+    connect(socket, &QWebSocket::disconnected, this, [this, socket, link] {
       if (links_.erase(socket) > 0) {
+        linkUsers_.erase(link);
+        tables_->linkClosed(link);
         socket->deleteLater();
         Q_EMIT linkClosed();
       }
@@ -230,8 +268,14 @@ void LoopbackGameServer::onText(int link, QWebSocket* socket, const QString& tex
     reply(socket, Json{{"type", "pong"}});
   } else if (message["type"] == "auth") {
     const auto token = message.find("accessToken");
-    const bool known = token != message.end() && token->is_string() && tokens_.count(token->get<std::string>()) > 0;
-    reply(socket, known ? Json{{"type", "authed"}} : Json{{"type", "error"}, {"message", "Unauthorized"}});
+    const std::optional<std::string> user =
+        token != message.end() && token->is_string() ? userOfToken(token->get<std::string>()) : std::nullopt;
+    if (user) {
+      linkUsers_[link] = *user;
+    }
+    reply(socket, user ? Json{{"type", "authed"}} : Json{{"type", "error"}, {"message", "Unauthorized"}});
+  } else {
+    routeToTables(link, socket, message["type"].get<std::string>(), message);
   }
   if (onFrame) {
     onFrame(frame);
@@ -239,12 +283,29 @@ void LoopbackGameServer::onText(int link, QWebSocket* socket, const QString& tex
   Q_EMIT frameReceived();
 }
 
+void LoopbackGameServer::routeToTables(int link, QWebSocket* socket, const std::string& type, const Json& message) {
+  const auto user = linkUsers_.find(link);
+  if (user == linkUsers_.end()) {
+    reply(socket, Json{{"type", "error"}, {"message", "Not authenticated"}});
+    return;
+  }
+  try {
+    if (!tables_->handle(link, user->second, type, message)) {
+      reply(socket, Json{{"type", "error"}, {"message", "Unknown message type"}});
+    }
+  } catch (const std::exception& e) {
+    // A message the tables could not take never stops the server.
+    qWarning("LoopbackGameServer: %s failed: %s", type.c_str(), e.what());
+    reply(socket, Json{{"type", "error"}, {"message", "Server error"}});
+  }
+}
+
 bool LoopbackGameServer::bearerKnown(const QByteArray& headerValue) const {
   const QByteArray prefix = "Bearer ";
   if (!headerValue.startsWith(prefix)) {
     return false;
   }
-  return tokens_.count(headerValue.mid(prefix.size()).trimmed().toStdString()) > 0;
+  return userOfToken(headerValue.mid(prefix.size()).trimmed().toStdString()).has_value();
 }
 
 void LoopbackGameServer::acceptHttp() {

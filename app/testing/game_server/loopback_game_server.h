@@ -7,6 +7,7 @@
 // closes itself after its lifetime, so a forgotten instance never lingers.
 
 #include "engine/json_read.h"
+#include "game_server/loopback_tables.h"
 
 #include <QByteArray>
 #include <QList>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,16 @@ class LoopbackGameServer : public QObject {
   // Tokens that "auth" and the bearer-checked endpoints accept, with the
   // user each stands for.
   void addToken(const std::string& token, const std::string& userId);
+  // A second source of tokens: the user of a token some other service
+  // issued (the accounts fake backend's live access tokens), or none.
+  using TokenSource = std::function<std::optional<std::string>(const std::string& token)>;
+  void setTokenSource(TokenSource source) { tokenSource_ = std::move(source); }
+  // The one rule for every token this server sees: one added above, else
+  // one the token source knows.
+  std::optional<std::string> userOfToken(const std::string& token) const;
+
+  // The private tables (create, join, seats, matches, turn clocks).
+  LoopbackTables& tables() { return *tables_; }
 
   // ---- Faults and canned answers ----
   void setWakeStatus(int status) { wakeStatus_ = status; }
@@ -82,6 +94,10 @@ class LoopbackGameServer : public QObject {
   // Tells the client on `link` it was removed ("kick" with the reason), tells
   // every other link ("kicked" with the seat), then closes that link.
   void kickLink(int link, int seat, const std::string& reason);
+  // Removes a table's seat; see LoopbackTables::kickSeat.
+  bool kickSeat(const std::string& inviteCode, int seat, const std::string& reason) {
+    return tables_->kickSeat(inviteCode, seat, reason);
+  }
 
   // ---- What it saw ----
   int wakeCount() const { return wakeCount_; }
@@ -113,12 +129,17 @@ class LoopbackGameServer : public QObject {
   // Past the swap: duplicates and delays.
   void transmit(QWebSocket* socket, const QString& text);
   bool bearerKnown(const QByteArray& headerValue) const;
+  QWebSocket* socketOf(int link) const;
+  void routeToTables(int link, QWebSocket* socket, const std::string& type, const Json& message);
 
   QTcpServer* http_ = nullptr;
   QWebSocketServer* ws_ = nullptr;
   QTimer* lifetime_ = nullptr;
   std::map<std::string, std::string> tokens_;  // token → user id
+  TokenSource tokenSource_;
+  LoopbackTables* tables_ = nullptr;
   std::map<QWebSocket*, int> links_;
+  std::map<int, std::string> linkUsers_;  // authenticated links
   std::map<QTcpSocket*, QByteArray> pendingHttp_;
   int nextLink_ = 1;
   int wakeStatus_ = 200;
