@@ -81,7 +81,7 @@ TEST_P(WholeMatchTest, TwoScriptedClientsPlayToTheEnd) {
   ASSERT_TRUE(switched.has_value());
   EXPECT_EQ(switched->at("seat"), match.seatOfB);
   EXPECT_FALSE(b.request(startMessage(), "started").has_value());
-  EXPECT_EQ(b.last("error")->at("message"), "Only the table's owner can start the match");
+  EXPECT_EQ(b.last("error").at("message"), "Only the table's owner can start the match");
 
   // A's first move is preceded by a stale and an illegal one.
   std::string staleId;
@@ -185,15 +185,15 @@ TEST_F(LoopbackTablesTest, RejoinAnswersJoinedAndASnapshot) {
   ASSERT_TRUE(joined.has_value());
   EXPECT_EQ(joined->at("status"), "in_progress");
   ASSERT_TRUE(waitFor([&] { return b.count("snapshot") == 2; }));
-  EXPECT_EQ(b.last("snapshot")->at("seq"), server_.tables().table(code)->seq);
-  EXPECT_EQ(b.last("joined")->at("seats").at(1).at("displayName"), "Bob");  // the name given before stays
+  EXPECT_EQ(b.last("snapshot").at("seq"), server_.tables().table(code)->seq);
+  EXPECT_EQ(b.last("joined").at("seats").at(1).at("displayName"), "Bob");  // the name given before stays
 
   ScriptedTableClient c(server_, "token-c");
   ASSERT_TRUE(c.connect());
   EXPECT_FALSE(c.request(joinMessage(code, std::nullopt, std::nullopt), "joined"));
-  EXPECT_EQ(c.last("error")->at("message"), "You are not seated at this match");
+  EXPECT_EQ(c.last("error").at("message"), "You are not seated at this match");
   EXPECT_FALSE(c.request(joinMessage("ZZZZZZ", std::nullopt, std::nullopt), "joined"));
-  EXPECT_EQ(c.last("error")->at("message"), "No match with that invite code");
+  EXPECT_EQ(c.last("error").at("message"), "No match with that invite code");
 }
 
 TEST_F(LoopbackTablesTest, KickClosesThatSeatsLinkWithTheReason) {
@@ -202,9 +202,9 @@ TEST_F(LoopbackTablesTest, KickClosesThatSeatsLinkWithTheReason) {
   const std::string code = seatTwo(a, b, GameType::yorn);
   ASSERT_TRUE(server_.kickSeat(code, *b.seat(), "inactivity"));
   ASSERT_TRUE(waitFor([&] { return b.count("kick") == 1 && a.count("kicked") == 1; }));
-  EXPECT_EQ(b.last("kick")->at("reason"), "inactivity");
-  EXPECT_EQ(a.last("kicked")->at("seat"), 1);
-  EXPECT_EQ(a.last("kicked")->at("reason"), "inactivity");
+  EXPECT_EQ(b.last("kick").at("reason"), "inactivity");
+  EXPECT_EQ(a.last("kicked").at("seat"), 1);
+  EXPECT_EQ(a.last("kicked").at("reason"), "inactivity");
   EXPECT_TRUE(waitFor([&] { return server_.openLinkCount() == 1; }));
   EXPECT_EQ(server_.tables().table(code)->seatUsers.at(1), "");
 
@@ -214,10 +214,10 @@ TEST_F(LoopbackTablesTest, KickClosesThatSeatsLinkWithTheReason) {
   ASSERT_TRUE(c.request(joinMessage(code, std::nullopt, std::nullopt), "joined"));
   a.send(Json{{"type", "kick_seat"}, {"seat", *c.seat()}});
   ASSERT_TRUE(waitFor([&] { return c.count("kick") == 1; }));
-  EXPECT_EQ(c.last("kick")->at("reason"), "removed");
+  EXPECT_EQ(c.last("kick").at("reason"), "removed");
   ASSERT_TRUE(b.connect());
   EXPECT_FALSE(b.request(joinMessage(code, std::nullopt, std::nullopt), "joined"));
-  EXPECT_EQ(b.last("error")->at("message"), "You were removed from this table");
+  EXPECT_EQ(b.last("error").at("message"), "You were removed from this table");
 }
 
 TEST_F(LoopbackTablesTest, VoiceStateAndReactionsReachTheOtherSeats) {
@@ -227,15 +227,15 @@ TEST_F(LoopbackTablesTest, VoiceStateAndReactionsReachTheOtherSeats) {
   const std::size_t updates = a.count("lobby_update");
   b.send(voiceMuteMessage(false));
   ASSERT_TRUE(waitFor([&] { return a.count("lobby_update") > updates; }));
-  const LobbySeat seatOfB = LobbySeat::fromLobbyJson(a.last("lobby_update")->at("seats").at(1));
+  const LobbySeat seatOfB = LobbySeat::fromLobbyJson(a.last("lobby_update").at("seats").at(1));
   EXPECT_FALSE(seatOfB.muted);
-  EXPECT_TRUE(LobbySeat::fromLobbyJson(a.last("lobby_update")->at("seats").at(0)).muted);
+  EXPECT_TRUE(LobbySeat::fromLobbyJson(a.last("lobby_update").at("seats").at(0)).muted);
 
   a.send(emoteMessage("laugh"));
   a.send(stickerMessage("cat"));
   ASSERT_TRUE(waitFor([&] { return b.count("sticker") == 1; }));
-  EXPECT_EQ(*b.last("emote"), (Json{{"type", "emote"}, {"seat", 0}, {"code", "laugh"}}));
-  EXPECT_EQ(b.last("sticker")->at("code"), "cat");
+  EXPECT_EQ(b.last("emote"), (Json{{"type", "emote"}, {"seat", 0}, {"code", "laugh"}}));
+  EXPECT_EQ(b.last("sticker").at("code"), "cat");
   settle(50);
   EXPECT_EQ(a.count("emote"), 0u);
 }
@@ -292,10 +292,13 @@ TEST_F(LoopbackTablesTest, LobbyRulesForSeatsAndTheOwner) {
   ScriptedTableClient b(server_, "token-b");
   const std::string code = seatTwo(a, b, GameType::kavro);
   EXPECT_FALSE(b.request(switchSeatMessage(0), "switched_seat"));
-  EXPECT_EQ(b.last("error")->at("message"), "That seat is taken");
+  EXPECT_EQ(b.last("error").at("message"), "That seat is taken");
   // The owner leaves: the table stays, B owns it and may start it.
   EXPECT_TRUE(a.request(quitMessage(), "quit"));
-  ASSERT_TRUE(waitFor([&] { return b.last("lobby_update")->at("seats").size() == 1; }));
+  ASSERT_TRUE(waitFor([&] {
+    const Json update = b.last("lobby_update");
+    return update.contains("seats") && update.at("seats").size() == 1;
+  }));
   const auto started = b.request(startMessage(), "started");
   ASSERT_TRUE(started.has_value());
   int bots = 0;

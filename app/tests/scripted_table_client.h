@@ -60,7 +60,7 @@ class ScriptedTableClient {
     if (!::zolv::waitFor([&] { return count(type) > replies || count("error") > errors; })) {
       return std::nullopt;
     }
-    return count(type) > replies ? last(type) : std::nullopt;
+    return count(type) > replies ? std::optional<Json>(last(type)) : std::nullopt;
   }
 
   // ---- What arrived ----
@@ -70,11 +70,13 @@ class ScriptedTableClient {
     for (const Json& message : received_) n += message.value("type", "") == type ? 1 : 0;
     return n;
   }
-  std::optional<Json> last(const std::string& type) const {
+  // The last message of this "type"; an empty object when none came (its
+  // members then fail to read, as a test failure).
+  Json last(const std::string& type) const {
     for (auto it = received_.rbegin(); it != received_.rend(); ++it) {
       if (it->value("type", "") == type) return *it;
     }
-    return std::nullopt;
+    return Json::object();
   }
   // Event objects of this "type" (from "event" messages), in order.
   std::vector<EventMessage> events(const std::string& eventType) const {
