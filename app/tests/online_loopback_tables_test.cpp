@@ -307,6 +307,46 @@ TEST_F(LoopbackTablesTest, LobbyRulesForSeatsAndTheOwner) {
   EXPECT_EQ(server_.tables().table(code)->status, "in_progress");
 }
 
+TEST_F(LoopbackTablesTest, APlayerWhoQuitsAMatchIsPlayedByTheEngine) {
+  ScriptedTableClient a(server_, "token-a");
+  ScriptedTableClient b(server_, "token-b");
+  const std::string code = seatTwo(a, b, GameType::kavro);
+  a.autoPlay = true;
+  ASSERT_TRUE(a.request(startMessage(), "started"));
+  ASSERT_TRUE(b.request(quitMessage(), "quit"));
+  ASSERT_TRUE(waitFor([&] { return a.count("roster") > 0; }));
+  EXPECT_TRUE(LobbySeat::fromRosterJson(a.last("roster").at("seats").at(1)).isBot);
+  ASSERT_TRUE(waitFor([&] { return a.complete(); }, 30000));
+  bool playedForB = false;
+  for (const EventMessage& event : a.events("card_played")) {
+    if (event.event.event.at("seat") == 1) {
+      EXPECT_TRUE(event.event.autoPlayed);
+      playedForB = true;
+    }
+  }
+  EXPECT_TRUE(playedForB);
+  EXPECT_TRUE(a.sequenceProblems().empty());
+  // B is no longer seated there: no rejoin.
+  EXPECT_FALSE(b.request(joinMessage(code, std::nullopt, std::nullopt), "joined"));
+  EXPECT_TRUE(a.request(quitMessage(), "quit"));
+  EXPECT_EQ(server_.tables().tableCount(), 0);
+}
+
+TEST_F(LoopbackTablesTest, TheServerTrimsAndUpperCasesTheCode) {
+  ScriptedTableClient a(server_, "token-a");
+  ScriptedTableClient b(server_, "token-b");
+  ASSERT_TRUE(a.connect());
+  ASSERT_TRUE(b.connect());
+  ASSERT_TRUE(a.request(createMessage(GameType::yorn, std::nullopt, std::nullopt), "created"));
+  const std::string typed = QStringLiteral("  %1 ").arg(QString::fromStdString(*a.inviteCode()).toLower()).toStdString();
+  const auto joined = b.request(Json{{"type", "join"}, {"inviteCode", typed}}, "joined");
+  ASSERT_TRUE(joined.has_value());
+  EXPECT_EQ(joined->at("inviteCode"), *a.inviteCode());
+  EXPECT_EQ(joined->at("gameType"), "yorn");
+  EXPECT_EQ(joined->at("seat"), 1);
+  EXPECT_EQ(joined->at("seats").size(), 2u);
+}
+
 TEST_F(LoopbackTablesTest, ClientActionsAreReadStrictly) {
   using testing_server::ActionRefusal;
   using testing_server::ActionRequest;
