@@ -186,7 +186,12 @@ TEST_F(LoopbackTablesTest, RejoinAnswersJoinedAndASnapshot) {
   EXPECT_EQ(joined->at("status"), "in_progress");
   ASSERT_TRUE(waitFor([&] { return b.count("snapshot") == 2; }));
   EXPECT_EQ(b.last("snapshot").at("seq"), server_.tables().table(code)->seq);
+  EXPECT_EQ(b.last("joined").at("seats").size(), 2u);  // people only
   EXPECT_EQ(b.last("joined").at("seats").at(1).at("displayName"), "Bob");  // the name given before stays
+  int bots = 0;
+  const Json roster = b.last("roster");
+  for (const Json& seat : roster.at("seats")) bots += LobbySeat::fromRosterJson(seat).isBot ? 1 : 0;
+  EXPECT_EQ(bots, 2);
 
   ScriptedTableClient c(server_, "token-c");
   ASSERT_TRUE(c.connect());

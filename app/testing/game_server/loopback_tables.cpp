@@ -226,6 +226,8 @@ void LoopbackTables::join(int link, const std::string& userId, const Json& messa
   if (table->status == Status::lobby) {
     sendLobbyUpdates(*table, seat);
   } else {
+    // The envelope lists people only; the roster tells the bots apart.
+    send(link, Json{{"type", "roster"}, {"seats", seatsJson(*table, true)}});
     sendSnapshot(*table, seat);
   }
 }
@@ -528,7 +530,7 @@ Json LoopbackTables::seatJson(const Table& table, int seat, bool roster) const {
 Json LoopbackTables::seatsJson(const Table& table, bool roster) const {
   Json seats = Json::array();
   for (int seat = 0; seat < static_cast<int>(table.seats.size()); ++seat) {
-    if (roster || table.seats.at(static_cast<std::size_t>(seat))) {
+    if (roster || isPerson(table, seat)) {
       seats.push_back(seatJson(table, seat, roster));
     }
   }
@@ -542,7 +544,7 @@ Json LoopbackTables::envelope(const Table& table, const std::string& type, int r
               {"inviteCode", table.code},
               {"gameType", gameTypeToJson(table.game)},
               {"seat", receiverSeat},
-              {"seats", seatsJson(table, !inLobby)},
+              {"seats", seatsJson(table, false)},
               {"status", statusText(inLobby)}};
 }
 

@@ -138,6 +138,7 @@ class LoopbackTables : public QObject {
 
   // What goes out.
   Json seatJson(const Table& table, int seat, bool roster) const;
+  // Lobby seats list the people; a roster lists every seat with its bot flag.
   Json seatsJson(const Table& table, bool roster) const;
   Json envelope(const Table& table, const std::string& type, int receiverSeat) const;
   Json payload(const Table& table, int seat) const;
