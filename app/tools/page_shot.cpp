@@ -105,8 +105,8 @@ int main(int argc, char** argv) {
     window.show();
     context.advance(0);
     if (entry->settle) entry->settle(context, page, request);
-    context.advance(1000);
-    const QImage image = window.grab().toImage();
+    if (!context.grabbed()) context.advance(1000);
+    const QImage image = context.grabbed() ? *context.grabbed() : window.grab().toImage();
     if (!image.save(out, "PNG")) {
       std::fprintf(stderr, "page_shot: cannot write %s\n", qPrintable(out));
       return 1;

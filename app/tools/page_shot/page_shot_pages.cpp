@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -129,6 +131,18 @@ void PageShotContext::waitUntil(const std::function<bool()>& done, const QString
     QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
   }
 }
+
+void PageShotContext::tap(QWidget* widget) {
+  if (widget == nullptr) throw PageShotError("tap() on no widget");
+  const QPointF local(widget->width() / 2.0, widget->height() / 2.0);
+  const QPointF global = widget->mapToGlobal(local);
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+  QCoreApplication::sendEvent(widget, &release);
+}
+
+void PageShotContext::grabNow() { grabbed_ = window_->grab().toImage(); }
 
 void PageShotContext::advance(int ms) {
   QCoreApplication::processEvents();

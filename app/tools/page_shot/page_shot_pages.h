@@ -9,6 +9,7 @@
 // once it is shown (type, press, wait for the fake backend), and the tool
 // then grabs the window.
 
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -76,6 +77,12 @@ class PageShotContext {
   void waitUntil(const std::function<bool()>& done, const QString& what, int limitMs = 5000);
   // Moves the manual frame clock on and lets the page catch up.
   void advance(int ms);
+  // A left click in the middle of `widget`, delivered at once.
+  void tap(QWidget* widget);
+  // Grabs the window now, before any queued work runs (for a state that
+  // lasts only until the event loop turns); the tool then saves this image.
+  void grabNow();
+  const std::optional<QImage>& grabbed() const { return grabbed_; }
 
  private:
   struct Services;
@@ -83,6 +90,7 @@ class PageShotContext {
   std::unique_ptr<QWidget> window_;
   FrameClock* clock_;
   bool withoutBackend_ = false;
+  std::optional<QImage> grabbed_;
 };
 
 struct PageShotEntry {

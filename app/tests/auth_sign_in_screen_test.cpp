@@ -1,0 +1,112 @@
+// The sign-in page over the AuthController of its scope: the not-configured
+// message, the running state that locks the page, and the signed-in callback
+// after the browser road through the loopback fake backend.
+
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "auth/auth_scope.h"
+#include "auth/sign_in_screen.h"
+#include "auth_test_support.h"
+#include "widgets/brand_spade.h"
+#include "widgets/chrome_buttons.h"
+
+namespace zolv {
+namespace {
+
+using testing_support::AuthRig;
+using testing_support::waitUntil;
+
+struct ScreenRig {
+  explicit ScreenRig(std::function<BackendClient*()> backend) : auth(std::move(backend), {}) {
+    auth.start();
+    AuthScope::provide(&root, &auth);
+    root.resize(360, 640);
+    screen = new SignInScreen([this] { ++backs; }, [this] { ++signedIn; }, &root);
+    screen->resize(root.size());
+    root.show();
+    // Lay the page out before anything is tapped.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+  void tapGoogle() { QTest::mouseClick(screen->googleButton(), Qt::LeftButton); }
+
+  AuthController auth;
+  QWidget root;
+  SignInScreen* screen = nullptr;
+  int backs = 0;
+  int signedIn = 0;
+};
+
+TEST(SignInScreen, WithoutBackendKeysGoogleShowsTheNotConfiguredMessage) {
+  ScreenRig rig([] { return nullptr; });
+  rig.tapGoogle();
+  // Running until the event loop turns: locked, loader instead of the label.
+  EXPECT_EQ(rig.screen->runningProvider(), std::optional<QString>(QStringLiteral("google")));
+  EXPECT_FALSE(rig.screen->backButton()->isEnabled());
+  EXPECT_FALSE(rig.screen->googleButton()->enabledAction());
+  EXPECT_TRUE(rig.screen->googleButton()->options().label.isEmpty());
+  EXPECT_FALSE(rig.screen->loader()->isHidden());
+
+  ASSERT_TRUE(waitUntil([&] { return !rig.screen->runningProvider(); }));
+  EXPECT_EQ(rig.screen->errorText(), std::optional<QString>(notConfiguredMessage()));
+  EXPECT_EQ(rig.screen->errorLabel()->text(),
+            QStringLiteral("Supabase is not configured. Add SUPABASE_URL and SUPABASE_ANON_KEY to app/.env"));
+  EXPECT_FALSE(rig.screen->errorLabel()->isHidden());
+  EXPECT_TRUE(rig.screen->backButton()->isEnabled());
+  EXPECT_EQ(rig.screen->googleButton()->options().label, QStringLiteral("Continue with Google"));
+  EXPECT_TRUE(rig.screen->loader()->isHidden());
+
+  // The next attempt clears the error while it runs.
+  rig.tapGoogle();
+  EXPECT_FALSE(rig.screen->errorText().has_value());
+  EXPECT_TRUE(rig.screen->errorLabel()->isHidden());
+
+  QTest::mouseClick(rig.screen->backButton(), Qt::LeftButton);
+  EXPECT_EQ(rig.backs, 0);  // still locked
+  ASSERT_TRUE(waitUntil([&] { return !rig.screen->runningProvider(); }));
+  QTest::mouseClick(rig.screen->backButton(), Qt::LeftButton);
+  EXPECT_EQ(rig.backs, 1);
+}
+
+TEST(SignInScreen, ASecondTapWhileRunningDoesNothingAndTheSessionCallsSignedIn) {
+  AuthRig backend;
+  ScreenRig rig([&] { return backend.client.get(); });
+  rig.tapGoogle();
+  rig.tapGoogle();
+  EXPECT_EQ(backend.opened.size(), 1u);
+  ASSERT_TRUE(waitUntil([&] { return !rig.screen->runningProvider(); }));
+  EXPECT_FALSE(rig.screen->errorText().has_value());
+  EXPECT_EQ(rig.signedIn, 0);  // the browser is open; nothing signed in yet
+
+  backend.client->handleLoginLink(backend.followInBrowser(backend.opened.back()));
+  ASSERT_TRUE(waitUntil([&] { return rig.signedIn == 1; }));
+
+  // Every later notification with a session calls it again (a refresh).
+  backend.clock.seconds = rig.auth.session()->expiresAt - 60;
+  backend.client->refreshIfDue();
+  EXPECT_TRUE(waitUntil([&] { return rig.signedIn == 2; }));
+}
+
+TEST(SignInScreen, APageClosedDuringASignInIgnoresTheAnswer) {
+  ScreenRig rig([] { return nullptr; });
+  rig.tapGoogle();
+  delete rig.screen;
+  rig.screen = nullptr;
+  QCoreApplication::processEvents();
+  QCoreApplication::processEvents();
+  SUCCEED();
+}
+
+TEST(SignInScreen, NamesArePlainTextAndTheBackLabelIsExact) {
+  ScreenRig rig([] { return nullptr; });
+  EXPECT_EQ(rig.screen->backButton()->text(), QStringLiteral("‹ Back"));
+  EXPECT_EQ(rig.screen->errorLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(rig.screen->findChildren<QLabel*>().size(), 2);
+}
+
+}  // namespace
+}  // namespace zolv

@@ -1,0 +1,28 @@
+#pragma once
+
+// A page's content as one centred column of at most a given width, with
+// padding around it, that scrolls when the page is too short for it. The
+// page puts its pieces into `column()` from top to bottom; the area itself
+// is transparent, so the scaffold's backdrop shows through.
+
+#include <QScrollArea>
+
+class QVBoxLayout;
+
+namespace zolv {
+
+class CenteredColumn : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  CenteredColumn(int maxWidth, int padding, QWidget* parent = nullptr);
+  QVBoxLayout* column() const { return column_; }
+  // The column's own widget (tests measure it).
+  QWidget* columnWidget() const { return columnWidget_; }
+
+ private:
+  QVBoxLayout* column_;
+  QWidget* columnWidget_;
+};
+
+}  // namespace zolv
