@@ -2,7 +2,7 @@
 
 // A scripted player for the loopback game server's tables: a GameSocket and
 // the protocol readers, no screens. It authenticates on every open, keeps
-// what the server sends, checks the event sequence (each non-replay event is
+// what the server sends, stops its link when kicked, checks the event sequence (each non-replay event is
 // the previous "seq" plus 1 after the last snapshot), and, while `autoPlay`
 // is on, reports ready for each of its turns and answers every move the
 // match asks of its seat from its own view: a cut at 10, the first card's
@@ -166,7 +166,10 @@ class ScriptedTableClient {
       problems_.push_back("unreadable: " + message.dump());
       return;
     }
-    if (const auto* lobby = std::get_if<LobbyMessage>(&*read)) {
+    if (std::holds_alternative<KickMessage>(*read)) {
+      // A removed client stops its link, as the match session controller does.
+      socket_->stop();
+    } else if (const auto* lobby = std::get_if<LobbyMessage>(&*read)) {
       if (lobby->lobby.seat) seat_ = lobby->lobby.seat;
       if (lobby->lobby.inviteCode) inviteCode_ = lobby->lobby.inviteCode;
       if (lobby->lobby.gameType) game_ = gameTypeFromJson(*lobby->lobby.gameType);
