@@ -372,6 +372,37 @@ TEST_F(LoopbackTablesTest, ClientActionsAreReadStrictly) {
                   .malformed);
 }
 
+// The registry binding on its own: a table of computer players plays to the
+// end one automatic step at a time, and the handle goes with the object.
+class RegistryMatchTest : public testing_support::RealEngineTest, public testing::WithParamInterface<GameType> {};
+
+TEST_P(RegistryMatchTest, BotsPlayAWholeMatchAndTheHandleIsReleased) {
+  const GameType game = GetParam();
+  const int seats = game == GameType::yorn ? 6 : 4;
+  {
+    RegistryMatch match(game, std::vector<bool>(static_cast<std::size_t>(seats), true));
+    EXPECT_EQ(RegistryMatch::liveCount(), 1);
+    EXPECT_FALSE(match.creationEvents().empty());
+    EXPECT_EQ(match.view(seats - 1).at("seat"), seats - 1);
+    // Nobody but the acting seat has a default move; a move of the other game is refused.
+    const int idle = (match.actingSeat().value_or(0) + 1) % seats;
+    EXPECT_TRUE(match.takeDefault(idle).events.empty());
+    const PlayerAction foreign = game == GameType::yorn ? PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}}
+                                                        : PlayerAction{YornAction{PassBidAction{}}};
+    EXPECT_FALSE(match.act(match.actingSeat().value_or(0), foreign).ok);
+    int steps = 0;
+    while (match.botStep().stepped && steps < 20000) ++steps;
+    EXPECT_EQ(match.status(), MatchStatus::complete);
+    EXPECT_TRUE(match.winner().has_value());
+    EXPECT_FALSE(match.actingSeat().has_value());
+    EXPECT_FALSE(match.botStep().stepped);
+  }
+  EXPECT_EQ(RegistryMatch::liveCount(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothGames, RegistryMatchTest, testing::Values(GameType::kavro, GameType::yorn),
+                         [](const testing::TestParamInfo<GameType>& info) { return gameTypeToJson(info.param); });
+
 // The one token rule: tokens given to the server, and live access tokens
 // the accounts fake backend issued.
 TEST(LoopbackTokenRule, AcceptsTheFakeBackendsLiveTokens) {
