@@ -33,4 +33,9 @@ bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+OfflineExitFlush::OfflineExitFlush(AppLifecycle& lifecycle, OfflineMatchStore& store)
+    : lifecycle_(lifecycle), token_(lifecycle.addExitHandler([&store] { return store.flushForExit(); })) {}
+
+OfflineExitFlush::~OfflineExitFlush() { lifecycle_.removeExitHandler(token_); }
+
 }  // namespace zolv

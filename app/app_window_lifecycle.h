@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "offline/offline_match_store.h"
 #include "platform/app_lifecycle.h"
 
 namespace zolv {
@@ -26,6 +27,21 @@ class AppWindowLifecycle : public QObject {
   QPointer<QWidget> window_;
   AppLifecycle& lifecycle_;
   bool closeAllowed_ = false;
+};
+
+// While it lives, an exit request saves the open offline match: the store's
+// flush is one of the exit handlers (a save that hangs is cut off by the
+// exit's own limit).
+class OfflineExitFlush {
+ public:
+  OfflineExitFlush(AppLifecycle& lifecycle, OfflineMatchStore& store);
+  ~OfflineExitFlush();
+  OfflineExitFlush(const OfflineExitFlush&) = delete;
+  OfflineExitFlush& operator=(const OfflineExitFlush&) = delete;
+
+ private:
+  AppLifecycle& lifecycle_;
+  int token_;
 };
 
 }  // namespace zolv

@@ -1,9 +1,9 @@
 #include "offline_table.h"
 
+#include "app_window_lifecycle.h"
 #include "single_instance.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QMouseEvent>
@@ -97,37 +97,18 @@ void drag(QWidget* target, QPointF from, QPointF to) {
   QApplication::sendEvent(target, &release);
 }
 
-// The window: closing it saves the open match (the exit flush, at most 2 s)
-// and ends the app; it is not the table's quit.
+// The window: closing it is an exit request (the open match is saved by the
+// exit handlers, at most 2 s) and ends the app; it is not the table's quit.
 class TableWindow : public QWidget {
  public:
-  explicit TableWindow(OfflineMatchStore& store) : store_(store) { setWindowTitle("Zolv"); }
-
-  void closeEvent(QCloseEvent* event) override {
-    if (closing_) {
-      event->accept();
-      return;
-    }
-    event->ignore();
-    closing_ = true;
-    store_.flushForExit().then(this, [] { QTimer::singleShot(0, qApp, &QApplication::quit); });
+  TableWindow() {
+    setWindowTitle("Zolv");
+    new AppWindowLifecycle(this, appLifecycle());
   }
 
   void resizeEvent(QResizeEvent*) override {
     for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
   }
-
-  bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show ||
-        event->type() == QEvent::Hide) {
-      appLifecycle().setPaused(AppLifecycle::pausedFor(windowState(), isVisible()));
-    }
-    return QWidget::event(event);
-  }
-
- private:
-  OfflineMatchStore& store_;
-  bool closing_ = false;
 };
 
 // Plays the local seat through the screen's widgets as present_harness's
@@ -453,7 +434,8 @@ int runOfflineTable(const OfflineTableOptions& options) {
   ScaledBeatScheduler scheduler(options.speed);
   inputs.scheduler = &scheduler;
 
-  TableWindow window(store);
+  OfflineExitFlush exitFlush(appLifecycle(), store);
+  TableWindow window;
   window.resize(options.size);
   inputs.onExit = [&window] { window.close(); };
   PlayerHost* host = nullptr;

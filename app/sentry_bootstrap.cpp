@@ -6,12 +6,15 @@
 #include <QFile>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPromise>
+#include <QTimer>
 #include <QUuid>
 
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <typeinfo>
 
 #include "config/env.h"
@@ -90,20 +93,78 @@ void CrashReporter::captureException(const QString& type, const QString& value, 
   send(QByteArray::fromStdString(event.dump()));
 }
 
-QByteArray CrashReporter::envelope(const QByteArray& eventJson) const {
+void CrashReporter::addBreadcrumb(const QString& category, const QString& message) {
+  breadcrumbs_.push_back({QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs), category, message});
+  while (breadcrumbs_.size() > static_cast<std::size_t>(kBreadcrumbLimit)) breadcrumbs_.pop_front();
+}
+
+QByteArray CrashReporter::envelope(const QByteArray& eventJson, const char* itemType) const {
   nlohmann::ordered_json event = nlohmann::ordered_json::parse(eventJson.toStdString());
   const std::string id = QUuid::createUuid().toString(QUuid::Id128).toStdString();
   event["event_id"] = id;
   event["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
   event["platform"] = "native";
   event["release"] = "zolv@" + text(clientVersion());
-  // The only personal data sent: where the executable lives.
-  event["contexts"] = {{"app", {{"app_name", "Zolv"}, {"executable", text(redact(QCoreApplication::applicationFilePath()))}}}};
+  // The only personal data sent unasked: where the executable lives, and
+  // the labels of the controls tapped just before.
+  event["contexts"]["app"] = {{"app_name", "Zolv"},
+                              {"executable", text(redact(QCoreApplication::applicationFilePath()))}};
+  if (!breadcrumbs_.empty()) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const Breadcrumb& crumb : breadcrumbs_) {
+      values.push_back({{"timestamp", text(crumb.timestamp)},
+                        {"category", text(crumb.category)},
+                        {"message", text(redact(crumb.message))}});
+    }
+    event["breadcrumbs"] = {{"values", values}};
+  }
   const std::string payload = event.dump();
   nlohmann::ordered_json header{{"event_id", id},
                                 {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
-  nlohmann::ordered_json item{{"type", "event"}, {"length", payload.size()}};
+  nlohmann::ordered_json item{{"type", itemType}, {"length", payload.size()}};
   return QByteArray::fromStdString(header.dump() + "\n" + item.dump() + "\n" + payload + "\n");
+}
+
+QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
+  auto promise = std::make_shared<QPromise<void>>();
+  QFuture<void> future = promise->future();
+  promise->start();
+  const auto fail = [promise](const QString& message) {
+    promise->setException(std::make_exception_ptr(FeedbackError(message.toStdString())));
+    promise->finish();
+  };
+  const QString message = feedback.message.trimmed();
+  std::optional<QString> refused;
+  if (!dsn_) {
+    refused = QStringLiteral("Feedback can't be sent from this version of the app.");
+  } else if (message.isEmpty()) {
+    refused = QStringLiteral("Please write your feedback first.");
+  }
+  if (refused) {
+    // Delivered through the event loop, as a network answer would be.
+    QTimer::singleShot(0, this, [fail, text = *refused] { fail(text); });
+    return future;
+  }
+  nlohmann::ordered_json details{{"message", text(redact(message))}, {"source", "settings"}};
+  if (!feedback.name.trimmed().isEmpty()) details["name"] = text(redact(feedback.name.trimmed()));
+  if (!feedback.email.trimmed().isEmpty()) details["contact_email"] = text(redact(feedback.email.trimmed()));
+  nlohmann::ordered_json event;
+  event["type"] = "feedback";
+  event["level"] = "info";
+  event["contexts"] = {{"feedback", details}};
+  QNetworkReply* reply = post(envelope(QByteArray::fromStdString(event.dump()), "feedback"));
+  connect(reply, &QNetworkReply::finished, this, [reply, promise, fail] {
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status >= 200 && status < 300) {
+      promise->finish();
+    } else if (status == 0) {
+      qWarning("crash reports: feedback not sent (%s)", qUtf8Printable(reply->errorString()));
+      fail(QStringLiteral("Feedback could not be sent. Check your connection and try again."));
+    } else {
+      fail(QStringLiteral("Feedback could not be sent (%1).").arg(status));
+    }
+  });
+  return future;
 }
 
 void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value) {
@@ -137,9 +198,9 @@ void CrashReporter::send(const QByteArray& eventJson) {
   post(envelope(eventJson));
 }
 
-void CrashReporter::post(const QByteArray& envelopeBytes) {
-  if (!dsn_) return;
+QNetworkReply* CrashReporter::post(const QByteArray& envelopeBytes) {
   QNetworkRequest request(dsn_->envelopeUrl);
+  request.setTransferTimeout(kFeedbackTimeoutMs);
   request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/x-sentry-envelope"));
   request.setRawHeader("X-Sentry-Auth", (QStringLiteral("Sentry sentry_version=7, sentry_client=zolv-desktop/") +
                                          clientVersion() + QStringLiteral(", sentry_key=") + dsn_->publicKey)
@@ -147,11 +208,18 @@ void CrashReporter::post(const QByteArray& envelopeBytes) {
   QNetworkReply* reply = network_.post(request, envelopeBytes);
   connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
   Q_EMIT sent();
+  return reply;
 }
 
 CrashReporter& crashReporter() {
   static CrashReporter reporter(SentryDsn::parse(QStringLiteral(ZOLV_BUILD_SENTRY_DSN)));
   return reporter;
+}
+
+QFuture<void> sendFeedback(const UserFeedback& feedback) { return crashReporter().sendFeedback(feedback); }
+
+std::function<void(const QString&)> secretRedactor() {
+  return [](const QString& secret) { crashReporter().addRedaction(secret); };
 }
 
 bool deliverReporting(CrashReporter& reporter, const std::function<bool()>& deliver) {
@@ -173,10 +241,13 @@ bool ReportingApplication::notify(QObject* receiver, QEvent* event) {
 namespace {
 
 QtMessageHandler previousHandler = nullptr;
+CrashReporter* handlersReporter = nullptr;
 
 void redactingHandler(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const QString clean = crashReporter().redact(message);
-  if (type == QtFatalMsg) crashReporter().keepFatalInOutbox(QStringLiteral("qFatal"), clean);
+  const QString clean = handlersReporter != nullptr ? handlersReporter->redact(message) : message;
+  if (type == QtFatalMsg && handlersReporter != nullptr) {
+    handlersReporter->keepFatalInOutbox(QStringLiteral("qFatal"), clean);
+  }
   if (previousHandler != nullptr) previousHandler(type, context, clean);
 }
 
@@ -190,18 +261,25 @@ void terminateHandler() {
     } catch (...) {
     }
   }
-  crashReporter().keepFatalInOutbox(QStringLiteral("terminate"), what);
+  if (handlersReporter != nullptr) handlersReporter->keepFatalInOutbox(QStringLiteral("terminate"), what);
   std::abort();
 }
 
 }  // namespace
 
+void installReportingHandlers(CrashReporter& reporter) {
+  const bool first = handlersReporter == nullptr;
+  handlersReporter = &reporter;
+  if (!first) return;
+  previousHandler = qInstallMessageHandler(redactingHandler);
+  std::set_terminate(terminateHandler);
+}
+
 void bootstrapSentry() {
   CrashReporter& reporter = crashReporter();
   reporter.setOutbox(QDir(appDataFolder()).filePath(QStringLiteral("crash-outbox")));
   reporter.sendOutbox();
-  previousHandler = qInstallMessageHandler(redactingHandler);
-  std::set_terminate(terminateHandler);
+  installReportingHandlers(reporter);
 }
 
 }  // namespace zolv

@@ -7,15 +7,19 @@
 // every token the account code holds, so no secret is ever sent.
 
 #include <QApplication>
+#include <QFuture>
+#include <QNetworkReply>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QString>
 #include <QUrl>
 
+#include <deque>
 #include <functional>
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
 
 namespace zolv {
 
@@ -29,6 +33,20 @@ struct SentryDsn {
 };
 
 enum class SentryLevel { debug, info, warning, error, fatal };
+
+// What the player writes in the feedback form. Only the message is required;
+// name and e-mail are what the player chose to give.
+struct UserFeedback {
+  QString message;
+  QString name;
+  QString email;
+};
+
+// Why feedback did not go out; the text is shown to the player as it is.
+class FeedbackError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
 
 class CrashReporter : public QObject {
   Q_OBJECT
@@ -46,8 +64,22 @@ class CrashReporter : public QObject {
   void captureException(const QString& type, const QString& value, SentryLevel level = SentryLevel::error,
                         const std::map<QString, QString>& tags = {});
 
-  // The envelope a report becomes (for the outbox and the tests).
-  QByteArray envelope(const QByteArray& eventJson) const;
+  // Something the player did just before a report (a tapped control's
+  // label, a page shown); the last kBreadcrumbLimit go with every report.
+  static constexpr int kBreadcrumbLimit = 30;
+  void addBreadcrumb(const QString& category, const QString& message);
+
+  // Sends the player's feedback as one "feedback" envelope. The future
+  // finishes when the service took it and fails with a FeedbackError
+  // otherwise: no DSN in this build, an empty message, a network failure
+  // or a refusal.
+  static constexpr int kFeedbackTimeoutMs = 15000;
+  bool canSendFeedback() const { return dsn_.has_value(); }
+  QFuture<void> sendFeedback(const UserFeedback& feedback);
+
+  // The envelope a report becomes (for the outbox and the tests); `itemType`
+  // is the envelope item's type ("event" or "feedback").
+  QByteArray envelope(const QByteArray& eventJson, const char* itemType = "event") const;
 
   // Reports kept for the next start: a fatal end (std::terminate, qFatal)
   // cannot wait for the network, so its envelope goes into `folder` and
@@ -63,16 +95,30 @@ class CrashReporter : public QObject {
  private:
   void send(const QByteArray& eventJson);
 
-  void post(const QByteArray& envelope);
+  QNetworkReply* post(const QByteArray& envelope);
+
+  struct Breadcrumb {
+    QString timestamp;
+    QString category;
+    QString message;
+  };
 
   std::optional<SentryDsn> dsn_;
   QString outbox_;
   std::set<QString> secrets_;
+  std::deque<Breadcrumb> breadcrumbs_;
   QNetworkAccessManager network_;
 };
 
 // The app's reporter with this build's DSN (ZOLV_SENTRY_DSN), made on first use.
 CrashReporter& crashReporter();
+
+// The feedback form's submission through the app's reporter.
+QFuture<void> sendFeedback(const UserFeedback& feedback);
+
+// Where the account code hands every token it holds (BackendSetup::addSecret):
+// each is then replaced in every report and log line.
+std::function<void(const QString&)> secretRedactor();
 
 // Runs one event delivery; an exception escaping it is reported and the app
 // goes on (the delivery counts as not handled).
@@ -84,6 +130,10 @@ class ReportingApplication : public QApplication {
   using QApplication::QApplication;
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+// From now on every log line passes `reporter`'s redaction list, and
+// std::terminate and qFatal leave their report in its outbox.
+void installReportingHandlers(CrashReporter& reporter);
 
 // Starts crash reporting for the run: the outbox in the data folder is sent,
 // std::terminate and qFatal leave their report there, and every log line

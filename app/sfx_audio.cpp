@@ -1,6 +1,8 @@
 #include "sfx_audio.h"
 
+#include <QCoreApplication>
 #include <QFile>
+#include <QTimer>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -49,6 +51,28 @@ void SfxAudio::play(TableSound sound) {
   } catch (...) {
     // A sound that cannot play is no reason to disturb the table.
   }
+}
+
+StickerSoundBackend stickerSoundBackend(AudioClipLoader& loader) {
+  StickerSoundBackend backend;
+  backend.load = [&loader](const QString& asset, std::function<void(StickerSoundBackend::Play)> done) {
+    StickerSoundBackend::Play play;
+    try {
+      std::shared_ptr<AudioClip> clip = loader.load(asset);
+      play = [clip] {
+        try {
+          clip->play();
+        } catch (...) {
+          // A sticker that cannot sound still shows.
+        }
+      };
+    } catch (...) {
+      // An empty play: the sticker stays silent for the run.
+    }
+    QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), play = std::move(play)] { done(play); });
+  };
+  backend.isMuted = [] { return isSoundMuted(); };
+  return backend;
 }
 
 namespace {

@@ -12,6 +12,7 @@
 
 #include "platform/audio_clip.h"
 #include "platform/table_sounds.h"
+#include "widgets/sticker_audio.h"
 
 namespace zolv {
 
@@ -30,6 +31,11 @@ class SfxAudio final : public TableSoundPlayer {
   std::map<TableSound, std::unique_ptr<AudioClip>> clips_;
   std::set<TableSound> failed_;
 };
+
+// The kit's sticker sounds over the same clips: each load is answered on the
+// event loop, and every play is silent while sound effects are muted
+// (`isSoundMuted`). `loader` must outlive the installed backend.
+StickerSoundBackend stickerSoundBackend(AudioClipLoader& loader);
 
 // The real clips: QSoundEffect over the sounds compiled into the app as Qt
 // resources (":/assets/<asset>").

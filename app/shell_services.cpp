@@ -6,7 +6,10 @@
 
 #include "analytics.h"
 #include "config/env.h"
+#include "multiplayer/protocol/link_policy.h"
 #include "platform/key_value_store.h"
+#include "platform/url_launcher.h"
+#include "sentry_bootstrap.h"
 
 namespace zolv {
 
@@ -54,6 +57,7 @@ ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) 
   clips_ = std::make_unique<SoundEffectClips>();
   sfx_ = std::make_unique<SfxAudio>(*clips_);
   setTableSounds(sfx_.get());
+  setStickerSoundBackend(stickerSoundBackend(*clips_));
   setUrlLauncher(&launcher_);
 
   listener_ = std::make_unique<DeepLinkListener>(links_);
@@ -67,9 +71,21 @@ ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) 
   registerDesktopUrlSchemeIfNeeded(runner_);
 }
 
+BackendSetup ShellServices::backendSetup(SessionStore* store) {
+  BackendSetup setup;
+  setup.url = Env::supabaseUrl();
+  setup.anonKey = Env::supabaseAnonKey();
+  setup.mayCarryToken = [](const QString& url) { return mayCarryToken(url); };
+  setup.openUrl = [](const QUrl& url) { urlLauncher().open(url); };
+  setup.addSecret = secretRedactor();
+  setup.store = store;
+  return setup;
+}
+
 ShellServices::~ShellServices() {
   if (handedOff_) return;
   setTableSounds(nullptr);
+  setStickerSoundBackend({});
   setUrlLauncher(nullptr);
   setAppSoundPreference(nullptr);
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "auth/supabase_bootstrap.h"
 #include "deep_links.h"
 #include "desktop_url_scheme.h"
 #include "platform/link_source.h"
@@ -51,6 +52,13 @@ class ShellServices {
   void setJoinCodeHandler(std::function<void(const QString& code)> handler) { joinCode_ = std::move(handler); }
   // Called when a later start asks this one to come to the front.
   void setActivationHandler(std::function<void()> handler) { activate_ = std::move(handler); }
+
+  // What the backend client needs of the shell: the configured address and
+  // key, the rule for where the token may go, the browser, and the crash
+  // reporter's redaction list (every token the client receives is replaced
+  // in reports and log lines from then on). The runner passes it to
+  // `bootstrapSupabase` after the first frame.
+  static BackendSetup backendSetup(SessionStore* store);
 
   Preferences& preferences() { return *preferences_; }
   LinkSource& links() { return links_; }

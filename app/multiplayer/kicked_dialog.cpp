@@ -67,8 +67,10 @@ QString kickedDialogTitle(const QString& reason) {
                                                : QStringLiteral("You have been kicked from the match.");
 }
 
+QDialog* makeKickedDialog(QWidget* parent, const QString& reason) { return new KickedDialog(parent, reason); }
+
 QDialog* showKickedDialog(QWidget* root, const QString& reason) {
-  auto* dialog = new KickedDialog(root, reason);
+  QDialog* dialog = makeKickedDialog(root, reason);
   dialog->setWindowModality(Qt::WindowModal);
   dialog->open();
   return dialog;

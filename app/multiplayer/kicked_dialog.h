@@ -12,6 +12,9 @@ namespace zolv {
 // "You have been kicked from the match.".
 QString kickedDialogTitle(const QString& reason);
 
+// The dialog, not yet open (the gallery renders it as it is).
+QDialog* makeKickedDialog(QWidget* parent, const QString& reason);
+
 // Opens the dialog over `root` (window-modal) and returns it; it deletes
 // itself when closed, and its finished() signal tells the caller.
 QDialog* showKickedDialog(QWidget* root, const QString& reason);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app_window_lifecycle.h"
+#include "platform/key_value_store.h"
 
 namespace zolv {
 namespace {
@@ -80,6 +81,39 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
   EXPECT_TRUE(window.isVisible());
   spinUntil([&] { return !window.isVisible(); }, AppLifecycle::kExitWaitMs + 2000);
   EXPECT_FALSE(window.isVisible());
+}
+
+// The offline table's save is an exit handler: closing waits for it, and a
+// save that never finishes lets the window close after the 2 s limit.
+TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTheWindowOpen) {
+  for (const bool hangs : {false, true}) {
+    SCOPED_TRACE(hangs ? "the save hangs" : "the save finishes");
+    AppLifecycle lifecycle;
+    MemoryKeyValueStore backing;
+    OfflineMatchStore store(backing);
+    QPromise<void> saving;
+    saving.start();
+    int saves = 0;
+    store.registerFlush([&] {
+      ++saves;
+      return saving.future();
+    });
+    QWidget window;
+    new AppWindowLifecycle(&window, lifecycle);
+    {
+      OfflineExitFlush gone(lifecycle, store);
+    }
+    OfflineExitFlush flush(lifecycle, store);
+    window.show();
+    window.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(saves, 1);  // once: the flush of the one that is gone runs no more
+    EXPECT_TRUE(window.isVisible());
+    if (!hangs) saving.finish();
+    spinUntil([&] { return !window.isVisible(); }, AppLifecycle::kExitWaitMs + 2000);
+    EXPECT_FALSE(window.isVisible());
+    if (hangs) saving.finish();
+  }
 }
 
 }  // namespace

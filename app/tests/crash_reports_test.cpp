@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "event_loop_support.h"
+#include "loopback_http.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QHostAddress>
 #include <QTcpServer>
@@ -17,53 +19,42 @@
 
 #include <vector>
 
+#include <gmock/gmock.h>
+
+#include <QPushButton>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
 #include "sentry_bootstrap.h"
+#include "sentry_root_view.h"
+#include "shell_services.h"
 
 namespace zolv {
 namespace {
 
-struct Request {
-  QByteArray head;
-  QByteArray body;
-};
-
-class LoopbackHttp : public QObject {
- public:
-  LoopbackHttp() {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
-      while (QTcpSocket* socket = server_.nextPendingConnection()) {
-        auto* buffer = new QByteArray;
-        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
-          buffer->append(socket->readAll());
-          const qsizetype end = buffer->indexOf("\r\n\r\n");
-          if (end < 0) return;
-          const QByteArray head = buffer->left(end);
-          qsizetype length = 0;
-          for (const QByteArray& line : head.split('\n')) {
-            if (line.toLower().startsWith("content-length:")) length = line.mid(15).trimmed().toLongLong();
-          }
-          if (buffer->size() < end + 4 + length) return;
-          requests.push_back({head, buffer->mid(end + 4, length)});
-          socket->write("HTTP/1.1 200 OK\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
-          socket->disconnectFromHost();
-        });
-        QObject::connect(socket, &QTcpSocket::disconnected, socket, [socket, buffer] {
-          delete buffer;
-          socket->deleteLater();
-        });
-      }
-    });
-    QTimer::singleShot(10000, &server_, [this] { server_.close(); });
-  }
-  quint16 port() const { return server_.serverPort(); }
-  std::vector<Request> requests;
-
- private:
-  QTcpServer server_;
-};
+using Request = RecordedRequest;
 
 const QString kKey = QStringLiteral("0123456789abcdef0123456789abcdef");
+const QString kToken = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.planted-access-token");
+
+std::optional<SentryDsn> loopbackDsn(quint16 port) {
+  return SentryDsn::parse(QStringLiteral("http://%1@127.0.0.1:%2/7").arg(kKey).arg(port));
+}
+
+nlohmann::json payloadOf(const QByteArray& envelope) {
+  return nlohmann::json::parse(envelope.split('\n').value(2).toStdString());
+}
+
+// The error text a finished future failed with, or none when it succeeded.
+std::optional<std::string> failureOf(QFuture<void> future) {
+  try {
+    future.waitForFinished();
+  } catch (const FeedbackError& error) {
+    return error.what();
+  }
+  return std::nullopt;
+}
 
 TEST(CrashReports, DsnReading) {
   const auto dsn = SentryDsn::parse("https://" + kKey + "@o1.ingest.example/42");
@@ -142,6 +133,158 @@ TEST(CrashReports, AFatalEndLeavesAnOutboxTheNextStartSends) {
   const auto event = nlohmann::json::parse(http.requests[0].body.split('\n')[2].toStdString());
   EXPECT_EQ(event["exception"]["values"][0]["value"], "fatal: the table state is \"broken\" — line 1\nline 2");
   EXPECT_EQ(next.sendOutbox(), 0);
+}
+
+struct FeedbackCase {
+  const char* name;
+  bool withDsn;
+  QString message;
+  QByteArray status;
+  std::optional<std::string> failure;
+  std::size_t requests;
+};
+
+TEST(CrashReports, FeedbackGoesOutAsOneFeedbackEnvelopeOrSaysWhyNot) {
+  const std::vector<FeedbackCase> cases{
+      {"accepted", true, "The cut button froze " + kToken, "200 OK", std::nullopt, 1},
+      {"refused by the service", true, "Hello", "429 Too Many Requests", "Feedback could not be sent (429).", 1},
+      {"blank message", true, "  \n ", "200 OK", "Please write your feedback first.", 0},
+      {"no DSN in this build", false, "Hello", "200 OK", "Feedback can't be sent from this version of the app.", 0},
+  };
+  for (const FeedbackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoopbackHttp http(c.status);
+    CrashReporter reporter(c.withDsn ? loopbackDsn(http.port()) : std::nullopt);
+    EXPECT_EQ(reporter.canSendFeedback(), c.withDsn);
+    reporter.addRedaction(kToken);
+    QFuture<void> sending = reporter.sendFeedback({c.message, "  Ana ", "ana@example.org"});
+    // Even a refusal known at once arrives through the event loop.
+    EXPECT_FALSE(sending.isFinished());
+    spinUntil([&] { return sending.isFinished(); });
+    ASSERT_TRUE(sending.isFinished());
+    EXPECT_EQ(failureOf(sending), c.failure);
+    ASSERT_EQ(http.requests.size(), c.requests);
+    if (c.requests == 0) continue;
+    const Request& request = http.requests[0];
+    EXPECT_TRUE(request.head.startsWith("POST /api/7/envelope/ HTTP/1.1"));
+    EXPECT_TRUE(request.head.contains("sentry_key=" + kKey.toUtf8()));
+    EXPECT_FALSE(request.body.contains(kToken.toUtf8()));
+    EXPECT_EQ(nlohmann::json::parse(request.body.split('\n')[1].toStdString())["type"], "feedback");
+    const auto feedback = payloadOf(request.body)["contexts"]["feedback"];
+    EXPECT_EQ(feedback["message"], c.message.trimmed().replace(kToken, "[redacted]").toStdString());
+    EXPECT_EQ(feedback["name"], "Ana");
+    EXPECT_EQ(feedback["contact_email"], "ana@example.org");
+  }
+}
+
+TEST(CrashReports, FeedbackWithoutTheServiceReachableFails) {
+  quint16 closedPort = 0;
+  {
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    closedPort = probe.serverPort();
+  }
+  CrashReporter reporter(loopbackDsn(closedPort));
+  QFuture<void> sending = reporter.sendFeedback({"Hello", {}, {}});
+  spinUntil([&] { return sending.isFinished(); });
+  EXPECT_EQ(failureOf(sending), "Feedback could not be sent. Check your connection and try again.");
+}
+
+TEST(CrashReports, TappedControlsInsideTheRootViewBecomeBreadcrumbs) {
+  CrashReporter reporter(std::nullopt);
+  reporter.addRedaction(kToken);
+  auto* root = new QWidget;
+  auto* layout = new QVBoxLayout(root);
+  auto* play = new QPushButton("Play offline");
+  auto* named = new QPushButton;
+  named->setAccessibleName("Copy " + kToken);
+  auto* plain = new QLabel("just text");
+  layout->addWidget(play);
+  layout->addWidget(named);
+  layout->addWidget(plain);
+  std::unique_ptr<SentryRootView> view(wrapWithSentry(root, reporter));
+  EXPECT_EQ(view->root(), root);
+  view->resize(300, 200);
+  view->show();
+  QPushButton outside("Outside");
+  outside.show();
+  QTest::mouseClick(play, Qt::LeftButton);
+  QTest::mouseClick(plain, Qt::LeftButton);
+  QTest::mouseClick(&outside, Qt::LeftButton);
+  QTest::mouseClick(named, Qt::LeftButton);
+  const auto crumbs = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  ASSERT_EQ(crumbs.size(), 2u);
+  EXPECT_EQ(crumbs[0]["category"], "ui.click");
+  EXPECT_EQ(crumbs[0]["message"], "Play offline");
+  EXPECT_EQ(crumbs[1]["message"], "Copy [redacted]");
+  for (int i = 0; i < CrashReporter::kBreadcrumbLimit + 5; ++i) reporter.addBreadcrumb("ui.click", QString::number(i));
+  const auto kept = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  ASSERT_EQ(kept.size(), static_cast<std::size_t>(CrashReporter::kBreadcrumbLimit));
+  EXPECT_EQ(kept.back()["message"], std::to_string(CrashReporter::kBreadcrumbLimit + 4));
+}
+
+TEST(CrashReports, EveryTokenTheAccountCodeHoldsIsRedacted) {
+  const BackendSetup setup = ShellServices::backendSetup(nullptr);
+  ASSERT_TRUE(setup.addSecret);
+  setup.addSecret(kToken);
+  EXPECT_EQ(crashReporter().redact("Bearer " + kToken), "Bearer [redacted]");
+  EXPECT_FALSE(setup.mayCarryToken("http://example.org"));
+  EXPECT_TRUE(setup.mayCarryToken("https://example.org"));
+}
+
+// A fatal end in a child process: the test binary runs the test again up to
+// the fatal statement. Parent and child find the same outbox folder (named
+// from the test binary and the case), and the child's DSN is never contacted:
+// it only writes the outbox, which the parent then sends as the next start.
+void throwAndTerminate() {
+  try {
+    throw std::runtime_error(("table state broken near " + kToken).toStdString());
+  } catch (...) {
+    std::terminate();
+  }
+}
+
+void failFatally() { qFatal("table state broken near %s", qUtf8Printable(kToken)); }
+
+void expectFatalEndInAChildReported(void (*die)(), const char* type) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const QString outbox = QDir::temp().filePath(
+      QStringLiteral("zolv-fatal-%1-%2")
+          .arg(qHash(QCoreApplication::applicationFilePath()), 0, 16)
+          .arg(QString::fromLatin1(type)));
+  QDir(outbox).removeRecursively();
+  EXPECT_DEATH(
+      {
+        static CrashReporter dying(SentryDsn::parse("http://" + kKey + "@127.0.0.1:9/7"));
+        dying.setOutbox(outbox);
+        dying.addRedaction(kToken);
+        installReportingHandlers(dying);
+        qWarning("signed in with %s", qUtf8Printable(kToken));
+        die();
+      },
+      ::testing::AllOf(::testing::HasSubstr("signed in with [redacted]"),
+                       ::testing::Not(::testing::HasSubstr(kToken.toStdString()))));
+  LoopbackHttp http;
+  CrashReporter next(loopbackDsn(http.port()));
+  next.setOutbox(outbox);
+  EXPECT_EQ(next.sendOutbox(), 1);
+  spinUntil([&] { return !http.requests.empty(); });
+  QDir(outbox).removeRecursively();
+  ASSERT_EQ(http.requests.size(), 1u);
+  EXPECT_TRUE(http.requests[0].head.contains("sentry_key=" + kKey.toUtf8()));
+  EXPECT_FALSE(http.requests[0].body.contains(kToken.toUtf8()));
+  const auto event = payloadOf(http.requests[0].body);
+  EXPECT_EQ(event["level"], "fatal");
+  EXPECT_EQ(event["exception"]["values"][0]["type"], type);
+  EXPECT_EQ(event["exception"]["values"][0]["value"], "table state broken near [redacted]");
+}
+
+TEST(CrashReports, TerminateInAChildLeavesAReportTheNextStartSends) {
+  expectFatalEndInAChildReported(throwAndTerminate, "terminate");
+}
+
+TEST(CrashReports, QFatalInAChildLeavesAReportTheNextStartSends) {
+  expectFatalEndInAChildReported(failFatally, "qFatal");
 }
 
 }  // namespace

@@ -14,6 +14,9 @@
 
 #include "multiplayer/connection_banner.h"
 #include "multiplayer/kicked_dialog.h"
+#include "multiplayer/online_gallery_entries.h"
+#include "theme.h"
+#include "widgets/top_banner.h"
 #include "widgets/brand_spade.h"
 
 namespace zolv {
@@ -77,6 +80,58 @@ TEST(KickedDialog, TitleByExactReasonAndOnlyOkCloses) {
   QApplication::processEvents(QEventLoop::AllEvents);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_FALSE(dialog);
+}
+
+// The pictures the online gallery renders, probed at telling pixels.
+bool near(QRgb a, QRgb b, int tolerance) {
+  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
+         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
+}
+
+int pixelsNear(const QImage& image, QRgb color, int tolerance = 24) {
+  int count = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) count += near(image.pixel(x, y), color, tolerance) ? 1 : 0;
+  }
+  return count;
+}
+
+QImage galleryPicture(const QString& entry, const QStringList& state) {
+  registerOnlineGalleryEntries();
+  GalleryRequest request;
+  request.state = state;
+  return renderGalleryEntry(entry, request).convertToFormat(QImage::Format_RGB32);
+}
+
+TEST(OnlineGallery, TheBannerPicturesShowTheStripAndTheStatusColours) {
+  struct Case {
+    const char* status;
+    bool strip;
+    QRgb ink;
+    std::vector<QRgb> absent;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"connecting", true, ConnectionBanner::kNearBlack, {ConnectionBanner::kAmber, ConnectionBanner::kRed}},
+           {"reconnecting", true, ConnectionBanner::kAmber, {ConnectionBanner::kRed}},
+           {"failed", true, ConnectionBanner::kRed, {ConnectionBanner::kAmber}},
+           {"connected", false, 0, {TopBanner::kSurface}}}) {
+    SCOPED_TRACE(c.status);
+    const QImage picture = galleryPicture("connection_banner", {QString::fromLatin1(c.status)});
+    // The strip sits flush with the top edge, the table shows below it.
+    EXPECT_EQ(near(picture.pixel(picture.width() / 2, 1), TopBanner::kSurface, 2), c.strip);
+    EXPECT_FALSE(near(picture.pixel(picture.width() / 2, picture.height() - 10), TopBanner::kSurface, 2));
+    if (c.strip) {
+      EXPECT_GT(pixelsNear(picture, c.ink), 20);
+    }
+    for (QRgb absent : c.absent) EXPECT_EQ(pixelsNear(picture, absent, 2), 0);
+  }
+}
+
+TEST(OnlineGallery, TheKickedDialogPictureIsADarkCardWithItsTitleAndOk) {
+  const QImage picture = galleryPicture("kicked_dialog", {});
+  EXPECT_TRUE(near(picture.pixel(2, 2), palette::appBackground, 2));
+  EXPECT_TRUE(near(picture.pixel(picture.width() / 2 - 150, picture.height() / 2), 0xFF1C2027, 2));
+  EXPECT_GT(pixelsNear(picture, palette::textPrimary, 12), 40);
 }
 
 }  // namespace

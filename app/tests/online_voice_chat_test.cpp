@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QHostAddress>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QTimer>
 
 #include <chrono>
 #include <map>
 #include <memory>
 #include <vector>
 
+#include "event_loop_support.h"
 #include "fake_voice_room.h"
+#include "loopback_http.h"
 #include "multiplayer/voice_chat_controller.h"
 #include "multiplayer/voice_token_client.h"
 #include "platform/beat_scheduler.h"
@@ -250,37 +247,6 @@ TEST(VoiceChat, WithoutAVoiceClientConnectingFailsOnceWithoutATokenCall) {
 
 // A one-shot HTTP server on 127.0.0.1 that records the request and answers
 // with a fixed status and body.
-class LoopbackHttp {
- public:
-  LoopbackHttp(int status, QByteArray body) : status_(status), body_(std::move(body)) {
-    server_.listen(QHostAddress::LocalHost, 0);
-    QObject::connect(&server_, &QTcpServer::newConnection, [this] {
-      QTcpSocket* socket = server_.nextPendingConnection();
-      QObject::connect(socket, &QTcpSocket::readyRead, [this, socket] {
-        request += socket->readAll();
-        const qsizetype headerEnd = request.indexOf("\r\n\r\n");
-        if (headerEnd < 0) return;
-        const QByteArray lengthKey = "content-length:";
-        const qsizetype at = request.toLower().indexOf(lengthKey);
-        const qsizetype lineEnd = request.indexOf("\r\n", at);
-        const int length = at < 0 ? 0 : request.mid(at + lengthKey.size(), lineEnd - at - lengthKey.size()).trimmed().toInt();
-        if (request.size() < headerEnd + 4 + length) return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status_) + " X\r\nContent-Type: application/json\r\nContent-Length: " +
-                      QByteArray::number(body_.size()) + "\r\nConnection: close\r\n\r\n" + body_);
-        socket->disconnectFromHost();
-      });
-    });
-  }
-  QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(server_.serverPort()); }
-
-  QByteArray request;
-
- private:
-  QTcpServer server_;
-  int status_;
-  QByteArray body_;
-};
-
 struct TokenResult {
   bool done = false;
   std::optional<VoiceCredentials> credentials;
@@ -298,43 +264,42 @@ TokenResult fetchFrom(const QString& base, const QString& bearer, bool mayCarry 
   source.fetch(kMatch, [&result](std::optional<VoiceCredentials> credentials, const QString& error) {
     result = {true, std::move(credentials), error};
   });
-  QElapsedTimer waited;
-  waited.start();
-  while (!result.done && waited.elapsed() < 10000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  spinUntil([&result] { return result.done; });
   return result;
 }
 
 TEST(VoiceTokenCall, PostsTheMatchWithTheBearerAndReadsUrlAndToken) {
-  LoopbackHttp server(200, R"({"url":"wss://127.0.0.1/r","token":"abc"})");
+  LoopbackHttp server("200 OK", R"({"url":"wss://127.0.0.1/r","token":"abc"})");
   const TokenResult result = fetchFrom(server.base(), QStringLiteral("access-1"));
   ASSERT_TRUE(result.credentials) << result.error.toStdString();
   EXPECT_EQ(result.credentials->token, "abc");
   EXPECT_EQ(result.credentials->url, "wss://127.0.0.1/r");
-  EXPECT_TRUE(server.request.startsWith("POST /v1/livekit-token HTTP/1.1"));
-  EXPECT_TRUE(server.request.contains("Bearer access-1"));
-  EXPECT_TRUE(server.request.endsWith(R"({"matchId":"m-1"})"));
+  ASSERT_EQ(server.requests.size(), 1u);
+  EXPECT_TRUE(server.requests[0].head.startsWith("POST /v1/livekit-token HTTP/1.1"));
+  EXPECT_TRUE(server.requests[0].head.contains("Bearer access-1"));
+  EXPECT_EQ(server.requests[0].body, R"({"matchId":"m-1"})");
 }
 
 TEST(VoiceTokenCall, FailuresCarryTheirMessage) {
   struct Case {
-    int status;
+    QByteArray status;
     QByteArray body;
     const char* error;
   };
-  for (const Case& c : std::vector<Case>{{503, "{}", "livekit-token failed (503)"},
-                                         {200, R"({"url":"wss://x"})", "livekit-token failed (bad response)"},
-                                         {200, R"({"url":1,"token":"t"})", "livekit-token failed (bad response)"},
-                                         {200, "not json", "livekit-token failed (bad response)"}}) {
+  for (const Case& c : std::vector<Case>{{"503 Unavailable", "{}", "livekit-token failed (503)"},
+                                         {"200 OK", R"({"url":"wss://x"})", "livekit-token failed (bad response)"},
+                                         {"200 OK", R"({"url":1,"token":"t"})", "livekit-token failed (bad response)"},
+                                         {"200 OK", "not json", "livekit-token failed (bad response)"}}) {
     LoopbackHttp server(c.status, c.body);
     const TokenResult result = fetchFrom(server.base(), QStringLiteral("access-1"));
     EXPECT_FALSE(result.credentials);
     EXPECT_EQ(result.error, QString::fromLatin1(c.error)) << c.body.toStdString();
   }
-  LoopbackHttp server(200, "{}");
+  LoopbackHttp server("200 OK", "{}");
   EXPECT_EQ(fetchFrom(server.base(), QString()).error, QStringLiteral("Not signed in"));
   const TokenResult refused = fetchFrom(server.base(), QStringLiteral("access-1"), false);
   EXPECT_FALSE(refused.credentials);
-  EXPECT_TRUE(server.request.isEmpty()) << "the bearer never went to an address that may not carry it";
+  EXPECT_TRUE(server.requests.empty()) << "the bearer never went to an address that may not carry it";
 
   // By default the link rule decides: plain http only to the loopback host.
   HttpVoiceTokenSource plain({QStringLiteral("http://192.0.2.1:9"), [](QString&) { return QStringLiteral("a"); }, {}});

@@ -8,9 +8,11 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "event_loop_support.h"
 #include "platform/key_value_store.h"
 #include "sfx_audio.h"
 #include "widgets/preferences.h"
+#include "widgets/sticker_audio.h"
 
 namespace zolv {
 namespace {
@@ -64,6 +66,24 @@ TEST_F(SfxAudioTest, AFailedLoadLeavesThatEffectSilentForTheRun) {
   EXPECT_EQ(clips.loads.at("audio/sfx/kot.wav"), 1);
   EXPECT_EQ(clips.plays.count("audio/sfx/kot.wav"), 0u);
   EXPECT_EQ(clips.plays.at("audio/sfx/g-kot.wav"), 1);
+}
+
+// The kit's sticker sounds over the shell's clips and its sound preference.
+TEST_F(SfxAudioTest, StickerSoundsPlayOverTheShellClipsUnlessMuted) {
+  clips.failing.insert("audio/stickers/g-kot.wav");
+  setStickerSoundBackend(stickerSoundBackend(clips));
+  playStickerSound("sticker:kot");
+  EXPECT_TRUE(clips.plays.empty());  // the load is answered on the event loop
+  spinUntil([&] { return clips.plays.count("audio/stickers/kot.wav") != 0; }, 1000);
+  playStickerSound("sticker:kot");
+  playStickerSound("sticker:g_kot");
+  QCoreApplication::processEvents();
+  playStickerSound("sticker:g_kot");
+  sound.setMuted(true);
+  playStickerSound("sticker:kot");
+  EXPECT_EQ(clips.loads, (std::map<QString, int>{{"audio/stickers/kot.wav", 1}, {"audio/stickers/g-kot.wav", 1}}));
+  EXPECT_EQ(clips.plays, (std::map<QString, int>{{"audio/stickers/kot.wav", 2}}));
+  setStickerSoundBackend({});
 }
 
 TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {

@@ -381,10 +381,18 @@ std::optional<QString> GalleryRequest::value(const QString& key) const {
   return std::nullopt;
 }
 
-const std::vector<GalleryEntry>& galleryEntries() {
-  static const std::vector<GalleryEntry> entries = buildEntries();
+namespace {
+
+std::vector<GalleryEntry>& mutableEntries() {
+  static std::vector<GalleryEntry> entries = buildEntries();
   return entries;
 }
+
+}  // namespace
+
+const std::vector<GalleryEntry>& galleryEntries() { return mutableEntries(); }
+
+void registerGalleryEntries(const std::function<void(std::vector<GalleryEntry>&)>& add) { add(mutableEntries()); }
 
 const GalleryEntry* findGalleryEntry(const QString& name) {
   for (const GalleryEntry& entry : galleryEntries()) {

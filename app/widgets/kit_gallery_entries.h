@@ -75,6 +75,9 @@ void paintGalleryFelt(QPainter& painter, QSizeF size);
 std::optional<Card> parseGalleryCard(const QString& code);
 
 const std::vector<GalleryEntry>& galleryEntries();
+// Lets a tool above the kit add its layer's entries (the online pieces);
+// call it before rendering, as it may move the table.
+void registerGalleryEntries(const std::function<void(std::vector<GalleryEntry>&)>& add);
 const GalleryEntry* findGalleryEntry(const QString& name);
 
 // Renders one entry (throws GalleryError for an unknown entry or state).
