@@ -25,24 +25,11 @@
 #include "widgets/game_layout.h"
 #include "widgets/locator_keys.h"
 #include "widgets/reaction_bubbles.h"
+#include "widgets/seat_voice_source.h"
 
 namespace zolv {
 
 class SeatAvatar;
-
-// The voice state the seats show (online only). `changed` makes the table
-// redraw its seats.
-class SeatVoiceSource : public QObject {
-  Q_OBJECT
-
- public:
-  using QObject::QObject;
-  virtual bool isSpeaking(const QString& userId) const = 0;
-  virtual bool isLocallyMuted(const QString& userId) const = 0;
-
- Q_SIGNALS:
-  void changed();
-};
 
 // The seat at `relative` places from `mySeat` ((seat - mySeat) & 3): 0 me at
 // the bottom, 1 left, 2 across at the top, 3 right.

@@ -290,6 +290,7 @@ std::vector<GalleryEntry> buildEntries() {
   addBrandGalleryEntries(entries);
   addCoachGalleryEntries(entries);
   addReactionsGalleryEntries(entries);
+  addSettingsGalleryEntries(entries);
   return entries;
 }
 

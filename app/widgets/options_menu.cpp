@@ -11,7 +11,10 @@
 #include <algorithm>
 
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/preferences.h"
+#include "widgets/seat_voice_source.h"
 
 namespace zolv {
 
@@ -99,6 +102,33 @@ OptionsMenu::OptionsMenu(OptionsMenuInputs inputs, QWidget* parent) : QWidget(pa
   column->addWidget(title);
   column->addSpacing(4);
 
+  const auto addSwitchRow = [&](const QString& titleText, bool on, std::function<void(bool)> onToggled) {
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(2, 2, 2, 2);
+    row->addWidget(chromeLabel(titleText, 15, 600, kBarColor), 1);
+    auto* toggle = new ChromeSwitch(on, std::move(onToggled));
+    toggle->setAccessibleName(titleText);
+    row->addWidget(toggle, 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    rowTitles_ << titleText;
+    return toggle;
+  };
+  if (SoundPreference* sound = inputs_.sound) {
+    // The switch is on while sounds play.
+    soundSwitch_ = addSwitchRow(QStringLiteral("Sound effects"), !sound->muted(),
+                                [sound](bool on) { sound->setMuted(!on); });
+    connect(sound, &SoundPreference::changed, soundSwitch_, [this, sound] { soundSwitch_->setOn(!sound->muted()); });
+  }
+  if (SeatVoiceSource* voice = inputs_.voice; voice != nullptr && inputs_.voicePreference != nullptr) {
+    VoiceChatPreference* preference = inputs_.voicePreference;
+    // Stored for later tables first, then this table joins or leaves its room.
+    voiceSwitch_ = addSwitchRow(QStringLiteral("Voice Chat"), voice->enabled(), [voice, preference](bool on) {
+      preference->setEnabled(on);
+      voice->setEnabled(on);
+    });
+    connect(voice, &SeatVoiceSource::changed, voiceSwitch_, [this, voice] { voiceSwitch_->setOn(voice->enabled()); });
+  }
+
   const auto addButton = [&](const QString& label, const std::function<void()>& action, bool danger) {
     ChromeButtonOptions options;
     options.label = label;
@@ -133,6 +163,8 @@ PhysicalButton* OptionsMenu::button(const QString& label) const {
   }
   return nullptr;
 }
+
+QStringList OptionsMenu::entryLabels() const { return rowTitles_ + buttonLabels(); }
 
 QRect OptionsMenu::cardRect() const { return card_->geometry(); }
 

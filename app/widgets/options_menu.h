@@ -13,7 +13,11 @@ class QPainter;
 
 namespace zolv {
 
+class ChromeSwitch;
 class PhysicalButton;
+class SeatVoiceSource;
+class SoundPreference;
+class VoiceChatPreference;
 
 // A 40 x 40 disc (black at 35 %) with three light bars; tooltip "Menu".
 class GameOptionsButton : public QWidget {
@@ -54,6 +58,12 @@ struct OptionsMenuInputs {
   std::function<void()> onRestart;      // empty: no "Restart Match"
   std::function<void()> onLeave;
   QString leaveLabel;
+  // The "Sound effects" switch (none: no row).
+  SoundPreference* sound = nullptr;
+  // The "Voice Chat" switch shows only with both: the table's voice chat
+  // (online) and the stored setting.
+  SeatVoiceSource* voice = nullptr;
+  VoiceChatPreference* voicePreference = nullptr;
 };
 
 // A 60 % black layer over the table with the "Options" card in the middle.
@@ -74,6 +84,10 @@ class OptionsMenu : public QWidget {
 
   // The labels of the buttons shown, top to bottom.
   QStringList buttonLabels() const;
+  // The switch rows' titles, then the buttons' labels, top to bottom.
+  QStringList entryLabels() const;
+  ChromeSwitch* soundSwitch() const { return soundSwitch_; }
+  ChromeSwitch* voiceSwitch() const { return voiceSwitch_; }
   PhysicalButton* button(const QString& label) const;
   QRect cardRect() const;
 
@@ -90,6 +104,9 @@ class OptionsMenu : public QWidget {
   OptionsMenuInputs inputs_;
   QWidget* card_;
   std::vector<PhysicalButton*> buttons_;
+  QStringList rowTitles_;
+  ChromeSwitch* soundSwitch_ = nullptr;
+  ChromeSwitch* voiceSwitch_ = nullptr;
 };
 
 }  // namespace zolv

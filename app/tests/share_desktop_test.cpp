@@ -1,0 +1,76 @@
+// The desktop's share dialog: the text as plain text, "Copy" to the
+// clipboard, the picture and its path for a result, and closing.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "event_loop_support.h"
+#include "share/desktop_share_service.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/share_invite.h"
+
+namespace zolv {
+namespace {
+
+void click(QWidget* widget) {
+  ASSERT_NE(widget, nullptr);
+  QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+TEST(DesktopShare, AnInviteShowsItsPlainTextAndCopiesItThenCloses) {
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  DesktopShareService service(&window);
+  ShareRequest request;
+  request.text = QStringLiteral("<b>x</b>\n") + matchInviteShareMessage(QStringLiteral("ab12"));
+  bool closed = false;
+  service.share(request).then([&closed] { closed = true; });
+  ModalOverlay* sheet = ModalOverlay::find(&window, kShareSheetName);
+  ASSERT_NE(sheet, nullptr);
+  auto* panel = qobject_cast<ShareSheetPanel*>(sheet->content());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->textLabel()->textFormat(), Qt::PlainText);
+  EXPECT_EQ(panel->textLabel()->text(), request.text);
+  EXPECT_EQ(panel->pictureLabel(), nullptr);
+  click(panel->copyButton());
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), request.text);
+  EXPECT_EQ(panel->copyButton()->options().label, QStringLiteral("Copied"));
+  click(panel->closeButton());
+  spinUntil([&closed] { return closed; });
+  EXPECT_TRUE(closed);
+}
+
+TEST(DesktopShare, AResultShowsThePictureAndItsPath) {
+  QTemporaryDir dir;
+  const QString path = dir.filePath(QStringLiteral("zolv-share-1.png"));
+  QImage picture(60, 40, QImage::Format_ARGB32);
+  picture.fill(Qt::red);
+  ASSERT_TRUE(picture.save(path));
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  DesktopShareService service(&window);
+  service.share({QStringLiteral("I just won"), QStringLiteral("3v3"), path, QStringLiteral("image/png")});
+  auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->titleLabel()->text(), QStringLiteral("3v3"));
+  ASSERT_NE(panel->pictureLabel(), nullptr);
+  EXPECT_FALSE(panel->pictureLabel()->pixmap().isNull());
+  EXPECT_EQ(panel->pathLabel()->text(), QDir::toNativeSeparators(path));
+}
+
+TEST(DesktopShare, WithoutAWindowTheShareFails) {
+  DesktopShareService service;
+  if (QApplication::activeWindow() != nullptr) GTEST_SKIP() << "a window is active";
+  EXPECT_THROW(service.share({QStringLiteral("x"), {}, {}, {}}).waitForFinished(), std::runtime_error);
+}
+
+}  // namespace
+}  // namespace zolv
