@@ -390,12 +390,7 @@ bool LoopbackTables::kickSeat(const std::string& inviteCode, int seat, const std
     outbox_.close(link);
   }
   person.link = 0;
-  for (int other : connectedSeats(*table)) {
-    if (other != seat) {
-      send(table->seats.at(static_cast<std::size_t>(other))->link,
-           Json{{"type", "kicked"}, {"seat", seat}, {"reason", reason}});
-    }
-  }
+  broadcast(*table, Json{{"type", "kicked"}, {"seat", seat}, {"reason", reason}}, seat);
   vacate(*table, seat);
   removeIfEmpty(inviteCode);
   return true;
@@ -471,12 +466,7 @@ void LoopbackTables::react(const std::string& userId, const std::string& type, c
   if (table == nullptr || !code) {
     return;
   }
-  for (int other : connectedSeats(*table)) {
-    if (other != seat) {
-      send(table->seats.at(static_cast<std::size_t>(other))->link,
-           Json{{"type", type}, {"seat", seat}, {"code", *code}});
-    }
-  }
+  broadcast(*table, Json{{"type", type}, {"seat", seat}, {"code", *code}}, seat);
 }
 
 void LoopbackTables::voiceMute(const std::string& userId, const Json& message) {
@@ -582,9 +572,14 @@ void LoopbackTables::sendLobbyUpdates(const Table& table, int exceptSeat) const 
 }
 
 void LoopbackTables::sendRoster(const Table& table) const {
-  const Json roster = Json{{"type", "roster"}, {"seats", seatsJson(table, true)}};
+  broadcast(table, Json{{"type", "roster"}, {"seats", seatsJson(table, true)}});
+}
+
+void LoopbackTables::broadcast(const Table& table, const Json& message, int exceptSeat) const {
   for (int seat : connectedSeats(table)) {
-    send(table.seats.at(static_cast<std::size_t>(seat))->link, roster);
+    if (seat != exceptSeat) {
+      send(table.seats.at(static_cast<std::size_t>(seat))->link, message);
+    }
   }
 }
 

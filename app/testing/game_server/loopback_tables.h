@@ -145,6 +145,8 @@ class LoopbackTables : public QObject {
   void sendSnapshot(const Table& table, int seat) const;
   void sendLobbyUpdates(const Table& table, int exceptSeat) const;
   void sendRoster(const Table& table) const;
+  // The same message to every connected person but `exceptSeat`.
+  void broadcast(const Table& table, const Json& message, int exceptSeat = -1) const;
   // Every human seat still at the table with a link.
   std::vector<int> connectedSeats(const Table& table) const;
   // One applied step: the version grows by its event count, and every event
