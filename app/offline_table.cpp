@@ -50,7 +50,10 @@ const std::map<QString, TableBackgroundStyle> kBackgrounds{
 
 // A phase is pictured once it has stood this long (its entrance settled).
 constexpr qint64 kShotSettleMs = 700;
+// A beat may be shorter than a prompt's entrance: it is pictured early
+// (the six-player bid beats at once, they are the shortest).
 constexpr qint64 kBeatShotMs = 120;
+constexpr qint64 kShortBeatShotMs = 0;
 // A prompt is answered once it has stood this long.
 constexpr qint64 kActSettleMs = 450;
 constexpr int kAutoplayTickMs = 40;
@@ -111,54 +114,64 @@ class TableWindow : public QWidget {
   }
 };
 
-// Plays the local seat through the screen's widgets as present_harness's
-// scripted player does (cut at 26, the first allowed suit, the first legal
-// card) and pictures each phase when it first shows.
+// Plays the local seat through a table's own widgets and pictures each phase
+// when it first shows; each game says what phase its screen is in and how
+// the local seat answers it.
 class Autoplay : public QObject {
  public:
-  Autoplay(QWidget* window, KavroPlayerHost* host, bool act, std::optional<QString> shotsDir)
-      : window_(window), host_(host), act_(act), shots_(std::move(shotsDir)) {
+  Autoplay(QWidget* window, bool act, std::optional<QString> shotsDir, qint64 beatShotMs)
+      : window_(window), act_(act), shots_(std::move(shotsDir)), beatShotMs_(beatShotMs) {
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start(kAutoplayTickMs);
     clock_.start();
   }
 
-  bool done() const { return done_; }
+ protected:
+  struct Phase {
+    QString name;
+    bool beat = false;      // pictured early, since beats are short
+    bool answered = true;   // a beat the local seat still ends (a hold)
+  };
+  // None while the table shows nothing worth a picture or an answer.
+  virtual std::optional<Phase> phase() = 0;
+  virtual void answer(const QString& phase) = 0;
+
+  // A short vertical slide on the deck: the cut overlay cuts where a slide
+  // ends, a still press in the middle of the deck does nothing.
+  static void cutDeck(CutDeckOverlay& overlay) {
+    QWidget* deck = overlay.deckBox();
+    drag(deck, QPointF(deck->width() / 2.0, deck->height() * 0.3), QPointF(deck->width() / 2.0, deck->height() / 2.0));
+  }
+  // A first tap picks the card up, a second plays it (the second is ignored
+  // by a hand that plays on the first).
+  static void playCard(QWidget& screen, QWidget* hand, std::optional<QPoint> at) {
+    if (hand == nullptr || !at) return;
+    click(hand, hand->mapFrom(&screen, *at));
+    click(hand, hand->mapFrom(&screen, *at));
+  }
 
  private:
   void tick() {
-    if (!host_ || host_->gameScreen() == nullptr) return;
-    PlayerGameScreen& screen = *host_->gameScreen();
-    const KavroScreenDecisions& d = screen.decisions();
-    std::optional<QString> phase;
-    if (d.ownCut && screen.cutOverlay() != nullptr) {
-      phase = "cut";
-    } else if (d.trumpChoice && screen.trumpPrompt() != nullptr) {
-      phase = "trump";
-    } else if (d.handEnabled) {
-      phase = "playing";
-    } else if (d.play && d.play->kind == PlayKind::trickWon) {
-      phase = "trick";
-    } else if (d.holdBeat && !d.matchEndsWithRound) {
-      phase = "round-end";
-    } else if (d.matchOverAtRest) {
-      phase = "match-end";
-    }
-    if (phase != phase_) {
-      phase_ = phase;
+    const std::optional<Phase> now = phase();
+    const std::optional<QString> name = now ? std::optional<QString>(now->name) : std::nullopt;
+    if (name != phase_) {
+      phase_ = name;
       since_ = clock_.elapsed();
     }
-    if (!phase) return;
+    if (!now) return;
     const qint64 stood = clock_.elapsed() - since_;
-    // A beat may be shorter than a prompt's entrance: it is pictured early.
-    const bool beat = *phase == "trick" || *phase == "round-end";
-    if (shots_ && stood >= (beat ? kBeatShotMs : kShotSettleMs) && !shot_.contains(*phase)) {
-      shot_.insert(*phase);
-      const QString path = QDir(*shots_).filePath(*phase + ".png");
-      window_->grab().save(path);
+    if (shots_ && stood >= (now->beat ? beatShotMs_ : kShotSettleMs) && !shot_.contains(now->name)) {
+      shot_.insert(now->name);
+      const QString path = QDir(*shots_).filePath(now->name + ".png");
+      // The screen's real pixels: what the window system composited.
+      if (QScreen* screen = window_->screen()) {
+        screen->grabWindow(window_->winId()).save(path);
+      } else {
+        window_->grab().save(path);
+      }
       std::cout << "shot: " << path.toStdString() << std::endl;
     }
-    if (*phase == "match-end" && (!shots_ || shot_.contains(*phase))) {
+    if (now->name == "match-end" && (!shots_ || shot_.contains(now->name))) {
       if (act_ && !done_) {
         done_ = true;
         std::cout << "match over" << std::endl;
@@ -166,44 +179,17 @@ class Autoplay : public QObject {
       }
       return;
     }
-    if (!act_ || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
-    if (*phase == "cut") {
-      QWidget* deck = screen.cutOverlay()->deckBox();
-      // A slide from the top to the middle cuts at 26 of 52.
-      drag(deck, QPointF(deck->width() / 2.0, 2), QPointF(deck->width() / 2.0, deck->height() / 2.0));
-      since_ = clock_.elapsed();
-    } else if (*phase == "trump") {
-      TrumpPrompt* prompt = screen.trumpPrompt();
-      const std::vector<Suit> suits =
-          screen.port().allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
-      if (const auto center = LocatorRegistry::instance().globalCenter(prompt->slotKey(suits.front()))) {
-        click(prompt, prompt->mapFromGlobal(*center));
-      }
-      since_ = clock_.elapsed();
-    } else if (*phase == "playing" && !d.legalCards.empty()) {
-      const PlayerView view = PlayerView::fromJson(screen.presentedState().payload()->view);
-      const std::optional<Suit> lead = view.currentTrick.plays.empty()
-                                           ? std::nullopt
-                                           : std::optional<Suit>(view.currentTrick.plays.front().card.suit);
-      std::vector<Card> legal = legalMoves(view.ownHand, lead);
-      std::erase_if(legal, [&](const Card& card) {
-        return std::find(d.legalCards.begin(), d.legalCards.end(), card) == d.legalCards.end();
-      });
-      if (legal.empty()) return;
-      if (const auto at = screen.handCardCenter(legal.front())) {
-        // A first tap picks the card up, a second plays it.
-        QWidget* hand = screen.handWidget();
-        click(hand, hand->mapFrom(&screen, *at));
-        click(hand, hand->mapFrom(&screen, *at));
-      }
-      since_ = clock_.elapsed();
+    if (!act_ || (now->beat && !now->answered) || stood < kActSettleMs || (shots_ && !shot_.contains(now->name))) {
+      return;
     }
+    answer(now->name);
+    since_ = clock_.elapsed();
   }
 
   QWidget* window_;
-  QPointer<KavroPlayerHost> host_;
   bool act_;
   std::optional<QString> shots_;
+  qint64 beatShotMs_;
   QTimer timer_;
   QElapsedTimer clock_;
   std::optional<QString> phase_;
@@ -212,105 +198,96 @@ class Autoplay : public QObject {
   bool done_ = false;
 };
 
-// The six-player table played the same way: cut in the middle, bid the
-// lowest bid it may (so hands are played, not passed out), the first suit as
-// trump, the first legal card.
-class YornAutoplay : public QObject {
+// The four-player table as present_harness's scripted player plays it: cut,
+// the first allowed suit, the first legal card.
+class KavroAutoplay final : public Autoplay {
  public:
-  YornAutoplay(QWidget* window, YornPlayerHost* host, bool act, std::optional<QString> shotsDir)
-      : window_(window), host_(host), act_(act), shots_(std::move(shotsDir)) {
-    connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
-    timer_.start(kAutoplayTickMs);
-    clock_.start();
-  }
+  KavroAutoplay(QWidget* window, KavroPlayerHost* host, bool act, std::optional<QString> shotsDir)
+      : Autoplay(window, act, std::move(shotsDir), kBeatShotMs), host_(host) {}
 
  private:
-  void tick() {
-    if (!host_ || host_->gameScreen() == nullptr) return;
-    YornPlayerGameScreen& screen = *host_->gameScreen();
-    const YornScreenDecisions& d = screen.decisions();
-    std::optional<QString> phase;
-    if (d.ownCut && screen.cutOverlay() != nullptr) {
-      phase = "cut";
-    } else if (d.ownBid && screen.bidPanel() != nullptr) {
-      phase = "bid-mine";
-    } else if (d.play && d.play->kind == YornPlayKind::bidMade) {
-      phase = "bid-other";
-    } else if (d.ownTrumpPick && screen.kavroPrompt() != nullptr) {
-      phase = "trump";
-    } else if (d.handEnabled) {
-      phase = "playing";
-    } else if (d.play && d.play->kind == YornPlayKind::trickWon) {
-      phase = "trick";
-    } else if (d.holdBeat) {
-      phase = "hand-end";
-    } else if (d.matchOverAtRest) {
-      phase = "match-end";
-    }
-    if (phase != phase_) {
-      phase_ = phase;
-      since_ = clock_.elapsed();
-    }
-    if (!phase) return;
-    const qint64 stood = clock_.elapsed() - since_;
-    // Beats are short at high speed: they are pictured when first seen.
-    const bool beat = *phase == "bid-other" || *phase == "trick" || *phase == "hand-end";
-    if (shots_ && stood >= (beat ? 0 : kShotSettleMs) && !shot_.contains(*phase)) {
-      shot_.insert(*phase);
-      const QString path = QDir(*shots_).filePath(*phase + ".png");
-      // The screen's real pixels: layered pieces paint through offscreen
-      // layers that a widget grab does not composite.
-      if (QScreen* screenOfWindow = window_->screen()) {
-        screenOfWindow->grabWindow(window_->winId()).save(path);
-      } else {
-        window_->grab().save(path);
+  PlayerGameScreen* screen() const { return host_ ? host_->gameScreen() : nullptr; }
+
+  std::optional<Phase> phase() override {
+    if (screen() == nullptr) return std::nullopt;
+    const KavroScreenDecisions& d = screen()->decisions();
+    if (d.ownCut && screen()->cutOverlay() != nullptr) return Phase{"cut"};
+    if (d.trumpChoice && screen()->trumpPrompt() != nullptr) return Phase{"trump"};
+    if (d.handEnabled) return Phase{"playing"};
+    if (d.play && d.play->kind == PlayKind::trickWon) return Phase{"trick", true, false};
+    if (d.holdBeat && !d.matchEndsWithRound) return Phase{"round-end", true, false};
+    if (d.matchOverAtRest) return Phase{"match-end"};
+    return std::nullopt;
+  }
+
+  void answer(const QString& phase) override {
+    PlayerGameScreen& table = *screen();
+    const KavroScreenDecisions& d = table.decisions();
+    if (phase == "cut") {
+      cutDeck(*table.cutOverlay());
+    } else if (phase == "trump") {
+      TrumpPrompt* prompt = table.trumpPrompt();
+      const std::vector<Suit> suits =
+          table.port().allowedTrumpSuits().value_or(std::vector<Suit>(std::begin(kAllSuits), std::end(kAllSuits)));
+      if (const auto center = LocatorRegistry::instance().globalCenter(prompt->slotKey(suits.front()))) {
+        click(prompt, prompt->mapFromGlobal(*center));
       }
-      std::cout << "shot: " << path.toStdString() << std::endl;
+    } else if (phase == "playing" && !d.legalCards.empty()) {
+      playCard(table, table.handWidget(), table.handCardCenter(d.legalCards.front()));
     }
-    if (*phase == "match-end" && (!shots_ || shot_.contains(*phase))) {
-      if (act_ && !done_) {
-        done_ = true;
-        std::cout << "match over" << std::endl;
-        window_->close();
-      }
-      return;
-    }
-    if (!act_ || (beat && *phase != "hand-end") || stood < kActSettleMs || (shots_ && !shot_.contains(*phase))) return;
-    if (*phase == "cut") {
-      QWidget* deck = screen.cutOverlay()->deckBox();
-      drag(deck, QPointF(deck->width() / 2.0, deck->height() * 0.3), QPointF(deck->width() / 2.0, deck->height() / 2.0));
-    } else if (*phase == "bid-mine") {
-      BidPanel* panel = screen.bidPanel();
+  }
+
+  QPointer<KavroPlayerHost> host_;
+};
+
+// The six-player table played the same way: the lowest bid it may (so hands
+// are played, not passed out), the first suit as trump, the first legal card.
+class YornAutoplay final : public Autoplay {
+ public:
+  YornAutoplay(QWidget* window, YornPlayerHost* host, bool act, std::optional<QString> shotsDir)
+      : Autoplay(window, act, std::move(shotsDir), kShortBeatShotMs), host_(host) {}
+
+ private:
+  YornPlayerGameScreen* screen() const { return host_ ? host_->gameScreen() : nullptr; }
+
+  std::optional<Phase> phase() override {
+    if (screen() == nullptr) return std::nullopt;
+    const YornScreenDecisions& d = screen()->decisions();
+    if (d.ownCut && screen()->cutOverlay() != nullptr) return Phase{"cut"};
+    if (d.ownBid && screen()->bidPanel() != nullptr) return Phase{"bid-mine"};
+    if (d.play && d.play->kind == YornPlayKind::bidMade) return Phase{"bid-other", true, false};
+    if (d.ownTrumpPick && screen()->kavroPrompt() != nullptr) return Phase{"trump"};
+    if (d.handEnabled) return Phase{"playing"};
+    if (d.play && d.play->kind == YornPlayKind::trickWon) return Phase{"trick", true, false};
+    // The banner's continue button ends the hold.
+    if (d.holdBeat) return Phase{"hand-end", true, true};
+    if (d.matchOverAtRest) return Phase{"match-end"};
+    return std::nullopt;
+  }
+
+  void answer(const QString& phase) override {
+    YornPlayerGameScreen& table = *screen();
+    const YornScreenDecisions& d = table.decisions();
+    if (phase == "cut") {
+      cutDeck(*table.cutOverlay());
+    } else if (phase == "bid-mine") {
+      BidPanel* panel = table.bidPanel();
       QWidget* button = panel->values().canBid ? static_cast<QWidget*>(panel->bidButton())
                                                : static_cast<QWidget*>(panel->passButton());
       if (button != nullptr) click(button, QPointF(button->width() / 2.0, button->height() / 2.0));
-    } else if (*phase == "trump") {
-      YornKavroPrompt* prompt = screen.kavroPrompt();
+    } else if (phase == "trump") {
+      YornKavroPrompt* prompt = table.kavroPrompt();
       if (const auto center = LocatorRegistry::instance().globalCenter(prompt->slotKey(Suit::s))) {
         click(prompt, prompt->mapFromGlobal(*center));
       }
-    } else if (*phase == "hand-end") {
-      // The banner's continue button ends the hold.
-      screen.eventPlayer().finishBeat();
-    } else if (*phase == "playing" && !d.legalCards.empty()) {
-      if (const auto at = screen.handCardCenter(d.legalCards.front())) {
-        QWidget* hand = screen.handWidget();
-        click(hand, hand->mapFrom(&screen, *at));
-      }
+    } else if (phase == "hand-end") {
+      table.eventPlayer().finishBeat();
+    } else if (phase == "playing" && !d.legalCards.empty()) {
+      playCard(table, table.handWidget(), table.handCardCenter(d.legalCards.front()));
     }
-    since_ = clock_.elapsed();
   }
 
-  QWidget* window_;
   QPointer<YornPlayerHost> host_;
-  bool act_;
-  std::optional<QString> shots_;
-  QTimer timer_;
-  QElapsedTimer clock_;
-  std::optional<QString> phase_;
-  qint64 since_ = 0;
-  std::set<QString> shot_;
-  bool done_ = false;
 };
 
 std::optional<double> positiveNumber(const QString& text) {
@@ -447,7 +424,7 @@ int runOfflineTable(const OfflineTableOptions& options) {
     host = yornHost;
   } else {
     auto* kavroHost = new KavroPlayerHost(std::move(inputs), nullptr, &window);
-    if (driven) autoplay = std::make_unique<Autoplay>(&window, kavroHost, options.autoplay, options.shotsDir);
+    if (driven) autoplay = std::make_unique<KavroAutoplay>(&window, kavroHost, options.autoplay, options.shotsDir);
     host = kavroHost;
   }
   host->setGeometry(window.rect());

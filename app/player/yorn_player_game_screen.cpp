@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -106,6 +107,7 @@ std::optional<yorn::PlayerView> readView(const MatchViewPayload& payload) {
 YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QWidget* parent)
     : QWidget(parent), inputs_(std::move(inputs)) {
   if (!inputs_.port) throw std::invalid_argument("YornPlayerGameScreen needs a port");
+  frames_ = inputs_.frames != nullptr ? inputs_.frames : FrameClock::shared();
   state_ = std::make_unique<PresentedState>();
   player_ = std::make_unique<EventPlayer>(yornPlaybook(), *inputs_.port, *state_, inputs_.scheduler);
   connect(state_.get(), &PresentedState::changed, this, [this] { rebuild(); });
@@ -113,11 +115,11 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   backdrop_ = new TableBackdrop(inputs_.tableBackground, this);
   body_ = new QWidget(this);
   body_->setAttribute(Qt::WA_TranslucentBackground);
-  ledger_ = new LedgerPanel(body_);
+  ledger_ = new LedgerPanel(body_, frames_);
   ledger_->setTrackKey(ledgerBarKey_);
-  scoreLine_ = new RoundScoreLine(body_);
+  scoreLine_ = new RoundScoreLine(body_, frames_);
   table_ = new YornTableArea(seatKeys_, body_);
-  hand_ = new InteractiveHand(body_);
+  hand_ = new InteractiveHand(body_, frames_);
   LocatorRegistry::instance().attach(handKey_, hand_);
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
@@ -132,8 +134,6 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
     toastText_.reset();
     rebuild();
   });
-  frameTimer_.setInterval(kFrameMs);
-  connect(&frameTimer_, &QTimer::timeout, this, [this] { onFrame(); });
   rebuild();
 }
 
@@ -141,7 +141,7 @@ YornPlayerGameScreen::~YornPlayerGameScreen() { shutDown(); }
 
 void YornPlayerGameScreen::shutDown() {
   toastTimer_.stop();
-  frameTimer_.stop();
+  if (ticker_ != 0) frames_->unsubscribe(std::exchange(ticker_, 0));
   player_->dispose();
   if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
   disconnect(state_.get(), nullptr, this, nullptr);
@@ -189,40 +189,28 @@ std::optional<QPoint> YornPlayerGameScreen::handCardCenter(const Card& card) con
 
 double YornPlayerGameScreen::beatProgress() const {
   const std::optional<ActiveTween>& beat = state_->active();
-  if (!beat || !clockBeatId_) return 0;
-  const double duration = static_cast<double>(beat->duration.count());
+  const std::optional<BeatDuration> remaining = player_->beatRemaining();
+  if (!beat || !remaining) return 0;
+  const double duration = std::chrono::duration<double, std::milli>(beat->duration).count();
   if (duration <= 0) return 1;
-  const double elapsed = clockFrozen_ ? static_cast<double>(frozenMs_)
-                                      : static_cast<double>(frozenMs_ + beatClock_.elapsed());
-  return std::clamp(elapsed / duration, 0.0, 1.0);
+  const double left = std::chrono::duration<double, std::milli>(*remaining).count();
+  return std::clamp(1 - left / duration, 0.0, 1.0);
 }
 
-void YornPlayerGameScreen::syncBeatClock() {
-  const std::optional<ActiveTween>& beat = state_->active();
-  if (!beat) {
-    clockBeatId_.reset();
-    frameTimer_.stop();
-    return;
+void YornPlayerGameScreen::syncTicker() {
+  // A paused beat keeps the ticker: the event player does not announce its
+  // resume, and its frozen remaining time keeps the frames still meanwhile.
+  const bool running = state_->active().has_value();
+  if (running && ticker_ == 0) {
+    ticker_ = frames_->subscribe([this](double) { onFrame(); });
+  } else if (!running && ticker_ != 0) {
+    frames_->unsubscribe(std::exchange(ticker_, 0));
   }
-  if (clockBeatId_ != beat->id) {
-    clockBeatId_ = beat->id;
-    frozenMs_ = 0;
-    beatClock_.start();
-  }
-  const bool freeze = sharing_;
-  if (freeze && !clockFrozen_) {
-    frozenMs_ += beatClock_.elapsed();
-    clockFrozen_ = true;
-  } else if (!freeze && clockFrozen_) {
-    beatClock_.start();
-    clockFrozen_ = false;
-  }
-  if (!frameTimer_.isActive() && !clockFrozen_) frameTimer_.start();
 }
 
 void YornPlayerGameScreen::onFrame() {
   if (!state_->active()) {
-    frameTimer_.stop();
+    syncTicker();
     return;
   }
   syncFx();
@@ -331,7 +319,7 @@ void YornPlayerGameScreen::rebuild() {
   decide();
   spinner_->setVisible(!decisions_.hasPayload);
   body_->setVisible(decisions_.hasPayload);
-  syncBeatClock();
+  syncTicker();
   if (decisions_.hasPayload) {
     const yorn::PlayerView& view = *view_;
     const int me = mySeat();
@@ -438,7 +426,7 @@ void YornPlayerGameScreen::syncFx() {
   const yorn::PlayerView& view = *view_;
   YornFxInputs in;
   in.play = decisions_.play;
-  in.durationMs = static_cast<int>(beat->duration.count());
+  in.durationMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(beat->duration).count());
   in.targetView = readView(beat->target);
   in.mySeat = mySeat();
   in.dealerSeat = view.dealerSeat;
@@ -520,7 +508,7 @@ void YornPlayerGameScreen::syncOverlays() {
         self->rebuild();
       };
     }
-    auto* overlay = new CutDeckOverlay(std::move(options), this);
+    auto* overlay = new CutDeckOverlay(std::move(options), this, frames_);
     overlay->show();
     return overlay;
   });
@@ -529,7 +517,7 @@ void YornPlayerGameScreen::syncOverlays() {
   if (view && decisions_.ownBid) bidKey = "bid-" + QString::number(state_->seq());
   bid_.sync(bidKey, [&]() -> QWidget* {
     auto* panel = new BidPanel([this](int amount) { act(PlaceBidAction{amount}); },
-                               [this] { act(PassBidAction{}); }, this);
+                               [this] { act(PassBidAction{}); }, this, frames_);
     BidPanelInputs inputs;
     inputs.biddingRound = view->biddingRound;
     inputs.minimum = view->highestBid ? view->highestBid->amount + 1 : view->bidMinimum;
@@ -550,7 +538,7 @@ void YornPlayerGameScreen::syncOverlays() {
     if (view->pendingKavroSeat && *view->pendingKavroSeat >= 0 && *view->pendingKavroSeat < 6) {
       asker = seatKeys_.ring[static_cast<std::size_t>(*view->pendingKavroSeat)];
     }
-    auto* prompt = new YornKavroPrompt([this](Suit suit) { act(DeclareKavroAction{suit}); }, badgeKey_, asker, this);
+    auto* prompt = new YornKavroPrompt([this](Suit suit) { act(DeclareKavroAction{suit}); }, badgeKey_, asker, this, frames_);
     prompt->show();
     return prompt;
   });
@@ -583,7 +571,7 @@ void YornPlayerGameScreen::syncHandOver() {
     inputs.onShare = [this, winner] { shareMatchResult(winner); };
     inputs.busy = sharing_;
     auto* banner = qobject_cast<YornMatchOverBanner*>(
-        handOver_.sync(QStringLiteral("match"), [&]() -> QWidget* { return new YornMatchOverBanner(inputs, this); }));
+        handOver_.sync(QStringLiteral("match"), [&]() -> QWidget* { return new YornMatchOverBanner(inputs, this, frames_); }));
     if (banner != nullptr) banner->setInputs(inputs);
     if (QWidget* layer = handOver_.widget()) layer->show();
     return;
@@ -617,7 +605,7 @@ void YornPlayerGameScreen::syncHandOver() {
   // One banner from the hand-won beat into its hold (the hold is its trail).
   const std::int64_t handId = beat->id - (decisions_.holdBeat ? 1 : 0);
   auto* banner = qobject_cast<YornHandOverBanner*>(handOver_.sync(
-      "handover-" + QString::number(handId), [&]() -> QWidget* { return new YornHandOverBanner(inputs, this); }));
+      "handover-" + QString::number(handId), [&]() -> QWidget* { return new YornHandOverBanner(inputs, this, frames_); }));
   if (banner != nullptr) banner->setInputs(inputs);
   if (QWidget* layer = handOver_.widget()) layer->show();
 }
@@ -766,7 +754,11 @@ void YornPlayerGameScreen::reportHandIfNeeded(const MatchViewPayload& target, co
   report.matchWinner = target.winner;
   report.ownTeam = myTeam;
   report.botLevel = inputs_.aiLevel;
-  gameCenterReporter().reportYornHand(report);
+  if (inputs_.reportHand) {
+    inputs_.reportHand(report);
+  } else {
+    gameCenterReporter().reportYornHand(report);
+  }
 }
 
 void YornPlayerGameScreen::shareMatchResult(int winnerTeam) {

@@ -10,7 +10,6 @@
 // round the viewer, the bid panel and "Bidding…", the trump-ask prompt, the
 // effect layer of each beat and the hand-over and match-over banners.
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -25,12 +24,14 @@
 
 #include "engine/format.h"
 #include "engine/yorn/types.h"
+#include "game_center/reporter.h"
 #include "platform/haptic_feedback.h"
 #include "player/keyed_child.h"
 #include "player/plays/yorn_playbook.h"
 #include "player/yorn_score_caps.h"
 #include "player/yorn_session_player_port.h"
 #include "player/yorn_table_area.h"
+#include "widgets/frame_clock.h"
 #include "widgets/locator_keys.h"
 #include "widgets/options_menu.h"
 #include "widgets/table_background.h"
@@ -69,6 +70,11 @@ struct YornPlayerGameScreenInputs {
   std::function<bool()> onMatchFinished;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
+  // Ticks the beat-driven frames and every piece's own motion (the shared
+  // clock when none).
+  FrameClock* frames = nullptr;
+  // Where each finished hand is reported (the app's reporter when empty).
+  std::function<void(const YornHandReport&)> reportHand;
 };
 
 // What one rebuild decided, for the frame and for tests.
@@ -136,7 +142,8 @@ class YornPlayerGameScreen : public QWidget {
   std::optional<QPoint> handCardCenter(const Card& card) const;
   const BidCapMemory& capMemory() const { return caps_; }
   QPointF feedVector() const { return feedVector_; }
-  // The running beat's progress 0..1 (0 without a beat).
+  // The running beat's progress 0..1 (0 without a beat), from the event
+  // player's remaining beat time: a paused beat (while sharing) holds still.
   double beatProgress() const;
 
   void openMenu();
@@ -162,7 +169,7 @@ class YornPlayerGameScreen : public QWidget {
   void syncFx();
   void layoutFrame();
   void onFrame();
-  void syncBeatClock();
+  void syncTicker();
   void measureFeedVector(std::int64_t beatId, std::optional<int> team, int points);
   void reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play, std::int64_t beatId);
   void runShare(const QString& text);
@@ -196,12 +203,8 @@ class YornPlayerGameScreen : public QWidget {
   std::optional<QPointF> releasePoint_;
   PlayerPort::Detach detachReactions_;
 
-  // The beat clock: elapsed time of the running beat, frozen while sharing.
-  std::optional<std::int64_t> clockBeatId_;
-  QElapsedTimer beatClock_;
-  qint64 frozenMs_ = 0;
-  bool clockFrozen_ = false;
-  QTimer frameTimer_;
+  FrameClock* frames_ = nullptr;
+  FrameClock::ListenerId ticker_ = 0;
 
   YornTableKeys seatKeys_;
   std::array<LocatorKey, 2> stackKeys_;

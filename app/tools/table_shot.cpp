@@ -1,12 +1,13 @@
-// table_shot: renders the four-player table view in a real window, showing a
-// payload and, optionally, one event's beat frozen at a moment.
+// table_shot: renders a table in a real window, showing a payload and,
+// optionally, one event's beat frozen at a moment: the four-player table view
+// (the default) or the whole six-player game screen (--game yorn).
 //
-//   table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png
+//   table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--size WxH] --out F.png
 //
-// P.json is a match-stream payload ({"view": ..., "status": ...}); E.json a
-// stream event ({"type": "card_played", ...}) whose beat comes from the
-// four-player playbook; T is milliseconds into that beat. Bad input prints
-// one line naming the file and exits with 2.
+// P.json is a match-stream payload ({"view": ..., "status": ...}) of that
+// game; E.json a stream event ({"type": "card_played", ...}) whose beat comes
+// from the game's playbook; T is milliseconds into that beat. Bad input
+// prints one line naming the file and exits with 2.
 
 #include <QApplication>
 #include <QFile>
@@ -27,12 +28,18 @@
 #include "player/player_port.h"
 #include "player/plays/kavro_playbook.h"
 #include "player/presented_state.h"
+#include "player/yorn_player_game_screen.h"
+#include "player/yorn_session_player_port.h"
 #include "session/offline_kavro_session.h"
+#include "shown_yorn_session.h"
 #include "widgets/frame_clock.h"
 
 namespace {
 
 using namespace zolv;
+
+constexpr const char* kUsage =
+    "usage: table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--size WxH] --out F.png";
 
 int fail(const std::string& line) {
   std::fprintf(stderr, "table_shot: %s\n", line.c_str());
@@ -73,18 +80,63 @@ class ShotPort final : public PlayerPort {
   std::optional<Json> event_;
 };
 
+BeatDuration msToBeat(double ms) {
+  return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+int save(QWidget& widget, const QString& outPath) {
+  const QImage image = widget.grab().toImage();
+  if (!image.save(outPath)) return fail("cannot write " + outPath.toStdString());
+  return 0;
+}
+
+// The six-player screen over a session that shows the payload, then the event.
+int shootYorn(QApplication& app, const MatchViewPayload& payload, const std::optional<Json>& event, double t,
+              QSize size, const QString& outPath) {
+  const int mySeat = yorn::PlayerView::fromJson(payload.view).seat;
+  std::vector<PlayerInfo> players;
+  const char* names[] = {"You", "Ana", "Bo", "Cy", "Dee", "Eli"};
+  for (int seat = 0; seat < 6; ++seat) {
+    players.push_back(PlayerInfo{seat, seat == mySeat ? "You" : names[seat], seat != mySeat, std::nullopt});
+  }
+  tools::ShownYornSession session(mySeat, players);
+  session.show(payload, event);
+  ManualBeatScheduler scheduler;
+  YornPlayerGameScreenInputs inputs;
+  inputs.port = std::make_unique<YornSessionPlayerPort>(session);
+  inputs.onRestart = [] {};
+  inputs.scheduler = &scheduler;
+  inputs.reportHand = [](const YornHandReport&) {};
+  YornPlayerGameScreen screen(std::move(inputs));
+  screen.resize(size);
+  screen.show();
+  if (const std::optional<std::string> startError = screen.start()) return fail(*startError);
+  app.processEvents();
+  FrameClock::shared()->advanceInFrames(1000);  // the hand and the panels settle
+  scheduler.advance(msToBeat(t));
+  FrameClock::shared()->advance(0);
+  app.processEvents();
+  FrameClock::shared()->advance(0);
+  return save(screen, outPath);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   const QStringList args = app.arguments();
   QString payloadPath, eventPath, outPath;
+  bool yornGame = false;
   double t = 0;
   QSize size(1280, 800);
   for (int i = 1; i < args.size(); ++i) {
     const QString arg = args[i];
     const bool hasValue = i + 1 < args.size();
-    if (arg == "--payload" && hasValue) {
+    if (arg == "--game" && hasValue) {
+      const QString game = args[++i];
+      if (game != "kavro" && game != "yorn") return fail("--game must be kavro or yorn");
+      yornGame = game == "yorn";
+    } else if (arg == "--payload" && hasValue) {
       payloadPath = args[++i];
     } else if (arg == "--event" && hasValue) {
       eventPath = args[++i];
@@ -101,11 +153,11 @@ int main(int argc, char** argv) {
     } else if (arg == "--out" && hasValue) {
       outPath = args[++i];
     } else {
-      return fail("usage: table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png");
+      return fail(kUsage);
     }
   }
   if (payloadPath.isEmpty() || outPath.isEmpty()) {
-    return fail("usage: table_shot --payload P.json [--event E.json] --t T [--size WxH] --out F.png");
+    return fail(kUsage);
   }
 
   std::string error;
@@ -115,7 +167,7 @@ int main(int argc, char** argv) {
   int mySeat = 0;
   try {
     payload = MatchViewPayload::fromJson(*payloadJson);
-    mySeat = PlayerView::fromJson(payload.view).seat;
+    mySeat = yornGame ? yorn::PlayerView::fromJson(payload.view).seat : PlayerView::fromJson(payload.view).seat;
   } catch (const std::exception& e) {
     return fail(payloadPath.toStdString() + ": " + e.what());
   }
@@ -125,13 +177,18 @@ int main(int argc, char** argv) {
     if (!event) return fail(error);
     if (!event->is_object() || !event->contains("type")) return fail(eventPath.toStdString() + ": not an event");
     try {
-      (void)KavroPlay::describe(StreamEvent{*event, true, payload, false}, mySeat);
+      if (yornGame) {
+        (void)YornPlay::describe(StreamEvent{*event, true, payload, false}, mySeat);
+      } else {
+        (void)KavroPlay::describe(StreamEvent{*event, true, payload, false}, mySeat);
+      }
     } catch (const std::exception& e) {
       return fail(eventPath.toStdString() + ": " + e.what());
     }
   }
 
   FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  if (yornGame) return shootYorn(app, payload, event, t, size, outPath);
   ManualBeatScheduler scheduler;
   PresentedState state;
   ShotPort port(mySeat, payload, event);
@@ -146,12 +203,10 @@ int main(int argc, char** argv) {
   if (const std::optional<std::string> startError = player.start()) return fail(*startError);
   app.processEvents();
   FrameClock::shared()->advance(1000);  // the hand and the panels settle
-  scheduler.advance(std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(t)));
+  scheduler.advance(msToBeat(t));
   view.rebuild();
   app.processEvents();
   view.rebuild();
   FrameClock::shared()->advance(0);
-  const QImage image = view.grab().toImage();
-  if (!image.save(outPath)) return fail("cannot write " + outPath.toStdString());
-  return 0;
+  return save(view, outPath);
 }

@@ -1,0 +1,198 @@
+// The six-player game screen over a real offline session, its event player
+// on a hand-stepped beat clock and its pieces on a hand-stepped frame clock:
+// a whole match played through what the screen offers (its bid panel, its
+// trump prompt, its hand), with what it reports and what it shows checked at
+// every step; and a standing 7 opening the panel at 8.
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "engine/yorn/match.h"
+#include "engine/yorn/round.h"
+#include "engine_test_support.h"
+#include "platform/analytics.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/presented_state.h"
+#include "player/widgets/interactive_hand.h"
+#include "player/yorn_player_game_screen.h"
+#include "player/yorn_session_player_port.h"
+#include "session/offline_yorn_session.h"
+#include "widgets/chrome_buttons.h"
+#include "yorn/widgets/bid_panel.h"
+#include "yorn/widgets/kavro_prompt.h"
+#include "yorn/widgets/yorn_result_banners.h"
+
+namespace zolv {
+namespace {
+
+class YornScreenTest : public testing_support::RealEngineTest {
+ protected:
+  std::unique_ptr<YornPlayerGameScreen> screenOver(YornGameSession& session) {
+    YornPlayerGameScreenInputs inputs;
+    inputs.port = std::make_unique<YornSessionPlayerPort>(session);
+    inputs.onRestart = [] {};
+    inputs.aiLevel = 1;
+    inputs.gcMatchKey = "offline-yorn-test";
+    inputs.scheduler = &scheduler_;
+    inputs.frames = &frames_;
+    inputs.reportHand = [this](const YornHandReport& report) { reports_.push_back(report); };
+    auto screen = std::make_unique<YornPlayerGameScreen>(std::move(inputs));
+    screen->resize(1280, 800);
+    screen->show();
+    return screen;
+  }
+
+  int tracked(const QString& event) const {
+    return static_cast<int>(std::count_if(analytics_.events.begin(), analytics_.events.end(),
+                                          [&](const TrackedEvent& e) { return e.event == event; }));
+  }
+
+  // A bid through the panel: a tap on its bid button (or on "Pass" when no
+  // bid is left), then the amount's flight to the role mark.
+  void tapPanel(BidPanel& panel) {
+    QWidget* button = panel.values().canBid ? static_cast<QWidget*>(panel.bidButton())
+                                            : static_cast<QWidget*>(panel.passButton());
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    frames_.advanceInFrames(BidPanel::kFlightMs + 50);
+  }
+
+  ManualBeatScheduler scheduler_;
+  FrameClock frames_{FrameClock::Mode::manual};
+  RecordingAnalytics analytics_;
+  ScopedAnalytics scopedAnalytics_{&analytics_};
+  std::vector<YornHandReport> reports_;
+};
+
+TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
+  OfflineYornSession session(1, std::nullopt, std::string("Me"));
+  auto screen = screenOver(session);
+  ASSERT_FALSE(screen->start().has_value());
+  const PresentedState& state = screen->presentedState();
+  EventPlayer& player = screen->eventPlayer();
+  const int me = session.mySeat();
+
+  int panels = 0, cards = 0, otherBidBeats = 0;
+  std::set<std::int64_t> handWonBeats;
+  for (int step = 0; step < 60000; ++step) {
+    const std::optional<MatchViewPayload>& payload = state.payload();
+    if (payload && payload->status == MatchStatus::complete && !state.active()) break;
+    ASSERT_TRUE(payload.has_value());
+    const yorn::PlayerView view = yorn::PlayerView::fromJson(payload->view);
+    const YornScreenDecisions& d = screen->decisions();
+
+    // The trump-ask prompt is the bidder's alone.
+    if (screen->kavroPrompt() != nullptr) {
+      ASSERT_EQ(view.bidderSeat, me);
+    }
+
+    if (const std::optional<ActiveTween>& beat = state.active()) {
+      // No prompt stands over a running beat.
+      ASSERT_EQ(screen->bidPanel(), nullptr) << "step " << step;
+      ASSERT_EQ(screen->kavroPrompt(), nullptr) << "step " << step;
+      ASSERT_FALSE(d.ownBid || d.ownTrumpPick || d.handEnabled);
+      if (d.play && d.play->kind == YornPlayKind::bidMade && d.play->seat != me) {
+        ++otherBidBeats;
+        EXPECT_TRUE(screen->biddingLabel()->isVisibleTo(screen.get())) << "another seat's bid beat";
+      }
+      if (d.handWonBeat) handWonBeats.insert(beat->id);
+      // Half-way through each beat, a frame; then the rest of the beat.
+      scheduler_.advance(std::chrono::duration_cast<BeatDuration>(beat->duration / 2));
+      frames_.advance(16);
+      scheduler_.fireNext();
+      continue;
+    }
+
+    bool acted = player.canAct();
+    if (acted) {
+      if (d.ownBid) {
+        BidPanel* panel = screen->bidPanel();
+        ASSERT_NE(panel, nullptr);
+        const int minimum = view.highestBid ? view.highestBid->amount + 1 : view.bidMinimum;
+        EXPECT_EQ(panel->inputs().minimum, minimum);
+        ++panels;
+        tapPanel(*panel);
+      } else if (d.ownTrumpPick) {
+        ASSERT_NE(screen->kavroPrompt(), nullptr);
+        player.act(PlayerAction{YornAction{DeclareKavroAction{view.ownHand.front().suit}}});
+      } else if (d.ownCut) {
+        player.act(PlayerAction{YornAction{CutDeckAction{24}}});
+      } else if (d.handEnabled) {
+        ASSERT_FALSE(d.legalCards.empty());
+        player.act(PlayerAction{YornAction{PlayCardAction{d.legalCards.front()}}});
+        ++cards;
+      } else {
+        acted = false;
+      }
+    }
+    if (acted) continue;
+    frames_.advance(16);
+    if (!scheduler_.fireNext() && !state.active() && !player.canAct()) FAIL() << "the table stalled at step " << step;
+  }
+
+  ASSERT_EQ(state.payload()->status, MatchStatus::complete);
+  EXPECT_GT(panels, 0);
+  EXPECT_GT(otherBidBeats, 0);
+  EXPECT_GT(cards, 0);
+  EXPECT_EQ(tracked("game_completed"), 1);
+  // One report a hand, the last one completing the match.
+  ASSERT_FALSE(reports_.empty());
+  EXPECT_EQ(reports_.size(), handWonBeats.size());
+  EXPECT_EQ(tracked("round_completed"), static_cast<int>(reports_.size()));
+  for (std::size_t i = 0; i + 1 < reports_.size(); ++i) EXPECT_FALSE(reports_[i].matchComplete) << "hand " << i;
+  EXPECT_TRUE(reports_.back().matchComplete);
+  EXPECT_EQ(reports_.back().matchWinner, state.payload()->winner);
+  ASSERT_NE(screen->matchOverBanner(), nullptr);
+  EXPECT_TRUE(screen->matchOverBanner()->isVisibleTo(screen.get()));
+}
+
+// A match whose bidding stands at 7 from two seats before the local one.
+std::unique_ptr<OfflineYornSession> sessionWithStandingSeven() {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    OfflineYornSession fresh(1, std::nullopt, std::string("Me"));
+    yorn::MatchState match = fresh.match();
+    yorn::RoundState& round = match.round;
+    auto apply = [&round](const yorn::RoundActionResult& result) {
+      if (!result.round) return false;
+      round = *result.round;
+      return true;
+    };
+    if (!apply(yorn::cutDeck(round, round.turnSeat, 24)) || round.phase != yorn::RoundPhase::bidding) continue;
+    if (!apply(yorn::placeBid(round, round.bidTurnSeat, 6))) continue;
+    if (!apply(yorn::placeBid(round, round.bidTurnSeat, 7))) continue;
+    const int mySeat = round.bidTurnSeat;
+    std::vector<PlayerInfo> players = fresh.players();
+    for (PlayerInfo& player : players) player.isBot = player.seat != mySeat;
+    match.players = players;
+    return OfflineYornSession::fromSaved(1, match, mySeat, players);
+  }
+  return nullptr;
+}
+
+TEST_F(YornScreenTest, StandingSevenOpensThePanelAtEight) {
+  std::unique_ptr<OfflineYornSession> session = sessionWithStandingSeven();
+  ASSERT_NE(session, nullptr);
+  auto screen = screenOver(*session);
+  ASSERT_FALSE(screen->start().has_value());
+  ASSERT_TRUE(screen->decisions().ownBid);
+  BidPanel* panel = screen->bidPanel();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->inputs().minimum, 8);
+  EXPECT_EQ(panel->inputs().currentBid, 7);
+  EXPECT_EQ(panel->values().shownAmount, 8);
+  EXPECT_EQ(panel->values().bidLabel, QStringLiteral("Bid 8"));
+  EXPECT_FALSE(screen->biddingLabel()->isVisibleTo(screen.get()));
+
+  // The bid flies to the own role mark, then goes to the session.
+  tapPanel(*panel);
+  EXPECT_EQ(session->match().round.highestBid->amount, 8);
+  EXPECT_EQ(session->match().round.highestBid->seat, session->mySeat());
+}
+
+}  // namespace
+}  // namespace zolv
