@@ -14,6 +14,7 @@
 
 #include "engine/yorn/match.h"
 #include "engine/yorn/round.h"
+#include "player/plays/yorn_durations.h"
 #include "engine_test_support.h"
 #include "platform/analytics.h"
 #include "player/beat_scheduler.h"
@@ -22,7 +23,9 @@
 #include "player/widgets/interactive_hand.h"
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
+#include "player/yorn_fx_layer.h"
 #include "session/offline_yorn_session.h"
+#include "tools/shown_yorn_session.h"
 #include "widgets/chrome_buttons.h"
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
@@ -192,6 +195,49 @@ TEST_F(YornScreenTest, StandingSevenOpensThePanelAtEight) {
   tapPanel(*panel);
   EXPECT_EQ(session->match().round.highestBid->amount, 8);
   EXPECT_EQ(session->match().round.highestBid->seat, session->mySeat());
+}
+
+// Every beat-keyed progress comes from the event player's remaining beat
+// time: it moves with the beat clock, holds still while the beat is paused
+// (as while a result is shared) and goes on from there.
+TEST_F(YornScreenTest, BeatProgressFollowsTheEventPlayerAndHoldsWhilePaused) {
+  std::vector<PlayerInfo> players;
+  for (int seat = 0; seat < 6; ++seat) players.push_back(PlayerInfo{seat, "P" + std::to_string(seat), seat != 0, {}});
+  tools::ShownYornSession session(0, players);
+  yorn::PlayerView view;
+  view.phase = yorn::RoundPhase::bidding;
+  view.highestBid = yorn::Bid{2, 6};
+  view.bidTurnSeat = 3;
+  view.turnSeat = 3;
+  view.ownHand = {Card{Suit::s, 14}, Card{Suit::h, 9}};
+  view.tricksWon = {0, 0};
+  MatchViewPayload payload;
+  payload.view = view.toJson();
+  session.show(payload, Json{{"type", "bid_made"}, {"seat", 3}, {"amount", 7}});
+  auto screen = screenOver(session);
+  ASSERT_FALSE(screen->start().has_value());
+  ASSERT_TRUE(screen->presentedState().active().has_value());
+  constexpr double kBeatMs = YornPresentationBeats::kOtherBidMs;
+  const auto ms = [](double value) {
+    return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(value));
+  };
+
+  scheduler_.advance(ms(kBeatMs / 2));
+  frames_.advance(16);
+  EXPECT_NEAR(screen->beatProgress(), 0.5, 1e-6);
+  EXPECT_NEAR(screen->fxLayer()->progress(), 0.5, 1e-6);
+
+  screen->eventPlayer().pause();
+  scheduler_.advance(ms(kBeatMs));
+  frames_.advance(16);
+  EXPECT_NEAR(screen->beatProgress(), 0.5, 1e-6);
+  EXPECT_NEAR(screen->fxLayer()->progress(), 0.5, 1e-6);
+
+  screen->eventPlayer().resume();
+  scheduler_.advance(ms(kBeatMs / 4));
+  frames_.advance(16);
+  EXPECT_NEAR(screen->beatProgress(), 0.75, 1e-6);
+  EXPECT_NEAR(screen->fxLayer()->progress(), 0.75, 1e-6);
 }
 
 }  // namespace
