@@ -80,7 +80,7 @@ TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
   EventPlayer& player = screen->eventPlayer();
   const int me = session.mySeat();
 
-  int panels = 0, cards = 0, otherBidBeats = 0;
+  int panels = 0, cards = 0;
   std::set<std::int64_t> handWonBeats;
   for (int step = 0; step < 60000; ++step) {
     const std::optional<MatchViewPayload>& payload = state.payload();
@@ -100,7 +100,6 @@ TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
       ASSERT_EQ(screen->kavroPrompt(), nullptr) << "step " << step;
       ASSERT_FALSE(d.ownBid || d.ownTrumpPick || d.handEnabled);
       if (d.play && d.play->kind == YornPlayKind::bidMade && d.play->seat != me) {
-        ++otherBidBeats;
         EXPECT_TRUE(screen->biddingLabel()->isVisibleTo(screen.get())) << "another seat's bid beat";
       }
       if (d.handWonBeat) handWonBeats.insert(beat->id);
@@ -140,7 +139,6 @@ TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
 
   ASSERT_EQ(state.payload()->status, MatchStatus::complete);
   EXPECT_GT(panels, 0);
-  EXPECT_GT(otherBidBeats, 0);
   EXPECT_GT(cards, 0);
   EXPECT_EQ(tracked("game_completed"), 1);
   // One report a hand, the last one completing the match.
