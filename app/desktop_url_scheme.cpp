@@ -87,6 +87,27 @@ QString desktopEntryExec(const QString& executable) {
   return QStringLiteral("\"") + quoted + QStringLiteral("\" %u");
 }
 
+namespace {
+
+// The desktop entry carries this line once `xdg-mime` has made it the
+// scheme's default: an entry without it (no xdg-mime on this machine, or it
+// failed) is set up again at the next start.
+const QString kDefaultSetLine = QStringLiteral("X-Zolv-Scheme-Default=true");
+
+bool writeDesktopEntry(const QString& applicationsDir, const QString& path, const QString& entry) {
+  QSaveFile file(path);
+  return QDir().mkpath(applicationsDir) && file.open(QIODevice::WriteOnly) && file.write(entry.toUtf8()) >= 0 &&
+         file.commit();
+}
+
+void finishLater(std::function<void()> done) {
+  QTimer::singleShot(0, [done = std::move(done)] {
+    if (done) done();
+  });
+}
+
+}  // namespace
+
 void registerLinux(ProcessRunner& runner, const QString& executable, const QString& applicationsDir,
                    std::function<void()> done) {
   const QString exec = QStringLiteral("Exec=") + desktopEntryExec(executable);
@@ -94,10 +115,8 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
   QFile existing(path);
   if (existing.open(QIODevice::ReadOnly)) {
     const QStringList lines = QString::fromUtf8(existing.readAll()).split(u'\n');
-    if (lines.contains(exec)) {
-      QTimer::singleShot(0, [done = std::move(done)] {
-        if (done) done();
-      });
+    if (lines.contains(exec) && lines.contains(kDefaultSetLine)) {
+      finishLater(std::move(done));
       return;
     }
   }
@@ -108,18 +127,22 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
                             "NoDisplay=true\n"
                             "MimeType=x-scheme-handler/playzolv;\n") +
                         exec + QStringLiteral("\n");
-  QSaveFile file(path);
-  if (!QDir().mkpath(applicationsDir) || !file.open(QIODevice::WriteOnly) || file.write(entry.toUtf8()) < 0 ||
-      !file.commit()) {
+  if (!writeDesktopEntry(applicationsDir, path, entry)) {
     logFailure(QStringLiteral("cannot write ") + path);
-    QTimer::singleShot(0, [done = std::move(done)] {
-      if (done) done();
-    });
+    finishLater(std::move(done));
     return;
   }
-  runInTurn(runner, QStringLiteral("xdg-mime"),
-            {{QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")}}, 0,
-            std::move(done));
+  runner.run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")},
+             [applicationsDir, path, entry, done = std::move(done)](const ProcessResult& result) {
+               if (result.failure) {
+                 logFailure(QStringLiteral("xdg-mime: ") + *result.failure);
+               } else if (result.exitCode != 0) {
+                 logFailure(QStringLiteral("xdg-mime exited with %1").arg(result.exitCode));
+               } else if (!writeDesktopEntry(applicationsDir, path, entry + kDefaultSetLine + QStringLiteral("\n"))) {
+                 logFailure(QStringLiteral("cannot write ") + path);
+               }
+               if (done) done();
+             });
 }
 
 void registerDesktopUrlSchemeIfNeeded(ProcessRunner& runner, std::function<void()> done) {

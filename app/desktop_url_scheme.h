@@ -26,7 +26,8 @@ void registerWindows(ProcessRunner& runner, const QString& executable, std::func
 // file's string escaping, "%" as "%%"), then "%u".
 QString desktopEntryExec(const QString& executable);
 // Writes `applicationsDir`/zolv-playzolv.desktop and sets it as the scheme's
-// default, unless the file there already has this Exec line.
+// default, unless the file there already has this Exec line and was made the
+// default: when `xdg-mime` is missing or fails, the next start tries again.
 void registerLinux(ProcessRunner& runner, const QString& executable, const QString& applicationsDir,
                    std::function<void()> done);
 

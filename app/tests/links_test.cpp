@@ -134,6 +134,34 @@ TEST(UrlScheme, LinuxDesktopEntryKeepsThePathOneArgument) {
   EXPECT_EQ(runner.calls.size(), 2u);
 }
 
+// Without xdg-mime (or when it fails) the entry is written but not counted
+// as done: the next start runs xdg-mime again, until it succeeds once.
+TEST(UrlScheme, LinuxRetriesXdgMimeAtTheNextStartUntilItSucceeds) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const auto start = [&](FakeProcessRunner& runner) {
+    bool done = false;
+    registerLinux(runner, "/opt/zolv/app", dir.path(), [&] { done = true; });
+    spinUntil([&] { return done; });
+    EXPECT_TRUE(done);
+    return runner.calls.size();
+  };
+  ProcessResult missing;
+  missing.failure = QStringLiteral("execvp: No such file or directory");
+  ProcessResult failing;
+  failing.exitCode = 3;
+  for (const ProcessResult& result : {missing, failing}) {
+    FakeProcessRunner runner;
+    runner.answers["xdg-mime"] = result;
+    EXPECT_EQ(start(runner), 1u);
+    EXPECT_TRUE(QFile::exists(QDir(dir.path()).filePath("zolv-playzolv.desktop")));
+  }
+  FakeProcessRunner working;
+  EXPECT_EQ(start(working), 1u);
+  FakeProcessRunner later;
+  EXPECT_EQ(start(later), 0u);
+}
+
 TEST(SingleInstance, HandableLinks) {
   EXPECT_TRUE(isHandableLink("playzolv://join?invite=ab12"));
   EXPECT_TRUE(isHandableLink("https://playzolv.com/join?invite=ab12"));
