@@ -132,7 +132,8 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
     finishLater(std::move(done));
     return;
   }
-  runner.run(QStringLiteral("xdg-mime"), {QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")},
+  runner.run(QStringLiteral("xdg-mime"),
+             {QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")},
              [applicationsDir, path, entry, done = std::move(done)](const ProcessResult& result) {
                if (result.failure) {
                  logFailure(QStringLiteral("xdg-mime: ") + *result.failure);

@@ -84,11 +84,18 @@ void CrashReporter::captureMessage(const QString& message, SentryLevel level, co
   send(QByteArray::fromStdString(event.dump()));
 }
 
-void CrashReporter::captureException(const QString& type, const QString& value, SentryLevel level,
-                                     const std::map<QString, QString>& tags) {
+nlohmann::ordered_json CrashReporter::exceptionEvent(const QString& type, const QString& value,
+                                                 SentryLevel level) const {
   nlohmann::ordered_json event;
   event["level"] = levelName(level);
-  event["exception"] = {{"values", nlohmann::ordered_json::array({{{"type", text(type)}, {"value", text(redact(value))}}})}};
+  nlohmann::ordered_json exception{{"type", text(type)}, {"value", text(redact(value))}};
+  event["exception"] = {{"values", nlohmann::ordered_json::array({exception})}};
+  return event;
+}
+
+void CrashReporter::captureException(const QString& type, const QString& value, SentryLevel level,
+                                     const std::map<QString, QString>& tags) {
+  nlohmann::ordered_json event = exceptionEvent(type, value, level);
   event["tags"] = tagsJson(*this, tags);
   send(QByteArray::fromStdString(event.dump()));
 }
@@ -169,9 +176,7 @@ QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
 
 void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value) {
   if (!dsn_ || outbox_.isEmpty()) return;
-  nlohmann::ordered_json event;
-  event["level"] = "fatal";
-  event["exception"] = {{"values", nlohmann::ordered_json::array({{{"type", text(type)}, {"value", text(redact(value))}}})}};
+  const nlohmann::ordered_json event = exceptionEvent(type, value, SentryLevel::fatal);
   QDir().mkpath(outbox_);
   QFile file(QDir(outbox_).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".envelope")));
   if (file.open(QIODevice::WriteOnly)) file.write(envelope(QByteArray::fromStdString(event.dump())));

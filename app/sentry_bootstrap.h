@@ -14,6 +14,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <nlohmann/json.hpp>
+
 #include <deque>
 #include <functional>
 #include <map>
@@ -94,6 +96,7 @@ class CrashReporter : public QObject {
 
  private:
   void send(const QByteArray& eventJson);
+  nlohmann::ordered_json exceptionEvent(const QString& type, const QString& value, SentryLevel level) const;
 
   QNetworkReply* post(const QByteArray& envelope);
 

@@ -5,6 +5,8 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
+#include "widgets/page_stack.h"
+
 namespace zolv {
 
 SentryRootView::SentryRootView(QWidget* root, CrashReporter& reporter) : root_(root), reporter_(reporter) {
@@ -15,6 +17,32 @@ SentryRootView::SentryRootView(QWidget* root, CrashReporter& reporter) : root_(r
   // Taps land on the deepest widget under the pointer, which the app-wide
   // filter sees; only those inside this view count.
   qApp->installEventFilter(this);
+  watchNavigation();
+}
+
+QString SentryRootView::pageName(const QWidget* page) {
+  if (page == nullptr) return {};
+  if (!page->objectName().isEmpty()) return page->objectName();
+  QString name = QString::fromLatin1(page->metaObject()->className());
+  if (name.startsWith(QLatin1String("zolv::"))) name.remove(0, 6);
+  return name;
+}
+
+void SentryRootView::showEvent(QShowEvent* event) {
+  watchNavigation();
+  QWidget::showEvent(event);
+}
+
+void SentryRootView::watchNavigation() {
+  PageStack* stack = sentryNavigatorKey().currentState();
+  if (stack == nullptr || stack == watchedStack_) return;
+  if (watchedStack_ != nullptr) disconnect(watchedStack_, nullptr, this, nullptr);
+  watchedStack_ = stack;
+  const auto crumb = [this](const QString& message) { reporter_.addBreadcrumb(QStringLiteral("navigation"), message); };
+  connect(stack, &PageStack::pushed, this,
+          [crumb](QWidget* page) { crumb(QStringLiteral("push ") + pageName(page)); });
+  connect(stack, &PageStack::removed, this,
+          [crumb](QWidget* page) { crumb(QStringLiteral("remove ") + pageName(page)); });
 }
 
 QString SentryRootView::tappedLabel(const QWidget* widget) {

@@ -69,7 +69,8 @@ StickerSoundBackend stickerSoundBackend(AudioClipLoader& loader) {
     } catch (...) {
       // An empty play: the sticker stays silent for the run.
     }
-    QTimer::singleShot(0, QCoreApplication::instance(), [done = std::move(done), play = std::move(play)] { done(play); });
+    QTimer::singleShot(0, QCoreApplication::instance(),
+                       [done = std::move(done), play = std::move(play)] { done(play); });
   };
   backend.isMuted = [] { return isSoundMuted(); };
   return backend;

@@ -29,6 +29,7 @@
 #include "sentry_bootstrap.h"
 #include "sentry_root_view.h"
 #include "shell_services.h"
+#include "widgets/page_stack.h"
 
 namespace zolv {
 namespace {
@@ -221,6 +222,26 @@ TEST(CrashReports, TappedControlsInsideTheRootViewBecomeBreadcrumbs) {
   const auto kept = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(CrashReporter::kBreadcrumbLimit));
   EXPECT_EQ(kept.back()["message"], std::to_string(CrashReporter::kBreadcrumbLimit + 4));
+}
+
+TEST(CrashReports, PagesOfTheRootStackBecomeBreadcrumbs) {
+  CrashReporter reporter(std::nullopt);
+  auto* stack = new PageStack;
+  sentryNavigatorKey().attach(stack);
+  std::unique_ptr<SentryRootView> view(wrapWithSentry(stack, reporter));
+  auto* home = new QWidget;
+  home->setObjectName("home");
+  stack->push(home);
+  stack->push(new QLabel("lobby"));
+  stack->pop();
+  sentryNavigatorKey().attach(nullptr);
+  std::vector<std::string> messages;
+  const auto crumbs = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  for (const auto& crumb : crumbs) {
+    EXPECT_EQ(crumb["category"], "navigation");
+    messages.push_back(crumb["message"]);
+  }
+  EXPECT_EQ(messages, (std::vector<std::string>{"push home", "push QLabel", "remove QLabel"}));
 }
 
 TEST(CrashReports, EveryTokenTheAccountCodeHoldsIsRedacted) {
