@@ -285,6 +285,7 @@ void bootstrapSentry() {
   reporter.setOutbox(QDir(appDataFolder()).filePath(QStringLiteral("crash-outbox")));
   reporter.sendOutbox();
   installReportingHandlers(reporter);
+  setCrashReports(&reporter);
 }
 
 }  // namespace zolv

@@ -23,6 +23,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "platform/crash_reports.h"
+
 namespace zolv {
 
 struct SentryDsn {
@@ -34,7 +36,7 @@ struct SentryDsn {
   static std::optional<SentryDsn> parse(const QString& dsn);
 };
 
-enum class SentryLevel { debug, info, warning, error, fatal };
+using SentryLevel = CrashReportLevel;
 
 // What the player writes in the feedback form. Only the message is required;
 // name and e-mail are what the player chose to give.
@@ -50,7 +52,7 @@ class FeedbackError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class CrashReporter : public QObject {
+class CrashReporter : public QObject, public CrashReportSink {
   Q_OBJECT
 
  public:
@@ -62,7 +64,7 @@ class CrashReporter : public QObject {
   QString redact(QString text) const;
 
   void captureMessage(const QString& message, SentryLevel level = SentryLevel::info,
-                      const std::map<QString, QString>& tags = {});
+                      const std::map<QString, QString>& tags = {}) override;
   void captureException(const QString& type, const QString& value, SentryLevel level = SentryLevel::error,
                         const std::map<QString, QString>& tags = {});
 
@@ -138,7 +140,8 @@ class ReportingApplication : public QApplication {
 // std::terminate and qFatal leave their report in its outbox.
 void installReportingHandlers(CrashReporter& reporter);
 
-// Starts crash reporting for the run: the outbox in the data folder is sent,
+// Starts crash reporting for the run: the app's reporter takes the explicit
+// reports (`captureCrashMessage`), the outbox in the data folder is sent,
 // std::terminate and qFatal leave their report there, and every log line
 // passes the redaction list.
 void bootstrapSentry();

@@ -20,7 +20,13 @@ void debugLine(const QString& line) { qDebug().noquote() << QStringLiteral("Voic
 
 VoiceChatController::VoiceChatController(bool enabled, std::function<void(bool muted)> onMuteChanged,
                                          Services services, QObject* parent)
-    : QObject(parent), enabled_(enabled), onMuteChanged_(std::move(onMuteChanged)), services_(std::move(services)) {}
+    : QObject(parent), enabled_(enabled), onMuteChanged_(std::move(onMuteChanged)), services_(std::move(services)) {
+  if (!services_.report) {
+    services_.report = [](VoiceReportLevel level, const QString& message, const CrashReportTags& tags) {
+      captureCrashMessage(message, level, tags);
+    };
+  }
+}
 
 VoiceChatController::~VoiceChatController() {
   if (!disposed_) dispose();

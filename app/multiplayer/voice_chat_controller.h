@@ -23,13 +23,14 @@
 
 #include "multiplayer/voice_token_client.h"
 #include "platform/beat_scheduler.h"
+#include "platform/crash_reports.h"
 #include "platform/voice_room.h"
 
 namespace zolv {
 
 enum class VoiceConnectionState { idle, connecting, connected, error };
 
-enum class VoiceReportLevel { error, fatal };
+using VoiceReportLevel = CrashReportLevel;
 
 class VoiceChatController : public QObject {
   Q_OBJECT
@@ -43,7 +44,8 @@ class VoiceChatController : public QObject {
     VoiceRooms* rooms = nullptr;              // not owned
     VoiceTokenSource* tokens = nullptr;       // not owned
     BeatScheduler* scheduler = nullptr;       // not owned
-    // Crash reporting: level, message, tags.
+    // Crash reporting: level, message, tags; the app's crash reports
+    // (`captureCrashMessage`) when not set.
     std::function<void(VoiceReportLevel, const QString&, const std::map<QString, QString>&)> report;
   };
 

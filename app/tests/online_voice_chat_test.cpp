@@ -201,6 +201,21 @@ TEST(VoiceChat, ThreeFailedJoinsEndInErrorWithOneReport) {
   EXPECT_EQ(voice->state(), VoiceConnectionState::connected) << "presence connects again from error";
 }
 
+// Without a report function of its own the controller reports to the app's
+// crash reports.
+TEST(VoiceChat, WithoutAReportFunctionFailedJoinsGoToTheAppsCrashReports) {
+  RecordingCrashReports recorded;
+  ScopedCrashReports installed(&recorded);
+  VoiceRig rig;
+  rig.tokens.failures = {QStringLiteral("livekit-token failed (500)")};
+  rig.rooms.connectResults = {false, false};
+  VoiceChatController voice(true, {}, VoiceChatController::Services{&rig.rooms, &rig.tokens, &rig.clock, {}});
+  voice.updatePresence(true, true, kMatch);
+  ASSERT_EQ(recorded.reports.size(), 1u);
+  EXPECT_EQ(recorded.reports[0].level, CrashReportLevel::error);
+  EXPECT_EQ(recorded.reports[0].tags.at(QStringLiteral("voice_join_attempts")), QStringLiteral("3"));
+}
+
 TEST(VoiceChat, ARefusedMicrophoneSetsMicDeniedAndStaysMuted) {
   VoiceRig rig;
   rig.rooms.micResults = {false, true};
