@@ -25,6 +25,7 @@
 #include "widgets/blur_effects.h"
 #include "widgets/frame_clock.h"
 #include "widgets/table_backdrop.h"
+#include "table_frames.h"
 
 namespace {
 
@@ -146,35 +147,20 @@ void tableViewFrame(benchmark::State& state) {
     return;
   }
   const double beatMs = std::chrono::duration<double, std::milli>(presented.active()->duration).count();
-  const auto to = [](double ms) {
-    return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
-  };
-  scheduler.advance(to(beatMs * scene.t));
+  scheduler.advance(bench::beatTime(beatMs * scene.t));
   frames.advance(beatMs * scene.t);
   QCoreApplication::processEvents();
   view.render(&image);
   view.render(&image);  // steady: what a frame costs once the beat's pieces exist
 
-  // Each frame ticks the pieces' clock by one 60 Hz frame and moves the beat
-  // on by a millisecond (so a long run stays inside the beat's phase).
   const std::uint64_t blursBefore = blur::blurComputations();
-  std::int64_t framesDrawn = 0;
-  double paintNs = 0;
-  QElapsedTimer timer;
-  for (auto _ : state) {
-    scheduler.advance(to(1));
-    frames.advance(1000.0 / 60.0);
-    timer.start();
-    view.render(&image);
-    paintNs += static_cast<double>(timer.nsecsElapsed());
-    ++framesDrawn;
-  }
-  const double frameMs = framesDrawn > 0 ? paintNs / 1e6 / static_cast<double>(framesDrawn) : 0;
+  const double frameMs = bench::timedFrameMs(state, scheduler, frames, view, image);
   const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
+  const double framesDrawn = static_cast<double>(state.iterations());
   state.counters["frame_ms"] = frameMs;
   state.counters["backdrop_ms"] = baseline;
   state.counters["ratio"] = baseline > 0 ? frameMs / baseline : 0;
-  state.counters["blurs_per_frame"] = framesDrawn > 0 ? blurs / static_cast<double>(framesDrawn) : 0;
+  state.counters["blurs_per_frame"] = framesDrawn > 0 ? blurs / framesDrawn : 0;
 }
 BENCHMARK(tableViewFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);
 

@@ -16,6 +16,7 @@
 #include <optional>
 
 #include "../tools/shown_yorn_session.h"
+#include "table_frames.h"
 #include "engine/yorn/types.h"
 #include "player/beat_scheduler.h"
 #include "player/presented_state.h"
@@ -140,30 +141,14 @@ void yornScreenFrame(benchmark::State& state) {
     return;
   }
   const double beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
-  const auto to = [](double ms) {
-    return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
-  };
   frames.advanceInFrames(400);  // the pieces' own entrances settle
-  scheduler.advance(to(beatMs * scene.t));
+  scheduler.advance(bench::beatTime(beatMs * scene.t));
   frames.advance(0);
   QCoreApplication::processEvents();
   screen.render(&image);
   screen.render(&image);  // steady: what a frame costs once the beat's pieces exist
 
-  // Each frame ticks the clock by one 60 Hz frame and moves the beat on by a
-  // millisecond (so a long run stays inside the beat's phase).
-  std::int64_t framesDrawn = 0;
-  double paintNs = 0;
-  QElapsedTimer timer;
-  for (auto _ : state) {
-    scheduler.advance(to(1));
-    frames.advance(1000.0 / 60.0);
-    timer.start();
-    screen.render(&image);
-    paintNs += static_cast<double>(timer.nsecsElapsed());
-    ++framesDrawn;
-  }
-  const double frameMs = framesDrawn > 0 ? paintNs / 1e6 / static_cast<double>(framesDrawn) : 0;
+  const double frameMs = bench::timedFrameMs(state, scheduler, frames, screen, image);
   state.counters["frame_ms"] = frameMs;
   state.counters["menu_ms"] = menuMs;
   state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;

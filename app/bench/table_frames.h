@@ -1,0 +1,43 @@
+#pragma once
+
+// What the table benchmarks share: beat time from milliseconds, and the
+// timed frames of a whole table painted into an image while its beat runs on.
+
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QWidget>
+
+#include <chrono>
+#include <cstdint>
+
+#include "player/beat_scheduler.h"
+#include "widgets/frame_clock.h"
+
+namespace zolv::bench {
+
+inline BeatDuration beatTime(double ms) {
+  return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+// One frame per benchmark iteration: the pieces' clock ticks by one 60 Hz
+// frame and the beat moves on by a millisecond (so a long run stays inside
+// the beat's phase); only the paint is timed. Returns the mean frame in ms.
+inline double timedFrameMs(benchmark::State& state, ManualBeatScheduler& scheduler, FrameClock& frames,
+                           QWidget& table, QImage& image) {
+  std::int64_t framesDrawn = 0;
+  double paintNs = 0;
+  QElapsedTimer timer;
+  for (auto _ : state) {
+    scheduler.advance(beatTime(1));
+    frames.advance(1000.0 / 60.0);
+    timer.start();
+    table.render(&image);
+    paintNs += static_cast<double>(timer.nsecsElapsed());
+    ++framesDrawn;
+  }
+  return framesDrawn > 0 ? paintNs / 1e6 / static_cast<double>(framesDrawn) : 0;
+}
+
+}  // namespace zolv::bench
