@@ -655,6 +655,7 @@ void YornPlayerGameScreen::layoutFrame() {
   const int lineHeight = 1 + static_cast<int>(std::max(layout.badgeSize, 16.0));
   scoreLine_->setGeometry(QRect(16, y, std::max(0, width() - 32), lineHeight));
   y += lineHeight + kBodyGap;
+  hand_->setScale(layout.scale);
   const int handHeight = static_cast<int>(hand_->handHeight() + kBottomGap);
   const int handTop = height() - handHeight;
   tableRegion_ = QRect(0, y, width(), std::max(0, handTop - y));
