@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "picture_probes.h"
 #include "theme.h"
 #include "widgets/kit_gallery_entries.h"
 
@@ -16,11 +17,6 @@ QImage render(const char* piece, QStringList state = {}, double scale = 1) {
   request.state = std::move(state);
   request.scale = scale;
   return renderGalleryEntry(QString::fromLatin1(piece), request);
-}
-
-bool near(QRgb a, QRgb b, int tolerance = 2) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
 bool isRed(QRgb c) { return near(c, palette::redSuit, 6); }

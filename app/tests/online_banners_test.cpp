@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "multiplayer/connection_banner.h"
+#include "picture_probes.h"
 #include "multiplayer/kicked_dialog.h"
 #include "multiplayer/online_gallery_entries.h"
 #include "theme.h"
@@ -83,24 +84,11 @@ TEST(KickedDialog, TitleByExactReasonAndOnlyOkCloses) {
 }
 
 // The pictures the online gallery renders, probed at telling pixels.
-bool near(QRgb a, QRgb b, int tolerance) {
-  return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance &&
-         std::abs(qBlue(a) - qBlue(b)) <= tolerance;
-}
-
-int pixelsNear(const QImage& image, QRgb color, int tolerance = 24) {
-  int count = 0;
-  for (int y = 0; y < image.height(); ++y) {
-    for (int x = 0; x < image.width(); ++x) count += near(image.pixel(x, y), color, tolerance) ? 1 : 0;
-  }
-  return count;
-}
-
 QImage galleryPicture(const QString& entry, const QStringList& state) {
   registerOnlineGalleryEntries();
   GalleryRequest request;
   request.state = state;
-  return renderGalleryEntry(entry, request).convertToFormat(QImage::Format_RGB32);
+  return renderGalleryEntry(entry, request).convertToFormat(QImage::Format_ARGB32);
 }
 
 TEST(OnlineGallery, TheBannerPicturesShowTheStripAndTheStatusColours) {
