@@ -106,6 +106,8 @@ void GameSocket::start() {
 }
 
 void GameSocket::stop() {
+  // The last frame sent (a "quit") leaves before the link is cut.
+  if (channel_ != nullptr) channel_->flush();
   running_ = false;
   reconnectTimer_->stop();
   ++connectGen_;

@@ -1,13 +1,16 @@
 #pragma once
 
-// What the game core needs of an online table's protocol controller: its
-// lobby seats, its change notifications, the stream handlers it feeds and the
-// game actions it sends. The controller that speaks the game-server protocol
-// implements this; the online game sessions adapt it to the session
-// interfaces. The controller is shared with the session and ended and
-// disposed by the table's match controller, never by the session.
+// What the rest of the client needs of an online table's protocol
+// controller: where the table stands (phase, link, match id, code, own seat,
+// game, seats, error, refusals, kick), the lobby requests, the stream
+// handlers it feeds and the game actions it sends. The controller that speaks
+// the game-server protocol implements this; the online game sessions adapt it
+// to the session interfaces, the lobby and the player hosts read it. The
+// controller is shared with the session and ended and disposed by the table's
+// match controller, never by the session.
 
 #include "engine/types.h"
+#include "multiplayer/protocol/link_policy.h"
 #include "multiplayer/protocol/wire.h"
 
 #include <QFuture>
@@ -15,10 +18,52 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace zolv {
+
+// Where the table stands.
+enum class MatchPhase { idle, connecting, lobby, playing, failed };
+
+// Diagnostics only: "MatchPhase.lobby".
+inline std::string toString(MatchPhase phase) {
+  switch (phase) {
+    case MatchPhase::idle: return "MatchPhase.idle";
+    case MatchPhase::connecting: return "MatchPhase.connecting";
+    case MatchPhase::lobby: return "MatchPhase.lobby";
+    case MatchPhase::playing: return "MatchPhase.playing";
+    case MatchPhase::failed: return "MatchPhase.failed";
+  }
+  return "MatchPhase.idle";
+}
+
+// A lobby request that did not get its answer; `what()` is the text for the
+// user ("Timed out waiting for the game server", the server's message, ...).
+class MatchRequestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The table as the controller last knew it; every change notifies.
+struct MatchTableState {
+  MatchPhase phase = MatchPhase::idle;
+  SocketConnectionStatus socketStatus = SocketConnectionStatus::disconnected;
+  std::optional<std::string> matchId;
+  std::optional<std::string> inviteCode;  // also the key of the automatic rejoin
+  std::optional<int> seat;                // the user's own seat
+  std::optional<GameType> gameType;
+  std::vector<LobbySeat> seats;
+  std::optional<std::string> error;  // the last error text for the user
+  // The last refused action; replaced by the next one, never cleared.
+  std::optional<MatchRejection> lastRejection;
+  bool busy = false;  // a lobby request is in progress
+  // The server removed this client from the table; never cleared.
+  bool kicked = false;
+  std::optional<std::string> kickReason;
+};
 
 // The callbacks a session installs; each may be empty.
 struct MatchStreamHandlers {
@@ -36,8 +81,41 @@ class MatchSessionController : public QObject {
 
   ~MatchSessionController() override = default;
 
+  const MatchTableState& table() const { return table_; }
+  MatchPhase phase() const { return table_.phase; }
+  SocketConnectionStatus socketStatus() const { return table_.socketStatus; }
+  const std::optional<std::string>& matchId() const { return table_.matchId; }
+  const std::optional<std::string>& inviteCode() const { return table_.inviteCode; }
+  std::optional<int> seat() const { return table_.seat; }
+  std::optional<GameType> gameType() const { return table_.gameType; }
+  const std::optional<std::string>& error() const { return table_.error; }
+  const std::optional<MatchRejection>& lastRejection() const { return table_.lastRejection; }
+  bool busy() const { return table_.busy; }
+  bool kicked() const { return table_.kicked; }
+  const std::optional<std::string>& kickReason() const { return table_.kickReason; }
+
   // The table's seats as the server last reported them.
-  virtual std::vector<LobbySeat> seats() const = 0;
+  virtual std::vector<LobbySeat> seats() const { return table_.seats; }
+
+  // Connects and authenticates in the background (`idle` becomes
+  // `connecting`).
+  virtual void start() = 0;
+  // Lobby requests, one at a time: each completes (through the event loop)
+  // with the server's answer, or fails with a MatchRequestError whose text is
+  // also kept in `error`. A new request fails the one still pending.
+  virtual QFuture<Json> create(GameType gameType, const std::optional<std::string>& avatarId,
+                               const std::optional<std::string>& displayName) = 0;
+  virtual QFuture<Json> join(const std::string& inviteCode, const std::optional<std::string>& avatarId,
+                             const std::optional<std::string>& displayName) = 0;
+  virtual QFuture<void> startMatch() = 0;
+  virtual QFuture<Json> switchSeat(int seat) = 0;
+  virtual void clearError() = 0;
+  // The user's own voice microphone state, for the other players' presence.
+  virtual void sendVoiceMute(bool muted) = 0;
+  // Tells the server the player quits (when at a match and not kicked),
+  // stops the link and fails the pending request with "Session disposed";
+  // nothing notifies afterwards.
+  virtual void disposeSession() = 0;
 
   // Installs the record in place of the previous one. When it has a stream
   // callback, the buffered snapshot (if any) and then the buffered events are
@@ -63,7 +141,8 @@ class MatchSessionController : public QObject {
 
   // Reconnects at once with the attempt count reset.
   virtual void retry() = 0;
-  // Leaves the table; ignores any failure and completes with no value.
+  // Leaves the table; ignores any failure and completes with no value. Does
+  // nothing while idle without a match.
   virtual QFuture<void> quit() = 0;
 
  Q_SIGNALS:
@@ -73,6 +152,8 @@ class MatchSessionController : public QObject {
 
  protected:
   explicit MatchSessionController(QObject* parent = nullptr) : QObject(parent) {}
+
+  MatchTableState table_;
 };
 
 }  // namespace zolv

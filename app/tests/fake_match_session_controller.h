@@ -1,9 +1,11 @@
 #pragma once
 
 // A stand-in for the online table's match session controller: it keeps the
-// seats it is given, buffers the stream until a stream callback is installed
-// (the latest snapshot and every event after it), records the actions sent
-// with request ids "1", "2", ..., and lets a test play the server's part.
+// table state a test gives it, buffers the stream until a stream callback is
+// installed (the latest snapshot and every event after it), records the
+// actions sent with request ids "1", "2", ... and the lobby calls, answers
+// every lobby request at once with an empty object (or the scripted failure),
+// and lets a test play the server's part.
 
 #include "multiplayer/match_session_controller.h"
 
@@ -18,7 +20,38 @@ namespace zolv::testing_support {
 
 class FakeMatchSessionController : public MatchSessionController {
  public:
-  std::vector<LobbySeat> seats() const override { return seats_; }
+  void start() override {
+    ++starts;
+    if (table_.phase == MatchPhase::idle) setPhase(MatchPhase::connecting);
+  }
+  QFuture<Json> create(GameType gameType, const std::optional<std::string>& avatarId,
+                       const std::optional<std::string>&) override {
+    lobbyCalls.push_back("create " + gameTypeToJson(gameType) + " " + avatarId.value_or("-"));
+    return answer();
+  }
+  QFuture<Json> join(const std::string& inviteCode, const std::optional<std::string>& avatarId,
+                     const std::optional<std::string>&) override {
+    lobbyCalls.push_back("join " + inviteCode + " " + avatarId.value_or("-"));
+    return answer();
+  }
+  QFuture<void> startMatch() override {
+    lobbyCalls.push_back("start");
+    if (failNext) {
+      failNext.reset();
+      return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(MatchRequestError("scripted")));
+    }
+    return QtFuture::makeReadyFuture();
+  }
+  QFuture<Json> switchSeat(int seat) override {
+    lobbyCalls.push_back("switch_seat " + std::to_string(seat));
+    return answer();
+  }
+  void clearError() override {
+    table_.error.reset();
+    Q_EMIT changed();
+  }
+  void sendVoiceMute(bool muted) override { voiceMutes.push_back(muted); }
+  void disposeSession() override { ++disposals; }
 
   Detach setStreamHandlers(MatchStreamHandlers handlers) override {
     handlers_ = std::move(handlers);
@@ -69,8 +102,17 @@ class FakeMatchSessionController : public MatchSessionController {
 
   // The server's part.
   void setSeats(std::vector<LobbySeat> seats) {
-    seats_ = std::move(seats);
+    table_.seats = std::move(seats);
     Q_EMIT changed();
+  }
+  // Any change of the table state, then one notification.
+  template <typename Change>
+  void changeTable(Change change) {
+    change(table_);
+    Q_EMIT changed();
+  }
+  void setPhase(MatchPhase phase) {
+    changeTable([phase](MatchTableState& table) { table.phase = phase; });
   }
   void serverSnapshot(const MatchViewPayload& payload) {
     baseVersion_ = payload.stateVersion;
@@ -108,11 +150,27 @@ class FakeMatchSessionController : public MatchSessionController {
   std::vector<std::int64_t> readies;
   std::vector<std::string> emotesSent;
   std::vector<std::string> stickersSent;
+  std::vector<std::string> lobbyCalls;
+  std::vector<bool> voiceMutes;
+  // The next lobby request fails with this text (kept in `error` too).
+  std::optional<std::string> failNext;
   int retries = 0;
   int quits = 0;
   int installs = 0;
+  int starts = 0;
+  int disposals = 0;
 
  private:
+  QFuture<Json> answer() {
+    if (failNext) {
+      table_.error = *failNext;
+      failNext.reset();
+      Q_EMIT changed();
+      return QtFuture::makeExceptionalFuture<Json>(std::make_exception_ptr(MatchRequestError(*table_.error)));
+    }
+    return QtFuture::makeReadyFuture(Json::object());
+  }
+
   std::string action(Json message) {
     const std::string requestId = std::to_string(++requestCounter_);
     message["requestId"] = requestId;
@@ -121,7 +179,6 @@ class FakeMatchSessionController : public MatchSessionController {
     return requestId;
   }
 
-  std::vector<LobbySeat> seats_;
   MatchStreamHandlers handlers_;
   std::uint64_t token_ = 0;
   std::uint64_t nextToken_ = 0;

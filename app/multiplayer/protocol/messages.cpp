@@ -36,6 +36,8 @@ Json nullableText(const std::optional<std::string>& text) { return text ? Json(*
 
 }  // namespace
 
+std::string normalizedInviteCode(const std::string& code) { return trimmedUpper(code); }
+
 Json authMessage(const std::string& accessToken) {
   Json out = typed("auth");
   out["accessToken"] = accessToken;

@@ -20,6 +20,9 @@ namespace zolv {
 
 // ---- Client to server ------------------------------------------------------
 
+// An invite code as the server knows it: trimmed and upper-cased.
+std::string normalizedInviteCode(const std::string& code);
+
 Json authMessage(const std::string& accessToken);
 // "avatarId" always (null when unknown); "displayName" only when known.
 Json createMessage(GameType gameType, const std::optional<std::string>& avatarId,
