@@ -1,0 +1,517 @@
+// The online table's match session controller against the loopback game
+// server: one authentication for many callers, one request at a time,
+// versioned actions, the gap-checked stream and its resynchronisation,
+// buffering until the session attaches, the rejoin after a dropped link,
+// kicks, disposal, and the seat and view checks on what the server sends.
+
+#include "engine/match.h"
+#include "engine/view.h"
+#include "engine_test_support.h"
+#include "game_server/loopback_game_server.h"
+#include "multiplayer/online_match_session_controller.h"
+#include "online_test_support.h"
+#include "platform/access_token_provider.h"
+
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+using testing_server::LoopbackGameServer;
+using S = SocketConnectionStatus;
+
+// The failure text of a finished future, or none when it succeeded.
+template <typename T>
+std::optional<std::string> failureOf(QFuture<T> future) {
+  try {
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>) (void)future.result();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  }
+}
+
+template <typename T>
+bool finishes(const QFuture<T>& future, int boundMs = 5000) {
+  return waitFor([&] { return future.isFinished(); }, boundMs);
+}
+
+class MatchSessionTest : public testing_support::RealEngineTest {
+ protected:
+  void SetUp() override {
+    RealEngineTest::SetUp();
+    ASSERT_TRUE(server_.listen());
+    server_.addToken("token-a", "user-a");
+    server_.addToken("token-b", "user-b");
+    tokens_.token = QStringLiteral("token-a");
+  }
+
+  void TearDown() override { server_.close(); }
+
+  OnlineMatchSessionConfig config(const AccessTokenProvider* tokens = nullptr) {
+    OnlineMatchSessionConfig config;
+    config.socket.url = server_.wsUrl();
+    config.socket.httpBase = server_.httpBase();
+    config.socket.backoffMs = {10, 10, 10};
+    config.socket.maxReconnectAttempts = 3;
+    config.socket.heartbeatMs = 60000;  // no pongs among the messages a test counts
+    config.tokens = tokens != nullptr ? tokens : &tokens_;
+    config.connectWaitMs = 400;
+    config.connectPollMs = 10;
+    config.authTimeoutMs = 400;
+    config.requestTimeoutMs = 400;
+    return config;
+  }
+
+  std::unique_ptr<OnlineMatchSessionController> make(OnlineMatchSessionConfig c) {
+    auto controller = std::make_unique<OnlineMatchSessionController>(std::move(c));
+    QObject::connect(controller.get(), &MatchSessionController::changed, [this] { ++notifications_; });
+    return controller;
+  }
+  std::unique_ptr<OnlineMatchSessionController> make() { return make(config()); }
+
+  // Started and authenticated.
+  std::unique_ptr<OnlineMatchSessionController> authed() {
+    auto controller = make();
+    controller->start();
+    EXPECT_TRUE(waitFor([&] { return controller->authed(); }));
+    EXPECT_EQ(controller->phase(), MatchPhase::idle);
+    return controller;
+  }
+
+  // A four-player seat view the engine made.
+  static Json kavroView() {
+    const MatchState match =
+        createMatch({{0, "You", false, {}}, {1, "", true, {}}, {2, "", true, {}}, {3, "", true, {}}}).match;
+    return getPlayerView(match, 0).toJson();
+  }
+  static Json payloadJson(std::int64_t version, Json view = kavroView()) {
+    return Json{{"status", "in_progress"}, {"view", std::move(view)}, {"log", Json::array()}, {"stateVersion", version}};
+  }
+  static Json event(std::optional<std::int64_t> seq, std::int64_t version, bool replay = false) {
+    Json out{{"type", "event"}, {"event", Json{{"type", "probe"}, {"version", version}}}, {"payload", payloadJson(version)}};
+    if (seq) out["seq"] = *seq;
+    if (replay) out["replay"] = true;
+    return out;
+  }
+  static Json snapshot(std::optional<std::int64_t> seq, std::int64_t version) {
+    Json out{{"type", "snapshot"}, {"payload", payloadJson(version)}};
+    if (seq) out["seq"] = *seq;
+    return out;
+  }
+
+  // Sends crafted messages and waits until the last one was handled.
+  void serve(OnlineMatchSessionController& controller, const std::vector<Json>& messages) {
+    for (const Json& message : messages) server_.sendToAll(message);
+    server_.sendToAll(Json{{"type", "error"}, {"message", "marker"}});
+    ASSERT_TRUE(waitFor([&] { return controller.error() == std::optional<std::string>("marker"); }));
+    controller.clearError();
+  }
+
+  // Versions of the stream items an attached session received.
+  struct Received {
+    std::vector<std::string> items;  // "snapshot 3", "event 4"
+    void operator()(const StreamMessage& message) {
+      if (const auto* s = std::get_if<StreamSnapshot>(&message)) {
+        items.push_back("snapshot " + std::to_string(s->payload.stateVersion));
+      } else {
+        items.push_back("event " + std::to_string(std::get<StreamEvent>(message).payload.stateVersion));
+      }
+    }
+  };
+
+  LoopbackGameServer server_{60000};
+  FakeAccessTokenProvider tokens_;
+  int notifications_ = 0;
+};
+
+// ---- Authentication and requests -------------------------------------------
+
+TEST_F(MatchSessionTest, TwoRequestsWhileUnauthenticatedShareOneAuth) {
+  OnlineMatchSessionConfig c = config();
+  std::vector<std::function<void(const QString&, const std::optional<std::string>&)>> held;
+  c.fetchToken = [&](auto done) { held.push_back(std::move(done)); };
+  auto controller = make(std::move(c));
+  QFuture<Json> first = controller->create(GameType::kavro, std::string("a1"), std::nullopt);
+  QFuture<Json> second = controller->create(GameType::yorn, std::string("a1"), std::string("Ann"));
+  EXPECT_TRUE(controller->busy());
+  ASSERT_TRUE(waitFor([&] { return !held.empty(); }));
+  settle(30);
+  ASSERT_EQ(held.size(), 1u) << "one token fetch for both callers";
+  held.front()(QStringLiteral("token-a"), std::nullopt);
+  ASSERT_TRUE(finishes(first));
+  ASSERT_TRUE(finishes(second));
+  EXPECT_TRUE(failureOf(first).has_value()) << "the second request replaced the first";
+  EXPECT_EQ(failureOf(second), std::nullopt);
+  EXPECT_EQ(server_.countOfType("auth"), 1);
+  EXPECT_EQ(controller->gameType(), GameType::yorn);
+  EXPECT_FALSE(controller->busy());
+}
+
+TEST_F(MatchSessionTest, AuthedBeforeTheTokenSendsNoAuth) {
+  OnlineMatchSessionConfig c = config();
+  std::function<void(const QString&, const std::optional<std::string>&)> held;
+  c.fetchToken = [&](auto done) { held = std::move(done); };
+  auto controller = make(std::move(c));
+  QFuture<Json> request = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return static_cast<bool>(held); }));
+  server_.sendToAll(Json{{"type", "authed"}});
+  ASSERT_TRUE(waitFor([&] { return controller->authed(); }));
+  held(QStringLiteral("token-a"), std::nullopt);
+  ASSERT_TRUE(finishes(request));
+  EXPECT_EQ(server_.countOfType("auth"), 0);
+  EXPECT_EQ(server_.countOfType("create"), 1);
+  // The server never saw a token on this link: its refusal is the answer.
+  EXPECT_EQ(failureOf(request), "Not authenticated");
+  EXPECT_EQ(controller->error(), "Not authenticated");
+}
+
+TEST_F(MatchSessionTest, TokenProblemsFailTheRequest) {
+  struct Case {
+    bool ready;
+    const char* token;
+    const char* failure;
+  };
+  for (const Case& c : {Case{false, "token-a", "Supabase is not configured"}, Case{true, "", "Not signed in"}}) {
+    SCOPED_TRACE(c.failure);
+    FakeAccessTokenProvider tokens;
+    tokens.ready = c.ready;
+    tokens.token = QString::fromLatin1(c.token);
+    auto controller = make(config(&tokens));
+    QFuture<Json> request = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+    ASSERT_TRUE(finishes(request));
+    EXPECT_EQ(failureOf(request), c.failure);
+    EXPECT_EQ(controller->error(), c.failure);
+    // The failed background authentication offers "Retry".
+    EXPECT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }));
+  }
+}
+
+TEST_F(MatchSessionTest, ASecondRequestFailsTheFirstAtOnceAndASilentServerTimesOut) {
+  auto controller = authed();
+  server_.setSilent(true);
+  QFuture<Json> first = controller->switchSeat(1);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("switch_seat") == 1; }));
+  EXPECT_FALSE(first.isFinished());
+  QFuture<Json> second = controller->switchSeat(2);
+  ASSERT_TRUE(finishes(first, 100));
+  EXPECT_TRUE(failureOf(first).has_value());
+  EXPECT_FALSE(second.isFinished());
+  ASSERT_TRUE(finishes(second));
+  EXPECT_EQ(failureOf(second), "Timed out waiting for the game server");
+  EXPECT_EQ(controller->error(), "Timed out waiting for the game server");
+  EXPECT_FALSE(controller->busy());
+}
+
+TEST_F(MatchSessionTest, ACreatedInProgressStillEndsInTheLobby) {
+  auto controller = authed();
+  server_.setSilent(true);
+  QFuture<Json> created = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("create") == 1; }));
+  server_.sendToAll(Json{{"type", "created"}, {"status", "in_progress"}, {"matchId", "m-1"}, {"inviteCode", "QWE123"},
+                         {"seat", 2}, {"gameType", "kavro"}});
+  ASSERT_TRUE(finishes(created));
+  EXPECT_EQ(failureOf(created), std::nullopt);
+  EXPECT_EQ(controller->phase(), MatchPhase::lobby);
+  EXPECT_EQ(controller->matchId(), "m-1");
+  EXPECT_EQ(controller->seat(), 2);
+}
+
+TEST_F(MatchSessionTest, AJoinsCallerSeesTheMatchIdAndSeat) {
+  auto owner = authed();
+  QFuture<Json> created = owner->create(GameType::yorn, std::string("male_1"), std::string("Ann"));
+  ASSERT_TRUE(finishes(created));
+  ASSERT_EQ(failureOf(created), std::nullopt);
+  ASSERT_TRUE(owner->inviteCode().has_value());
+
+  FakeAccessTokenProvider tokensB;
+  tokensB.token = QStringLiteral("token-b");
+  auto guest = make(config(&tokensB));
+  guest->start();
+  QObject context;
+  std::optional<std::string> seenMatch;
+  std::optional<int> seenSeat;
+  const std::string typed = QStringLiteral(" %1 ").arg(QString::fromStdString(*owner->inviteCode()).toLower()).toStdString();
+  guest->join(typed, std::nullopt, std::string("Bob")).then(&context, [&](const Json&) {
+    seenMatch = guest->matchId();
+    seenSeat = guest->seat();
+  });
+  EXPECT_EQ(guest->inviteCode(), owner->inviteCode()) << "kept trimmed and upper-cased before sending";
+  ASSERT_TRUE(waitFor([&] { return seenMatch.has_value(); }));
+  EXPECT_EQ(seenMatch, owner->matchId());
+  EXPECT_EQ(seenSeat, 1);
+  EXPECT_EQ(guest->phase(), MatchPhase::lobby);
+  EXPECT_EQ(guest->gameType(), GameType::yorn);
+  ASSERT_TRUE(waitFor([&] { return owner->seats().size() == 2; }));
+}
+
+TEST_F(MatchSessionTest, QuitWhenIdleSendsNothing) {
+  auto controller = authed();
+  QFuture<void> quit = controller->quit();
+  EXPECT_TRUE(quit.isFinished());
+  settle(30);
+  EXPECT_EQ(server_.countOfType("quit"), 0);
+}
+
+TEST_F(MatchSessionTest, UpgradeRequiredFailsThePendingRequestWithTheServersTextAndStopsTheLink) {
+  auto controller = authed();
+  server_.setSilent(true);
+  QFuture<Json> created = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("create") == 1; }));
+  server_.sendToAll(Json{{"type", "error"}, {"code", "upgrade_required"}, {"message", "Please update Zolv"}});
+  ASSERT_TRUE(finishes(created));
+  EXPECT_EQ(failureOf(created), "Please update Zolv");
+  ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }));
+  EXPECT_FALSE(controller->socket().isRunning());
+  EXPECT_EQ(controller->phase(), MatchPhase::failed);
+  settle(60);
+  EXPECT_EQ(server_.upgradeCount(), 1) << "no reconnection";
+}
+
+TEST_F(MatchSessionTest, OnASocketThatGaveUpARequestFailsUntilRetry) {
+  server_.setRefuseUpgrades(true);
+  auto controller = make();
+  controller->start();
+  ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }));
+  EXPECT_EQ(controller->phase(), MatchPhase::failed);
+  QFuture<Json> refused = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(finishes(refused));
+  EXPECT_EQ(failureOf(refused), "Could not connect to the game server");
+
+  server_.setRefuseUpgrades(false);
+  controller->retry();
+  QFuture<Json> created = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(finishes(created));
+  EXPECT_EQ(failureOf(created), std::nullopt);
+  EXPECT_EQ(controller->phase(), MatchPhase::lobby);
+}
+
+TEST_F(MatchSessionTest, DisposingDuringAnUnansweredAuthenticationFailsAtOnceAndThenStaysQuiet) {
+  server_.setSilent(true);
+  auto controller = make();
+  QFuture<Json> request = controller->create(GameType::kavro, std::nullopt, std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("auth") == 1; }));
+  const int before = notifications_;
+  controller->disposeSession();
+  EXPECT_TRUE(request.isFinished());
+  EXPECT_EQ(failureOf(request), "Session disposed");
+  settle(600);  // past the authentication's time-out
+  EXPECT_EQ(notifications_, before);
+  EXPECT_EQ(server_.countOfType("quit"), 0) << "no match id yet";
+  // A disposed controller refuses at once.
+  EXPECT_EQ(failureOf(controller->create(GameType::kavro, std::nullopt, std::nullopt)), "Session disposed");
+}
+
+// ---- The stream ------------------------------------------------------------
+
+TEST_F(MatchSessionTest, AGapCostsOneRequestStateAndOnlyTheNextSeqAfterASnapshotCounts) {
+  auto controller = authed();
+  server_.setSilent(true);  // the test plays the server
+  Received received;
+  controller->setStreamHandlers({{}, std::ref(received), {}, {}});
+  serve(*controller, {snapshot(0, 1), event(1, 2), event(2, 3), event(4, 5), event(5, 6), event(6, 7)});
+  EXPECT_EQ(server_.countOfType("request_state"), 1);
+  EXPECT_TRUE(controller->awaitingSnapshot());
+  EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 1", "event 2", "event 3"}));
+
+  serve(*controller, {snapshot(9, 20), event(11, 21)});
+  EXPECT_EQ(server_.countOfType("request_state"), 2) << "after snapshot 9 only 10 is next";
+  serve(*controller, {snapshot(9, 20), event(10, 21)});
+  EXPECT_EQ(server_.countOfType("request_state"), 2);
+  EXPECT_EQ(controller->lastSeq(), 10);
+
+  // A replay is delivered whatever its number and moves nothing.
+  serve(*controller, {event(3, 22, true)});
+  EXPECT_EQ(controller->lastSeq(), 10);
+  EXPECT_EQ(received.items.back(), "event 22");
+  // A snapshot without "seq": the next event asks again.
+  serve(*controller, {snapshot(std::nullopt, 30), event(1, 31)});
+  EXPECT_EQ(server_.countOfType("request_state"), 3);
+  EXPECT_EQ(controller->phase(), MatchPhase::playing);
+}
+
+TEST_F(MatchSessionTest, TheStreamWaitsForTheSessionAndTheNextActionCarriesTheNewestVersion) {
+  auto controller = authed();
+  server_.setSilent(true);
+  serve(*controller, {event(1, 99), snapshot(3, 4), event(4, 5), event(5, 6), event(6, 7)});
+  serve(*controller, {Json{{"type", "rejected"}, {"requestId", "9"}, {"reason", "stale"}, {"payload", payloadJson(8)}}});
+  ASSERT_TRUE(controller->lastRejection().has_value());
+  EXPECT_EQ(controller->lastRejection()->requestId, "9");
+  EXPECT_EQ(controller->lastRejection()->reason, "stale");
+
+  Received received;
+  controller->setStreamHandlers({{}, std::ref(received), {}, {}});
+  EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 4", "event 5", "event 6", "event 7"}))
+      << "the rejection is not held";
+  EXPECT_EQ(controller->lastSeq(), 6);
+  EXPECT_EQ(controller->baseVersion(), 8) << "the rejection's version counts";
+  EXPECT_EQ(controller->sendPlayCard(Card{Suit::h, 10}), "1");
+  EXPECT_EQ(controller->sendPassBid(), "2");
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("pass_bid") == 1; }));
+  for (const auto& frame : server_.frames()) {
+    const Json sent = Json::parse(frame.text);
+    if (sent["type"] == "play_card") {
+      EXPECT_EQ(frame.text, R"({"type":"play_card","card":{"suit":"H","rank":10},"requestId":"1","baseVersion":8})");
+    }
+  }
+}
+
+TEST_F(MatchSessionTest, AStaleDetachLeavesTheNewerHandlersInPlace) {
+  auto controller = authed();
+  server_.setSilent(true);
+  Received first;
+  Received second;
+  const auto detachFirst = controller->setStreamHandlers({{}, std::ref(first), {}, {}});
+  controller->setStreamHandlers({{}, std::ref(second), {}, {}});
+  detachFirst();
+  serve(*controller, {snapshot(1, 2)});
+  EXPECT_TRUE(first.items.empty());
+  EXPECT_EQ(second.items, (std::vector<std::string>{"snapshot 2"}));
+}
+
+TEST_F(MatchSessionTest, MessagesWithSeatsOffTheTableOrBadViewsAreDropped) {
+  auto controller = authed();
+  server_.setSilent(true);
+  Received received;
+  std::vector<int> reactions;
+  MatchStreamHandlers handlers;
+  handlers.onStream = std::ref(received);
+  handlers.onEmote = [&](int seat, const std::string&) { reactions.push_back(seat); };
+  handlers.onSeatKicked = [&](int seat, const std::string&) { reactions.push_back(100 + seat); };
+  controller->setStreamHandlers(handlers);
+  serve(*controller, {Json{{"type", "lobby_update"}, {"gameType", "kavro"}, {"seat", 1}, {"matchId", "m"}}});
+  ASSERT_EQ(controller->seat(), 1);
+
+  Json badView = payloadJson(3);
+  badView["view"]["seat"] = 9;
+  serve(*controller,
+        {Json{{"type", "started"}, {"matchId", "other"}, {"gameType", "kavro"}, {"seat", 7}, {"roster", Json::array()}},
+         Json{{"type", "lobby_update"}, {"seats", Json::array({Json{{"seat", 4}}})}},
+         Json{{"type", "roster"}, {"seats", Json::array({Json{{"seat", -1}}})}},
+         Json{{"type", "emote"}, {"seat", 4}, {"code", "laugh"}},
+         Json{{"type", "kicked"}, {"seat", 6}},
+         Json{{"type", "snapshot"}, {"seq", 1}, {"payload", badView}},
+         Json{{"type", "emote"}, {"seat", 3}, {"code", "laugh"}}});
+  EXPECT_EQ(controller->matchId(), "m");
+  EXPECT_EQ(controller->seat(), 1);
+  EXPECT_EQ(controller->phase(), MatchPhase::idle);
+  EXPECT_TRUE(controller->seats().empty());
+  EXPECT_TRUE(received.items.empty());
+  EXPECT_EQ(reactions, std::vector<int>{3});
+  // Six-player tables seat 0 to 5.
+  serve(*controller, {Json{{"type", "lobby_update"}, {"gameType", "yorn"}, {"seat", 5}},
+                      Json{{"type", "kicked"}, {"seat", 5}}});
+  EXPECT_EQ(controller->seat(), 5);
+  EXPECT_EQ(reactions, (std::vector<int>{3, 105}));
+}
+
+// ---- Real tables ------------------------------------------------------------
+
+class MatchSessionTableTest : public MatchSessionTest {
+ protected:
+  // A four-player table with bots, started; the stream attached and quiet at
+  // the user's first turn.
+  std::unique_ptr<OnlineMatchSessionController> playing() {
+    auto controller = authed();
+    EXPECT_EQ(failureOf(awaited(controller->create(GameType::kavro, std::nullopt, std::string("Ann")))),
+              std::nullopt);
+    controller->setStreamHandlers({{}, std::ref(received_), {}, {}});
+    EXPECT_EQ(failureOf(awaited(controller->startMatch())), std::nullopt);
+    EXPECT_EQ(controller->phase(), MatchPhase::playing);
+    code_ = controller->inviteCode().value_or("");
+    EXPECT_TRUE(waitFor([&] {
+      const auto table = server_.tables().table(code_);
+      return table && table->turn && table->turn->seat == controller->seat();
+    }));
+    settle(50);
+    return controller;
+  }
+  template <typename T>
+  QFuture<T> awaited(QFuture<T> future) {
+    EXPECT_TRUE(finishes(future));
+    return future;
+  }
+  int snapshots() const {
+    return static_cast<int>(std::count_if(received_.items.begin(), received_.items.end(),
+                                          [](const std::string& item) { return item.starts_with("snapshot"); }));
+  }
+
+  Received received_;
+  std::string code_;
+};
+
+TEST_F(MatchSessionTableTest, ADroppedLinkRejoinsWithTheKeptCodeAndGetsANewSnapshot) {
+  auto controller = playing();
+  const int before = snapshots();
+  const std::size_t framesBefore = server_.frames().size();
+  server_.dropLinks();
+  ASSERT_TRUE(waitFor([&] { return snapshots() > before; }));
+  std::vector<std::string> after;
+  for (std::size_t i = framesBefore; i < server_.frames().size(); ++i) {
+    const Json frame = Json::parse(server_.frames()[i].text);
+    if (frame["type"] == "ping") continue;
+    after.push_back(frame["type"].get<std::string>());
+    if (frame["type"] == "join") {
+      EXPECT_EQ(frame["inviteCode"], code_);
+    }
+  }
+  ASSERT_GE(after.size(), 2u);
+  EXPECT_EQ(after[0], "auth");
+  EXPECT_EQ(after[1], "join");
+  EXPECT_EQ(controller->phase(), MatchPhase::playing);
+  EXPECT_EQ(controller->socketStatus(), S::connected);
+}
+
+TEST_F(MatchSessionTableTest, ADuplicatedAndASwappedEventEachCostOneRequestState) {
+  auto controller = playing();
+  const auto table = server_.tables().table(code_);
+  ASSERT_TRUE(table && table->turn);
+  server_.duplicateNext(1);
+  controller->sendReady(table->turn->turnId);  // one "turn_ready" event, sent twice
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") == 1; }));
+  ASSERT_TRUE(waitFor([&] { return !controller->awaitingSnapshot(); }));
+  settle(50);
+  EXPECT_EQ(server_.countOfType("request_state"), 1);
+
+  const std::int64_t seq = *controller->lastSeq();
+  server_.swapNext();
+  server_.sendToAll(event(seq + 1, 50));
+  server_.sendToAll(event(seq + 2, 51));
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") == 2; }));
+  ASSERT_TRUE(waitFor([&] { return !controller->awaitingSnapshot(); }));
+  settle(50);
+  EXPECT_EQ(server_.countOfType("request_state"), 2);
+}
+
+TEST_F(MatchSessionTableTest, AfterAKickNoRejoinAndNoQuitAtDisposal) {
+  auto controller = playing();
+  ASSERT_TRUE(server_.tables().kickSeat(code_, *controller->seat(), "inactivity"));
+  ASSERT_TRUE(waitFor([&] { return controller->kicked(); }));
+  EXPECT_EQ(controller->kickReason(), "inactivity");
+  EXPECT_EQ(controller->inviteCode(), std::nullopt);
+  settle(80);
+  const int joins = server_.countOfType("join");
+  controller->retry();  // even a reconnection does not rejoin
+  settle(80);
+  EXPECT_EQ(server_.countOfType("join"), joins);
+  controller->disposeSession();
+  settle(30);
+  EXPECT_EQ(server_.countOfType("quit"), 0);
+}
+
+TEST_F(MatchSessionTableTest, DisposalAtAMatchTellsTheServerThePlayerQuits) {
+  auto controller = playing();
+  controller->disposeSession();
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("quit") == 1; }));
+}
+
+}  // namespace
+}  // namespace zolv
