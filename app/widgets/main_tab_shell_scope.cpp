@@ -1,15 +1,20 @@
 #include "widgets/main_tab_shell_scope.h"
 
+#include "widgets/widget_scope.h"
+
 namespace zolv {
 
-MainTabShellScope::MainTabShellScope(QWidget* parent) : QWidget(parent) {}
+namespace {
+
+constexpr const char* kScopeName = "zolv.mainTabShellScope";
+
+}  // namespace
+
+MainTabShellScope::MainTabShellScope(QWidget* parent) : QWidget(parent) { provideScope(this, kScopeName, this); }
 
 MainTabShellScope* MainTabShellScope::maybeOf(const QWidget* widget) {
   if (widget == nullptr) return nullptr;
-  for (QWidget* w = widget->parentWidget(); w != nullptr; w = w->parentWidget()) {
-    if (auto* scope = qobject_cast<MainTabShellScope*>(w)) return scope;
-  }
-  return nullptr;
+  return qobject_cast<MainTabShellScope*>(nearestScope(widget->parentWidget(), kScopeName));
 }
 
 }  // namespace zolv

@@ -4,8 +4,9 @@
 //
 // The shell places its own backdrop and floating tab bar; screens inside it
 // stand on a transparent page. A piece finds out whether it is inside the
-// shell by looking for the nearest enclosing scope among its ancestors. The
-// shell itself (home and tabs) derives from this widget.
+// shell by looking for the nearest enclosing scope among its ancestors (the
+// one scope lookup of widgets/widget_scope.h). The shell itself (home and
+// tabs) derives from this widget.
 
 #include <QWidget>
 
