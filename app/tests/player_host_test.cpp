@@ -93,8 +93,8 @@ TEST_F(PlayerHostTest, AWholeMatchThroughTheScreenReportsEachRoundAndTheEndOnce)
   EXPECT_TRUE(host->isFinished());
   ASSERT_NE(screen.matchOverBanner(), nullptr);
   const int rounds = countOf(recorder, "round_completed");
-  const std::vector<int> wins = PlayerView::fromJson(screen.presentedState().payload()->view).roundWins;
-  EXPECT_EQ(rounds, wins.at(0) + wins.at(1));
+  // Points are not rounds (a sweep scores more than one): count rounds by their number.
+  EXPECT_EQ(rounds, PlayerView::fromJson(screen.presentedState().payload()->view).roundNumber);
   EXPECT_EQ(countOf(recorder, "game_completed"), 1);
   EXPECT_EQ(countOf(recorder, "game_started"), 1);
   EXPECT_EQ(recorder.events.front().properties.at("ai_level").toInt(), 1);
