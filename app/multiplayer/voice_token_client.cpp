@@ -29,6 +29,18 @@ void HttpVoiceTokenSource::failLater(Done done, const QString& error) {
   QTimer::singleShot(0, this, [done = std::move(done), error] { done(std::nullopt, error); });
 }
 
+std::function<QString(QString& error)> HttpVoiceTokenSource::accessTokenOf(const AccessTokenProvider& account) {
+  return [&account](QString& error) {
+    if (!account.isBackendReady()) {
+      error = QStringLiteral("Supabase is not configured");
+      return QString();
+    }
+    const QString token = account.accessToken();
+    if (token.isEmpty()) error = QStringLiteral("Not signed in");
+    return token;
+  };
+}
+
 void HttpVoiceTokenSource::fetch(const QString& matchId, Done done) {
   QString error;
   const QString bearer = config_.accessToken ? config_.accessToken(error) : QString();

@@ -12,6 +12,8 @@
 #include <functional>
 #include <optional>
 
+#include "platform/access_token_provider.h"
+
 class QNetworkAccessManager;
 
 namespace zolv {
@@ -43,6 +45,11 @@ class HttpVoiceTokenSource final : public QObject, public VoiceTokenSource {
     // https or the loopback host).
     std::function<bool(const QString& url)> mayCarryToken;
   };
+
+  // The account's token for `Config::accessToken`: "Supabase is not
+  // configured" without a backend, "Not signed in" without a session. The
+  // provider must outlive the source.
+  static std::function<QString(QString& error)> accessTokenOf(const AccessTokenProvider& account);
 
   explicit HttpVoiceTokenSource(Config config, QObject* parent = nullptr);
 

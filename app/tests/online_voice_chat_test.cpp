@@ -324,5 +324,32 @@ TEST(VoiceTokenCall, FailuresCarryTheirMessage) {
   EXPECT_EQ(error, QStringLiteral("livekit-token failed (insecure address)"));
 }
 
+// The token call takes the account's token, or says why there is none.
+TEST(VoiceTokenCall, TheAccountsTokenOrWhyThereIsNone) {
+  struct Case {
+    bool ready;
+    QString token;
+    const char* error;
+  };
+  for (const Case& c : std::vector<Case>{{false, "access-1", "Supabase is not configured"},
+                                         {true, "", "Not signed in"},
+                                         {true, "access-1", ""}}) {
+    SCOPED_TRACE(c.error);
+    LoopbackHttp server("200 OK", R"({"url":"wss://127.0.0.1/r","token":"abc"})");
+    FakeAccessTokenProvider account;
+    account.ready = c.ready;
+    account.token = c.token;
+    HttpVoiceTokenSource source({server.base(), HttpVoiceTokenSource::accessTokenOf(account), {}});
+    TokenResult result;
+    source.fetch(kMatch, [&result](std::optional<VoiceCredentials> credentials, const QString& error) {
+      result = {true, std::move(credentials), error};
+    });
+    spinUntil([&result] { return result.done; });
+    EXPECT_EQ(result.error, QString::fromLatin1(c.error));
+    EXPECT_EQ(result.credentials.has_value(), QString::fromLatin1(c.error).isEmpty());
+    EXPECT_EQ(server.requests.size(), QString::fromLatin1(c.error).isEmpty() ? 1u : 0u);
+  }
+}
+
 }  // namespace
 }  // namespace zolv
