@@ -60,6 +60,7 @@ void addOnlineGalleryEntries(std::vector<GalleryEntry>& entries) {
   entries.push_back({QStringLiteral("kicked_dialog"), QStringLiteral("the dialog after the server removed the player"),
                      {QStringLiteral("reason=TEXT")}, QSizeF(420, 220), QMarginsF(0, 0, 0, 0), dark,
                      paintKickedDialogEntry});
+  addLobbyGalleryEntries(entries);
 }
 
 void registerOnlineGalleryEntries() {

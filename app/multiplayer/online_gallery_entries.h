@@ -10,6 +10,8 @@
 namespace zolv {
 
 void addOnlineGalleryEntries(std::vector<GalleryEntry>& entries);
+// The lobby's seat picture (lobby_gallery.cpp).
+void addLobbyGalleryEntries(std::vector<GalleryEntry>& entries);
 
 // Adds them to the gallery once per run.
 void registerOnlineGalleryEntries();

@@ -1,0 +1,65 @@
+// The lobby's seat picture for the online gallery: four or six seats, the
+// viewer anywhere or unseated, people, bots, open and busy seats.
+
+#include <QPainter>
+
+#include "multiplayer/lobby_table.h"
+#include "multiplayer/online_gallery_entries.h"
+#include "theme.h"
+
+namespace zolv {
+
+namespace {
+
+LobbySeat person(int seat, const char* name, std::optional<std::string> avatar, bool muted) {
+  LobbySeat occupant;
+  occupant.seat = seat;
+  occupant.userId = "user-" + std::to_string(seat);
+  occupant.username = "user" + std::to_string(seat);
+  occupant.displayName = name;
+  occupant.avatarId = std::move(avatar);
+  occupant.muted = muted;
+  return occupant;
+}
+
+void paintLobbyTableEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  LobbyTableState state;
+  state.mode = request.has(QStringLiteral("six")) ? GameType::yorn : GameType::kavro;
+  state.inviteCode = "K7PQ2M";
+  state.ownAvatarPath = QStringLiteral("assets/avatars/defaults/female_2.png");
+  const int seats = state.mode == GameType::yorn ? 6 : 4;
+  const int viewer = request.integer(QStringLiteral("viewer"), 0, -1, seats - 1);
+  if (viewer >= 0) state.viewerSeat = viewer;
+  state.canSwitch = !request.has(QStringLiteral("busy"));
+  state.selfMuted = !request.has(QStringLiteral("live"));
+  if (viewer >= 0) state.seats.push_back(person(viewer, "You There", "female_2", state.selfMuted));
+  const int other = (viewer + 1 + seats) % seats;
+  state.seats.push_back(person(other, request.has(QStringLiteral("markup")) ? "<i>Bo</i>" : "Marguerite Longname",
+                               request.has(QStringLiteral("unknown")) ? std::optional<std::string>("not_an_avatar")
+                                                                       : std::optional<std::string>("male_3"),
+                               false));
+  if (request.has(QStringLiteral("bots"))) {
+    for (int seat = 0; seat < seats; ++seat) {
+      if (seat == viewer || seat == other) continue;
+      LobbySeat bot = person(seat, seat % 2 == 0 ? "Rustam" : "Bot", std::nullopt, true);
+      bot.isBot = true;
+      state.seats.push_back(bot);
+    }
+  }
+  painter.fillRect(QRectF(QPointF(0, 0), size), QColor::fromRgba(palette::appBackground));
+  LobbyTable::paint(painter, size, lobbySeatChips(state), state.mode);
+}
+
+}  // namespace
+
+void addLobbyGalleryEntries(std::vector<GalleryEntry>& entries) {
+  entries.push_back({QStringLiteral("lobby_table"),
+                     QStringLiteral("the lobby's seat picture (six: six seats; viewer=-1: not seated yet)"),
+                     {QStringLiteral("six"), QStringLiteral("viewer=N"), QStringLiteral("busy"),
+                      QStringLiteral("live"), QStringLiteral("unknown"), QStringLiteral("bots"),
+                      QStringLiteral("markup")},
+                     QSizeF(340, 320), QMarginsF(0, 0, 0, 0), QColor::fromRgba(palette::appBackground),
+                     paintLobbyTableEntry});
+}
+
+}  // namespace zolv
