@@ -79,6 +79,8 @@ class PageShotContext {
   void advance(int ms);
   // A left click in the middle of `widget`, delivered at once.
   void tap(QWidget* widget);
+  // Types `text` into `widget` key by key (it takes the focus first).
+  void type(QWidget* widget, const QString& text);
   // Grabs the window now, before any queued work runs (for a state that
   // lasts only until the event loop turns); the tool then saves this image.
   void grabNow();
