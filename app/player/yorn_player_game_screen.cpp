@@ -13,6 +13,7 @@
 #include "game_center/reporter.h"
 #include "multiplayer/protocol/yorn_adapt_view.h"
 #include "platform/analytics.h"
+#include "player/beat_scheduler.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
@@ -21,6 +22,8 @@
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/reaction_picker.h"
+#include "widgets/reactions.h"
 #include "widgets/round_score_line.h"
 #include "widgets/share_result.h"
 #include "widgets/table_backdrop.h"
@@ -111,6 +114,9 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   state_ = std::make_unique<PresentedState>();
   player_ = std::make_unique<EventPlayer>(yornPlaybook(), *inputs_.port, *state_, inputs_.scheduler);
   connect(state_.get(), &PresentedState::changed, this, [this] { rebuild(); });
+  if (inputs_.scheduler == nullptr) ownScheduler_ = std::make_unique<QtBeatScheduler>();
+  reactions_ = std::make_unique<ReactionController>(inputs_.scheduler != nullptr ? *inputs_.scheduler : *ownScheduler_);
+  connect(reactions_.get(), &ReactionController::changed, this, [this] { rebuild(); });
 
   backdrop_ = new TableBackdrop(inputs_.tableBackground, this);
   body_ = new QWidget(this);
@@ -119,10 +125,16 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   ledger_->setTrackKey(ledgerBarKey_);
   scoreLine_ = new RoundScoreLine(body_, frames_);
   table_ = new YornTableArea(seatKeys_, body_);
+  connect(table_, &YornTableArea::seatTapped, this, [this](int seat) {
+    if (seat != mySeat() && inputs_.onSeatTap) inputs_.onSeatTap(seat);
+  });
   hand_ = new InteractiveHand(body_, frames_);
   LocatorRegistry::instance().attach(handKey_, hand_);
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
+  picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
+                               [this](const QString& code) { showOwnReaction(code, true); },
+                               inputs_.makeVoiceButton ? inputs_.makeVoiceButton() : nullptr, this);
   fx_ = new YornFxLayer(this);
   biddingLabel_ = new BiddingLabel(this);
   biddingLabel_->hide();
@@ -145,6 +157,8 @@ void YornPlayerGameScreen::shutDown() {
   player_->dispose();
   if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
   disconnect(state_.get(), nullptr, this, nullptr);
+  disconnect(reactions_.get(), nullptr, this, nullptr);
+  reactions_->dispose();
 }
 
 std::optional<std::string> YornPlayerGameScreen::start() {
@@ -152,6 +166,15 @@ std::optional<std::string> YornPlayerGameScreen::start() {
   if (!detachReactions_) {
     ReactionHandlers handlers;
     handlers.onSeatKicked = [this](int seat, const std::string& reason) { showKickedToast(seat, reason); };
+    // Codes come from other players: only the catalogue's are shown.
+    handlers.onEmote = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isEmoteCode(text)) reactions_->showEmote(seat, text);
+    };
+    handlers.onSticker = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isStickerCode(text)) reactions_->showSticker(seat, text);
+    };
     detachReactions_ = inputs_.port->attachReactions(std::move(handlers));
   }
   return std::nullopt;
@@ -338,6 +361,8 @@ void YornPlayerGameScreen::rebuild() {
     table.turn = state_->payload()->turn;
     table.mySeat = me;
     table.roster = inputs_.port->players();
+    table.emotes = reactions_->emotes();
+    table.stickers = reactions_->stickers();
     if (inputs_.userAvatarAsset) table.ownAvatarAsset = inputs_.userAvatarAsset->toStdString();
     table.trickSweep = decisions_.trickSweep;
     table.presentedHighestBid = presentedHighestBid(view, play);
@@ -351,6 +376,8 @@ void YornPlayerGameScreen::rebuild() {
                                            decisions_.handEnabled, std::nullopt});
   }
   biddingLabel_->setVisible(decisions_.hasPayload && decisions_.biddingLabel);
+  // The own reaction on show hides the picker until it expires.
+  picker_->setVisible(decisions_.hasPayload && !reactions_->hasActiveReaction(mySeat()));
   syncOverlays();
   syncHandOver();
   syncMenu();
@@ -671,6 +698,9 @@ void YornPlayerGameScreen::layoutFrame() {
     layer->setGeometry(tableRegion_);
     layer->raise();
   }
+  // The picker's closed area lets taps through to the table and banners.
+  picker_->setGeometry(whole);
+  picker_->raise();
   for (QWidget* overlay : {cut_.widget(), bid_.widget(), kavro_.widget()}) {
     if (overlay != nullptr) {
       overlay->setGeometry(whole);
@@ -805,6 +835,16 @@ void YornPlayerGameScreen::runShare(const QString& text) {
     finish();
   });
   watcher->setFuture(future);
+}
+
+void YornPlayerGameScreen::showOwnReaction(const QString& code, bool sticker) {
+  if (sticker) {
+    reactions_->showSticker(mySeat(), code);
+    inputs_.port->sendSticker(code.toStdString());
+  } else {
+    reactions_->showEmote(mySeat(), code);
+    inputs_.port->sendEmote(code.toStdString());
+  }
 }
 
 void YornPlayerGameScreen::handleRestart() {

@@ -46,6 +46,8 @@ class GameOptionsCorner;
 class InteractiveHand;
 class LedgerPanel;
 class PresentedState;
+class ReactionController;
+class ReactionPicker;
 class RoundScoreLine;
 class TableBackdrop;
 class TopToastBanner;
@@ -75,6 +77,11 @@ struct YornPlayerGameScreenInputs {
   FrameClock* frames = nullptr;
   // Where each finished hand is reported (the app's reporter when empty).
   std::function<void(const YornHandReport&)> reportHand;
+  // The voice control put above the reaction picker's trigger (the online
+  // shell's voice-chat button); none when empty or when it makes none.
+  std::function<QWidget*()> makeVoiceButton;
+  // A tap on another seat's avatar (the shell opens the player's profile).
+  std::function<void(int seat)> onSeatTap;
 };
 
 // What one rebuild decided, for the frame and for tests.
@@ -135,6 +142,8 @@ class YornPlayerGameScreen : public QWidget {
   RoundScoreLine* scoreLine() const { return scoreLine_; }
   YornFxLayer* fxLayer() const { return fx_; }
   OptionsMenu* optionsMenu() const { return menu_; }
+  ReactionController& reactions() const { return *reactions_; }
+  ReactionPicker* reactionPicker() const { return picker_; }
   std::optional<QString> toastText() const { return toastText_; }
   bool isSharing() const { return sharing_; }
   QWidget* captureWidget() const { return body_; }
@@ -173,6 +182,7 @@ class YornPlayerGameScreen : public QWidget {
   void measureFeedVector(std::int64_t beatId, std::optional<int> team, int points);
   void reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play, std::int64_t beatId);
   void runShare(const QString& text);
+  void showOwnReaction(const QString& code, bool sticker);
   void setToast(std::optional<QString> text, int ms);
   void onHandPlay(const Card& card, std::optional<QPointF> fromGlobal);
   void act(YornAction action);
@@ -185,6 +195,8 @@ class YornPlayerGameScreen : public QWidget {
   YornPlayerGameScreenInputs inputs_;
   std::unique_ptr<PresentedState> state_;
   std::unique_ptr<EventPlayer> player_;
+  std::unique_ptr<BeatScheduler> ownScheduler_;  // the reactions' timers when no scheduler is given
+  std::unique_ptr<ReactionController> reactions_;
   TurnPlayHaptic haptic_;
   HandSuitOrder suitOrder_;
   YornScreenDecisions decisions_;
@@ -219,6 +231,7 @@ class YornPlayerGameScreen : public QWidget {
   YornTableArea* table_ = nullptr;
   InteractiveHand* hand_ = nullptr;
   GameOptionsCorner* corner_ = nullptr;
+  ReactionPicker* picker_ = nullptr;
   YornFxLayer* fx_ = nullptr;
   QWidget* spinner_ = nullptr;
   QWidget* biddingLabel_ = nullptr;

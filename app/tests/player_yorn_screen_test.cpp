@@ -16,6 +16,7 @@
 #include "engine/yorn/round.h"
 #include "player/plays/yorn_durations.h"
 #include "engine_test_support.h"
+#include "fake_match_session_controller.h"
 #include "platform/analytics.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
@@ -24,7 +25,12 @@
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
 #include "player/yorn_fx_layer.h"
+#include "session/emotes.h"
 #include "session/offline_yorn_session.h"
+#include "session/stickers.h"
+#include "widgets/reaction_picker.h"
+#include "widgets/seat_avatar.h"
+#include "widgets/reactions.h"
 #include "tools/shown_yorn_session.h"
 #include "widgets/chrome_buttons.h"
 #include "yorn/widgets/bid_panel.h"
@@ -36,7 +42,8 @@ namespace {
 
 class YornScreenTest : public testing_support::RealEngineTest {
  protected:
-  std::unique_ptr<YornPlayerGameScreen> screenOver(YornGameSession& session) {
+  std::unique_ptr<YornPlayerGameScreen> screenOver(
+      YornGameSession& session, const std::function<void(YornPlayerGameScreenInputs&)>& more = {}) {
     YornPlayerGameScreenInputs inputs;
     inputs.port = std::make_unique<YornSessionPlayerPort>(session);
     inputs.onRestart = [] {};
@@ -45,6 +52,7 @@ class YornScreenTest : public testing_support::RealEngineTest {
     inputs.scheduler = &scheduler_;
     inputs.frames = &frames_;
     inputs.reportHand = [this](const YornHandReport& report) { reports_.push_back(report); };
+    if (more) more(inputs);
     auto screen = std::make_unique<YornPlayerGameScreen>(std::move(inputs));
     screen->resize(1280, 800);
     screen->show();
@@ -195,13 +203,23 @@ TEST_F(YornScreenTest, StandingSevenOpensThePanelAtEight) {
   EXPECT_EQ(session->match().round.highestBid->seat, session->mySeat());
 }
 
-// Every beat-keyed progress comes from the event player's remaining beat
-// time: it moves with the beat clock, holds still while the beat is paused
-// (as while a result is shared) and goes on from there.
-TEST_F(YornScreenTest, BeatProgressFollowsTheEventPlayerAndHoldsWhilePaused) {
+QAbstractButton* buttonNamed(QWidget& root, const QString& name) {
+  for (QAbstractButton* button : root.findChildren<QAbstractButton*>()) {
+    if (button->accessibleName() == name && button->isVisibleTo(&root)) return button;
+  }
+  ADD_FAILURE() << "no button " << name.toStdString();
+  return nullptr;
+}
+
+std::vector<PlayerInfo> sixPlayers() {
   std::vector<PlayerInfo> players;
-  for (int seat = 0; seat < 6; ++seat) players.push_back(PlayerInfo{seat, "P" + std::to_string(seat), seat != 0, {}});
-  tools::ShownYornSession session(0, players);
+  const char* names[] = {"Me", "Ana", "Bo", "Cy", "Dee", "Eli"};
+  for (int seat = 0; seat < 6; ++seat) players.push_back(PlayerInfo{seat, names[seat], seat != 0, {}});
+  return players;
+}
+
+// Seat 2 stands at 6, seat 3 is to bid; the local seat is 0.
+MatchViewPayload biddingPayload() {
   yorn::PlayerView view;
   view.phase = yorn::RoundPhase::bidding;
   view.highestBid = yorn::Bid{2, 6};
@@ -211,7 +229,15 @@ TEST_F(YornScreenTest, BeatProgressFollowsTheEventPlayerAndHoldsWhilePaused) {
   view.tricksWon = {0, 0};
   MatchViewPayload payload;
   payload.view = view.toJson();
-  session.show(payload, Json{{"type", "bid_made"}, {"seat", 3}, {"amount", 7}});
+  return payload;
+}
+
+// Every beat-keyed progress comes from the event player's remaining beat
+// time: it moves with the beat clock, holds still while the beat is paused
+// (as while a result is shared) and goes on from there.
+TEST_F(YornScreenTest, BeatProgressFollowsTheEventPlayerAndHoldsWhilePaused) {
+  tools::ShownYornSession session(0, sixPlayers());
+  session.show(biddingPayload(), Json{{"type", "bid_made"}, {"seat", 3}, {"amount", 7}});
   auto screen = screenOver(session);
   ASSERT_FALSE(screen->start().has_value());
   ASSERT_TRUE(screen->presentedState().active().has_value());
@@ -236,6 +262,52 @@ TEST_F(YornScreenTest, BeatProgressFollowsTheEventPlayerAndHoldsWhilePaused) {
   frames_.advance(16);
   EXPECT_NEAR(screen->beatProgress(), 0.75, 1e-6);
   EXPECT_NEAR(screen->fxLayer()->progress(), 0.75, 1e-6);
+}
+
+// At an online table: another seat's emote shows on its seat, a code outside
+// the catalogue does not; the own pick shows at once, goes to the server and
+// hides the picker until it expires; a tap on another seat asks for its
+// profile, the own seat's does nothing.
+TEST_F(YornScreenTest, ReactionsShowOnTheSeatsAndTheOwnOneHidesThePicker) {
+  testing_support::FakeMatchSessionController online;
+  tools::ShownYornSession session(0, sixPlayers(), &online);
+  session.show(biddingPayload());
+  std::vector<int> tapped;
+  auto screen = screenOver(session, [&](YornPlayerGameScreenInputs& inputs) {
+    inputs.mode = QStringLiteral("online");
+    inputs.onRestart = nullptr;
+    inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
+  });
+  ASSERT_FALSE(screen->start().has_value());
+  ASSERT_TRUE(session.reactions.onEmote && session.reactions.onSticker);
+  ASSERT_NE(screen->reactionPicker(), nullptr);
+  EXPECT_TRUE(screen->reactionPicker()->isVisibleTo(screen.get()));
+
+  const QString emote = emotes().front().code;
+  session.reactions.onEmote(3, "not-an-emote");
+  session.reactions.onSticker(4, "not-a-sticker");
+  EXPECT_TRUE(screen->tableArea()->inputs().emotes.empty());
+  EXPECT_TRUE(screen->tableArea()->inputs().stickers.empty());
+  session.reactions.onEmote(3, emote.toStdString());
+  ASSERT_EQ(screen->tableArea()->inputs().emotes.count(3), 1u);
+  EXPECT_EQ(screen->tableArea()->inputs().emotes.at(3).code, emote);
+  EXPECT_TRUE(screen->reactionPicker()->isVisibleTo(screen.get()));
+
+  // The own sticker, picked from the tray: shown at once, then sent.
+  ReactionPicker& picker = *screen->reactionPicker();
+  buttonNamed(picker, QStringLiteral("Send a reaction"))->click();
+  buttonNamed(picker, QStringLiteral("Cut cut cut!"))->click();
+  ASSERT_EQ(screen->tableArea()->inputs().stickers.count(0), 1u);
+  EXPECT_EQ(screen->tableArea()->inputs().stickers.at(0).code, QStringLiteral("sticker:cutcutcut"));
+  EXPECT_EQ(online.stickersSent, std::vector<std::string>{"sticker:cutcutcut"});
+  EXPECT_FALSE(screen->reactionPicker()->isVisibleTo(screen.get()));
+  scheduler_.advance(std::chrono::milliseconds(kReactionLifetimeMs + 1));
+  EXPECT_TRUE(screen->reactionPicker()->isVisibleTo(screen.get()));
+  EXPECT_TRUE(screen->tableArea()->inputs().emotes.empty());
+
+  QTest::mouseClick(screen->tableArea()->seatWidget(2), Qt::LeftButton);
+  QTest::mouseClick(screen->tableArea()->seatWidget(0), Qt::LeftButton);
+  EXPECT_EQ(tapped, std::vector<int>{2});
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 // A six-player session that only shows: it hands its stream handler the
 // messages it is given (those given before the handler comes are kept for
 // it) and takes no action. table_shot and app_bench put the real six-player
-// screen over it to picture one payload and one beat.
+// screen over it to picture one payload and one beat. Given a match session
+// controller it stands for an online table: reactions go to the controller,
+// and the handlers the screen installs are kept for the caller to call.
 
 #include "multiplayer/protocol/wire.h"
 #include "player/plays/yorn_playbook.h"
@@ -18,7 +20,8 @@ namespace zolv::tools {
 
 class ShownYornSession final : public YornGameSession {
  public:
-  ShownYornSession(int seat, std::vector<PlayerInfo> players) : seat_(seat), players_(std::move(players)) {}
+  ShownYornSession(int seat, std::vector<PlayerInfo> players, MatchSessionController* online = nullptr)
+      : seat_(seat), players_(std::move(players)), online_(online) {}
 
   std::vector<PlayerInfo> players() const override { return players_; }
   int mySeat() const override { return seat_; }
@@ -28,6 +31,13 @@ class ShownYornSession final : public YornGameSession {
     for (const StreamMessage& message : std::exchange(kept_, {})) handler_(message);
     return [this] { handler_ = nullptr; };
   }
+
+  MatchSessionController* controller() const override { return online_; }
+  Detach setReactionHandler(ReactionHandlers handlers) override {
+    reactions = std::move(handlers);
+    return [this] { reactions = ReactionHandlers{}; };
+  }
+  ReactionHandlers reactions;
 
   void deliver(const StreamMessage& message) {
     if (handler_) {
@@ -55,6 +65,7 @@ class ShownYornSession final : public YornGameSession {
  private:
   int seat_;
   std::vector<PlayerInfo> players_;
+  MatchSessionController* online_;
   StreamHandler handler_;
   std::vector<StreamMessage> kept_;
 };
