@@ -14,11 +14,31 @@
 
 #include "player/beat_scheduler.h"
 #include "widgets/frame_clock.h"
+#include "widgets/table_backdrop.h"
 
 namespace zolv::bench {
 
 inline BeatDuration beatTime(double ms) {
   return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+// The mean of twenty runs of `paint` after a first one (a baseline of the
+// same run).
+template <class Paint>
+double msPerPaint(Paint paint) {
+  paint();
+  QElapsedTimer timer;
+  timer.start();
+  constexpr int kRounds = 20;
+  for (int i = 0; i < kRounds; ++i) paint();
+  return static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
+}
+
+// The green table backdrop alone, rendered into `image` at its size.
+inline double tableBackdropMs(QImage& image) {
+  TableBackdrop backdrop(TableBackgroundStyle::greenFelt);
+  backdrop.resize(image.size());
+  return msPerPaint([&] { backdrop.render(&image); });
 }
 
 // One frame per benchmark iteration: the pieces' clock ticks by one 60 Hz

@@ -110,23 +110,12 @@ Scene sceneOf(int index) {
 
 const char* kSceneNames[] = {"kot round won", "trick won packet", "deal burst"};
 
-double backdropMs(QImage& image) {
-  TableBackdrop backdrop(TableBackgroundStyle::greenFelt);
-  backdrop.resize(kWidth, kHeight);
-  backdrop.render(&image);
-  QElapsedTimer timer;
-  timer.start();
-  constexpr int kRounds = 20;
-  for (int i = 0; i < kRounds; ++i) backdrop.render(&image);
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
-}
-
 void tableViewFrame(benchmark::State& state) {
   const Scene scene = sceneOf(static_cast<int>(state.range(0)));
   state.SetLabel(kSceneNames[state.range(0)]);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
-  const double baseline = backdropMs(image);
+  const double baseline = bench::tableBackdropMs(image);
 
   FrameClock frames(FrameClock::Mode::manual);
   ManualBeatScheduler scheduler;

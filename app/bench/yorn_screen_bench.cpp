@@ -90,28 +90,16 @@ Scene sceneOf(int index) {
 
 const char* kSceneNames[] = {"card into a trick of five", "six-card sweep packet", "hand won feed and banner"};
 
-template <class Paint>
-double msPerPaint(Paint paint) {
-  paint();
-  QElapsedTimer timer;
-  timer.start();
-  constexpr int kRounds = 20;
-  for (int i = 0; i < kRounds; ++i) paint();
-  return static_cast<double>(timer.nsecsElapsed()) / 1e6 / kRounds;
-}
-
 void yornScreenFrame(benchmark::State& state) {
   const Scene scene = sceneOf(static_cast<int>(state.range(0)));
   state.SetLabel(kSceneNames[state.range(0)]);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
-  const double menuMs = msPerPaint([&] {
+  const double menuMs = bench::msPerPaint([&] {
     QPainter painter(&image);
     MenuBackdrop::paint(painter, QSizeF(kWidth, kHeight), 0.4, true);
   });
-  TableBackdrop backdrop(TableBackgroundStyle::greenFelt);
-  backdrop.resize(kWidth, kHeight);
-  const double tableMs = msPerPaint([&] { backdrop.render(&image); });
+  const double tableMs = bench::tableBackdropMs(image);
 
   std::vector<PlayerInfo> players;
   const char* names[] = {"You", "Ana", "Bo", "Cy", "Dee", "Eli"};
