@@ -86,7 +86,14 @@ void settleProfileForm(PageShotContext& context, QWidget* page, const PageShotRe
     context.waitUntil([&] { return fields->availability() != Availability::checking; },
                       QStringLiteral("the username check"));
   }
-  if (request.has(QStringLiteral("save"))) {
+  if (request.has(QStringLiteral("taken-meanwhile"))) {
+    // Another player saves the same name before this one does.
+    context.backend().putProfile({{"id", "user-3"},
+                                  {"username", fields->usernameField()->text().toStdString()},
+                                  {"display_name", "Quick"},
+                                  {"onboarded", true}});
+  }
+  if (request.has(QStringLiteral("save")) || request.has(QStringLiteral("taken-meanwhile"))) {
     context.tap(fields->saveButton());
     context.waitUntil([&] { return !fields->saving(); }, QStringLiteral("the save"));
   }
@@ -99,7 +106,8 @@ void addAuthPages(std::vector<PageShotEntry>& entries) {
                      {QStringLiteral("running"), QStringLiteral("not-configured")}, buildSignIn, settleSignIn});
   const QStringList formStates = {QStringLiteral("type=NAME (typed into the username)"),
                                   QStringLiteral("checking (grabbed before the check answers)"),
-                                  QStringLiteral("save (taps the button)"), QStringLiteral("username=U"),
+                                  QStringLiteral("save (taps the button)"),
+                                  QStringLiteral("taken-meanwhile (another player saves the typed name first)"), QStringLiteral("username=U"),
                                   QStringLiteral("display=D (the row's values)"),
                                   QStringLiteral("\"taken_name\" is another player's")};
   entries.push_back({QStringLiteral("onboarding"), QStringLiteral("the first-time profile page of a signed-in player"),

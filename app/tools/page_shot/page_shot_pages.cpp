@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "auth/account_services.h"
 #include "auth/auth_controller.h"
 #include "auth/auth_scope.h"
 #include "auth/fake_backend.h"
@@ -52,10 +53,9 @@ const PageShotEntry* findPageShotEntry(const QString& name) {
 
 struct PageShotContext::Services {
   std::unique_ptr<FakeBackend> backend;
-  MemorySessionStore store;
+  LinkSource links;
   std::vector<QUrl> opened;
-  std::unique_ptr<AuthController> auth;
-  std::unique_ptr<ProfileController> profiles;
+  std::unique_ptr<AccountServices> accounts;
 };
 
 PageShotContext::PageShotContext(QSize size, FrameClock* clock)
@@ -68,13 +68,12 @@ PageShotContext::PageShotContext(QSize size, FrameClock* clock)
 PageShotContext::~PageShotContext() {
   window_.reset();
   // The controllers hold the client; both go before the fake they talk to.
-  services_->profiles.reset();
-  services_->auth.reset();
+  services_->accounts.reset();
   resetSupabaseForTests();
 }
 
 void PageShotContext::withoutBackend() {
-  if (services_->auth) throw PageShotError("withoutBackend() after the account services were made");
+  if (services_->accounts) throw PageShotError("withoutBackend() after the account services were made");
   withoutBackend_ = true;
 }
 
@@ -83,31 +82,29 @@ FakeBackend& PageShotContext::backend() {
   return *services_->backend;
 }
 
-AuthController& PageShotContext::auth() {
-  if (!services_->auth) {
+AccountServices& PageShotContext::accounts() {
+  if (!services_->accounts) {
+    // The run's account objects, as the app makes them, with the session in
+    // memory and the fake as the backend.
+    services_->accounts = std::make_unique<AccountServices>(services_->links, QString());
     if (!withoutBackend_) {
       BackendSetup setup;
       setup.url = backend().url().toString();
       setup.anonKey = backend().anonKey();
       setup.mayCarryToken = [](const QString& url) { return QUrl(url).host() == QLatin1String("127.0.0.1"); };
       setup.openUrl = [this](const QUrl& url) { services_->opened.push_back(url); };
-      setup.store = &services_->store;
-      bootstrapSupabase(setup);
+      services_->accounts->bootstrap(setup);
     }
-    services_->auth = std::make_unique<AuthController>([] { return readyBackend(); }, AuthIdentityHooks{});
-    services_->auth->start();
-    AuthScope::provide(window_.get(), services_->auth.get());
+    services_->accounts->auth().start();
+    services_->accounts->profiles().start();
+    services_->accounts->provideTo(window_.get());
   }
-  return *services_->auth;
+  return *services_->accounts;
 }
 
-ProfileController& PageShotContext::profiles() {
-  if (!services_->profiles) {
-    services_->profiles = std::make_unique<ProfileController>(auth(), [] { return readyBackend(); });
-    services_->profiles->start();
-  }
-  return *services_->profiles;
-}
+AuthController& PageShotContext::auth() { return accounts().auth(); }
+
+ProfileController& PageShotContext::profiles() { return accounts().profiles(); }
 
 void PageShotContext::signIn(const QString& userId, const nlohmann::json& profileRow) {
   AuthController& controller = auth();
@@ -118,7 +115,7 @@ void PageShotContext::signIn(const QString& userId, const nlohmann::json& profil
   bool started = false;
   controller.signInWithGoogle().then([&started] { started = true; });
   waitUntil([&] { return started && !services_->opened.empty(); }, QStringLiteral("the browser sign-in"));
-  supabase().handleLoginLink(followInFakeBrowser(services_->opened.back()));
+  services_->links.deliver(followInFakeBrowser(services_->opened.back()).toString(QUrl::FullyEncoded));
   waitUntil([&] { return controller.userId() == userId; }, QStringLiteral("the signed-in session"));
   waitUntil([&] { return !profile.loading() && (profileRow.is_null() || profile.profile().has_value()); },
             QStringLiteral("the profile"));

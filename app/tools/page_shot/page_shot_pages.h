@@ -25,6 +25,7 @@
 
 namespace zolv {
 
+class AccountServices;
 class AuthController;
 class BackendClient;
 class FakeBackend;
@@ -66,6 +67,9 @@ class PageShotContext {
   // missing, as in a run without them.
   void withoutBackend();
   FakeBackend& backend();
+  // The run's account objects (AuthController, ProfileController) over the
+  // fake, the AuthController provided as the window's AuthScope.
+  AccountServices& accounts();
   AuthController& auth();
   ProfileController& profiles();
   // Signs in through the fake's browser road as `userId`; with a row, that

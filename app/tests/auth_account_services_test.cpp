@@ -1,0 +1,125 @@
+// The run's account objects as the runner wires them: login links from the
+// link source reach the backend client, the session file in the data folder
+// survives a restart, the analytics identity follows, and the account
+// deletion clears and signs out.
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "auth/account_services.h"
+#include "auth/supabase_bootstrap.h"
+#include "auth_test_support.h"
+#include "config/env.h"
+#include "platform/analytics.h"
+#include "platform/key_value_store.h"
+#include "profile/profile_api.h"
+
+namespace zolv {
+namespace {
+
+using testing_support::waitFor;
+using testing_support::waitUntil;
+
+struct RunRig {
+  QTemporaryDir folder;
+  FakeBackend backend;
+  LinkSource links;
+  RecordingAnalytics analytics;
+  ScopedAnalytics scopedAnalytics{&analytics};
+  std::vector<QUrl> opened;
+  std::unique_ptr<AccountServices> accounts;
+
+  RunRig() { start(); }
+  ~RunRig() {
+    accounts.reset();
+    resetSupabaseForTests();
+  }
+
+  // A new run of the app over the same data folder.
+  void start() {
+    accounts.reset();
+    resetSupabaseForTests();
+    accounts = std::make_unique<AccountServices>(links, folder.path());
+    BackendSetup setup;
+    setup.url = backend.url().toString();
+    setup.anonKey = backend.anonKey();
+    setup.mayCarryToken = testing_support::loopbackOnly;
+    setup.openUrl = [this](const QUrl& url) { opened.push_back(url); };
+    EXPECT_TRUE(accounts->bootstrap(setup));
+    EXPECT_TRUE(waitFor(accounts->auth().start(), 5000));
+  }
+
+  bool signIn() {
+    EXPECT_TRUE(waitFor(accounts->auth().signInWithGoogle(), 5000));
+    // The browser hands the login link to the app (a later start's link).
+    links.deliver(followInFakeBrowser(opened.back()).toString(QUrl::FullyEncoded));
+    return waitUntil([&] { return accounts->auth().hasSession(); });
+  }
+};
+
+TEST(AccountServices, ALoginLinkSignsInAndTheSessionFileSurvivesARestart) {
+  RunRig rig;
+  rig.backend.setNextUser(QStringLiteral("u7"), QStringLiteral("u7@example.test"));
+  ASSERT_TRUE(rig.signIn());
+  EXPECT_EQ(rig.analytics.identities, std::vector<QString>{QStringLiteral("u7")});
+
+  const QString path = rig.folder.filePath(QString::fromLatin1(AccountServices::kSessionFileName));
+  ASSERT_TRUE(QFile::exists(path));
+  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                                        QFileDevice::WriteOther),
+            QFileDevice::Permissions());
+
+  rig.start();
+  EXPECT_TRUE(rig.accounts->auth().hasSession());
+  EXPECT_EQ(rig.accounts->auth().userId(), QStringLiteral("u7"));
+  EXPECT_EQ(rig.analytics.identities.back(), QStringLiteral("u7"));
+}
+
+TEST(AccountServices, AJoinLinkOrALinkWithoutAPendingSignInSignsNobodyIn) {
+  RunRig rig;
+  rig.links.deliver(QStringLiteral("playzolv://join?invite=ABCD"));
+  rig.links.deliver(QStringLiteral("playzolv://login-callback?code=forged"));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(rig.accounts->auth().hasSession());
+  EXPECT_TRUE(rig.backend.requestsTo(QStringLiteral("/auth/v1/token")).empty());
+}
+
+TEST(AccountServices, DeletionDeletesClearsTheKavroKeysAndSignsOut) {
+  RunRig rig;
+  ASSERT_TRUE(rig.signIn());
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scope(&store);
+  store.write("kavro:soundMuted", "true");
+  store.write("other:key", "kept");
+  Env::install({}, {{"GAME_HTTP_URL", rig.backend.url().toString()}}, true);
+  rig.backend.script("POST", QStringLiteral("/v1/account-delete"), {204, "No Content", "application/json", {}});
+
+  EXPECT_TRUE(waitFor(rig.accounts->deleteAccount(), 5000));
+  EXPECT_FALSE(rig.accounts->auth().hasSession());
+  EXPECT_EQ(store.keys(), std::vector<std::string>{"other:key"});
+  EXPECT_EQ(rig.analytics.identities.back(), QString());  // reset
+  Env::install({}, {}, false);
+}
+
+TEST(AccountServices, AFailedDeletionKeepsEverything) {
+  RunRig rig;
+  ASSERT_TRUE(rig.signIn());
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scope(&store);
+  store.write("kavro:soundMuted", "true");
+  Env::install({}, {{"GAME_HTTP_URL", rig.backend.url().toString()}}, true);
+  rig.backend.script("POST", QStringLiteral("/v1/account-delete"),
+                     {500, "Internal Server Error", "application/json", R"({"error":"x"})"});
+
+  QFuture<void> deletion = rig.accounts->deleteAccount();
+  EXPECT_TRUE(waitFor(deletion, 5000));
+  EXPECT_THROW(deletion.waitForFinished(), AccountStateError);
+  EXPECT_TRUE(rig.accounts->auth().hasSession());
+  EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
+  Env::install({}, {}, false);
+}
+
+}  // namespace
+}  // namespace zolv
