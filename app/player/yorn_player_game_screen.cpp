@@ -1,7 +1,6 @@
 #include "player/yorn_player_game_screen.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
 #include <QPainter>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
+#include "player/table_screen_parts.h"
 #include "player/widgets/interactive_hand.h"
 #include "player/yorn_fx_layer.h"
 #include "theme.h"
@@ -43,36 +43,7 @@ constexpr int kTopGap = 8;
 constexpr int kBodyGap = 8;
 constexpr int kBottomGap = 6;
 constexpr int kCornerRight = 4;
-constexpr double kSpinnerSize = 36;
-constexpr int kFrameMs = 16;
 constexpr double kLedgerMaxWidth = 520;
-
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(static_cast<int>(kSpinnerSize), static_cast<int>(kSpinnerSize));
-    timer_.setInterval(kFrameMs);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 6) % 360;
-      update();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_.start(); }
-  void hideEvent(QHideEvent*) override { timer_.stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(YornPlayerGameScreen::kSpinnerColor), 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(3, 3, kSpinnerSize - 6, kSpinnerSize - 6), -angle_ * 16, 270 * 16);
-  }
-
- private:
-  QTimer timer_;
-  int angle_ = 0;
-};
 
 // "Bidding…" in the middle of the table while others bid.
 class BiddingLabel : public QWidget {
@@ -138,7 +109,7 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   fx_ = new YornFxLayer(this);
   biddingLabel_ = new BiddingLabel(this);
   biddingLabel_->hide();
-  spinner_ = new Spinner(this);
+  spinner_ = new TableSpinner(this);
   toast_ = new TopToastBanner(QString(), this);
   toast_->hide();
   toastTimer_.setSingleShot(true);
@@ -647,17 +618,15 @@ void YornPlayerGameScreen::syncMenu() {
     return;
   }
   if (menu_) return;
-  OptionsMenuInputs inputs;
-  inputs.onDismiss = [this] {
+  TableMenuActions actions;
+  actions.onDismiss = [this] {
     menuOpen_ = false;
     rebuild();
   };
-  inputs.onShareInvite = inputs_.onShareInvite;
-  if (inputs_.onRestart) inputs.onRestart = [this] { handleRestart(); };
-  inputs.onLeave = [this] { quit(); };
-  inputs.leaveLabel = inputs_.onRestart ? QStringLiteral("Quit") : QStringLiteral("Quit to Home");
-  menu_ = new OptionsMenu(std::move(inputs), this);
-  menu_->show();
+  actions.onShareInvite = inputs_.onShareInvite;
+  if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
+  actions.onLeave = [this] { quit(); };
+  menu_ = openTableMenu(this, std::move(actions));
 }
 
 void YornPlayerGameScreen::syncToast() {
@@ -738,15 +707,7 @@ void YornPlayerGameScreen::setToast(std::optional<QString> text, int ms) {
 }
 
 void YornPlayerGameScreen::showKickedToast(int seat, const std::string& reason) {
-  QString name = QStringLiteral("A player");
-  for (const PlayerInfo& player : inputs_.port->players()) {
-    if (player.seat == seat) {
-      name = QString::fromStdString(player.name);
-      break;
-    }
-  }
-  const QString suffix = reason == "inactivity" ? QStringLiteral(" (inactivity)") : QString();
-  setToast(name + " got kicked" + suffix, kKickToastMs);
+  setToast(kickedToastText(inputs_.port->players(), seat, reason), kKickToastMs);
 }
 
 void YornPlayerGameScreen::reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play,
@@ -805,36 +766,13 @@ void YornPlayerGameScreen::shareHandResult(const YornPlay& play) {
 
 void YornPlayerGameScreen::runShare(const QString& text) {
   if (sharing_) return;
-  player_->pause();
-  sharing_ = true;
-  rebuild();
-  QPointer<YornPlayerGameScreen> self(this);
-  const auto finish = [self] {
-    if (!self) return;
-    self->sharing_ = false;
-    self->rebuild();
-    self->player_->resume();
-  };
-  QFuture<void> future;
-  try {
-    future = captureAndShareResult(body_, text, QStringLiteral("3v3"));
-  } catch (...) {
-    future = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-  }
-  // A failure is logged, not rethrown: it would end the process from the event loop.
-  auto* watcher = new QFutureWatcher<void>(this);
-  connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, finish] {
-    try {
-      watcher->future().waitForFinished();
-    } catch (const std::exception& error) {
-      qWarning() << "YornPlayerGameScreen: sharing failed:" << error.what();
-    } catch (...) {
-      qWarning() << "YornPlayerGameScreen: sharing failed";
-    }
-    watcher->deleteLater();
-    finish();
-  });
-  watcher->setFuture(future);
+  shareWhilePaused(
+      this, *player_, body_, text, QStringLiteral("3v3"),
+      [this](bool sharing) {
+        sharing_ = sharing;
+        rebuild();
+      },
+      "YornPlayerGameScreen");
 }
 
 void YornPlayerGameScreen::showOwnReaction(const QString& code, bool sticker) {

@@ -110,7 +110,6 @@ class YornPlayerGameScreen : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr QRgb kSpinnerColor = 0xFFFFCF40;
   static constexpr QRgb kBiddingLabelColor = 0xFF8A8F99;
   static constexpr int kKickToastMs = 4000;
   static constexpr int kReplayCutIndexWhenMissing = 24;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QTest>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "engine_test_support.h"
 #include "fake_match_session_controller.h"
 #include "platform/analytics.h"
+#include "platform/share_service.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
@@ -28,7 +30,10 @@
 #include "session/emotes.h"
 #include "session/offline_yorn_session.h"
 #include "session/stickers.h"
+#include "widgets/options_menu.h"
 #include "widgets/reaction_picker.h"
+#include "widgets/share_result.h"
+#include "yorn/widgets/ledger_panel.h"
 #include "widgets/seat_avatar.h"
 #include "widgets/reactions.h"
 #include "tools/shown_yorn_session.h"
@@ -308,6 +313,56 @@ TEST_F(YornScreenTest, ReactionsShowOnTheSeatsAndTheOwnOneHidesThePicker) {
   QTest::mouseClick(screen->tableArea()->seatWidget(2), Qt::LeftButton);
   QTest::mouseClick(screen->tableArea()->seatWidget(0), Qt::LeftButton);
   EXPECT_EQ(tapped, std::vector<int>{2});
+}
+
+// Sharing the hand's result holds the hand-won beat still until the share is
+// done, under the title "3v3"; the offline menu restarts or quits; a kick
+// names the seat.
+TEST_F(YornScreenTest, SharingHoldsTheBeatMenuAndKickToast) {
+  RecordingShareService shares;
+  ScopedShareService scopedShares(&shares);
+  tools::ShownYornSession session(0, sixPlayers());
+  yorn::PlayerView view;
+  view.phase = yorn::RoundPhase::complete;
+  view.highestBid = yorn::Bid{0, 7};
+  view.bidderSeat = 0;
+  view.kavroSuit = Suit::s;
+  view.tricksWon = {7, 1};
+  view.lead = 12;
+  MatchViewPayload payload;
+  payload.view = view.toJson();
+  session.show(payload, Json{{"type", "hand_won"}, {"team", 0}, {"points", 7}, {"bidderSucceeded", true}});
+  auto screen = screenOver(session);
+  ASSERT_FALSE(screen->start().has_value());
+  ASSERT_TRUE(screen->decisions().handWonBeat);
+  const double beatMs = std::chrono::duration<double, std::milli>(screen->presentedState().active()->duration).count();
+  scheduler_.advance(std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(beatMs / 2)));
+  frames_.advance(16);
+  const double held = screen->beatProgress();
+
+  screen->shareHandResult(*screen->decisions().play);
+  screen->shareHandResult(*screen->decisions().play);  // a second press while sharing does nothing
+  EXPECT_TRUE(screen->isSharing());
+  EXPECT_TRUE(screen->eventPlayer().isPaused());
+  scheduler_.advance(std::chrono::milliseconds(static_cast<int>(beatMs)));
+  EXPECT_DOUBLE_EQ(screen->beatProgress(), held);
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(screen->isSharing());
+  EXPECT_FALSE(screen->eventPlayer().isPaused());
+  ASSERT_EQ(shares.requests.size(), 1u);
+  EXPECT_EQ(shares.requests[0].title, QStringLiteral("3v3"));
+  EXPECT_EQ(shares.requests[0].text, yornHandShareMessage(handEffectCopy(true, true, 7), true, true, 7));
+  QFile::remove(shares.requests[0].filePath);
+
+  screen->openMenu();
+  ASSERT_NE(screen->optionsMenu(), nullptr);
+  EXPECT_EQ(screen->optionsMenu()->buttonLabels(), (QStringList{"Restart Match", "Quit"}));
+
+  screen->showKickedToast(3, "inactivity");
+  EXPECT_EQ(screen->toastText(), QStringLiteral("Cy got kicked (inactivity)"));
+  screen->showKickedToast(9, "other");
+  EXPECT_EQ(screen->toastText(), QStringLiteral("A player got kicked"));
 }
 
 }  // namespace
