@@ -2,8 +2,9 @@
 // raster, in its busiest beats: a card in flight into a trick of five, the
 // sweep of a full trick of six in its packet phase, and the hand won (the
 // score line feeding the ledger while the hand-over banner enters). Each case
-// reports its frame time and its ratio to the menu backdrop alone painted
-// into the same image (and to the table backdrop alone).
+// reports its frame time, its ratio to the menu backdrop alone painted into
+// the same image (and to the table backdrop alone), and the blurs computed
+// per frame once the beat is steady (the goal is none).
 
 #include <benchmark/benchmark.h>
 
@@ -22,6 +23,7 @@
 #include "player/presented_state.h"
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
+#include "widgets/blur_effects.h"
 #include "widgets/frame_clock.h"
 #include "widgets/menu_backdrop.h"
 #include "widgets/table_backdrop.h"
@@ -136,11 +138,14 @@ void yornScreenFrame(benchmark::State& state) {
   screen.render(&image);
   screen.render(&image);  // steady: what a frame costs once the beat's pieces exist
 
+  const std::uint64_t blursBefore = blur::blurComputations();
   const double frameMs = bench::timedFrameMs(state, scheduler, frames, screen, image);
+  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
   state.counters["frame_ms"] = frameMs;
   state.counters["menu_ms"] = menuMs;
   state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
   state.counters["table_ratio"] = tableMs > 0 ? frameMs / tableMs : 0;
+  state.counters["blurs_per_frame"] = state.iterations() > 0 ? blurs / static_cast<double>(state.iterations()) : 0;
 }
 BENCHMARK(yornScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
