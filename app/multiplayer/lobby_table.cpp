@@ -430,6 +430,20 @@ void LobbyTable::rebuild() {
   update();
 }
 
+void LobbyTable::detach() {
+  if (controller_) disconnect(controller_, nullptr, this, nullptr);
+  if (voice_) disconnect(voice_, nullptr, this, nullptr);
+  controller_ = nullptr;
+  voice_ = nullptr;
+}
+
+void LobbyTable::setMode(GameType mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  rebuild();
+  updateGeometry();
+}
+
 LobbySeatChip* LobbyTable::chipFor(int seat) const {
   for (LobbySeatChip* chip : chips_) {
     if (chip->model().seat == seat) return chip;

@@ -157,6 +157,11 @@ class LobbyTable : public QWidget {
   LobbySeatChip* chipFor(int seat) const;
   // Builds the chips again from the controllers' latest state.
   void rebuild();
+  // Stops following the controllers (the lobby's teardown, before it ends
+  // them).
+  void detach();
+  // The mode becomes known once a joined table answers.
+  void setMode(GameType mode);
 
   // The whole picture (felt and chips) in `size` at the painter's origin.
   static void paint(QPainter& painter, QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode);

@@ -291,6 +291,7 @@ std::vector<GalleryEntry> buildEntries() {
   addCoachGalleryEntries(entries);
   addReactionsGalleryEntries(entries);
   addSettingsGalleryEntries(entries);
+  addProgressGalleryEntries(entries);
   return entries;
 }
 

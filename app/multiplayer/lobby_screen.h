@@ -1,0 +1,198 @@
+#pragma once
+
+// The pre-game page of one online table. It creates or joins the table
+// through its match controller's session, shows the invite code and the seat
+// picture, lets the player change seat, start the match or leave, and, when
+// the server reports the match as playing, puts the game's player host in
+// its place; the host then owns the match controller for the rest of the
+// game. Leaving, a kick, removal of the page or another page pushed over it
+// end the table (and the match controller) unless it was handed over.
+//
+// What the page needs of the shell's account (the signed-in state, the
+// profile's display name and onboarded flag, the sign-in and onboarding
+// pages) reaches it through `OnlineAccount`, which the shell installs.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "engine/types.h"
+#include "multiplayer/saved_match.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+
+namespace zolv {
+
+class BeatScheduler;
+class ChromePrimaryButton;
+class ChromeSecondaryButton;
+class FrameClock;
+class LobbyTable;
+class MatchController;
+class MatchSessionController;
+class TableBackgroundPreference;
+class UserAvatarPreference;
+class VoiceChatPreference;
+
+// The account as the online pages see it. The shell implements it over its
+// sign-in and profile controllers and its account pages.
+class OnlineAccount : public QObject {
+  Q_OBJECT
+
+ public:
+  ~OnlineAccount() override = default;
+
+  virtual bool signedIn() const = 0;
+  // Whether the profile has been loaded; its values below count only then.
+  virtual bool profileLoaded() const = 0;
+  virtual bool onboarded() const = 0;
+  // The profile's display name; none without a loaded profile.
+  virtual std::optional<std::string> displayName() const = 0;
+  // Fetches the profile again (after onboarding).
+  virtual void refetchProfile() = 0;
+  // The account's pages, made for the entry page to show inside itself.
+  virtual QWidget* makeSignInPage(std::function<void()> onBack) = 0;
+  virtual QWidget* makeOnboardingPage(std::function<void()> onDone) = 0;
+
+ Q_SIGNALS:
+  // The sign-in or the profile changed.
+  void changed();
+
+ protected:
+  explicit OnlineAccount(QObject* parent = nullptr) : QObject(parent) {}
+};
+
+// What the lobby is made of; the pages of the online entry fill it.
+struct LobbyScreenInputs {
+  MatchController* matchController = nullptr;  // taken over by the lobby
+  VoiceChatPreference* voicePreference = nullptr;
+  OnlineAccount* account = nullptr;  // none: no display name is sent
+  std::optional<GameType> gameType;  // the mode to create
+  TableBackgroundPreference* tableBackground = nullptr;
+  UserAvatarPreference* avatar = nullptr;
+  LastOnlineMatch* recentTables = nullptr;
+  bool autoCreate = false;
+  std::optional<QString> inviteCode;
+  std::optional<SavedMatch> savedMatch;
+  std::function<void()> onExit;
+  // Tests and tools: beats of the game page and frames of the pieces.
+  BeatScheduler* scheduler = nullptr;
+  FrameClock* clock = nullptr;
+};
+
+class LobbyScreen : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCopiedMs = 1500;
+
+  enum class View { nothing, createFailure, joinFailure, waiting, lobby, joinForm };
+
+  explicit LobbyScreen(LobbyScreenInputs inputs, QWidget* parent = nullptr);
+  ~LobbyScreen() override;
+
+  View view() const { return view_; }
+  QString title() const;
+  QString startLabel() const;
+  QString waitingText() const;
+  bool copied() const { return copied_; }
+  bool joining() const { return joining_; }
+  bool handedOver() const { return handedOver_; }
+  bool tornDown() const { return tornDown_; }
+  MatchSessionController* session() const;
+  LobbyTable* lobbyTable() const { return table_; }
+  // The game page once handed over.
+  QWidget* gamePage() const { return gamePage_; }
+  // Whether the "Empty seats fill with bots when you start." line shows.
+  bool botsNoteShown() const;
+  // The error text the current view shows, if any.
+  std::optional<QString> errorShown() const;
+
+  // What the page's buttons do.
+  void start();
+  void leave();
+  void quitLobby();
+  void copyCode();
+  void shareCode();
+  void retry();
+  void joinTyped(const QString& text);
+
+  // The human count of the seats.
+  int humanCount() const;
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildViews();
+  void onSession();
+  void maybeAutoCreate();
+  void createTable();
+  void joinCode(const QString& code, const QString& source);
+  void resumeSaved(const SavedMatch& saved);
+  void rememberCurrent();
+  void openGame();
+  void handleKick();
+  void dispose();
+  void render();
+  View decideView() const;
+  bool inLobby() const;
+  std::optional<GameType> resolvedGameType() const;
+  GameType mode() const;
+  QString ownAvatarPath() const;
+  std::optional<std::string> displayName() const;
+  std::string avatarId() const;
+  // Only a retry revives a socket that gave up.
+  void reviveSocketIfFailed();
+
+  LobbyScreenInputs inputs_;
+  bool started_ = false;
+  bool autoCreateStarted_ = false;
+  bool joining_ = false;
+  bool copied_ = false;
+  int copyGeneration_ = 0;
+  bool kickHandled_ = false;
+  bool handedOver_ = false;
+  bool tornDown_ = false;
+  bool destroying_ = false;
+  int routeToken_ = 0;
+  View view_ = View::joinForm;
+  QPointer<QWidget> gamePage_;
+
+  QStackedLayout* views_ = nullptr;
+  QWidget* scaffold_ = nullptr;
+  QLabel* title_ = nullptr;
+  QWidget* voiceSlot_ = nullptr;
+  // Failure.
+  QLabel* failureTitle_ = nullptr;
+  QLabel* failureText_ = nullptr;
+  ChromeSecondaryButton* retry_ = nullptr;
+  // Waiting.
+  QLabel* waitingLine_ = nullptr;
+  // Lobby.
+  QWidget* code_ = nullptr;
+  QLabel* copyLine_ = nullptr;
+  ChromeSecondaryButton* invite_ = nullptr;
+  QLabel* hint_ = nullptr;
+  LobbyTable* table_ = nullptr;
+  QLabel* botsNote_ = nullptr;
+  QLabel* lobbyError_ = nullptr;
+  ChromePrimaryButton* start_ = nullptr;
+  // Join form.
+  QLabel* formError_ = nullptr;
+  QLineEdit* codeInput_ = nullptr;
+  QPushButton* formJoin_ = nullptr;
+};
+
+// "Start · 1 human, 3 bots" for `humans` people at a table of the mode;
+// "Starting…" while busy.
+QString lobbyStartLabel(bool busy, int humans, GameType mode);
+
+}  // namespace zolv

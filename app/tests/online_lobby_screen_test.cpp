@@ -1,0 +1,483 @@
+// The online entry and the lobby over a stand-in session controller: which
+// page the entry shows, what the lobby creates and joins, its views, titles
+// and start labels, resumes, kicks, copies, retries and teardown.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "event_loop_support.h"
+#include "fake_match_session_controller.h"
+#include "fake_voice_room.h"
+#include "multiplayer/lobby_screen.h"
+#include "multiplayer/lobby_table.h"
+#include "multiplayer/match_controller.h"
+#include "multiplayer/multiplayer_entry.h"
+#include "platform/analytics.h"
+#include "player/player_host.h"
+#include "platform/app_lifecycle.h"
+#include "platform/beat_scheduler.h"
+#include "platform/key_value_store.h"
+#include "widgets/page_stack.h"
+#include "widgets/preferences.h"
+#include "widgets/table_background.h"
+
+namespace zolv {
+namespace {
+
+using testing_support::FakeMatchSessionController;
+
+class FakeAccount final : public OnlineAccount {
+ public:
+  bool signedIn() const override { return signedIn_; }
+  bool profileLoaded() const override { return loaded_; }
+  bool onboarded() const override { return onboarded_; }
+  std::optional<std::string> displayName() const override { return name_; }
+  void refetchProfile() override { ++refetches; }
+  QWidget* makeSignInPage(std::function<void()>) override {
+    auto* page = new QLabel(QStringLiteral("sign in"));
+    page->setObjectName(QStringLiteral("signIn"));
+    return page;
+  }
+  QWidget* makeOnboardingPage(std::function<void()> onDone) override {
+    onboardingDone = std::move(onDone);
+    auto* page = new QLabel(QStringLiteral("onboarding"));
+    page->setObjectName(QStringLiteral("onboarding"));
+    return page;
+  }
+
+  void set(bool signedIn, bool loaded, bool onboarded, std::optional<std::string> name = std::nullopt) {
+    signedIn_ = signedIn;
+    loaded_ = loaded;
+    onboarded_ = onboarded;
+    name_ = std::move(name);
+    Q_EMIT changed();
+  }
+
+  int refetches = 0;
+  std::function<void()> onboardingDone;
+
+ private:
+  bool signedIn_ = true;
+  bool loaded_ = false;
+  bool onboarded_ = true;
+  std::optional<std::string> name_;
+};
+
+// Records the display name that create and join carry.
+class NamingFake final : public FakeMatchSessionController {
+ public:
+  QFuture<Json> create(GameType type, const std::optional<std::string>& avatar,
+                       const std::optional<std::string>& name) override {
+    names.push_back(name);
+    if (log != nullptr) log->push_back("create " + gameTypeToJson(type));
+    answer();
+    return FakeMatchSessionController::create(type, avatar, name);
+  }
+  QFuture<Json> join(const std::string& code, const std::optional<std::string>& avatar,
+                     const std::optional<std::string>& name) override {
+    names.push_back(name);
+    if (log != nullptr) log->push_back("join " + code);
+    answer();
+    return FakeMatchSessionController::join(code, avatar, name);
+  }
+  QFuture<void> quit() override {
+    if (log != nullptr) log->push_back("quit");
+    return FakeMatchSessionController::quit();
+  }
+  void disposeSession() override {
+    if (log != nullptr) log->push_back("dispose");
+    FakeMatchSessionController::disposeSession();
+  }
+  std::vector<std::optional<std::string>> names;
+  std::vector<std::string>* log = nullptr;  // outlives the fake
+  // The server's answer to the next create or join, as the table it leaves.
+  std::function<void(MatchTableState&)> answerWith;
+
+ private:
+  void answer() {
+    if (!answerWith || failNext) return;
+    const auto change = std::move(answerWith);
+    answerWith = nullptr;
+    changeTable(change);
+  }
+};
+
+LobbySeat human(int seat) {
+  LobbySeat out;
+  out.seat = seat;
+  out.userId = "u" + std::to_string(seat);
+  out.displayName = "P" + std::to_string(seat);
+  return out;
+}
+
+struct Rig {
+  Rig() : recent(store, [] { return std::int64_t{1'000'000}; }) {
+    stack.resize(420, 760);
+    home = new QWidget;
+    stack.push(home);
+    matchRouteObserver().observe(&stack);
+    sentryNavigatorKey().attach(&stack);
+    stack.show();
+  }
+  ~Rig() {
+    sentryNavigatorKey().attach(nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  MatchController* makeController(const VoiceChatPreference&) {
+    auto fake = std::make_unique<NamingFake>();
+    fake->failNext = failFirstRequest;
+    failFirstRequest.reset();
+    fake->log = &calls;
+    fake->answerWith = std::move(answerWith);
+    answerWith = nullptr;
+    sessions.push_back(fake.get());
+    auto voice = std::make_unique<VoiceChatController>(true, [](bool) {},
+                                                       VoiceChatController::Services{&rooms, &tokens, &clock, {}});
+    return new MatchController(std::move(fake), std::move(voice), &lifecycle);
+  }
+
+  OnlineEntryInputs entryInputs() {
+    OnlineEntryInputs inputs;
+    inputs.account = &account;
+    inputs.tableBackground = &background;
+    inputs.avatar = &avatar;
+    inputs.voicePreference = &voicePreference;
+    inputs.recentTables = &recent;
+    inputs.onExit = [this] { ++entryExits; };
+    inputs.makeMatchController = [this](const VoiceChatPreference& voice) { return makeController(voice); };
+    inputs.scheduler = &clock;
+    return inputs;
+  }
+
+  MultiplayerEntry* pushEntry(OnlineEntryInputs inputs) {
+    auto* entry = new MultiplayerEntry(std::move(inputs));
+    stack.push(entry);
+    settle();
+    return entry;
+  }
+
+  // A lobby page alone over home, as the chooser opens it.
+  LobbyScreen* pushLobby(std::optional<GameType> type, bool autoCreate, std::optional<QString> code = std::nullopt,
+                         std::optional<SavedMatch> saved = std::nullopt) {
+    LobbyScreenInputs inputs;
+    inputs.matchController = makeController(voicePreference);
+    inputs.voicePreference = &voicePreference;
+    inputs.account = &account;
+    inputs.gameType = type;
+    inputs.tableBackground = &background;
+    inputs.avatar = &avatar;
+    inputs.recentTables = &recent;
+    inputs.autoCreate = autoCreate;
+    inputs.inviteCode = std::move(code);
+    inputs.savedMatch = std::move(saved);
+    inputs.scheduler = &clock;
+    auto page = std::make_shared<QPointer<QWidget>>();
+    inputs.onExit = [this, page] {
+      ++lobbyExits;
+      if (*page) stack.remove(*page);
+    };
+    auto* lobby = new LobbyScreen(std::move(inputs));
+    *page = lobby;
+    stack.push(lobby);
+    settle();
+    return lobby;
+  }
+
+  void settle() {
+    for (int i = 0; i < 5; ++i) {
+      QCoreApplication::processEvents();
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+  }
+
+  NamingFake& session() { return *sessions.back(); }
+
+  // The server puts the table in the lobby.
+  void enterLobby(NamingFake& s, GameType type, std::vector<LobbySeat> seats, std::optional<int> seat = 0) {
+    s.changeTable([&](MatchTableState& table) {
+      table.phase = MatchPhase::lobby;
+      table.matchId = "match-1";
+      table.inviteCode = "K7PQ2M";
+      table.gameType = type;
+      table.seat = seat;
+      table.seats = std::move(seats);
+    });
+  }
+
+  MemoryKeyValueStore store;
+  LastOnlineMatch recent;
+  FakeAccount account;
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  VoiceChatPreference voicePreference;
+  FakeVoiceRooms rooms;
+  FakeVoiceTokens tokens;
+  ManualBeatScheduler clock;
+  AppLifecycle lifecycle;
+  std::vector<QPointer<NamingFake>> sessions;
+  std::vector<std::string> calls;
+  PageStack stack;
+  QWidget* home = nullptr;
+  int entryExits = 0;
+  int lobbyExits = 0;
+  std::optional<std::string> failFirstRequest;
+  std::function<void(MatchTableState&)> answerWith;
+  RecordingAnalytics analytics;
+  ScopedAnalytics useAnalytics{&analytics};
+};
+
+TEST(MultiplayerEntry, SignedOutMovesOnAfterSignInWithoutAPush) {
+  Rig rig;
+  rig.account.set(false, false, false);
+  MultiplayerEntry* entry = rig.pushEntry(rig.entryInputs());
+  EXPECT_EQ(entry->step(), MultiplayerEntry::Step::signIn);
+  EXPECT_EQ(entry->current()->objectName(), "signIn");
+  const int pages = rig.stack.count();
+  rig.account.set(true, false, false);  // a profile not loaded yet does not hold the player
+  EXPECT_EQ(entry->step(), MultiplayerEntry::Step::choose);
+  EXPECT_EQ(rig.stack.count(), pages);
+  EXPECT_TRUE(rig.stack.isTop(entry));
+
+  rig.account.set(true, true, false);
+  EXPECT_EQ(entry->step(), MultiplayerEntry::Step::onboarding);
+  rig.account.onboardingDone();
+  EXPECT_EQ(rig.account.refetches, 1);
+  rig.account.set(true, true, true, "Ana");
+  EXPECT_EQ(entry->step(), MultiplayerEntry::Step::choose);
+}
+
+TEST(MultiplayerEntry, TheFirstRuleThatHoldsWins) {
+  FakeAccount account;
+  account.set(true, true, true);
+  EXPECT_EQ(MultiplayerEntry::decide(account, true, true), MultiplayerEntry::Step::resume);
+  EXPECT_EQ(MultiplayerEntry::decide(account, false, true), MultiplayerEntry::Step::join);
+  EXPECT_EQ(MultiplayerEntry::decide(account, false, false), MultiplayerEntry::Step::choose);
+  account.set(true, true, false);
+  EXPECT_EQ(MultiplayerEntry::decide(account, true, true), MultiplayerEntry::Step::onboarding);
+  account.set(false, true, false);
+  EXPECT_EQ(MultiplayerEntry::decide(account, true, true), MultiplayerEntry::Step::signIn);
+}
+
+TEST(LobbyScreen, StartTwoVersusTwoCreatesAndShowsTheLobby) {
+  Rig rig;
+  MultiplayerEntry* entry = rig.pushEntry(rig.entryInputs());
+  auto* chooser = qobject_cast<ChooseGame*>(entry->current());
+  ASSERT_NE(chooser, nullptr);
+  chooser->startFour();
+  rig.settle();
+  LobbyScreen* lobby = chooser->openLobbyPage();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_TRUE(rig.stack.isTop(lobby));
+  EXPECT_EQ(rig.session().lobbyCalls, std::vector<std::string>{"create kavro male_1"});
+  EXPECT_EQ(rig.session().names, std::vector<std::optional<std::string>>{std::nullopt});  // no profile: no name
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::waiting);
+  EXPECT_EQ(lobby->waitingText(), QString::fromUtf8("Creating table\u2026"));
+  EXPECT_EQ(lobby->title(), "2v2");
+
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  rig.settle();
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::lobby);
+  EXPECT_EQ(lobby->title(), QString::fromUtf8("2v2 \u00B7 Lobby"));
+  EXPECT_EQ(lobby->startLabel(), QString::fromUtf8("Start \u00B7 1 human, 3 bots"));
+  EXPECT_TRUE(lobby->botsNoteShown());
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0), human(1)});
+  EXPECT_EQ(lobby->startLabel(), QString::fromUtf8("Start \u00B7 2 humans, 2 bots"));
+  EXPECT_FALSE(lobby->botsNoteShown());
+  rig.session().changeTable([](MatchTableState& t) { t.busy = true; });
+  EXPECT_EQ(lobby->startLabel(), QString::fromUtf8("Starting\u2026"));
+
+  // Leaving returns to the chooser.
+  rig.session().changeTable([](MatchTableState& t) { t.busy = false; });
+  lobby->leave();
+  rig.settle();
+  EXPECT_TRUE(rig.stack.isTop(entry));
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "quit", "dispose"}));
+}
+
+TEST(LobbyScreen, StartLabels) {
+  EXPECT_EQ(lobbyStartLabel(false, 6, GameType::yorn), QString::fromUtf8("Start \u00B7 6 humans, 0 bots"));
+  EXPECT_EQ(lobbyStartLabel(false, 1, GameType::kavro), QString::fromUtf8("Start \u00B7 1 human, 3 bots"));
+  EXPECT_EQ(lobbyStartLabel(false, 3, GameType::kavro), QString::fromUtf8("Start \u00B7 3 humans, 1 bot"));
+  EXPECT_EQ(lobbyStartLabel(true, 3, GameType::kavro), QString::fromUtf8("Starting\u2026"));
+}
+
+TEST(LobbyScreen, ATypedCodeJoinsTrimmedUpperCasedAsADeepLink) {
+  Rig rig;
+  rig.account.set(true, true, true, "Ana");
+  MultiplayerEntry* entry = rig.pushEntry(rig.entryInputs());
+  auto* chooser = qobject_cast<ChooseGame*>(entry->current());
+  ASSERT_NE(chooser, nullptr);
+  chooser->joinWithCode(QStringLiteral("   "));
+  EXPECT_EQ(chooser->openLobbyPage(), nullptr);
+  EXPECT_TRUE(rig.sessions.empty());
+
+  rig.answerWith = [](MatchTableState& t) {
+    t.phase = MatchPhase::lobby;
+    t.matchId = "match-1";
+    t.inviteCode = "K7PQ2M";
+    t.gameType = GameType::yorn;
+    t.seat = 3;
+    t.seats = {human(0), human(3)};
+  };
+  chooser->joinWithCode(QStringLiteral("  k7pq2m "));
+  rig.settle();
+  LobbyScreen* lobby = chooser->openLobbyPage();
+  ASSERT_NE(lobby, nullptr);
+  EXPECT_EQ(rig.session().lobbyCalls, std::vector<std::string>{"join K7PQ2M male_1"});
+  EXPECT_EQ(rig.session().names.front(), std::optional<std::string>("Ana"));
+  EXPECT_EQ(lobby->title(), QString::fromUtf8("3v3 \u00B7 Lobby"));
+  ASSERT_FALSE(rig.analytics.events.empty());
+  const TrackedEvent& joined = rig.analytics.events.back();
+  EXPECT_EQ(joined.event, "invite_joined");
+  EXPECT_EQ(joined.properties.at("source").toString(), "deeplink");
+  EXPECT_EQ(joined.properties.at("game_type").toString(), "yorn");
+  ASSERT_EQ(rig.recent.matches().size(), 1u);
+  EXPECT_EQ(rig.recent.matches().front().inviteCode, "K7PQ2M");
+  EXPECT_EQ(lobby->lobbyTable()->chips().size(), 6u);
+}
+
+TEST(LobbyScreen, AResumeThatFailsForgetsOnlyEndedTablesAndCloses) {
+  struct Case {
+    std::string error;
+    bool forgotten;
+  };
+  for (const Case& c : {Case{"The match is COMPLETE", true}, Case{"Timed out waiting for the game server", false}}) {
+    Rig rig;
+    rig.recent.remember(GameType::kavro, "K7PQ2M", "match-9", 1);
+    rig.failFirstRequest = c.error;
+    OnlineEntryInputs inputs = rig.entryInputs();
+    inputs.savedMatch = rig.recent.matches().front();
+    rig.pushEntry(std::move(inputs));  // the resume host puts the lobby in the entry's place
+    rig.settle();
+    ASSERT_EQ(rig.sessions.size(), 1u) << c.error;
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"join K7PQ2M", "dispose"}));
+    EXPECT_EQ(rig.recent.matches().empty(), c.forgotten) << c.error;
+    EXPECT_EQ(rig.stack.count(), 1) << c.error;  // the lobby closed; home is on top
+  }
+}
+
+TEST(LobbyScreen, JoinTableUntilTheServerTellsTheGame) {
+  Rig rig;
+  LobbyScreen* lobby = rig.pushLobby(std::nullopt, false, QStringLiteral("k7pq2m"));
+  EXPECT_EQ(rig.calls, std::vector<std::string>{"join K7PQ2M"});
+  EXPECT_EQ(lobby->title(), "Join table");
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  EXPECT_EQ(lobby->title(), QString::fromUtf8("2v2 \u00B7 Lobby"));
+}
+
+TEST(LobbyScreen, JoiningARunningTableOpensTheGameAndStillRemembersAndTracks) {
+  Rig rig;
+  // The join reply makes the phase playing at once.
+  rig.answerWith = [](MatchTableState& t) {
+    t.phase = MatchPhase::playing;
+    t.matchId = "match-2";
+    t.inviteCode = "K7PQ2M";
+    t.gameType = GameType::kavro;
+    t.seat = 1;
+    t.seats = {human(0), human(1)};
+  };
+  LobbyScreen* lobby = rig.pushLobby(std::nullopt, false, QStringLiteral("k7pq2m"));
+  QPointer<LobbyScreen> page = lobby;
+  rig.settle();
+  EXPECT_TRUE(!page || !rig.stack.contains(page));  // replaced by the game page
+  EXPECT_EQ(rig.stack.count(), 2);
+  EXPECT_NE(qobject_cast<PlayerHost*>(rig.stack.top()), nullptr);
+  ASSERT_EQ(rig.recent.matches().size(), 1u);
+  EXPECT_EQ(rig.recent.matches().front().matchId, "match-2");
+  const auto joined = std::find_if(rig.analytics.events.begin(), rig.analytics.events.end(),
+                                   [](const TrackedEvent& e) { return e.event == "invite_joined"; });
+  EXPECT_NE(joined, rig.analytics.events.end());
+  EXPECT_EQ(rig.calls, std::vector<std::string>{"join K7PQ2M"});  // the host owns the table now
+}
+
+TEST(LobbyScreen, AKickClosesTheLobbySendsNoQuitThenShowsTheDialog) {
+  Rig rig;
+  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  NamingFake* session = &rig.session();
+  QPointer<NamingFake> alive = session;
+  QPointer<LobbyScreen> page = lobby;
+  session->changeTable([](MatchTableState& t) {
+    t.kicked = true;
+    t.kickReason = "inactivity";
+  });
+  rig.settle();
+  EXPECT_FALSE(page);
+  EXPECT_EQ(rig.lobbyExits, 1);
+  EXPECT_EQ(rig.stack.count(), 1);
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose"}));
+  QDialog* dialog = nullptr;
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (auto* d = qobject_cast<QDialog*>(widget); d != nullptr && d->isVisible()) dialog = d;
+  }
+  ASSERT_NE(dialog, nullptr);
+  dialog->close();
+  rig.settle();
+}
+
+TEST(LobbyScreen, APagePushedOverTheLobbyEndsItsTable) {
+  Rig rig;
+  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  QPointer<NamingFake> session = &rig.session();
+  rig.stack.push(new QWidget);
+  rig.settle();
+  EXPECT_TRUE(lobby->tornDown());
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::nothing);
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose"}));
+}
+
+TEST(LobbyScreen, CopiedGoesFifteenHundredMillisecondsAfterTheFirstCopy) {
+  Rig rig;
+  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  lobby->copyCode();
+  EXPECT_EQ(QApplication::clipboard()->text(), "K7PQ2M");
+  EXPECT_TRUE(lobby->copied());
+  rig.clock.advance(BeatDuration(1000));
+  lobby->copyCode();
+  rig.clock.advance(BeatDuration(499));
+  EXPECT_TRUE(lobby->copied());
+  rig.clock.advance(BeatDuration(1));
+  EXPECT_FALSE(lobby->copied());
+}
+
+TEST(LobbyScreen, AfterTheSocketGaveUpRetryReconnectsAndCreates) {
+  Rig rig;
+  rig.failFirstRequest = "Could not connect to the game server";
+  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  rig.session().changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::failed; });
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::createFailure);
+  EXPECT_EQ(lobby->errorShown(), QStringLiteral("Could not connect to the game server"));
+  lobby->retry();
+  EXPECT_EQ(rig.session().retries, 1);
+  EXPECT_EQ(rig.session().lobbyCalls, (std::vector<std::string>{"create kavro male_1", "create kavro male_1"}));
+  EXPECT_FALSE(rig.session().error().has_value());
+}
+
+TEST(LobbyScreen, StartFailureShowsTheErrorAndAStartRevivesAFailedSocket) {
+  Rig rig;
+  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  rig.session().changeTable([](MatchTableState& t) {
+    t.socketStatus = SocketConnectionStatus::failed;
+    t.error = "old";
+  });
+  lobby->start();
+  EXPECT_EQ(rig.session().retries, 1);
+  EXPECT_EQ(rig.session().lobbyCalls.back(), "start");
+  EXPECT_FALSE(rig.session().error().has_value());
+}
+
+}  // namespace
+}  // namespace zolv
