@@ -101,6 +101,26 @@ TEST(SignInScreen, APageClosedDuringASignInIgnoresTheAnswer) {
   SUCCEED();
 }
 
+TEST(SignInScreen, TheColumnIsCentredAndAtMost320WideWithBackTopLeft) {
+  const struct {
+    QSize window;
+    int buttonWidth;
+  } cases[] = {{QSize(1280, 800), 320}, {QSize(360, 640), 360 - 2 * SignInScreen::kPadding}};
+  for (const auto& c : cases) {
+    ScreenRig rig([] { return nullptr; });
+    rig.root.resize(c.window);
+    rig.screen->resize(c.window);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    const QRect button(rig.screen->googleButton()->mapTo(rig.screen, QPoint(0, 0)),
+                       rig.screen->googleButton()->size());
+    EXPECT_EQ(button.width(), c.buttonWidth) << c.window.width();
+    EXPECT_NEAR(button.center().x(), c.window.width() / 2.0, 1.0) << c.window.width();
+    EXPECT_EQ(button.height(), SignInScreen::kGoogleButtonHeight);
+    EXPECT_EQ(rig.screen->backButton()->mapTo(rig.screen, QPoint(0, 0)), QPoint(24, 24));
+  }
+}
+
 TEST(SignInScreen, NamesArePlainTextAndTheBackLabelIsExact) {
   ScreenRig rig([] { return nullptr; });
   EXPECT_EQ(rig.screen->backButton()->text(), QStringLiteral("‹ Back"));
