@@ -77,6 +77,17 @@ TEST(OptionsMenu, EntriesOfferedOfflineAndOnline) {
   EXPECT_FALSE(OptionsMenu(preferenceOnly).entryLabels().contains("Voice Chat"));
 }
 
+TEST(OptionsMenu, WithoutASoundInputTheMenuTakesTheSoundScopeAboveIt) {
+  SoundPreference sound;
+  QWidget root;
+  QWidget table(&root);
+  OptionsMenuInputs inputs = offlineInputs(sound);
+  inputs.sound = nullptr;
+  EXPECT_FALSE(OptionsMenu(inputs, &table).entryLabels().contains("Sound effects"));
+  SoundScope::provide(&root, &sound);
+  EXPECT_EQ(OptionsMenu(inputs, &table).entryLabels(), (QStringList{"Sound effects", "Restart Match", "Quit"}));
+}
+
 TEST(OptionsMenu, TheSoundSwitchIsOnWhileSoundsPlayAndFollowsThePreference) {
   MemoryKeyValueStore store;
   ScopedKeyValueStore use(&store);

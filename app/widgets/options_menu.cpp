@@ -113,6 +113,7 @@ OptionsMenu::OptionsMenu(OptionsMenuInputs inputs, QWidget* parent) : QWidget(pa
     rowTitles_ << titleText;
     return toggle;
   };
+  if (inputs_.sound == nullptr) inputs_.sound = SoundScope::maybeOf(parent);
   if (SoundPreference* sound = inputs_.sound) {
     // The switch is on while sounds play.
     soundSwitch_ = addSwitchRow(QStringLiteral("Sound effects"), !sound->muted(),

@@ -58,7 +58,8 @@ struct OptionsMenuInputs {
   std::function<void()> onRestart;      // empty: no "Restart Match"
   std::function<void()> onLeave;
   QString leaveLabel;
-  // The "Sound effects" switch (none: no row).
+  // The "Sound effects" switch; none: the SoundScope above the menu's
+  // parent, and no row without one.
   SoundPreference* sound = nullptr;
   // The "Voice Chat" switch shows only with both: the table's voice chat
   // (online) and the stored setting.

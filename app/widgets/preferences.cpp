@@ -120,8 +120,12 @@ QPointer<SoundPreference> appSound;
 
 void SoundScope::provide(QWidget* root, SoundPreference* preference) { provideScope(root, kSoundScopeName, preference); }
 
+SoundPreference* SoundScope::maybeOf(const QWidget* caller) {
+  return qobject_cast<SoundPreference*>(nearestScope(caller, kSoundScopeName));
+}
+
 SoundPreference& SoundScope::of(QWidget* caller) {
-  auto* preference = qobject_cast<SoundPreference*>(nearestScope(caller, kSoundScopeName));
+  SoundPreference* preference = maybeOf(caller);
   if (preference == nullptr) throw std::logic_error("SoundScope.of: no SoundScope above this widget");
   // A dependent repaints with the preference; a unique connection keeps
   // repeated lookups from piling up.

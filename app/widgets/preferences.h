@@ -118,6 +118,8 @@ class SoundScope {
  public:
   static void provide(QWidget* root, SoundPreference* preference);
   static SoundPreference& of(QWidget* caller);
+  // The nearest one, or null; never registers the caller.
+  static SoundPreference* maybeOf(const QWidget* caller);
 };
 
 // The app-wide sound preference, recorded at start-up (not owned; nullptr
