@@ -37,6 +37,7 @@ const std::vector<PageShotEntry>& pageShotEntries() {
                     },
                     {}});
     addAuthPages(list);
+    addSettingsPages(list);
     return list;
   }();
   return entries;
