@@ -72,6 +72,19 @@ ChromeButtonOptions secondaryOptions(const QString& label) {
   return options;
 }
 
+// Both failures share one page.
+int pageIndex(LobbyScreen::View view) {
+  switch (view) {
+    case LobbyScreen::View::nothing: return 0;
+    case LobbyScreen::View::createFailure:
+    case LobbyScreen::View::joinFailure: return 1;
+    case LobbyScreen::View::waiting: return 2;
+    case LobbyScreen::View::lobby: return 3;
+    case LobbyScreen::View::joinForm: return 4;
+  }
+  return 0;
+}
+
 std::string gameTypeName(std::optional<GameType> type) { return gameTypeToJson(type.value_or(GameType::kavro)); }
 
 // The invite code in the pixel face, centred; a tap copies it.
@@ -240,7 +253,7 @@ void LobbyScreen::buildViews() {
   title_ = plainLabel(QString(), 18, 800, 0xFFF2F0EB, body);
   title_->setWordWrap(false);
   voiceSlot_ = new QWidget(body);
-  voiceSlot_->setFixedSize(52, 52);
+  voiceSlot_->setMinimumWidth(44);  // keeps the title centred while the button hides
   auto* voiceLayout = new QHBoxLayout(voiceSlot_);
   voiceLayout->setContentsMargins(0, 0, 0, 0);
   if (inputs_.matchController != nullptr) {
@@ -379,7 +392,7 @@ void LobbyScreen::buildViews() {
 void LobbyScreen::render() {
   view_ = decideView();
   if (views_ == nullptr) return;
-  views_->setCurrentIndex(static_cast<int>(view_));
+  views_->setCurrentIndex(pageIndex(view_));
   scaffold_->setVisible(view_ != View::nothing);
   if (view_ == View::nothing) return;
   const MatchSessionController* s = session();

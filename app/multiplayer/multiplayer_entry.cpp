@@ -57,8 +57,10 @@ ChromeSecondaryButton* onlineAction(const QString& title, const QString& subtitl
   options.height = 76;
   options.borderRadius = 18;
   options.alignment = Qt::AlignLeft | Qt::AlignVCenter;
+  options.expand = true;
   auto* button = new ChromeSecondaryButton(std::move(action), options, parent, clock);
   button->setAccessibleName(title);
+  button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* lines = new QVBoxLayout(button);
   lines->setContentsMargins(22, 12, 22, 12);
   lines->setSpacing(2);

@@ -38,6 +38,7 @@ const std::vector<PageShotEntry>& pageShotEntries() {
                     {}});
     addAuthPages(list);
     addSettingsPages(list);
+    addOnlinePages(list);
     return list;
   }();
   return entries;

@@ -115,5 +115,6 @@ const PageShotEntry* findPageShotEntry(const QString& name);
 // Pages kept beside their topic, one function per topic.
 void addAuthPages(std::vector<PageShotEntry>& entries);
 void addSettingsPages(std::vector<PageShotEntry>& entries);
+void addOnlinePages(std::vector<PageShotEntry>& entries);
 
 }  // namespace zolv
