@@ -386,11 +386,9 @@ TEST(LobbyScreen, JoiningARunningTableOpensTheGameAndStillRemembersAndTracks) {
     t.seat = 1;
     t.seats = {human(0), human(1)};
   };
-  LobbyScreen* lobby = rig.pushLobby(std::nullopt, false, QStringLiteral("k7pq2m"));
-  QPointer<LobbyScreen> page = lobby;
+  rig.pushLobby(std::nullopt, false, QStringLiteral("k7pq2m"));  // gone by the time it returns
   rig.settle();
-  EXPECT_TRUE(!page || !rig.stack.contains(page));  // replaced by the game page
-  EXPECT_EQ(rig.stack.count(), 2);
+  EXPECT_EQ(rig.stack.count(), 2);  // the game page took the lobby's place
   EXPECT_NE(qobject_cast<PlayerHost*>(rig.stack.top()), nullptr);
   ASSERT_EQ(rig.recent.matches().size(), 1u);
   EXPECT_EQ(rig.recent.matches().front().matchId, "match-2");
