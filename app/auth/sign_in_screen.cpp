@@ -15,6 +15,7 @@
 #include "widgets/brand_spade.h"
 #include "widgets/centered_column.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/zolv_brand_logo.h"
@@ -44,13 +45,8 @@ SignInScreen::SignInScreen(std::function<void()> onBack, std::function<void()> o
   column->addWidget(logo, 0, Qt::AlignHCenter);
   column->addSpacing(28);
 
-  auto* headline = new QLabel(kHeadline);
-  headline->setTextFormat(Qt::PlainText);
+  QLabel* headline = chromeLabel(kHeadline, 15, 500, palette::textSecondary);
   headline->setAlignment(Qt::AlignCenter);
-  headline->setWordWrap(true);
-  headline->setFont(fonts::font(15, 500));
-  headline->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                              .arg(QColor::fromRgba(palette::textSecondary).name()));
   column->addWidget(headline);
   column->addSpacing(28);
 
@@ -69,13 +65,8 @@ SignInScreen::SignInScreen(std::function<void()> onBack, std::function<void()> o
   inButton->setContentsMargins(0, 0, 0, 0);
   inButton->addWidget(loader_, 0, Qt::AlignCenter);
 
-  errorLabel_ = new QLabel;
-  errorLabel_->setTextFormat(Qt::PlainText);
+  errorLabel_ = chromeLabel(QString(), 13, 500, palette::alertRed);
   errorLabel_->setAlignment(Qt::AlignCenter);
-  errorLabel_->setWordWrap(true);
-  errorLabel_->setFont(fonts::font(13, 500));
-  errorLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                 .arg(QColor::fromRgba(palette::alertRed).name()));
   column->addSpacing(16);
   column->addWidget(errorLabel_);
 

@@ -5,20 +5,16 @@
 
 #include "theme.h"
 #include "widgets/centered_column.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
-#include "widgets/kit_fonts.h"
 
 namespace zolv {
 
 namespace {
 
 QLabel* line(const QString& text, int size, int weight, QRgb color) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
+  QLabel* label = chromeLabel(text, size, weight, color);
   label->setAlignment(Qt::AlignCenter);
-  label->setWordWrap(true);
-  label->setFont(fonts::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
   return label;
 }
 

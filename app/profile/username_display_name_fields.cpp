@@ -17,8 +17,8 @@
 #include "sentry_bootstrap.h"
 #include "theme.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/kit_fonts.h"
-#include "widgets/progress_ring.h"
 
 namespace zolv {
 
@@ -28,13 +28,10 @@ const QString kJustTaken = QStringLiteral("That username was just taken — try 
 const QString kCouldNotSave = QStringLiteral("Could not save profile");
 
 QLabel* caption(const QString& text) {
-  auto* label = new QLabel(text);
-  label->setTextFormat(Qt::PlainText);
-  QFont font = fonts::font(11, 700);
+  QLabel* label = chromeLabel(text, 11, 700, palette::textSecondary);
+  QFont font = label->font();
   font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
   label->setFont(font);
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                           .arg(QColor::fromRgba(palette::textSecondary).name()));
   return label;
 }
 
@@ -81,22 +78,17 @@ UsernameDisplayNameFields::UsernameDisplayNameFields(Options options, QWidget* p
   auto* statusLayout = new QHBoxLayout(statusRow);
   statusLayout->setContentsMargins(4, 0, 0, 0);
   statusLayout->setSpacing(0);
-  status_ = new QLabel;
-  status_->setTextFormat(Qt::PlainText);
-  status_->setFont(fonts::font(12, 500));
-  checking_ = new ProgressRing(12, QColor::fromRgba(palette::textSecondary), nullptr, clock);
+  status_ = chromeLabel(QString(), 12, 500, palette::textSecondary);
+  status_->setWordWrap(false);
+  checking_ = new ProgressSpinner(12, QColor::fromRgba(palette::textSecondary), nullptr, clock);
   statusLayout->addWidget(checking_, 0, Qt::AlignVCenter);
   statusLayout->addWidget(status_, 0, Qt::AlignVCenter);
   statusLayout->addStretch(1);
   layout->addWidget(statusRow);
 
-  errorLabel_ = new QLabel;
-  errorLabel_->setTextFormat(Qt::PlainText);
+  errorLabel_ = chromeLabel(QString(), 13, 500, palette::alertRed);
   errorLabel_->setAlignment(Qt::AlignCenter);
-  errorLabel_->setWordWrap(true);
-  errorLabel_->setFont(fonts::font(13, 500));
-  errorLabel_->setStyleSheet(QStringLiteral("color: %1; background: transparent; padding-top: 10px;")
-                                 .arg(QColor::fromRgba(palette::alertRed).name()));
+  errorLabel_->setContentsMargins(0, 10, 0, 0);
   layout->addWidget(errorLabel_);
   layout->addSpacing(18);
 
@@ -107,7 +99,7 @@ UsernameDisplayNameFields::UsernameDisplayNameFields(Options options, QWidget* p
   buttonOptions.fontWeight = 700;
   buttonOptions.labelColor = QColor::fromRgba(palette::textPrimary);
   save_ = new ChromeSecondaryButton({}, buttonOptions, nullptr, clock);
-  savingRing_ = new ProgressRing(18, QColor::fromRgba(palette::textPrimary), save_, clock);
+  savingRing_ = new ProgressSpinner(18, QColor::fromRgba(palette::textPrimary), save_, clock);
   auto* inButton = new QHBoxLayout(save_);
   inButton->setContentsMargins(0, 0, 0, 0);
   inButton->addWidget(savingRing_, 0, Qt::AlignCenter);
@@ -291,8 +283,7 @@ void UsernameDisplayNameFields::render() {
       (availability_ == Availability::taken || availability_ == Availability::invalid)) {
     color = palette::alertRed;
   }
-  status_->setStyleSheet(
-      QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
+  setLabelColour(status_, QColor::fromRgba(color));
   checking_->setVisible(options_.usernameEditable && availability_ == Availability::checking);
 
   errorLabel_->setText(error_.value_or(QString()));

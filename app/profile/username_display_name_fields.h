@@ -26,7 +26,7 @@ namespace zolv {
 class BackendClient;
 class ChromeSecondaryButton;
 class FrameClock;
-class ProgressRing;
+class ProgressSpinner;
 
 class UsernameDisplayNameFields : public QWidget {
   Q_OBJECT
@@ -65,7 +65,7 @@ class UsernameDisplayNameFields : public QWidget {
   QLineEdit* displayNameField() const { return displayName_; }
   QLineEdit* usernameField() const { return username_; }
   QLabel* statusLabel() const { return status_; }
-  ProgressRing* checkingRing() const { return checking_; }
+  ProgressSpinner* checkingRing() const { return checking_; }
   ChromeSecondaryButton* saveButton() const { return save_; }
   QLabel* errorLabel() const { return errorLabel_; }
 
@@ -95,9 +95,9 @@ class UsernameDisplayNameFields : public QWidget {
   QLineEdit* displayName_;
   QLineEdit* username_;
   QLabel* status_;
-  ProgressRing* checking_;
+  ProgressSpinner* checking_;
   ChromeSecondaryButton* save_;
-  ProgressRing* savingRing_;
+  ProgressSpinner* savingRing_;
   QLabel* errorLabel_;
 };
 

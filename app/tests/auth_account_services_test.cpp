@@ -86,39 +86,36 @@ TEST(AccountServices, AJoinLinkOrALinkWithoutAPendingSignInSignsNobodyIn) {
   EXPECT_TRUE(rig.backend.requestsTo(QStringLiteral("/auth/v1/token")).empty());
 }
 
-TEST(AccountServices, DeletionDeletesClearsTheKavroKeysAndSignsOut) {
-  RunRig rig;
-  ASSERT_TRUE(rig.signIn());
+// A signed-in run whose game server answers the deletion with `answer`, and
+// whose store holds a "kavro:" key and another one.
+struct DeletionRig : RunRig {
   MemoryKeyValueStore store;
-  ScopedKeyValueStore scope(&store);
-  store.write("kavro:soundMuted", "true");
-  store.write("other:key", "kept");
-  Env::install({}, {{"GAME_HTTP_URL", rig.backend.url().toString()}}, true);
-  rig.backend.script("POST", QStringLiteral("/v1/account-delete"), {204, "No Content", "application/json", {}});
+  ScopedKeyValueStore scope{&store};
+  explicit DeletionRig(FakeBackend::Scripted answer) {
+    EXPECT_TRUE(signIn());
+    store.write("kavro:soundMuted", "true");
+    store.write("other:key", "kept");
+    Env::install({}, {{"GAME_HTTP_URL", backend.url().toString()}}, true);
+    backend.script("POST", QStringLiteral("/v1/account-delete"), std::move(answer));
+  }
+  ~DeletionRig() { Env::install({}, {}, false); }
+};
 
+TEST(AccountServices, DeletionDeletesClearsTheKavroKeysAndSignsOut) {
+  DeletionRig rig({204, "No Content", "application/json", {}});
   EXPECT_TRUE(waitFor(rig.accounts->deleteAccount(), 5000));
   EXPECT_FALSE(rig.accounts->auth().hasSession());
-  EXPECT_EQ(store.keys(), std::vector<std::string>{"other:key"});
+  EXPECT_EQ(rig.store.keys(), std::vector<std::string>{"other:key"});
   EXPECT_EQ(rig.analytics.identities.back(), QString());  // reset
-  Env::install({}, {}, false);
 }
 
 TEST(AccountServices, AFailedDeletionKeepsEverything) {
-  RunRig rig;
-  ASSERT_TRUE(rig.signIn());
-  MemoryKeyValueStore store;
-  ScopedKeyValueStore scope(&store);
-  store.write("kavro:soundMuted", "true");
-  Env::install({}, {{"GAME_HTTP_URL", rig.backend.url().toString()}}, true);
-  rig.backend.script("POST", QStringLiteral("/v1/account-delete"),
-                     {500, "Internal Server Error", "application/json", R"({"error":"x"})"});
-
+  DeletionRig rig({500, "Internal Server Error", "application/json", R"({"error":"x"})"});
   QFuture<void> deletion = rig.accounts->deleteAccount();
   EXPECT_TRUE(waitFor(deletion, 5000));
   EXPECT_THROW(deletion.waitForFinished(), AccountStateError);
   EXPECT_TRUE(rig.accounts->auth().hasSession());
-  EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
-  Env::install({}, {}, false);
+  EXPECT_EQ(rig.store.keys().size(), 2u);
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 #include "profile/onboarding_screen.h"
 #include "profile/username_display_name_fields.h"
 #include "widgets/chrome_buttons.h"
-#include "widgets/progress_ring.h"
+#include "widgets/chrome_controls.h"
 
 namespace zolv {
 namespace {

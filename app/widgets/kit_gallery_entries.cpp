@@ -291,7 +291,6 @@ std::vector<GalleryEntry> buildEntries() {
   addCoachGalleryEntries(entries);
   addReactionsGalleryEntries(entries);
   addSettingsGalleryEntries(entries);
-  addProgressGalleryEntries(entries);
   return entries;
 }
 
