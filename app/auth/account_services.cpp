@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "auth/auth_scope.h"
+#include "auth/shell_online_account.h"
 #include "auth/supabase_bootstrap.h"
 #include "config/env.h"
 #include "multiplayer/protocol/link_policy.h"
@@ -33,6 +34,11 @@ AccountServices::AccountServices(LinkSource& links, const QString& dataFolder) {
 }
 
 AccountServices::~AccountServices() { QObject::disconnect(linkConnection_); }
+
+OnlineAccount& AccountServices::onlineAccount() {
+  if (!online_) online_ = std::make_unique<ShellOnlineAccount>(*auth_, *profiles_);
+  return *online_;
+}
 
 void AccountServices::provideTo(QWidget* root) { AuthScope::provide(root, auth_.get()); }
 

@@ -8,6 +8,7 @@
 // The runner's order:
 //   AccountServices accounts(services.links());   // before the root widget
 //   accounts.provideTo(root);                     // AuthScope above every page
+//   inputs.account = &accounts.onlineAccount();   // the online entry's account
 //   ... after the first frame:
 //   accounts.bootstrap();                         // the backend client (or none)
 //   accounts.auth().start();                      // with the other loads
@@ -29,6 +30,7 @@ class QWidget;
 namespace zolv {
 
 struct BackendSetup;
+class OnlineAccount;
 
 class AccountServices {
  public:
@@ -43,6 +45,8 @@ class AccountServices {
 
   AuthController& auth() { return *auth_; }
   ProfileController& profiles() { return *profiles_; }
+  // The account as online play sees it (OnlineEntryInputs::account).
+  OnlineAccount& onlineAccount();
   SessionStore& sessionStore() { return *store_; }
 
   // Puts the AuthController above every widget of `root`.
@@ -67,6 +71,7 @@ class AccountServices {
   std::unique_ptr<SessionStore> store_;
   std::unique_ptr<AuthController> auth_;
   std::unique_ptr<ProfileController> profiles_;
+  std::unique_ptr<OnlineAccount> online_;
   QNetworkAccessManager network_;
   QMetaObject::Connection linkConnection_;
 };

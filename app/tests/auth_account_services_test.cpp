@@ -8,7 +8,12 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <QLineEdit>
+
 #include "auth/account_services.h"
+#include "auth/sign_in_screen.h"
+#include "multiplayer/lobby_screen.h"
+#include "profile/onboarding_screen.h"
 #include "auth/supabase_bootstrap.h"
 #include "auth_test_support.h"
 #include "config/env.h"
