@@ -6,19 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QTemporaryDir>
-
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include "auth/account_services.h"
 #include "auth/sign_in_screen.h"
-#include "multiplayer/lobby_screen.h"
-#include "profile/onboarding_screen.h"
 #include "auth/supabase_bootstrap.h"
 #include "auth_test_support.h"
 #include "config/env.h"
+#include "multiplayer/lobby_screen.h"
 #include "platform/analytics.h"
 #include "platform/key_value_store.h"
+#include "profile/onboarding_screen.h"
 #include "profile/profile_api.h"
 
 namespace zolv {
@@ -89,6 +88,30 @@ TEST(AccountServices, AJoinLinkOrALinkWithoutAPendingSignInSignsNobodyIn) {
   QCoreApplication::processEvents();
   EXPECT_FALSE(rig.accounts->auth().hasSession());
   EXPECT_TRUE(rig.backend.requestsTo(QStringLiteral("/auth/v1/token")).empty());
+}
+
+TEST(AccountServices, OnlinePlaySeesTheSignInAndTheProfileAndGetsTheAccountPages) {
+  RunRig rig;
+  OnlineAccount& online = rig.accounts->onlineAccount();
+  int changes = 0;
+  QObject::connect(&online, &OnlineAccount::changed, [&] { ++changes; });
+  EXPECT_FALSE(online.signedIn());
+  EXPECT_FALSE(online.profileLoaded());
+  std::unique_ptr<QWidget> signInPage(online.makeSignInPage([] {}));
+  EXPECT_NE(qobject_cast<SignInScreen*>(signInPage.get()), nullptr);
+
+  rig.backend.setNextUser(QStringLiteral("u9"), QStringLiteral("u9@example.test"));
+  rig.backend.putProfile({{"id", "u9"}, {"username", "nia"}, {"display_name", "Nia"}, {"onboarded", nullptr}});
+  ASSERT_TRUE(rig.signIn());
+  ASSERT_TRUE(waitUntil([&] { return online.profileLoaded(); }));
+  EXPECT_TRUE(online.signedIn());
+  EXPECT_FALSE(online.onboarded());
+  EXPECT_EQ(online.displayName(), std::optional<std::string>("Nia"));
+  EXPECT_GE(changes, 2);
+  std::unique_ptr<QWidget> onboardingPage(online.makeOnboardingPage([] {}));
+  auto* onboarding = qobject_cast<OnboardingScreen*>(onboardingPage.get());
+  ASSERT_NE(onboarding, nullptr);
+  EXPECT_EQ(onboarding->fields()->usernameField()->text(), QStringLiteral("nia"));
 }
 
 // A signed-in run whose game server answers the deletion with `answer`, and
