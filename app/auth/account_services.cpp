@@ -6,10 +6,10 @@
 #include <QUrl>
 
 #include "auth/auth_scope.h"
-#include "auth/shell_online_account.h"
 #include "auth/supabase_bootstrap.h"
 #include "config/env.h"
 #include "multiplayer/protocol/link_policy.h"
+#include "online_account.h"
 #include "platform/analytics.h"
 #include "profile/profile_api.h"
 #include "shell_services.h"
@@ -36,7 +36,7 @@ AccountServices::AccountServices(LinkSource& links, const QString& dataFolder) {
 AccountServices::~AccountServices() { QObject::disconnect(linkConnection_); }
 
 OnlineAccount& AccountServices::onlineAccount() {
-  if (!online_) online_ = std::make_unique<ShellOnlineAccount>(*auth_, *profiles_);
+  if (!online_) online_ = std::make_unique<ShellOnlineAccount>(*auth_, *profiles_, [] { return readyBackend(); });
   return *online_;
 }
 
