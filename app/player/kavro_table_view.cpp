@@ -126,6 +126,7 @@ void KavroTableView::relayout() {
   if (roundBanner_) roundBanner_->setGeometry(region);
   if (matchBanner_) matchBanner_->setGeometry(region);
   fx_->raise();
+  Q_EMIT laidOut();
 }
 
 std::optional<double> KavroTableView::beatProgress() const {
@@ -193,6 +194,7 @@ void KavroTableView::rebuild() {
   if (!hasPayload) {
     scoreLine_->hide();
     fx_->hide();
+    Q_EMIT rebuilt();
     return;
   }
 
@@ -247,10 +249,6 @@ void KavroTableView::rebuild() {
   matchEnds_ = held && beat && beat->target.status == MatchStatus::complete;
   const bool matchOverAtRest = payload->status == MatchStatus::complete && !beat;
   const bool trickCollect = play && play->kind == PlayKind::trickWon && play->winnerSeat;
-  std::optional<QString> deferredLabel;
-  if (!view.trumpSuit && view.deferredTrumpPosition) {
-    deferredLabel = *view.deferredTrumpPosition == 11 ? QStringLiteral("11th") : QStringLiteral("13th");
-  }
 
   // The hand.
   InteractiveHandInputs handIn;
@@ -337,7 +335,10 @@ void KavroTableView::rebuild() {
   syncBanners(view, held, matchEnds_, matchOverAtRest);
   applyProgress();
   syncTicker();
+  Q_EMIT rebuilt();
 }
+
+QRect KavroTableView::tableRegion() const { return area_->geometry(); }
 
 void KavroTableView::measureFeed(std::int64_t beatId, int team) {
   if (beatId_ != beatId || feedBeatId_ != beatId) return;
@@ -380,7 +381,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     matchInputs_ = matchIn;
   }
   if (wantMatch) {
-    if (roundBanner_) roundBanner_->deleteLater();
+    if (roundBanner_) roundBanner_->hide();
     if (!matchBanner_) {
       matchBanner_ = new MatchOverBanner(matchIn, this, frames_);
     } else {
@@ -391,9 +392,16 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     matchBanner_->raise();
     return;
   }
-  if (matchBanner_) matchBanner_->deleteLater();
+  if (matchBanner_) {
+    matchBanner_->hide();
+    matchBanner_->deleteLater();
+    matchBanner_ = nullptr;
+  }
+  // The event player steps from the round-won beat to its hold through a
+  // moment without a beat: the round banner only hides then, so that the
+  // hold brings back the banner that entered.
   if (!wantRound) {
-    if (roundBanner_) roundBanner_->deleteLater();
+    if (roundBanner_) roundBanner_->hide();
     LocatorRegistry::instance().detach(roundBannerKey_);
     return;
   }
@@ -417,6 +425,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
   // starts a new banner, the hold keeps the one that entered.
   const bool fresh = held->kind == PlayKind::roundWon && bannerBeatId_ != beatId_.value_or(-1);
   if (fresh && roundBanner_) {
+    roundBanner_->hide();
     roundBanner_->deleteLater();
     roundBanner_ = nullptr;
   }

@@ -74,6 +74,7 @@ struct KavroTableViewInputs {
   std::optional<std::vector<Card>> constrainedLegalCards;  // the tutorial's
   bool sharing = false;
   TableBackgroundStyle background = TableBackgroundStyle::greenFelt;
+  friend bool operator==(const KavroTableViewInputs&, const KavroTableViewInputs&) = default;
 };
 
 struct KavroTableViewCallbacks {
@@ -99,7 +100,9 @@ class KavroTableView : public QWidget {
   void setCallbacks(KavroTableViewCallbacks callbacks);
   const KavroTableViewInputs& inputs() const { return inputs_; }
 
-  // Redraws from the presented state (also done on each of its changes).
+  // Redraws from the presented state (also done on each of its changes);
+  // `rebuilt` follows each redraw, so a screen over the view can decide from
+  // what the view shows.
   void rebuild();
 
   // The running beat's progress 0..1 (none without a beat). The test hook
@@ -136,6 +139,13 @@ class KavroTableView : public QWidget {
   MatchOverBanner* matchBanner() const { return matchBanner_; }
   // The feed vector measured for the running round-won beat.
   QPointF feedVector() const { return feedVector_; }
+  // The region between the score line and the hand (seats, felt, banners).
+  QRect tableRegion() const;
+
+ Q_SIGNALS:
+  void rebuilt();
+  // The pieces were placed anew (a new size, new inputs).
+  void laidOut();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;

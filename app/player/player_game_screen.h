@@ -6,10 +6,12 @@
 // four-player playbook), rebuilds on every presentation step and sends every
 // decision through `EventPlayer::act`; it never calls the session itself.
 //
-// The frame (backdrop, score panel, table region, hand, prompts, cut
-// overlays, options menu, toast) is shared in spirit with the six-player
-// screen: the keyed children, the kick toast, the share flow and the options
-// wiring are written once here.
+// The table itself (backdrop, score panel and line, seats and felt, hand,
+// banners, effect layer) is one `KavroTableView` over the event player; the
+// screen puts its own pieces over it: the spinner before the first snapshot,
+// the options corner, the cut overlays, the trump prompt, the options menu
+// and the toast. The keyed children, the kick toast, the share flow and the
+// options wiring are written once here.
 
 #include <QPointer>
 #include <QTimer>
@@ -36,15 +38,15 @@ namespace zolv {
 class BeatScheduler;
 class CutDeckOverlay;
 class EventPlayer;
+class FrameClock;
 class GameOptionsCorner;
-class InteractiveHand;
+class KavroTableView;
 class MatchOverBanner;
 class PresentedState;
 class RoundOverBanner;
-class ScorePanel;
-class TableBackdrop;
 class TopToastBanner;
 class TrumpPrompt;
+struct KavroTableViewInputs;
 
 struct PlayerGameScreenInputs {
   std::unique_ptr<KavroSessionPlayerPort> port;
@@ -62,6 +64,8 @@ struct PlayerGameScreenInputs {
   std::function<bool()> onMatchFinished;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
+  // The table's frames on this clock (tests and tools); the shared one when none.
+  FrameClock* frames = nullptr;
 };
 
 // What one rebuild decided, for the frame and for tests.
@@ -76,11 +80,12 @@ struct KavroScreenDecisions {
   bool holdBeat = false;
   bool matchEndsWithRound = false;
   bool matchOverAtRest = false;
-  std::vector<Card> hand;  // sorted for display
+  // The hand as the table shows it: sorted for display, what may be played,
+  // the own card on its way to the trick.
+  std::vector<Card> hand;
   std::vector<Card> legalCards;
   std::optional<Card> cardInFlight;
   std::optional<QString> directive;
-  std::optional<QString> deferredLabel;
   KavroPlayPtr play;
   KavroPlayPtr heldRoundPlay;
 };
@@ -114,6 +119,7 @@ class PlayerGameScreen : public QWidget {
   QString cutOverlayKey() const { return cut_.key(); }
   TrumpPrompt* trumpPrompt() const;
   QString trumpPromptKey() const { return trump_.key(); }
+  KavroTableView* tableView() const { return view_; }
   OptionsMenu* optionsMenu() const { return menu_; }
   GameOptionsCorner* optionsCorner() const { return corner_; }
   RoundOverBanner* roundOverBanner() const;
@@ -140,22 +146,21 @@ class PlayerGameScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
 
  private:
-  class TableArea;
-
   void rebuild();
+  KavroTableViewInputs tableInputs() const;
+  void setTableCallbacks();
   void decide();
   void syncOverlays();
-  void syncRoundEnd();
   void syncMenu();
   void syncToast();
   void layoutFrame();
+  void placeCorner();
   void reportRoundIfNeeded(const KavroPlay& play, std::int64_t beatId, const MatchViewPayload& target);
+  void shareMatchFromBanner();
   void runShare(const QString& text);
   void setToast(std::optional<QString> text, int ms);
-  std::optional<QPointF> seatCenterGlobal(int seat) const;
   void onHandPlay(const Card& card);
   void act(KavroAction action);
   int mySeat() const;
@@ -164,7 +169,6 @@ class PlayerGameScreen : public QWidget {
   std::unique_ptr<PresentedState> state_;
   std::unique_ptr<EventPlayer> player_;
   TurnPlayHaptic haptic_;
-  HandSuitOrder suitOrder_;
   KavroScreenDecisions decisions_;
 
   bool menuOpen_ = false;
@@ -172,24 +176,17 @@ class PlayerGameScreen : public QWidget {
   std::optional<QString> toastText_;
   QTimer toastTimer_;
   std::optional<std::int64_t> finishedReplayId_;
-  std::optional<std::int64_t> feedBeatId_;
   std::optional<std::int64_t> reportedRoundId_;
   PlayerPort::Detach detachReactions_;
 
-  TableBackdrop* backdrop_ = nullptr;
   QWidget* body_ = nullptr;
-  ScorePanel* scorePanel_ = nullptr;
-  TableArea* table_ = nullptr;
-  InteractiveHand* hand_ = nullptr;
-  std::optional<QPointF> lastRelease_;  // global, where the last played card left the hand
+  KavroTableView* view_ = nullptr;
   GameOptionsCorner* corner_ = nullptr;
   QWidget* spinner_ = nullptr;
   KeyedChild cut_;
   KeyedChild trump_;
-  KeyedChild roundEnd_;
   QPointer<OptionsMenu> menu_;
   TopToastBanner* toast_ = nullptr;
-  QRect tableRegion_;
 };
 
 }  // namespace zolv

@@ -333,9 +333,14 @@ TEST_F(KavroTableViewTest, ScoreLineFeedsTheRoundAndHidesInTheHold) {
   EXPECT_NE(view.feedVector(), QPointF());
   EXPECT_TRUE(view.scoreLine()->inputs().feedProgress.has_value());
   advance(1550ms);  // into the hold
+  // Between the two beats the event player shows a moment without a beat;
+  // whatever the view dropped then is gone now.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   ASSERT_TRUE(state.active().has_value());
   EXPECT_TRUE(view.scoreLine()->isHidden());
   EXPECT_EQ(view.roundBanner(), entering);  // one banner from the round won into its hold
+  ASSERT_NE(view.roundBanner(), nullptr);
+  EXPECT_TRUE(view.roundBanner()->isVisibleTo(&view));
   EXPECT_FALSE(view.roundBanner()->entranceProgress().has_value());
 }
 
