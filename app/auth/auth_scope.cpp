@@ -1,7 +1,5 @@
 #include "auth/auth_scope.h"
 
-#include <stdexcept>
-
 #include "widgets/widget_scope.h"
 
 namespace zolv {
@@ -19,11 +17,7 @@ AuthController* AuthScope::maybeOf(const QWidget* caller) {
 }
 
 AuthController& AuthScope::of(QWidget* caller) {
-  AuthController* controller = maybeOf(caller);
-  if (controller == nullptr) throw std::logic_error("AuthScope.of: no AuthScope above this widget");
-  // A unique connection keeps repeated lookups from piling up.
-  QObject::connect(controller, &AuthController::changed, caller, qOverload<>(&QWidget::update), Qt::UniqueConnection);
-  return *controller;
+  return dependOnScope<AuthController>(caller, kAuthScopeName, "AuthScope");
 }
 
 }  // namespace zolv

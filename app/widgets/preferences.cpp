@@ -125,12 +125,7 @@ SoundPreference* SoundScope::maybeOf(const QWidget* caller) {
 }
 
 SoundPreference& SoundScope::of(QWidget* caller) {
-  SoundPreference* preference = maybeOf(caller);
-  if (preference == nullptr) throw std::logic_error("SoundScope.of: no SoundScope above this widget");
-  // A dependent repaints with the preference; a unique connection keeps
-  // repeated lookups from piling up.
-  QObject::connect(preference, &SoundPreference::changed, caller, qOverload<>(&QWidget::update), Qt::UniqueConnection);
-  return *preference;
+  return dependOnScope<SoundPreference>(caller, kSoundScopeName, "SoundScope");
 }
 
 void setAppSoundPreference(SoundPreference* preference) { appSound = preference; }

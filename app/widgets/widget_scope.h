@@ -8,6 +8,9 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <stdexcept>
+#include <string>
+
 namespace zolv {
 
 inline void provideScope(QWidget* root, const char* name, QObject* provider) {
@@ -23,6 +26,21 @@ inline QObject* nearestScope(const QWidget* widget, const char* name) {
     }
   }
   return nullptr;
+}
+
+// The nearest provider of type `Provider` named `name` for a dependent
+// `caller`, which repaints whenever the provider's `changed()` fires (a
+// unique connection, so repeated lookups do not pile up). No provider above
+// the caller is a programming fault: std::logic_error "<scope>.of: no
+// <scope> above this widget".
+template <typename Provider>
+Provider& dependOnScope(QWidget* caller, const char* name, const char* scope) {
+  auto* provider = qobject_cast<Provider*>(nearestScope(caller, name));
+  if (provider == nullptr) {
+    throw std::logic_error(std::string(scope) + ".of: no " + scope + " above this widget");
+  }
+  QObject::connect(provider, &Provider::changed, caller, qOverload<>(&QWidget::update), Qt::UniqueConnection);
+  return *provider;
 }
 
 }  // namespace zolv
