@@ -1,63 +1,45 @@
-// The desktop client. `--offline kavro` opens the four-player table over an
-// offline match; without options the window shows the brand and the four
-// aces drawn by the table kit. `--help` lists the options.
+// The desktop client. Without options it starts the game: crash reporting
+// first, then the runner's steps (configuration, analytics, the app-wide
+// objects, the root view, and after the first frame links, the backend and the
+// stored state). `--offline kavro|yorn` opens a table alone (the table tool);
+// `--help` lists the options.
 #include <QApplication>
-#include <QPainter>
-#include <QWidget>
+#include <QDebug>
 
+#include <cstdlib>
 #include <iostream>
 #include <variant>
 
-#include "app_window_lifecycle.h"
+#include "analytics.h"
+#include "config/env.h"
 #include "engine/engine_bridge.h"
+#include "home/app_runner.h"
+#include "home/app_start.h"
 #include "offline_table.h"
 #include "sentry_bootstrap.h"
 #include "shell_services.h"
-#include "theme.h"
 #include "widgets/cut_deck.h"
-#include "widgets/game_layout.h"
-#include "widgets/playing_card.h"
+#include "widgets/motion_policy.h"
+#include "widgets/preferences.h"
 #include "widgets/reaction_bubble_views.h"
-#include "widgets/zolv_brand_logo.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 
 namespace {
 
-class WelcomeWindow : public QWidget {
- public:
-  WelcomeWindow() {
-    setWindowTitle("Zolv");
-    resize(960, 600);
+// "Animations off": the environment's ZOLV_REDUCE_MOTION=1 (the desktop's
+// own setting is read on Windows only).
+void applyMotionPreference() {
+  if (qEnvironmentVariable("ZOLV_REDUCE_MOTION") == QLatin1String("1")) zolv::MotionPolicy::setAnimationsOff(true);
+#ifdef Q_OS_WIN
+  BOOL animations = TRUE;
+  if (SystemParametersInfoW(SPI_GETCLIENTAREAANIMATION, 0, &animations, 0) && !animations) {
+    zolv::MotionPolicy::setAnimationsOff(true);
   }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.fillRect(rect(), QColor::fromRgba(zolv::palette::appBackground));
-
-    const double logoHeight = height() * 0.16;
-    const double logoWidth = logoHeight * 3.4807;
-    zolv::paintEngravedZolvWordmark(painter, QPointF((width() - logoWidth) / 2, height() * 0.12), logoHeight);
-
-    const zolv::CardSize size = zolv::kTableCardBase.scaled(height() / 300.0);
-    const auto& suits = zolv::kAllSuits;
-    const double gap = size.width * 0.25;
-    const double total = 4 * size.width + 3 * gap;
-    for (int i = 0; i < 4; ++i) {
-      painter.save();
-      painter.translate((width() - total) / 2 + i * (size.width + gap), height() * 0.45);
-      zolv::PlayingCardFace::paint(painter, zolv::Card{suits[i], 14}, size, zolv::CardFaceFlags{});
-      painter.restore();
-    }
-
-    painter.setPen(QColor::fromRgba(zolv::palette::textSecondary));
-    QFont font = painter.font();
-    font.setPointSizeF(13);
-    painter.setFont(font);
-    painter.drawText(QRectF(0, height() * 0.86, width(), height() * 0.08), Qt::AlignCenter,
-                     QStringLiteral("2v2  ·  3v3 · Bidding"));
-  }
-};
+#endif
+}
 
 }  // namespace
 
@@ -79,24 +61,37 @@ int main(int argc, char** argv) {
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
   zolv::bootstrapSentry();
+  applyMotionPreference();
   // A second start hands its link to the running app and leaves (the table
   // tool's runs with options stand alone).
-  zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowWelcome>(command));
+  zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
   if (services.handedOff()) return 0;
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);
   // Seats show reactions in the animated emote and sticker bubbles.
   zolv::installReactionBubbles();
-  if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) return zolv::runOfflineTable(*table);
-  WelcomeWindow window;
-  // Minimising pauses; closing runs the exit handlers first.
-  new zolv::AppWindowLifecycle(&window, zolv::appLifecycle());
-  window.show();
-  services.setActivationHandler([&window] {
-    window.showNormal();
-    window.raise();
-    window.activateWindow();
+
+  if (const auto* table = std::get_if<zolv::OfflineTableOptions>(&command)) {
+    zolv::loadEnv();
+    zolv::bootstrapPostHog();
+    zolv::SoundPreference sound;
+    zolv::setAppSoundPreference(&sound);
+    sound.load().onFailed([](const std::exception& e) { qWarning() << "preferences: loading sound failed:" << e.what(); });
+    services.installOutputs();
+    const int status = zolv::runOfflineTable(*table);
+    zolv::setAppSoundPreference(nullptr);
+    return status;
+  }
+
+  zolv::AppStart start(services);
+  zolv::runApp(start.steps()).onFailed([](const std::exception& error) {
+    // A step that failed ends start-up there; it is reported like any
+    // unhandled error and the window stays as far as it got.
+    qCritical() << "Start-up stopped:" << error.what();
+    zolv::crashReporter().captureException(QStringLiteral("StartupError"), QString::fromUtf8(error.what()));
   });
-  return QApplication::exec();
+  const int status = QApplication::exec();
+  zolv::setAppSoundPreference(nullptr);
+  return status;
 }

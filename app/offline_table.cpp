@@ -303,7 +303,7 @@ QString appHelpText() {
   return QStringLiteral(
       "usage: app [--offline kavro|yorn [options]] [--help]\n"
       "\n"
-      "Without options the app shows its welcome window.\n"
+      "Without options the app opens its home screen.\n"
       "\n"
       "  --offline kavro   play an offline 2v2 match against the computer players\n"
       "  --offline yorn    play an offline 3v3 match against the computer players\n"
@@ -383,7 +383,7 @@ AppCommand parseAppCommand(const QStringList& arguments) {
   }
   if (!offline) {
     if (tableOption) return UsageError{"table options need --offline kavro or --offline yorn"};
-    return ShowWelcome{};
+    return ShowHome{};
   }
   return options;
 }

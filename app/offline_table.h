@@ -27,14 +27,14 @@ struct OfflineTableOptions {
   std::optional<QString> shotsDir;
 };
 
-// What the command line asks for: the welcome window (no --offline), the
+// What the command line asks for: the home screen (no --offline), the
 // help text, a table, or a one-line error (exit status 2).
-struct ShowWelcome {};
+struct ShowHome {};
 struct ShowHelp {};
 struct UsageError {
   QString message;
 };
-using AppCommand = std::variant<ShowWelcome, ShowHelp, OfflineTableOptions, UsageError>;
+using AppCommand = std::variant<ShowHome, ShowHelp, OfflineTableOptions, UsageError>;
 
 AppCommand parseAppCommand(const QStringList& arguments);
 QString appHelpText();

@@ -13,26 +13,6 @@
 
 namespace zolv {
 
-namespace {
-
-void logLoadFailure(const char* what, QFuture<void> future) {
-  try {
-    future.waitForFinished();
-  } catch (const std::exception& error) {
-    qWarning("preferences: loading %s failed (%s)", what, error.what());
-  }
-}
-
-}  // namespace
-
-void Preferences::loadAll() {
-  logLoadFailure("sound", sound.load());
-  logLoadFailure("voice chat", voiceChat.load());
-  logLoadFailure("avatar", userAvatar.load());
-  logLoadFailure("table background", tableBackground.load());
-  logLoadFailure("offline level", offlineAiDifficulty.load());
-}
-
 ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) {
   const std::optional<QString> link = linkFromArguments(arguments);
   if (singleInstance) {
@@ -48,27 +28,28 @@ ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) 
     });
   }
   links_.setInitialLink(link);
+}
 
-  loadEnv();
-  bootstrapPostHog();
-  preferences_ = std::make_unique<Preferences>();
-  setAppSoundPreference(&preferences_->sound);
-  preferences_->loadAll();
+void ShellServices::installOutputs() {
+  if (handedOff_ || sfx_) return;
   clips_ = std::make_unique<SoundEffectClips>();
   sfx_ = std::make_unique<SfxAudio>(*clips_);
   setTableSounds(sfx_.get());
   setStickerSoundBackend(stickerSoundBackend(*clips_));
   setUrlLauncher(&launcher_);
+}
 
+QFuture<void> ShellServices::startLinks(std::function<void(const QString& code)> onJoinCode) {
+  if (handedOff_ || listener_) return QtFuture::makeReadyFuture();
   listener_ = std::make_unique<DeepLinkListener>(links_);
-  listener_->start([this](const QString& code) {
-    if (joinCode_) {
-      joinCode_(code);
+  listener_->start([onJoinCode = std::move(onJoinCode)](const QString& code) {
+    if (onJoinCode) {
+      onJoinCode(code);
     } else {
-      qInfo("links: a join code arrived before the online entry exists; dropped");
+      qInfo("links: a join code arrived with no one to open it; dropped");
     }
   });
-  registerDesktopUrlSchemeIfNeeded(runner_);
+  return QtFuture::makeReadyFuture();
 }
 
 BackendSetup ShellServices::backendSetup(SessionStore* store) {
@@ -82,12 +63,18 @@ BackendSetup ShellServices::backendSetup(SessionStore* store) {
   return setup;
 }
 
+void ShellServices::registerUrlScheme() {
+  if (handedOff_) return;
+  registerDesktopUrlSchemeIfNeeded(runner_);
+}
+
 ShellServices::~ShellServices() {
   if (handedOff_) return;
-  setTableSounds(nullptr);
-  setStickerSoundBackend({});
+  if (sfx_) {
+    setTableSounds(nullptr);
+    setStickerSoundBackend({});
+  }
   setUrlLauncher(nullptr);
-  setAppSoundPreference(nullptr);
 }
 
 }  // namespace zolv

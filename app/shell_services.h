@@ -1,11 +1,13 @@
 #pragma once
 
 // The shell's services, created once at start-up and kept for the run: the
-// configuration, the five preferences (the sound one also app-wide for
-// `isSoundMuted`), the table's sound effects, the browser launcher, the link
-// source with its single-instance server and deep-link listener, and the URL
-// scheme registration.
+// table's sound effects, the browser launcher, the link source with its
+// single-instance server and deep-link listener, and the URL scheme
+// registration. The start-up runner brings them up in its order: the
+// hand-off to a running instance first (construction), then the outputs,
+// then (after the first frame) the links and the scheme.
 
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 
@@ -18,21 +20,8 @@
 #include "platform/link_source.h"
 #include "sfx_audio.h"
 #include "single_instance.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
 
 namespace zolv {
-
-struct Preferences {
-  SoundPreference sound;
-  VoiceChatPreference voiceChat;
-  UserAvatarPreference userAvatar;
-  TableBackgroundPreference tableBackground;
-  OfflineAiDifficulty offlineAiDifficulty;
-
-  // All five loads together; failures are logged, the values stay as they are.
-  void loadAll();
-};
 
 class ShellServices {
  public:
@@ -47,9 +36,15 @@ class ShellServices {
 
   bool handedOff() const { return handedOff_; }
 
-  // Where join codes from links go (the root view opens the online entry);
-  // until set they are logged and dropped.
-  void setJoinCodeHandler(std::function<void(const QString& code)> handler) { joinCode_ = std::move(handler); }
+  // The table's sound effects (muted through `isSoundMuted`) and the browser
+  // launcher.
+  void installOutputs();
+  // Starts the deep-link listener: the start's own link first, then every
+  // later one; join codes go to `onJoinCode`. The future reports the start.
+  QFuture<void> startLinks(std::function<void(const QString& code)> onJoinCode);
+  // Registers the URL scheme for this user when needed (not awaited).
+  void registerUrlScheme();
+
   // Called when a later start asks this one to come to the front.
   void setActivationHandler(std::function<void()> handler) { activate_ = std::move(handler); }
 
@@ -60,20 +55,17 @@ class ShellServices {
   // `bootstrapSupabase` after the first frame.
   static BackendSetup backendSetup(SessionStore* store);
 
-  Preferences& preferences() { return *preferences_; }
   LinkSource& links() { return links_; }
 
  private:
   bool handedOff_ = false;
   LinkSource links_;
-  std::unique_ptr<Preferences> preferences_;
   std::unique_ptr<SoundEffectClips> clips_;
   std::unique_ptr<SfxAudio> sfx_;
   DesktopUrlLauncher launcher_;
   QtProcessRunner runner_;
   std::unique_ptr<SingleInstanceServer> instance_;
   std::unique_ptr<DeepLinkListener> listener_;
-  std::function<void(const QString&)> joinCode_;
   std::function<void()> activate_;
 };
 

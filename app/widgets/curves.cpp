@@ -56,4 +56,10 @@ const QEasingCurve& easeOutBack() {
   return curve;
 }
 
+double interval(double t, double begin, double end, const QEasingCurve& curve) {
+  if (t <= begin) return curve.valueForProgress(0);
+  if (t >= end || end <= begin) return curve.valueForProgress(1);
+  return curve.valueForProgress((t - begin) / (end - begin));
+}
+
 }  // namespace zolv::curves

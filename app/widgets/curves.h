@@ -28,4 +28,8 @@ QEasingCurve cubicBezier(double x1, double y1, double x2, double y2);
 // such as the trick flight).
 QEasingCurve fromFunction(QEasingCurve::EasingFunction function);
 
+// `curve` over the part [begin, end] of a 0..1 value `t`: 0 up to `begin`,
+// 1 from `end` on (staggered entrances share one controller this way).
+double interval(double t, double begin, double end, const QEasingCurve& curve = linear());
+
 }  // namespace zolv::curves

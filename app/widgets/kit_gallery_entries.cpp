@@ -291,6 +291,8 @@ std::vector<GalleryEntry> buildEntries() {
   addCoachGalleryEntries(entries);
   addReactionsGalleryEntries(entries);
   addSettingsGalleryEntries(entries);
+  addProgressGalleryEntries(entries);
+  addHomeGalleryEntries(entries);
   return entries;
 }
 

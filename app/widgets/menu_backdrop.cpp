@@ -116,6 +116,12 @@ double MenuBackdrop::phase() const {
   return drift_->value();
 }
 
+void MenuBackdrop::setWatermark(bool watermark) {
+  if (watermark_ == watermark) return;
+  watermark_ = watermark;
+  update();
+}
+
 void MenuBackdrop::paint(QPainter& painter, QSizeF size, double phase, bool watermark) {
   MenuBackdropPainter(phase).paint(painter, size);
   if (watermark) {

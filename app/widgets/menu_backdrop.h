@@ -43,6 +43,7 @@ class MenuBackdrop : public QWidget {
   explicit MenuBackdrop(bool watermark, QWidget* parent = nullptr, FrameClock* clock = nullptr);
 
   bool watermark() const { return watermark_; }
+  void setWatermark(bool watermark);
   // The phase painted now.
   double phase() const;
 

@@ -1,0 +1,167 @@
+#include "home/app_start.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QEvent>
+#include <QPointer>
+#include <QPromise>
+#include <QTimer>
+#include <QWindow>
+
+#include "analytics.h"
+#include "app_window_lifecycle.h"
+#include "auth/supabase_bootstrap.h"
+#include "config/env.h"
+#include "game_center/game_center_client.h"
+#include "home/window_placement.h"
+#include "multiplayer/protocol/link_policy.h"
+#include "platform/app_lifecycle.h"
+#include "platform/key_value_store.h"
+#include "platform/ready_future.h"
+#include "platform/url_launcher.h"
+#include "sentry_bootstrap.h"
+#include "shell_services.h"
+
+namespace zolv {
+
+namespace {
+
+// Waits for the window's first expose, then for one zero-time timer.
+class FirstFrameWatcher final : public QObject {
+ public:
+  FirstFrameWatcher(QWidget* window, std::shared_ptr<QPromise<void>> promise)
+      : QObject(window), promise_(std::move(promise)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!done_ && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint ||
+                   event->type() == QEvent::Expose)) {
+      done_ = true;
+      auto promise = promise_;
+      QTimer::singleShot(0, [promise] { promise->finish(); });
+      watched->removeEventFilter(this);
+      deleteLater();
+    }
+    return false;
+  }
+
+ private:
+  std::shared_ptr<QPromise<void>> promise_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+QFuture<void> afterFirstFrame(QWidget* window) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> future = promise->future();
+  if (window == nullptr) {
+    promise->finish();
+    return future;
+  }
+  if (window->isVisible() && window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
+    QTimer::singleShot(0, [promise] { promise->finish(); });
+    return future;
+  }
+  new FirstFrameWatcher(window, promise);
+  return future;
+}
+
+AppWideObjects::AppWideObjects()
+    : auth([] { return readyBackend(); }, AuthIdentityHooks{[](const QString& id) { identifyUser(id); },
+                                                            [] { resetUser(); }}),
+      profile(auth, [] { return readyBackend(); }) {}
+
+AppWideObjects::~AppWideObjects() = default;
+
+AppObjects AppWideObjects::pointers() {
+  return AppObjects{&difficulty, &tableBackground, &userAvatar, &sound,   &voiceChat,
+                    &lastOnlineMatch, &offlineMatch, &auth,         &profile};
+}
+
+std::vector<QFuture<void>> AppWideObjects::loadAll() {
+  std::vector<QFuture<void>> loads;
+  loads.push_back(difficulty.load());
+  loads.push_back(tableBackground.load());
+  loads.push_back(userAvatar.load());
+  loads.push_back(sound.load());
+  loads.push_back(voiceChat.load());
+  loads.push_back(runNow([this] { lastOnlineMatch.load(); }));
+  loads.push_back(offlineMatch.load());
+  loads.push_back(auth.start());
+  return loads;
+}
+
+AppStart::AppStart(ShellServices& services) : services_(services) {}
+
+AppStart::~AppStart() {
+  // The window goes before the objects it shows.
+  app_.reset();
+}
+
+QFuture<void> AppStart::bootstrapBackend() {
+  const QString folder = appDataFolder();
+  if (!folder.isEmpty()) sessionStore_ = std::make_unique<FileSessionStore>(QDir(folder).filePath("session.json"));
+  BackendSetup setup;
+  setup.url = Env::supabaseUrl();
+  setup.anonKey = Env::supabaseAnonKey();
+  setup.mayCarryToken = [](const QString& url) { return mayCarryToken(url); };
+  setup.openUrl = [](const QUrl& url) { urlLauncher().open(url); };
+  setup.addSecret = [](const QString& secret) { crashReporter().addRedaction(secret); };
+  setup.store = sessionStore_.get();
+  if (bootstrapSupabase(setup)) {
+    // Sign-in callbacks come through the app's links like join links.
+    auto forward = [](const QString& link) {
+      if (BackendClient* backend = readyBackend()) backend->handleLoginLink(QUrl(link));
+    };
+    QObject::connect(&services_.links(), &LinkSource::linkReceived, &objects_->auth, forward);
+    if (const std::optional<QString> initial = services_.links().initialLink()) forward(*initial);
+  }
+  return QtFuture::makeReadyFuture();
+}
+
+AppRunnerSteps AppStart::steps() {
+  AppRunnerSteps s;
+  s.initializeToolkit = [this] { services_.installOutputs(); };
+  s.loadEnv = [] { return loadEnv(); };
+  s.bootstrapAnalytics = [] {
+    bootstrapPostHog();
+    return QtFuture::makeReadyFuture();
+  };
+  s.createAppObjects = [this] {
+    objects_ = std::make_unique<AppWideObjects>();
+    setAppSoundPreference(&objects_->sound);
+  };
+  s.runRootView = [this] {
+    app_ = std::make_unique<KavroApp>(objects_->pointers());
+    restoreWindowPlacement(*app_, keyValueStore());
+    // Closing the window becomes an exit request: the open match is saved
+    // first (at most 2 s); the placement is kept for the next start.
+    new AppWindowLifecycle(app_.get(), appLifecycle());
+    QPointer<KavroApp> window = app_.get();
+    appLifecycle().addExitHandler([window] {
+      if (window) saveWindowPlacement(*window, keyValueStore());
+      return QtFuture::makeReadyFuture();
+    });
+    services_.setActivationHandler([window] {
+      if (!window) return;
+      if (window->isMinimized()) window->showNormal();
+      window->raise();
+      window->activateWindow();
+    });
+    showWithPlacement(*app_);
+  };
+  s.endOfFirstFrame = [this] { return afterFirstFrame(app_.get()); };
+  s.startDeepLinks = [this] { return services_.startLinks([](const QString& code) { KavroApp::openJoinLink(code); }); };
+  s.registerUrlScheme = [this] { services_.registerUrlScheme(); };
+  s.signInGameCenter = [] { gameCenterClient().signInSilently(); };
+  s.bootstrapBackend = [this] { return bootstrapBackend(); };
+  s.loadStoredState = [this] { return objects_->loadAll(); };
+  s.startProfile = [this] { return objects_->profile.start(); };
+  return s;
+}
+
+}  // namespace zolv

@@ -1,0 +1,71 @@
+#pragma once
+
+// The real start-up: the app-wide objects of the run and the runner's steps
+// over the shell's services, the backend and the root view.
+
+#include <QFuture>
+
+#include <memory>
+
+#include "auth/auth_controller.h"
+#include "auth/session_store.h"
+#include "home/app_objects.h"
+#include "home/app_runner.h"
+#include "home/kavro_app.h"
+#include "multiplayer/saved_match.h"
+#include "offline/offline_match_store.h"
+#include "profile/profile_controller.h"
+#include "widgets/preferences.h"
+#include "widgets/table_background.h"
+
+namespace zolv {
+
+class ShellServices;
+
+// The nine objects, made once (in this order) and kept for the run.
+class AppWideObjects {
+ public:
+  AppWideObjects();
+  ~AppWideObjects();
+
+  AppObjects pointers();
+
+  OfflineAiDifficulty difficulty;
+  TableBackgroundPreference tableBackground;
+  UserAvatarPreference userAvatar;
+  SoundPreference sound;
+  VoiceChatPreference voiceChat;
+  LastOnlineMatch lastOnlineMatch;
+  OfflineMatchStore offlineMatch;
+  AuthController auth;
+  ProfileController profile;
+
+  // Every stored-state load and the auth start, together (step 11).
+  std::vector<QFuture<void>> loadAll();
+};
+
+class AppStart {
+ public:
+  explicit AppStart(ShellServices& services);
+  ~AppStart();
+
+  // The runner's twelve steps over this start.
+  AppRunnerSteps steps();
+
+  KavroApp* app() const { return app_.get(); }
+  AppWideObjects* objects() const { return objects_.get(); }
+
+ private:
+  QFuture<void> bootstrapBackend();
+
+  ShellServices& services_;
+  std::unique_ptr<AppWideObjects> objects_;
+  std::unique_ptr<FileSessionStore> sessionStore_;
+  std::unique_ptr<KavroApp> app_;
+};
+
+// Resolves once a zero-time timer has run after `window` has been exposed
+// (its first frame is on screen).
+QFuture<void> afterFirstFrame(QWidget* window);
+
+}  // namespace zolv

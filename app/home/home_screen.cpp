@@ -1,0 +1,471 @@
+#include "home/home_screen.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QGraphicsOpacityEffect>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QTimer>
+
+#include <algorithm>
+
+#include "platform/haptic_feedback.h"
+#include "theme.h"
+#include "widgets/active_session_card.h"
+#include "widgets/animation_controller.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/chrome_scaffold.h"
+#include "widgets/curves.h"
+#include "widgets/cut_deck.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/main_tab_shell_scope.h"
+#include "widgets/splash_handoff.h"
+#include "widgets/zolv_brand_logo.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr double kCaptionHeight = 16;
+constexpr double kCaptionGap = 8;
+constexpr double kRowGap = 8;
+constexpr double kTextButtonHeight = 22;
+constexpr double kLogoBlockHeight = HomeScreen::kLogoMargin + 68;
+constexpr double kLogoBlockWidth = HomeScreen::kLogoWidth + 2 * HomeScreen::kLogoMargin;
+
+// A secondary pill with a bold label and an optional smaller grey line.
+class QuickPlayButton final : public ChromeSecondaryButton {
+ public:
+  QuickPlayButton(QString label, QString secondLine, std::function<void()> onPressed, QWidget* parent,
+                  FrameClock* clock)
+      : ChromeSecondaryButton(std::move(onPressed), options(), parent, clock),
+        label_(std::move(label)),
+        second_(std::move(secondLine)) {
+    setAccessibleName(label_);
+    setAccessibleDescription(second_);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    PhysicalButton::paintEvent(event);
+    QPainter painter(this);
+    const fonts::TextStyle labelStyle{17, 800};
+    const fonts::TextStyle secondStyle{12, 500};
+    const fonts::TextBox labelBox = fonts::measure(label_, labelStyle);
+    const double secondHeight = second_.isEmpty() ? 0 : fonts::measure(second_, secondStyle).height + 1;
+    const double top = (height() - labelBox.height - secondHeight) / 2;
+    fonts::paintCentred(painter, label_, labelStyle, QPointF(width() / 2.0, top + labelBox.height / 2),
+                        QColor::fromRgba(palette::textPrimary));
+    if (!second_.isEmpty()) {
+      fonts::paintCentred(painter, second_, secondStyle,
+                          QPointF(width() / 2.0, top + labelBox.height + 1 + (secondHeight - 1) / 2),
+                          QColor::fromRgba(palette::textSecondary));
+    }
+  }
+
+ private:
+  static ChromeButtonOptions options() {
+    ChromeButtonOptions o;
+    o.height = HomeScreen::kQuickPlayHeight;
+    o.expand = true;
+    return o;
+  }
+
+  QString label_;
+  QString second_;
+};
+
+// The black veil under the hidden cut demonstration: it takes every press,
+// so only the demonstration's "Close" ends it.
+class Scrim final : public QWidget {
+ public:
+  explicit Scrim(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_NoSystemBackground); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(0xFF000000, HomeScreen::kScrimOpacity));
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+void setOpacity(QWidget* widget, double opacity) {
+  if (widget == nullptr) return;
+  opacity = std::clamp(opacity, 0.0, 1.0);
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+  if (opacity >= 1) {
+    // Fully shown: no effect, so glass buttons blur the real backdrop again.
+    if (effect != nullptr) widget->setGraphicsEffect(nullptr);
+    return;
+  }
+  if (effect == nullptr) {
+    effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+  }
+  effect->setOpacity(opacity);
+}
+
+QRect scaledAbout(const QRectF& box, double scale) {
+  const QSizeF size = box.size() * scale;
+  return QRectF(box.center() - QPointF(size.width() / 2, size.height() / 2), size).toRect();
+}
+
+}  // namespace
+
+HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs)) {
+  page_ = new QWidget;
+  page_->setAttribute(Qt::WA_TranslucentBackground);
+  auto* scaffold = new ChromeScaffold(page_, inputs_.tableBackground, false, this, inputs_.clock);
+  scaffold->setObjectName(QStringLiteral("home-scaffold"));
+  page_->installEventFilter(this);
+  logoHolder_ = new QWidget(page_);
+  logoHolder_->setFixedSize(static_cast<int>(kLogoBlockWidth), static_cast<int>(kLogoBlockHeight));
+
+  entrance_ = new AnimationController(kEntranceMs, this, inputs_.clock);
+  connect(entrance_, &AnimationController::valueChanged, this, [this] { applyEntrance(); });
+  busyTimer_.setSingleShot(true);
+  connect(&busyTimer_, &QTimer::timeout, this, [this] { continueBusy_ = false; });
+
+  if (inputs_.lastOnlineMatch != nullptr) {
+    connect(inputs_.lastOnlineMatch, &LastOnlineMatch::changed, this, [this] { refreshContinueCard(); });
+  }
+  if (inputs_.offlineMatch != nullptr) {
+    connect(inputs_.offlineMatch, &OfflineMatchStore::changed, this, [this] { refreshContinueCard(); });
+  }
+  rebuildLogo();
+  buildMenu();
+  refreshContinueCard();
+  watchScope();
+}
+
+HomeScreen::~HomeScreen() = default;
+
+std::int64_t HomeScreen::now() const {
+  if (inputs_.nowMs) return inputs_.nowMs();
+  static QElapsedTimer clock = [] {
+    QElapsedTimer started;
+    started.start();
+    return started;
+  }();
+  return clock.elapsed();
+}
+
+double HomeScreen::entranceValue() const { return entrance_->value(); }
+double HomeScreen::logoEnter() const { return curves::interval(entrance_->value(), 0, 0.28, curves::easeOutCubic()); }
+double HomeScreen::continueEnter() const {
+  return curves::interval(entrance_->value(), 0.22, 0.5, curves::easeOutCubic());
+}
+double HomeScreen::playEnter() const { return curves::interval(entrance_->value(), 0.44, 0.72, curves::easeOutCubic()); }
+
+std::optional<std::int64_t> HomeScreen::latestSavedAt(const std::optional<OfflineMatchDraft>& draft,
+                                                      const std::vector<SavedMatch>& tables) {
+  std::optional<std::int64_t> latest;
+  if (draft) latest = draft->savedAt;
+  for (const SavedMatch& table : tables) {
+    if (!latest || table.savedAt > *latest) latest = table.savedAt;
+  }
+  return latest;
+}
+
+// --- building ----------------------------------------------------------------------
+
+void HomeScreen::rebuildLogo() {
+  const double wordmark = handoff_ ? handoff_->wordmarkReveal() : 1.0;
+  const double spade = handoff_ && handoff_->overlayVisible() ? 0.0 : 1.0;
+  if (logo_ != nullptr && wordmark == logoWordmarkOpacity_ && spade == logoSpadeOpacity_) return;
+  logoWordmarkOpacity_ = wordmark;
+  logoSpadeOpacity_ = spade;
+  if (logo_ != nullptr) {
+    logo_->hide();
+    logo_->deleteLater();
+  }
+  logo_ = new ZolvBrandLogo(SplashHandoff::spadeKey(), wordmark, spade, [this] { onTitleTap(); }, kLogoWidth,
+                            logoHolder_, inputs_.clock);
+  logo_->move(static_cast<int>(kLogoMargin), static_cast<int>(kLogoMargin));
+  logo_->show();
+}
+
+void HomeScreen::buildMenu() {
+  if (menu_ != nullptr) {
+    menu_->hide();
+    menu_->deleteLater();
+  }
+  menu_ = new QWidget(page_);
+  menu_->setAttribute(Qt::WA_TranslucentBackground);
+  playOnline_ = start_ = play3v3_ = play2v2_ = nullptr;
+  offlineCaption_ = nullptr;
+  howToPlay_ = nullptr;
+  auto call = [](const std::function<void()>& action) {
+    return [action] {
+      if (action) action();
+    };
+  };
+  if (inputs_.needsOnboarding == false) {
+    playOnline_ = new ChromePrimaryButton(call(inputs_.onPlayOnline), QStringLiteral("Play Online"), kPrimaryHeight,
+                                          menu_, inputs_.clock);
+    offlineCaption_ = new QLabel(QStringLiteral("Offline"), menu_);
+    offlineCaption_->setTextFormat(Qt::PlainText);
+    offlineCaption_->setAlignment(Qt::AlignCenter);
+    offlineCaption_->setFont(fonts::font(13, 600));
+    offlineCaption_->setStyleSheet(QStringLiteral("color: #8A8F99; background: transparent;"));
+    play3v3_ = new QuickPlayButton(QStringLiteral("3v3"), QStringLiteral("Bidding"), call(inputs_.onPlay3v3), menu_,
+                                   inputs_.clock);
+    play2v2_ = new QuickPlayButton(QStringLiteral("2v2"), QString(), call(inputs_.onPlay2v2), menu_, inputs_.clock);
+    howToPlay_ = new QPushButton(QStringLiteral("How to Play"), menu_);
+    AppChrome::bareTextButtonStyle().applyTo(howToPlay_);
+    howToPlay_->setFont(fonts::font(14, 600));
+    connect(howToPlay_, &QPushButton::clicked, this, call(inputs_.onOpenTutorial));
+  } else if (inputs_.needsOnboarding == true) {
+    start_ = new ChromePrimaryButton(call(inputs_.onStartOnboarding), QStringLiteral("Start"), kPrimaryHeight, menu_,
+                                     inputs_.clock);
+  }
+  menu_->show();
+  layoutPage();
+}
+
+void HomeScreen::refreshContinueCard() {
+  std::optional<std::int64_t> latest;
+  if (inputs_.needsOnboarding == false) {
+    latest = latestSavedAt(inputs_.offlineMatch != nullptr ? inputs_.offlineMatch->draft() : std::nullopt,
+                           inputs_.lastOnlineMatch != nullptr ? inputs_.lastOnlineMatch->matches()
+                                                              : std::vector<SavedMatch>{});
+  }
+  if (!latest) {
+    if (continueCard_ != nullptr) {
+      continueCard_->hide();
+      continueCard_->deleteLater();
+      continueCard_ = nullptr;
+    }
+    return;
+  }
+  const QString age = QString::fromStdString(formatSavedAtRelative(*latest));
+  if (continueCard_ == nullptr) {
+    continueCard_ = new ActiveSessionCard(age, [this] { onContinueTap(); }, page_, inputs_.clock);
+    continueCard_->setObjectName(QStringLiteral("home-continue"));
+    continueCard_->show();
+  } else {
+    continueCard_->setAgeText(age);
+  }
+  layoutPage();
+}
+
+void HomeScreen::setNeedsOnboarding(std::optional<bool> needsOnboarding) {
+  if (needsOnboarding == inputs_.needsOnboarding) return;
+  const bool wasFirstRun = inputs_.needsOnboarding != false;
+  inputs_.needsOnboarding = needsOnboarding;
+  buildMenu();
+  refreshContinueCard();
+  // The first run is over: the menu and the card enter (the logo is there).
+  if (wasFirstRun && needsOnboarding == false) entrance_->forward(0.28);
+  applyEntrance();
+}
+
+// --- layout and entrance ------------------------------------------------------------
+
+void HomeScreen::watchScope() {
+  disconnect(scopeConnection_);
+  if (MainTabShellScope* scope = MainTabShellScope::maybeOf(this)) {
+    scopeConnection_ = connect(scope, &MainTabShellScope::changed, this, [this] { layoutPage(); });
+  }
+}
+
+void HomeScreen::layoutPage() {
+  if (page_ == nullptr) return;
+  const QRectF area = QRectF(page_->rect()).adjusted(kMargin, kMargin, -kMargin, -kMargin);
+  const double columnWidth = std::max(0.0, std::min(kMaxColumnWidth, area.width()));
+  const double band = MainTabShellScope::scrollBottomInset(this);
+  double menuHeight = 0;
+  if (inputs_.needsOnboarding == false) {
+    menuHeight = kPrimaryHeight + kGap + kCaptionHeight + kCaptionGap + kQuickPlayHeight + kGap + kTextButtonHeight;
+  } else if (inputs_.needsOnboarding == true) {
+    menuHeight = kPrimaryHeight;
+  }
+  const double total = kLogoBlockHeight + (menuHeight > 0 ? kGap + menuHeight : 0);
+  const double top = area.top() + std::max(0.0, (area.height() - band - total) / 2);
+  const double centerX = area.center().x();
+
+  const double logoDrop = handoff_ ? 0 : (1 - logoEnter()) * 8;
+  logoHolder_->move(static_cast<int>(std::round(centerX - kLogoBlockWidth / 2)),
+                    static_cast<int>(std::round(top + logoDrop)));
+
+  const QRectF menuBox(centerX - columnWidth / 2, top + kLogoBlockHeight + kGap, columnWidth, menuHeight);
+  menu_->setGeometry(menuBox.toRect());
+  const double w = menuBox.width();
+  const double primaryScale = 0.96 + 0.04 * playEnter();
+  if (playOnline_ != nullptr) {
+    playOnline_->setGeometry(scaledAbout(QRectF(0, 0, w, kPrimaryHeight), primaryScale));
+    double y = kPrimaryHeight + kGap;
+    offlineCaption_->setGeometry(QRectF(0, y, w, kCaptionHeight).toRect());
+    y += kCaptionHeight + kCaptionGap;
+    const double half = (w - kRowGap) / 2;
+    play3v3_->setGeometry(QRectF(0, y, half, kQuickPlayHeight).toRect());
+    play2v2_->setGeometry(QRectF(half + kRowGap, y, half, kQuickPlayHeight).toRect());
+    y += kQuickPlayHeight + kGap;
+    const int textWidth = std::min(static_cast<int>(w), howToPlay_->sizeHint().width() + 16);
+    howToPlay_->setGeometry(static_cast<int>((w - textWidth) / 2), static_cast<int>(y), textWidth,
+                            static_cast<int>(kTextButtonHeight));
+  }
+  if (start_ != nullptr) start_->setGeometry(scaledAbout(QRectF(0, 0, w, kPrimaryHeight), primaryScale));
+
+  if (continueCard_ != nullptr) {
+    const double cardWidth = std::max(0.0, std::min(ActiveSessionCard::kMaxWidth, area.width()));
+    const double bottom = page_->height() - kMargin - (MainTabShellScope::tabBarTop(this) + 16);
+    const double drop = (1 - continueEnter()) * 10;
+    continueCard_->setGeometry(QRectF(centerX - cardWidth / 2, bottom - ActiveSessionCard::kHeight + drop, cardWidth,
+                                      ActiveSessionCard::kHeight)
+                                   .toRect());
+  }
+  if (scrim_ != nullptr) scrim_->setGeometry(rect());
+  if (cutDemo_ != nullptr) cutDemo_->setGeometry(rect());
+}
+
+void HomeScreen::applyEntrance() {
+  setOpacity(logoHolder_, handoff_ ? 1.0 : logoEnter());
+  setOpacity(playOnline_, playEnter());
+  setOpacity(start_, playEnter());
+  setOpacity(continueCard_, continueEnter());
+  layoutPage();
+}
+
+void HomeScreen::armEntrance() {
+  if (entranceArmed_) return;
+  if (handoff_ && handoff_->overlayVisible()) {
+    QPointer<HomeScreen> self(this);
+    handoff_->whenComplete([self] {
+      if (!self || self->entranceArmed_) return;
+      self->entranceArmed_ = true;
+      self->entrance_->forward(0.28);
+    });
+    return;
+  }
+  entranceArmed_ = true;
+  entrance_->forward(0);
+}
+
+void HomeScreen::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchScope();
+  if (!firstShow_) return;
+  firstShow_ = false;
+  handoff_ = SplashHandoff::maybeOf(this);
+  if (handoff_) {
+    connect(handoff_, &SplashHandoff::changed, this, [this] {
+      rebuildLogo();
+      applyEntrance();
+    });
+  }
+  rebuildLogo();
+  applyEntrance();
+  QPointer<HomeScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (self) self->armEntrance();
+  });
+}
+
+void HomeScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  for (QWidget* child : findChildren<ChromeScaffold*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
+  layoutPage();
+}
+
+bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == page_ && event->type() == QEvent::Resize) layoutPage();
+  return QWidget::eventFilter(watched, event);
+}
+
+// --- hidden cut demonstration --------------------------------------------------------
+
+void HomeScreen::onTitleTap() {
+  if (cutDemo_ != nullptr) return;
+  const std::int64_t at = now();
+  while (!titleTaps_.empty() && at - titleTaps_.front() >= kTitleTapWindowMs) titleTaps_.pop_front();
+  const std::size_t earlier = titleTaps_.size();
+  titleTaps_.push_back(at);
+  if (earlier < 4) return;
+  titleTaps_.clear();
+  haptics().mediumImpact();
+  scrim_ = new Scrim(this);
+  scrim_->setObjectName(QStringLiteral("cut-demo-scrim"));
+  CutDeckOptions options;
+  options.deckLength = 52;
+  options.cutterName = QStringLiteral("You");
+  options.interactive = true;
+  options.showTitle = false;
+  options.headline = kCutDemoPrompt;
+  options.repeat = true;
+  options.onCut = [](int) {};
+  options.onClose = [this] { closeCutDemo(); };
+  cutDemo_ = new CutDeckOverlay(std::move(options), this, inputs_.clock);
+  scrim_->setGeometry(rect());
+  cutDemo_->setGeometry(rect());
+  scrim_->show();
+  cutDemo_->show();
+  scrim_->raise();
+  cutDemo_->raise();
+}
+
+void HomeScreen::closeCutDemo() {
+  if (cutDemo_ == nullptr) return;
+  // "Close" is pressed inside the overlay: it goes once control is back in the loop.
+  cutDemo_->hide();
+  cutDemo_->deleteLater();
+  cutDemo_ = nullptr;
+  scrim_->hide();
+  scrim_->deleteLater();
+  scrim_ = nullptr;
+}
+
+// --- continue ------------------------------------------------------------------------
+
+void HomeScreen::onContinueTap() {
+  if (continueBusy_) return;
+  std::vector<SavedMatch> tables =
+      inputs_.lastOnlineMatch != nullptr ? inputs_.lastOnlineMatch->matches() : std::vector<SavedMatch>{};
+  std::optional<OfflineMatchDraft> draft =
+      inputs_.offlineMatch != nullptr ? inputs_.offlineMatch->draft() : std::nullopt;
+  const std::size_t items = tables.size() + (draft ? 1 : 0);
+  if (items == 0) return;
+  if (items == 1) {
+    if (draft) launchOfflineResume(*draft);
+    else launchRejoin(tables.front());
+    return;
+  }
+  continueBusy_ = true;
+  if (!inputs_.openRecentMatches || inputs_.lastOnlineMatch == nullptr) {
+    continueBusy_ = false;
+    return;
+  }
+  QPointer<HomeScreen> self(this);
+  inputs_.openRecentMatches(*inputs_.lastOnlineMatch, draft, [self](RecentMatchChoice choice) {
+    if (!self) return;
+    if (const auto* table = std::get_if<SavedMatch>(&choice)) return self->launchRejoin(*table);
+    if (const auto* chosen = std::get_if<OfflineMatchDraft>(&choice)) return self->launchOfflineResume(*chosen);
+    self->continueBusy_ = false;
+  });
+}
+
+void HomeScreen::launchRejoin(const SavedMatch& table) {
+  // Busy from the launch on, also with a single item: a second tap must not
+  // open a second table while the first is being pushed.
+  continueBusy_ = true;
+  if (inputs_.onResumeOnline) inputs_.onResumeOnline(table);
+  endBusyLater(kRejoinBusyMs);
+}
+
+void HomeScreen::launchOfflineResume(const OfflineMatchDraft& draft) {
+  continueBusy_ = true;
+  if (inputs_.onResumeOffline) inputs_.onResumeOffline(draft);
+  endBusyLater(kResumeBusyMs);
+}
+
+void HomeScreen::endBusyLater(int ms) {
+  // The timer belongs to this screen: it never fires after the screen is gone.
+  busyTimer_.start(ms);
+}
+
+}  // namespace zolv

@@ -1,0 +1,208 @@
+#include "home/placeholder_pages.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPromise>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "theme.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/chrome_scaffold.h"
+#include "widgets/kit_fonts.h"
+#include "widgets/preferences.h"
+
+namespace zolv::placeholder {
+
+namespace {
+
+QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent) {
+  auto* l = new QLabel(text, parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignCenter);
+  l->setFont(fonts::font(size, weight));
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
+  return l;
+}
+
+// A centred column at most 320 wide on the scaffold of the menus.
+struct Column {
+  QWidget* page;
+  QVBoxLayout* layout;
+};
+
+Column column() {
+  auto* body = new QWidget;
+  body->setAttribute(Qt::WA_TranslucentBackground);
+  auto* outer = new QVBoxLayout(body);
+  outer->setContentsMargins(24, 24, 24, 24);
+  auto* inner = new QWidget(body);
+  inner->setMaximumWidth(320);
+  auto* layout = new QVBoxLayout(inner);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(16);
+  outer->addStretch(1);
+  outer->addWidget(inner, 0, Qt::AlignHCenter);
+  outer->addStretch(1);
+  auto* page = new ChromeScaffold(body);
+  return {page, layout};
+}
+
+QWidget* primary(const QString& text, std::function<void()> action, QWidget* parent) {
+  auto* button = new ChromePrimaryButton(std::move(action), text, 52, parent);
+  button->setMinimumWidth(240);
+  return button;
+}
+
+QWidget* secondary(const QString& text, std::function<void()> action, QWidget* parent) {
+  ChromeButtonOptions options;
+  options.label = text;
+  options.height = 48;
+  options.expand = true;
+  auto* button = new ChromeSecondaryButton(std::move(action), options, parent);
+  button->setMinimumWidth(240);
+  return button;
+}
+
+// Dims the window under the picker and takes every press.
+class Veil final : public QWidget {
+ public:
+  explicit Veil(QWidget* parent) : QWidget(parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), withAlpha(0xFF000000, 0.7));
+  }
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+};
+
+}  // namespace
+
+QWidget* onlineEntry(std::optional<QString> inviteCode, std::optional<SavedMatch> resume,
+                     std::function<void()> onLeave) {
+  Column c = column();
+  QWidget* parent = c.layout->parentWidget();
+  c.layout->addWidget(label(QStringLiteral("Play Online"), 24, 800, palette::textPrimary, parent));
+  c.layout->addWidget(label(QStringLiteral("Online play needs the game server and the backend named in app/.env. "
+                                           "This build does not include the online entry yet."),
+                            14, 500, palette::textSecondary, parent));
+  if (inviteCode) {
+    c.layout->addWidget(label(QStringLiteral("Invite code: ") + *inviteCode, 15, 700, palette::textPrimary, parent));
+  }
+  if (resume) {
+    c.layout->addWidget(label(QStringLiteral("Table: ") + QString::fromStdString(resume->inviteCode), 15, 700,
+                              palette::textPrimary, parent));
+  }
+  c.layout->addWidget(secondary(QStringLiteral("Back"), std::move(onLeave), parent));
+  c.page->setObjectName(QStringLiteral("online-entry"));
+  return c.page;
+}
+
+QWidget* tabPage(const QString& title, const QString& line) {
+  auto* page = new QWidget;
+  page->setAttribute(Qt::WA_TranslucentBackground);
+  auto* layout = new QVBoxLayout(page);
+  layout->setContentsMargins(24, 24, 24, 24 + 88);
+  layout->addStretch(1);
+  layout->addWidget(label(title, 24, 800, palette::textPrimary, page));
+  layout->addWidget(label(line, 14, 500, palette::textSecondary, page));
+  layout->addStretch(1);
+  return page;
+}
+
+QWidget* settingsPage(std::function<void()> onOpenTutorial) {
+  QWidget* page = tabPage(QStringLiteral("Settings"), QStringLiteral("More settings come with the next build."));
+  auto* layout = static_cast<QVBoxLayout*>(page->layout());
+  auto* howTo = new QPushButton(QStringLiteral("How to Play"), page);
+  howTo->setObjectName(QStringLiteral("settings-how-to-play"));
+  AppChrome::bareTextButtonStyle(QColor::fromRgba(palette::textPrimary)).applyTo(howTo);
+  howTo->setFont(fonts::font(15, 700));
+  QObject::connect(howTo, &QPushButton::clicked, page, [onOpenTutorial] {
+    if (onOpenTutorial) onOpenTutorial();
+  });
+  layout->insertWidget(3, howTo, 0, Qt::AlignHCenter);
+  return page;
+}
+
+QWidget* recentMatches(const std::vector<SavedMatch>& tables, const std::optional<OfflineMatchDraft>& draft,
+                       std::function<void(RecentMatchChoice)> onClosed) {
+  auto report = std::make_shared<std::function<void(RecentMatchChoice)>>(std::move(onClosed));
+  auto once = [report](const RecentMatchChoice& choice) {
+    if (!*report) return;
+    auto callback = std::move(*report);
+    *report = nullptr;
+    callback(choice);
+  };
+  Column c = column();
+  QWidget* parent = c.layout->parentWidget();
+  c.layout->addWidget(label(QStringLiteral("Continue Playing"), 24, 800, palette::textPrimary, parent));
+  if (draft) {
+    const QString text = (draft->gameType == GameType::yorn ? QStringLiteral("3v3 offline · ")
+                                                            : QStringLiteral("2v2 offline · ")) +
+                         QString::fromStdString(formatSavedAtRelative(draft->savedAt));
+    c.layout->addWidget(secondary(text, [once, choice = RecentMatchChoice(*draft)] { once(choice); }, parent));
+  }
+  for (const SavedMatch& table : tables) {
+    const QString text = QStringLiteral("Table ") + QString::fromStdString(table.inviteCode) + QStringLiteral(" · ") +
+                         QString::fromStdString(formatSavedAtRelative(table.savedAt));
+    c.layout->addWidget(secondary(text, [once, choice = RecentMatchChoice(table)] { once(choice); }, parent));
+  }
+  c.layout->addWidget(secondary(QStringLiteral("Back"), [once] { once(RecentMatchChoice()); }, parent));
+  c.page->setObjectName(QStringLiteral("recent-matches"));
+  // Leaving the page any other way (the back action) counts as no choice.
+  QObject::connect(c.page, &QObject::destroyed, [once] { once(RecentMatchChoice()); });
+  return c.page;
+}
+
+QFuture<void> avatarPicker(QWidget* anchor, UserAvatarPreference& avatar) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QFuture<void> done = promise->future();
+  QWidget* window = anchor != nullptr ? anchor->window() : nullptr;
+  if (window == nullptr) {
+    promise->finish();
+    return done;
+  }
+  auto* veil = new Veil(window);
+  veil->setObjectName(QStringLiteral("avatarPickerDialog"));
+  veil->setGeometry(window->rect());
+  auto* layout = new QVBoxLayout(veil);
+  auto* panel = new QWidget(veil);
+  panel->setMaximumWidth(360);
+  auto* inner = new QVBoxLayout(panel);
+  inner->setSpacing(16);
+  inner->addWidget(label(QStringLiteral("Pick your avatar"), 22, 800, palette::textPrimary, panel));
+  inner->addWidget(label(QStringLiteral("You can change it later in Settings."), 14, 500, palette::textSecondary,
+                         panel));
+  QPointer<UserAvatarPreference> preference(&avatar);
+  inner->addWidget(primary(QStringLiteral("Continue"),
+                           [veil, preference, promise] {
+                             if (preference) {
+                               preference->setAvatarKey(preference->avatarKey()).onFailed([](const std::exception& e) {
+                                 qWarning() << "Avatar picker: storing the avatar failed:" << e.what();
+                               });
+                             }
+                             veil->hide();
+                             veil->deleteLater();
+                             promise->finish();
+                           },
+                           panel));
+  layout->addStretch(1);
+  layout->addWidget(panel, 0, Qt::AlignHCenter);
+  layout->addStretch(1);
+  // Closing the window without a choice still completes the wait.
+  QObject::connect(veil, &QObject::destroyed, [promise] {
+    if (!promise->future().isFinished()) promise->finish();
+  });
+  veil->show();
+  veil->raise();
+  return done;
+}
+
+}  // namespace zolv::placeholder
