@@ -191,12 +191,14 @@ void HomeScreen::rebuildLogo() {
 }
 
 void HomeScreen::buildMenu() {
-  if (menu_ != nullptr) {
-    menu_->hide();
-    menu_->deleteLater();
+  // The menu's pieces stand directly on the page, so that the primary
+  // button's glow is not clipped by a box around the menu.
+  for (QWidget* widget : menuWidgets_) {
+    widget->hide();
+    widget->deleteLater();
   }
-  menu_ = new QWidget(page_);
-  menu_->setAttribute(Qt::WA_TranslucentBackground);
+  menuWidgets_.clear();
+  QWidget* menu = page_;
   playOnline_ = start_ = play3v3_ = play2v2_ = nullptr;
   offlineCaption_ = nullptr;
   howToPlay_ = nullptr;
@@ -207,24 +209,26 @@ void HomeScreen::buildMenu() {
   };
   if (inputs_.needsOnboarding == false) {
     playOnline_ = new ChromePrimaryButton(call(inputs_.onPlayOnline), QStringLiteral("Play Online"), kPrimaryHeight,
-                                          menu_, inputs_.clock);
-    offlineCaption_ = new QLabel(QStringLiteral("Offline"), menu_);
+                                          menu, inputs_.clock);
+    offlineCaption_ = new QLabel(QStringLiteral("Offline"), menu);
     offlineCaption_->setTextFormat(Qt::PlainText);
     offlineCaption_->setAlignment(Qt::AlignCenter);
     offlineCaption_->setFont(fonts::font(13, 600));
     offlineCaption_->setStyleSheet(QStringLiteral("color: #8A8F99; background: transparent;"));
-    play3v3_ = new QuickPlayButton(QStringLiteral("3v3"), QStringLiteral("Bidding"), call(inputs_.onPlay3v3), menu_,
+    play3v3_ = new QuickPlayButton(QStringLiteral("3v3"), QStringLiteral("Bidding"), call(inputs_.onPlay3v3), menu,
                                    inputs_.clock);
-    play2v2_ = new QuickPlayButton(QStringLiteral("2v2"), QString(), call(inputs_.onPlay2v2), menu_, inputs_.clock);
-    howToPlay_ = new QPushButton(QStringLiteral("How to Play"), menu_);
+    play2v2_ = new QuickPlayButton(QStringLiteral("2v2"), QString(), call(inputs_.onPlay2v2), menu, inputs_.clock);
+    howToPlay_ = new QPushButton(QStringLiteral("How to Play"), menu);
     AppChrome::bareTextButtonStyle().applyTo(howToPlay_);
     howToPlay_->setFont(fonts::font(14, 600));
     connect(howToPlay_, &QPushButton::clicked, this, call(inputs_.onOpenTutorial));
+    menuWidgets_ = {playOnline_, offlineCaption_, play3v3_, play2v2_, howToPlay_};
   } else if (inputs_.needsOnboarding == true) {
-    start_ = new ChromePrimaryButton(call(inputs_.onStartOnboarding), QStringLiteral("Start"), kPrimaryHeight, menu_,
+    start_ = new ChromePrimaryButton(call(inputs_.onStartOnboarding), QStringLiteral("Start"), kPrimaryHeight, menu,
                                      inputs_.clock);
+    menuWidgets_ = {start_};
   }
-  menu_->show();
+  for (QWidget* widget : menuWidgets_) widget->show();
   layoutPage();
 }
 
@@ -293,24 +297,23 @@ void HomeScreen::layoutPage() {
   logoHolder_->move(static_cast<int>(std::round(centerX - kLogoBlockWidth / 2)),
                     static_cast<int>(std::round(top + logoDrop)));
 
-  const QRectF menuBox(centerX - columnWidth / 2, top + kLogoBlockHeight + kGap, columnWidth, menuHeight);
-  menu_->setGeometry(menuBox.toRect());
-  const double w = menuBox.width();
+  const QPointF menuAt(centerX - columnWidth / 2, top + kLogoBlockHeight + kGap);
+  const double w = columnWidth;
   const double primaryScale = 0.96 + 0.04 * playEnter();
+  const QRectF primaryBox(menuAt, QSizeF(w, kPrimaryHeight));
   if (playOnline_ != nullptr) {
-    playOnline_->setGeometry(scaledAbout(QRectF(0, 0, w, kPrimaryHeight), primaryScale));
-    double y = kPrimaryHeight + kGap;
-    offlineCaption_->setGeometry(QRectF(0, y, w, kCaptionHeight).toRect());
+    playOnline_->setGeometry(scaledAbout(primaryBox, primaryScale));
+    double y = menuAt.y() + kPrimaryHeight + kGap;
+    offlineCaption_->setGeometry(QRectF(menuAt.x(), y, w, kCaptionHeight).toRect());
     y += kCaptionHeight + kCaptionGap;
     const double half = (w - kRowGap) / 2;
-    play3v3_->setGeometry(QRectF(0, y, half, kQuickPlayHeight).toRect());
-    play2v2_->setGeometry(QRectF(half + kRowGap, y, half, kQuickPlayHeight).toRect());
+    play3v3_->setGeometry(QRectF(menuAt.x(), y, half, kQuickPlayHeight).toRect());
+    play2v2_->setGeometry(QRectF(menuAt.x() + half + kRowGap, y, half, kQuickPlayHeight).toRect());
     y += kQuickPlayHeight + kGap;
-    const int textWidth = std::min(static_cast<int>(w), howToPlay_->sizeHint().width() + 16);
-    howToPlay_->setGeometry(static_cast<int>((w - textWidth) / 2), static_cast<int>(y), textWidth,
-                            static_cast<int>(kTextButtonHeight));
+    const double textWidth = std::min(w, howToPlay_->sizeHint().width() + 16.0);
+    howToPlay_->setGeometry(QRectF(centerX - textWidth / 2, y, textWidth, kTextButtonHeight).toRect());
   }
-  if (start_ != nullptr) start_->setGeometry(scaledAbout(QRectF(0, 0, w, kPrimaryHeight), primaryScale));
+  if (start_ != nullptr) start_->setGeometry(scaledAbout(primaryBox, primaryScale));
 
   if (continueCard_ != nullptr) {
     const double cardWidth = std::max(0.0, std::min(ActiveSessionCard::kMaxWidth, area.width()));

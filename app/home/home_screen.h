@@ -145,7 +145,7 @@ class HomeScreen : public QWidget {
   ZolvBrandLogo* logo_ = nullptr;
   double logoWordmarkOpacity_ = -1;
   double logoSpadeOpacity_ = -1;
-  QWidget* menu_ = nullptr;
+  std::vector<QWidget*> menuWidgets_;
   PhysicalButton* playOnline_ = nullptr;
   PhysicalButton* start_ = nullptr;
   PhysicalButton* play3v3_ = nullptr;

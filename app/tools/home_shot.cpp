@@ -1,0 +1,170 @@
+// home_shot [--size WxH] [--out DIR] [SCENE ...]
+//
+// Pictures the real root view (the app's window with its page stack, splash
+// hand-off, tab shell, home screen and lesson) in the states worth looking
+// at, each over a fresh in-memory store, by grabbing the window. Animations
+// run on the kit's clock switched to manual time, so every picture shows an
+// exact moment. Scenes (all by default): first-run, splash-0, splash-50,
+// splash-100, home, friends, settings, demo, coach, await. Run it under a
+// display (xvfb-run) or offscreen.
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <map>
+
+#include "engine/engine_bridge.h"
+#include "home/app_objects.h"
+#include "home/kavro_app.h"
+#include "kavro/kavro_player_host.h"
+#include "multiplayer/saved_match.h"
+#include "offline/offline_match_store.h"
+#include "platform/key_value_store.h"
+#include "session/offline_kavro_session.h"
+#include "tutorial/persistence.h"
+#include "tutorial/tutorial_screen.h"
+#include "widgets/cut_deck.h"
+#include "widgets/frame_clock.h"
+#include "widgets/page_stack.h"
+#include "widgets/preferences.h"
+#include "widgets/splash_handoff.h"
+#include "widgets/table_background.h"
+#include "auth/auth_controller.h"
+#include "profile/profile_controller.h"
+
+namespace {
+
+using namespace zolv;
+
+void settle(int ms) {
+  const qint64 until = QDateTime::currentMSecsSinceEpoch() + ms;
+  while (QDateTime::currentMSecsSinceEpoch() < until) QApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The kit's frames, stepped by hand.
+void frames(int count, double ms = 1000.0 / 60.0) {
+  for (int i = 0; i < count; ++i) {
+    FrameClock::shared()->advance(ms);
+    QApplication::processEvents();
+  }
+}
+
+struct Objects {
+  MemoryKeyValueStore store;
+  OfflineAiDifficulty difficulty;
+  TableBackgroundPreference tableBackground;
+  UserAvatarPreference userAvatar;
+  SoundPreference sound;
+  VoiceChatPreference voiceChat;
+  LastOnlineMatch lastOnlineMatch{store};
+  OfflineMatchStore offlineMatch{store};
+  AuthController auth{[] { return nullptr; }, AuthIdentityHooks{}};
+  ProfileController profile{auth, [] { return nullptr; }};
+  AppObjects pointers() {
+    return {&difficulty, &tableBackground, &userAvatar, &sound, &voiceChat, &lastOnlineMatch, &offlineMatch, &auth,
+            &profile};
+  }
+};
+
+// A played-into offline match saved ten minutes ago.
+void storeDraft(Objects& o) {
+  OfflineKavroSession session(2, std::string("female_2"), std::nullopt);
+  OfflineMatchDraft draft =
+      offlineDraftOf(session, GameType::kavro, QDateTime::currentMSecsSinceEpoch() - 10 * 60 * 1000);
+  o.offlineMatch.save(draft);
+}
+
+bool shoot(const QString& scene, QSize size, const QString& dir) {
+  Objects o;
+  ScopedKeyValueStore scoped(&o.store);
+  const bool firstRun = scene == "first-run" || scene.startsWith("splash");
+  if (!firstRun) {
+    setTutorialCompleted(o.store);
+    o.userAvatar.setAvatarKey(QStringLiteral("female_2"));
+    storeDraft(o);
+  }
+  KavroAppOptions options;
+  options.store = &o.store;
+  KavroApp app(o.pointers(), {}, options);
+  app.resize(size);
+  app.show();
+  settle(50);
+  frames(3);  // the hand-off's first frames: it looks for the logo's spade
+  settle(20);
+  frames(1);
+  if (scene.startsWith("splash")) {
+    const int percent = scene.mid(7).toInt();
+    // The flight's linear time; at the very end the overlay would be gone.
+    const double ms = SplashHandoff::kFlightMs * std::min(percent, 99) / 100.0;
+    if (ms > 0) FrameClock::shared()->advance(ms);
+    QApplication::processEvents();
+  } else {
+    frames(120);
+  }
+  MainTabShell* shell = app.shell();
+  if (scene == "friends") shell->selectTab(MainTab::friends);
+  if (scene == "settings") shell->selectTab(MainTab::settings);
+  if (scene == "friends" || scene == "settings") frames(40);
+  if (scene == "demo") {
+    for (int i = 0; i < 5; ++i) shell->home()->onTitleTap();
+    frames(60);
+  }
+  if (scene == "coach" || scene == "await") {
+    app.openTutorial(QStringLiteral("home"));
+    settle(300);
+    frames(60);
+    auto* lesson = qobject_cast<TutorialScreen*>(app.stack()->top());
+    if (lesson != nullptr && scene == "await") {
+      lesson->onCoachContinue();  // "Let's go": the trump card
+      settle(100);
+      lesson->onCoachContinue();  // "Choose trump": the table is free
+      settle(1500);
+      frames(60);
+    }
+  }
+  settle(50);
+  const QString path = QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(scene).arg(size.width()).arg(size.height()));
+  if (!app.grab().save(path)) {
+    std::fprintf(stderr, "home_shot: cannot write %s\n", qPrintable(path));
+    return false;
+  }
+  std::printf("%s\n", qPrintable(path));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  QSize size(1280, 800);
+  QString out = QStringLiteral(".");
+  QStringList scenes;
+  const QStringList args = QApplication::arguments().mid(1);
+  for (qsizetype i = 0; i < args.size(); ++i) {
+    if (args[i] == "--size" && i + 1 < args.size()) {
+      const QStringList wh = args[++i].split('x');
+      if (wh.size() == 2) size = QSize(wh[0].toInt(), wh[1].toInt());
+    } else if (args[i] == "--out" && i + 1 < args.size()) {
+      out = args[++i];
+    } else {
+      scenes << args[i];
+    }
+  }
+  if (scenes.isEmpty()) {
+    scenes = {"first-run", "splash-0", "splash-50", "splash-100", "home", "friends", "settings", "demo", "coach", "await"};
+  }
+  if (size.width() < 1 || size.height() < 1 || size.width() > 8192 || size.height() > 8192) {
+    std::fprintf(stderr, "usage: home_shot [--size WxH] [--out DIR] [SCENE ...]\n");
+    return 2;
+  }
+  setDefaultCutPointChooser(engineChooseCutPoint);
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  bool ok = true;
+  for (const QString& scene : scenes) ok = shoot(scene, size, out) && ok;
+  return ok ? 0 : 1;
+}
