@@ -89,6 +89,8 @@ class HomeScreen : public QWidget {
   void closeCutDemo();
 
   bool continueBusy() const { return continueBusy_; }
+  // What is left of the busy period after a launch (0 when none runs).
+  int busyRemainingMs() const { return busyTimer_.isActive() ? busyTimer_.remainingTime() : 0; }
   bool cutDemoShown() const { return cutDemo_ != nullptr; }
   bool entranceArmed() const { return entranceArmed_; }
   double entranceValue() const;

@@ -106,11 +106,12 @@ KavroApp::KavroApp(AppObjects objects, KavroAppPages pages, KavroAppOptions opti
   fullScreen->setContext(Qt::WindowShortcut);
   connect(fullScreen, &QShortcut::activated, this, [this] { toggleFullScreen(); });
 
-  exitToken_ = appLifecycle().addExitHandler([this] { return onExitRequested(); });
+  if (options_.lifecycle == nullptr) options_.lifecycle = &appLifecycle();
+  exitToken_ = options_.lifecycle->addExitHandler([this] { return onExitRequested(); });
   loadOnboarding();
 }
 
-KavroApp::~KavroApp() { appLifecycle().removeExitHandler(exitToken_); }
+KavroApp::~KavroApp() { options_.lifecycle->removeExitHandler(exitToken_); }
 
 // --- first run and lesson --------------------------------------------------------------
 

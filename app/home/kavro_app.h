@@ -25,6 +25,7 @@
 
 namespace zolv {
 
+class AppLifecycle;
 class BeatScheduler;
 class FrameClock;
 class KeyValueStore;
@@ -54,6 +55,7 @@ struct KavroAppOptions {
   FrameClock* clock = nullptr;            // the kit's animations (the shared clock when none)
   BeatScheduler* scheduler = nullptr;     // the tables' beats (real time when none)
   KeyValueStore* store = nullptr;         // the lesson's flag (the app's store when none)
+  AppLifecycle* lifecycle = nullptr;      // where the exit handler goes (the app's when none)
 };
 
 class KavroApp : public QWidget {

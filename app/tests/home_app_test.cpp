@@ -1,0 +1,299 @@
+// The root view: the first run, the lesson and what it reports, the offline
+// tables it opens, join links over a game and the exit's wait.
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+
+#include <memory>
+
+#include "app_window_lifecycle.h"
+#include "auth/auth_controller.h"
+#include "event_loop_support.h"
+#include "home/kavro_app.h"
+#include "home/main_tab_shell.h"
+#include "kavro/kavro_player_host.h"
+#include "multiplayer/saved_match.h"
+#include "offline/offline_match_store.h"
+#include "platform/analytics.h"
+#include "platform/app_lifecycle.h"
+#include "platform/beat_scheduler.h"
+#include "platform/key_value_store.h"
+#include "profile/profile_controller.h"
+#include "session/offline_yorn_session.h"
+#include "tutorial/persistence.h"
+#include "tutorial/tutorial_screen.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/frame_clock.h"
+#include "widgets/page_stack.h"
+#include "widgets/preferences.h"
+#include "widgets/table_background.h"
+#include "widgets/tutorial_coach.h"
+#include "yorn/yorn_player_host.h"
+
+namespace zolv {
+namespace {
+
+class KavroAppTest : public ::testing::Test {
+ protected:
+  void SetUp() override { difficulty.setLevel(2); }
+
+  std::unique_ptr<KavroApp> app() {
+    KavroAppOptions options;
+    options.clock = &clock;
+    options.scheduler = &scheduler;
+    options.store = &store;
+    options.lifecycle = &lifecycle;
+    auto a = std::make_unique<KavroApp>(
+        AppObjects{&difficulty, &background, &avatar, &sound, &voice, &tables, &drafts, &auth, &profile},
+        KavroAppPages{}, options);
+    a->resize(800, 700);
+    a->show();
+    spinUntil([&] { return a->needsOnboarding().has_value(); }, 2000);
+    return a;
+  }
+  QWidget* top(KavroApp& a) { return a.stack()->top(); }
+  std::vector<TrackedEvent> named(const QString& name) {
+    std::vector<TrackedEvent> out;
+    for (const auto& e : analytics.events) {
+      if (e.event == name) out.push_back(e);
+    }
+    return out;
+  }
+  // The stand-in avatar picker's "Continue".
+  void confirmAvatar(KavroApp& a) {
+    QWidget* picker = a.findChild<QWidget*>("avatarPickerDialog");
+    ASSERT_NE(picker, nullptr);
+    auto* button = picker->findChild<PhysicalButton*>();
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    spinUntil([&] { return qobject_cast<TutorialScreen*>(top(a)) != nullptr; }, 2000);
+  }
+
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scopedStore{&store};
+  RecordingAnalytics analytics;
+  ScopedAnalytics scopedAnalytics{&analytics};
+  FrameClock clock{FrameClock::Mode::manual};
+  ManualBeatScheduler scheduler;
+  AppLifecycle lifecycle;
+  OfflineAiDifficulty difficulty;
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  SoundPreference sound;
+  VoiceChatPreference voice;
+  LastOnlineMatch tables{store};
+  OfflineMatchStore drafts{store};
+  AuthController auth{[] { return nullptr; }, AuthIdentityHooks{}};
+  ProfileController profile{auth, [] { return nullptr; }};
+};
+
+TEST_F(KavroAppTest, AFirstStartShowsStartThenThePickerThenTheLessonFromWelcome) {
+  auto a = app();
+  EXPECT_EQ(a->needsOnboarding(), true);
+  EXPECT_EQ(a->shell()->tabBar(), nullptr);
+  ASSERT_NE(a->shell()->home()->startButton(), nullptr);
+  EXPECT_EQ(avatar.avatarKey(), "male_1");
+  EXPECT_FALSE(avatar.hasChosenAvatar());
+  QTest::mouseClick(a->shell()->home()->startButton(), Qt::LeftButton);
+  EXPECT_TRUE(named("tutorial_started").empty());  // the picker comes first
+  confirmAvatar(*a);
+  EXPECT_TRUE(avatar.hasChosenAvatar());
+  const auto started = named("tutorial_started");
+  ASSERT_EQ(started.size(), 1U);
+  EXPECT_EQ(started[0].properties.at("source").toString(), "welcome");
+  auto* lesson = qobject_cast<TutorialScreen*>(top(*a));
+  ASSERT_NE(lesson, nullptr);
+  ASSERT_NE(lesson->coach(), nullptr);
+  EXPECT_NE(lesson->coach()->skipButton(), nullptr);
+}
+
+TEST_F(KavroAppTest, AChosenAvatarGoesStraightToTheLesson) {
+  avatar.setAvatarKey("female_2");
+  auto a = app();
+  a->startOnboarding();
+  spinUntil([&] { return qobject_cast<TutorialScreen*>(top(*a)) != nullptr; }, 2000);
+  EXPECT_EQ(a->findChild<QWidget*>("avatarPickerDialog"), nullptr);
+  ASSERT_NE(qobject_cast<TutorialScreen*>(top(*a)), nullptr);
+}
+
+TEST_F(KavroAppTest, SkippingTheLessonStoresTheFlagAndShowsTheMenuQuittingKeepsStart) {
+  auto a = app();
+  a->openTutorial("home");
+  auto* lesson = qobject_cast<TutorialScreen*>(top(*a));
+  ASSERT_NE(lesson, nullptr);
+  lesson->host()->quit();  // the table's quit
+  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  EXPECT_EQ(named("tutorial_exited").size(), 1U);
+  EXPECT_FALSE(store.read(kTutorialCompletedKey).has_value());
+  EXPECT_EQ(a->needsOnboarding(), true);
+  EXPECT_NE(a->shell()->home()->startButton(), nullptr);
+
+  a->openTutorial("settings");
+  lesson = qobject_cast<TutorialScreen*>(top(*a));
+  ASSERT_NE(lesson, nullptr);
+  QTest::mouseClick(lesson->coach()->skipButton(), Qt::LeftButton);
+  spinUntil([&] { return a->needsOnboarding() == false; }, 2000);
+  EXPECT_EQ(store.read(kTutorialCompletedKey), std::optional<std::string>("1"));
+  EXPECT_EQ(named("tutorial_completed").size(), 1U);
+  EXPECT_EQ(named("tutorial_exited").size(), 1U);
+  EXPECT_EQ(top(*a), a->shell());
+  EXPECT_NE(a->shell()->tabBar(), nullptr);
+  EXPECT_NE(a->shell()->home()->playOnlineButton(), nullptr);
+  const auto started = named("tutorial_started");
+  ASSERT_EQ(started.size(), 2U);
+  EXPECT_EQ(started[0].properties.at("source").toString(), "home");
+  EXPECT_EQ(started[1].properties.at("source").toString(), "settings");
+}
+
+TEST_F(KavroAppTest, TheHomeAndSettingsEntriesOpenTheLessonWithTheirSources) {
+  setTutorialCompleted(store);
+  auto a = app();
+  QTest::mouseClick(a->shell()->home()->howToPlayButton(), Qt::LeftButton);
+  ASSERT_NE(qobject_cast<TutorialScreen*>(top(*a)), nullptr);
+  qobject_cast<TutorialScreen*>(top(*a))->quitLesson();
+  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  a->shell()->selectTab(MainTab::settings);
+  auto* entry = a->shell()->page(MainTab::settings)->findChild<QPushButton*>("settings-how-to-play");
+  ASSERT_NE(entry, nullptr);
+  QTest::mouseClick(entry, Qt::LeftButton);
+  const auto started = named("tutorial_started");
+  ASSERT_EQ(started.size(), 2U);
+  EXPECT_EQ(started[0].properties.at("source").toString(), "home");
+  EXPECT_EQ(started[1].properties.at("source").toString(), "settings");
+}
+
+TEST_F(KavroAppTest, NewTablesTakeTheStoredLevelAndAResumedDraftItsOwn) {
+  setTutorialCompleted(store);
+  auto a = app();
+  a->pushNewOfflineMatch(GameType::kavro);
+  auto* kavro = qobject_cast<KavroPlayerHost*>(top(*a));
+  ASSERT_NE(kavro, nullptr);
+  EXPECT_EQ(named("game_started").back().properties.at("ai_level").toInt(), 2);
+  kavro->quit();
+  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+
+  a->pushNewOfflineMatch(GameType::yorn);
+  ASSERT_NE(qobject_cast<YornPlayerHost*>(top(*a)), nullptr);
+  EXPECT_EQ(named("game_started").back().properties.at("ai_level").toInt(), 2);
+  qobject_cast<YornPlayerHost*>(top(*a))->quit();
+  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+
+  OfflineYornSession level1(1, std::nullopt, std::nullopt);
+  const OfflineMatchDraft draft = offlineDraftOf(level1, GameType::yorn, 1000);
+  difficulty.setLevel(3);
+  a->pushResumedOfflineMatch(draft);
+  auto* yorn = qobject_cast<YornPlayerHost*>(top(*a));
+  ASSERT_NE(yorn, nullptr);
+  EXPECT_EQ(named("game_started").back().properties.at("ai_level").toInt(), 1);
+}
+
+TEST_F(KavroAppTest, AJoinLinkDuringAGameOpensTheEntryAboveItAndLeavingLandsHome) {
+  setTutorialCompleted(store);
+  auto a = app();
+  a->pushNewOfflineMatch(GameType::kavro);
+  auto* host = qobject_cast<KavroPlayerHost*>(top(*a));
+  ASSERT_NE(host, nullptr);
+  KavroApp::openJoinLink("AB12");
+  QWidget* entry = top(*a);
+  ASSERT_NE(entry, host);
+  EXPECT_EQ(entry->objectName(), "online-entry");
+  EXPECT_TRUE(host->isTornDown());
+  spinUntil([] { return false; }, 20);
+  ASSERT_TRUE(drafts.draft().has_value());  // the match was saved
+  a->stack()->pop();
+  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  EXPECT_EQ(top(*a), a->shell());
+  EXPECT_EQ(a->stack()->count(), 1);
+}
+
+TEST_F(KavroAppTest, AHangingSaveLetsTheWindowCloseAfterTwoSeconds) {
+  auto a = app();
+  QPromise<void> never;
+  never.start();
+  drafts.registerFlush([&never] { return never.future(); });
+  new AppWindowLifecycle(a.get(), lifecycle);
+  QElapsedTimer waited;
+  waited.start();
+  a->close();
+  EXPECT_TRUE(a->isVisible());
+  spinUntil([&] { return !a->isVisible(); }, 4000);
+  EXPECT_FALSE(a->isVisible());
+  EXPECT_GE(waited.elapsed(), AppLifecycle::kExitWaitMs - 100);
+  EXPECT_LT(waited.elapsed(), AppLifecycle::kExitWaitMs + 1500);
+  never.finish();
+}
+
+// --- the lesson's page ------------------------------------------------------------------
+
+class TutorialScreenTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<TutorialScreen> screen() {
+    auto s = std::make_unique<TutorialScreen>(background, avatar, [this] { ++done; }, nullptr, &scheduler, &store);
+    s->resize(800, 600);
+    return s;
+  }
+  // Moves the lesson on to `target` as the table would.
+  void advanceTo(TutorialScreen& s, TutorialBeat target) {
+    using B = TutorialBeat;
+    TutorialKavroSession& session = *s.session();
+    for (int guard = 0; guard < 60 && session.beat() != target; ++guard) {
+      switch (session.beat()) {
+        case B::awaitTrump: session.declareTrump(Suit::h); break;
+        case B::awaitPlay1: session.playCard(Card{Suit::s, 14}); break;
+        case B::awaitPlay2: session.playCard(Card{Suit::s, 13}); break;
+        case B::awaitPlay3: session.playCard(Card{Suit::h, 9}); break;
+        case B::awaitFinalCut: session.cutDeck(20); break;
+        case B::awaitPresentation: session.onPresentationIdle(); break;
+        default: s.onCoachContinue(); break;
+      }
+    }
+    ASSERT_EQ(session.beat(), target);
+  }
+
+  MemoryKeyValueStore store;
+  RecordingAnalytics analytics;
+  ScopedAnalytics scopedAnalytics{&analytics};
+  ManualBeatScheduler scheduler;
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  int done = 0;
+};
+
+TEST_F(TutorialScreenTest, TheWelcomeCardAloneOffersTheSkipAndAMoveStepShowsNoCard) {
+  auto s = screen();
+  ASSERT_NE(s->coach(), nullptr);
+  EXPECT_NE(s->coach()->skipButton(), nullptr);
+  advanceTo(*s, TutorialBeat::coachTrump);
+  ASSERT_NE(s->coach(), nullptr);
+  EXPECT_EQ(s->coach()->skipButton(), nullptr);
+  advanceTo(*s, TutorialBeat::awaitTrump);
+  EXPECT_EQ(s->coach(), nullptr);
+  EXPECT_EQ(s->host()->mode(), "offline");
+}
+
+TEST_F(TutorialScreenTest, FinishStoresTheFlagAndReportsTheEndOnce) {
+  auto s = screen();
+  advanceTo(*s, TutorialBeat::coachDone);
+  ASSERT_NE(s->coach(), nullptr);
+  s->onCoachContinue();
+  s->onCoachContinue();
+  s->host()->quit();
+  spinUntil([&] { return done > 0; }, 2000);
+  spinUntil([] { return false; }, 20);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(store.read(kTutorialCompletedKey), std::optional<std::string>("1"));
+  int completed = 0, exited = 0;
+  for (const auto& e : analytics.events) {
+    completed += e.event == "tutorial_completed";
+    exited += e.event == "tutorial_exited";
+  }
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(exited, 0);
+}
+
+}  // namespace
+}  // namespace zolv
