@@ -1,11 +1,9 @@
 #!/usr/bin/env bash
-# Builds the game in release and starts it.
+# Builds the game in release and starts it (the home screen; options go to
+# the app, e.g. --offline kavro for one table alone).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 cmake --preset release >/dev/null
 cmake --build --preset release
-# With no options: the offline 2v2 table, continuing the stored match if
-# there is one (the app has no home screen yet).
-if [ $# -eq 0 ]; then set -- --offline kavro --resume; fi
 exec ./build/release/app/app "$@"

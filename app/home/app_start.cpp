@@ -14,12 +14,11 @@
 #include "config/env.h"
 #include "game_center/game_center_client.h"
 #include "home/window_placement.h"
-#include "multiplayer/protocol/link_policy.h"
 #include "platform/app_lifecycle.h"
 #include "platform/key_value_store.h"
 #include "platform/ready_future.h"
-#include "platform/url_launcher.h"
 #include "sentry_bootstrap.h"
+#include "sentry_root_view.h"
 #include "shell_services.h"
 
 namespace zolv {
@@ -99,20 +98,13 @@ AppStart::AppStart(ShellServices& services) : services_(services) {}
 
 AppStart::~AppStart() {
   // The window goes before the objects it shows.
-  app_.reset();
+  window_.reset();
 }
 
 QFuture<void> AppStart::bootstrapBackend() {
   const QString folder = appDataFolder();
   if (!folder.isEmpty()) sessionStore_ = std::make_unique<FileSessionStore>(QDir(folder).filePath("session.json"));
-  BackendSetup setup;
-  setup.url = Env::supabaseUrl();
-  setup.anonKey = Env::supabaseAnonKey();
-  setup.mayCarryToken = [](const QString& url) { return mayCarryToken(url); };
-  setup.openUrl = [](const QUrl& url) { urlLauncher().open(url); };
-  setup.addSecret = [](const QString& secret) { crashReporter().addRedaction(secret); };
-  setup.store = sessionStore_.get();
-  if (bootstrapSupabase(setup)) {
+  if (bootstrapSupabase(ShellServices::backendSetup(sessionStore_.get()))) {
     // Sign-in callbacks come through the app's links like join links.
     auto forward = [](const QString& link) {
       if (BackendClient* backend = readyBackend()) backend->handleLoginLink(QUrl(link));
@@ -136,12 +128,14 @@ AppRunnerSteps AppStart::steps() {
     setAppSoundPreference(&objects_->sound);
   };
   s.runRootView = [this] {
-    app_ = std::make_unique<KavroApp>(objects_->pointers());
-    restoreWindowPlacement(*app_, keyValueStore());
+    auto* app = new KavroApp(objects_->pointers());
+    window_.reset(wrapWithSentry(app));
+    configureAppWindow(*window_);
+    restoreWindowPlacement(*window_, keyValueStore());
     // Closing the window becomes an exit request: the open match is saved
     // first (at most 2 s); the placement is kept for the next start.
-    new AppWindowLifecycle(app_.get(), appLifecycle());
-    QPointer<KavroApp> window = app_.get();
+    new AppWindowLifecycle(window_.get(), appLifecycle());
+    QPointer<QWidget> window = window_.get();
     appLifecycle().addExitHandler([window] {
       if (window) saveWindowPlacement(*window, keyValueStore());
       return QtFuture::makeReadyFuture();
@@ -152,9 +146,9 @@ AppRunnerSteps AppStart::steps() {
       window->raise();
       window->activateWindow();
     });
-    showWithPlacement(*app_);
+    showWithPlacement(*window_);
   };
-  s.endOfFirstFrame = [this] { return afterFirstFrame(app_.get()); };
+  s.endOfFirstFrame = [this] { return afterFirstFrame(window_.get()); };
   s.startDeepLinks = [this] { return services_.startLinks([](const QString& code) { KavroApp::openJoinLink(code); }); };
   s.registerUrlScheme = [this] { services_.registerUrlScheme(); };
   s.signInGameCenter = [] { gameCenterClient().signInSilently(); };

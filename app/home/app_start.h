@@ -52,7 +52,7 @@ class AppStart {
   // The runner's twelve steps over this start.
   AppRunnerSteps steps();
 
-  KavroApp* app() const { return app_.get(); }
+  QWidget* window() const { return window_.get(); }
   AppWideObjects* objects() const { return objects_.get(); }
 
  private:
@@ -61,7 +61,8 @@ class AppStart {
   ShellServices& services_;
   std::unique_ptr<AppWideObjects> objects_;
   std::unique_ptr<FileSessionStore> sessionStore_;
-  std::unique_ptr<KavroApp> app_;
+  // The root view wrapped in the crash reporter: the app's window.
+  std::unique_ptr<QWidget> window_;
 };
 
 // Resolves once a zero-time timer has run after `window` has been exposed

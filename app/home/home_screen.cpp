@@ -129,6 +129,7 @@ HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(paren
   entrance_ = new AnimationController(kEntranceMs, this, inputs_.clock);
   connect(entrance_, &AnimationController::valueChanged, this, [this] { applyEntrance(); });
   busyTimer_.setSingleShot(true);
+  busyTimer_.setTimerType(Qt::PreciseTimer);
   connect(&busyTimer_, &QTimer::timeout, this, [this] { continueBusy_ = false; });
 
   if (inputs_.lastOnlineMatch != nullptr) {

@@ -12,6 +12,7 @@
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
 #include "profile/profile_controller.h"
+#include "settings/avatar_picker_dialog.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_screen.h"
@@ -57,11 +58,7 @@ PlayerHost* playerHostIn(QWidget* page) {
 
 KavroApp::KavroApp(AppObjects objects, KavroAppPages pages, KavroAppOptions options, QWidget* parent)
     : QWidget(parent), objects_(objects), pages_(std::move(pages)), options_(options) {
-  setWindowTitle(QStringLiteral("Zolv"));
-  setPalette(darkPalette());
-  setAutoFillBackground(true);
-  setMinimumSize(kMinimumWidth, kMinimumHeight);
-  resize(kDefaultWidth, kDefaultHeight);
+  configureAppWindow(*this);
   if (objects_.sound != nullptr) SoundScope::provide(this, objects_.sound);
 
   stack_ = new PageStack;
@@ -167,7 +164,7 @@ void KavroApp::startOnboarding() {
     lesson();
     return;
   }
-  auto picker = pages_.avatarPicker ? pages_.avatarPicker : placeholder::avatarPicker;
+  auto picker = pages_.avatarPicker ? pages_.avatarPicker : showAvatarPickerDialog;
   picker(shell_, *objects_.userAvatar).then(this, lesson);
 }
 
@@ -192,8 +189,9 @@ void KavroApp::openJoinLink(const QString& inviteCode) {
     qInfo() << "KavroApp: a join link came before the app's pages; dropped";
     return;
   }
-  // The root view is the stack's window; the code goes on top of whatever shows.
-  auto* app = qobject_cast<KavroApp*>(root->window());
+  // The root view holds the stack; the code goes on top of whatever shows.
+  KavroApp* app = nullptr;
+  for (QWidget* at = root; at != nullptr && app == nullptr; at = at->parentWidget()) app = qobject_cast<KavroApp*>(at);
   if (app == nullptr) return;
   app->pushOnlineEntry({std::nullopt, inviteCode});
 }
@@ -294,12 +292,17 @@ QFuture<void> KavroApp::onExitRequested() {
 }
 
 void KavroApp::toggleFullScreen() {
-  if (isFullScreen()) {
-    // Back to the window as it was (maximised or not).
-    setWindowState(windowState() & ~Qt::WindowFullScreen);
-  } else {
-    setWindowState(windowState() | Qt::WindowFullScreen);
-  }
+  QWidget* w = window();
+  // Back from full screen to the window as it was (maximised or not).
+  w->setWindowState(w->windowState() ^ Qt::WindowFullScreen);
+}
+
+void configureAppWindow(QWidget& window) {
+  window.setWindowTitle(QStringLiteral("Zolv"));
+  window.setPalette(darkPalette());
+  window.setAutoFillBackground(true);
+  window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+  window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
 }
 
 void KavroApp::resizeEvent(QResizeEvent* event) {

@@ -118,6 +118,10 @@ class KavroApp : public QWidget {
   MainTabShell* shell_ = nullptr;
 };
 
+// The app's window: title "Zolv", the dark palette, 1280 x 800 at first and
+// never smaller than 360 x 640.
+void configureAppWindow(QWidget& window);
+
 // The player host in a page: the page itself, or the host inside it (the
 // lesson's page holds one); none for other pages.
 PlayerHost* playerHostIn(QWidget* page);

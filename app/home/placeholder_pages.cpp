@@ -1,9 +1,7 @@
 #include "home/placeholder_pages.h"
 
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QPromise>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -13,7 +11,6 @@
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_scaffold.h"
 #include "widgets/kit_fonts.h"
-#include "widgets/preferences.h"
 
 namespace zolv::placeholder {
 
@@ -52,12 +49,6 @@ Column column() {
   return {page, layout};
 }
 
-QWidget* primary(const QString& text, std::function<void()> action, QWidget* parent) {
-  auto* button = new ChromePrimaryButton(std::move(action), text, 52, parent);
-  button->setMinimumWidth(240);
-  return button;
-}
-
 QWidget* secondary(const QString& text, std::function<void()> action, QWidget* parent) {
   ChromeButtonOptions options;
   options.label = text;
@@ -67,20 +58,6 @@ QWidget* secondary(const QString& text, std::function<void()> action, QWidget* p
   button->setMinimumWidth(240);
   return button;
 }
-
-// Dims the window under the picker and takes every press.
-class Veil final : public QWidget {
- public:
-  explicit Veil(QWidget* parent) : QWidget(parent) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), withAlpha(0xFF000000, 0.7));
-  }
-  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
-  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
-};
 
 }  // namespace
 
@@ -158,51 +135,6 @@ QWidget* recentMatches(const std::vector<SavedMatch>& tables, const std::optiona
   // Leaving the page any other way (the back action) counts as no choice.
   QObject::connect(c.page, &QObject::destroyed, [once] { once(RecentMatchChoice()); });
   return c.page;
-}
-
-QFuture<void> avatarPicker(QWidget* anchor, UserAvatarPreference& avatar) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QFuture<void> done = promise->future();
-  QWidget* window = anchor != nullptr ? anchor->window() : nullptr;
-  if (window == nullptr) {
-    promise->finish();
-    return done;
-  }
-  auto* veil = new Veil(window);
-  veil->setObjectName(QStringLiteral("avatarPickerDialog"));
-  veil->setGeometry(window->rect());
-  auto* layout = new QVBoxLayout(veil);
-  auto* panel = new QWidget(veil);
-  panel->setMaximumWidth(360);
-  auto* inner = new QVBoxLayout(panel);
-  inner->setSpacing(16);
-  inner->addWidget(label(QStringLiteral("Pick your avatar"), 22, 800, palette::textPrimary, panel));
-  inner->addWidget(label(QStringLiteral("You can change it later in Settings."), 14, 500, palette::textSecondary,
-                         panel));
-  QPointer<UserAvatarPreference> preference(&avatar);
-  inner->addWidget(primary(QStringLiteral("Continue"),
-                           [veil, preference, promise] {
-                             if (preference) {
-                               preference->setAvatarKey(preference->avatarKey()).onFailed([](const std::exception& e) {
-                                 qWarning() << "Avatar picker: storing the avatar failed:" << e.what();
-                               });
-                             }
-                             veil->hide();
-                             veil->deleteLater();
-                             promise->finish();
-                           },
-                           panel));
-  layout->addStretch(1);
-  layout->addWidget(panel, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
-  // Closing the window without a choice still completes the wait.
-  QObject::connect(veil, &QObject::destroyed, [promise] {
-    if (!promise->future().isFinished()) promise->finish();
-  });
-  veil->show();
-  veil->raise();
-  return done;
 }
 
 }  // namespace zolv::placeholder

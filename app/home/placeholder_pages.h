@@ -1,12 +1,11 @@
 #pragma once
 
 // Stand-in pages for parts of the app that are not in this build yet: the
-// online entry, the Friends and Settings tabs, the recent-matches page and the
-// first-run avatar picker. Each keeps the road through the app open (a page
-// that can be left, a picker that can be confirmed) and is replaced by the
-// real piece through the root's page factories once it exists.
+// online entry, the Friends and Settings tabs and the recent-matches page.
+// Each keeps the road through the app open (a page that can be left) and is
+// replaced by the real piece through the root's page factories once it
+// exists.
 
-#include <QFuture>
 #include <QString>
 #include <QWidget>
 
@@ -16,8 +15,6 @@
 #include "home/home_screen.h"
 
 namespace zolv {
-
-class UserAvatarPreference;
 
 namespace placeholder {
 
@@ -33,10 +30,6 @@ QWidget* settingsPage(std::function<void()> onOpenTutorial);
 // "Back"; `onClosed` gets the choice once.
 QWidget* recentMatches(const std::vector<SavedMatch>& tables, const std::optional<OfflineMatchDraft>& draft,
                        std::function<void(RecentMatchChoice)> onClosed);
-// "Pick your avatar" over the window of `anchor`, only confirmed with
-// "Continue" (which stores the current avatar as chosen); completes when it
-// has closed.
-QFuture<void> avatarPicker(QWidget* anchor, UserAvatarPreference& avatar);
 
 }  // namespace placeholder
 

@@ -23,6 +23,7 @@
 #include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
 #include "profile/profile_controller.h"
+#include "settings/avatar_picker_dialog.h"
 #include "session/offline_yorn_session.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_screen.h"
@@ -63,13 +64,13 @@ class KavroAppTest : public ::testing::Test {
     }
     return out;
   }
-  // The stand-in avatar picker's "Continue".
+  // The first-run avatar picker's "Continue".
   void confirmAvatar(KavroApp& a) {
-    QWidget* picker = a.findChild<QWidget*>("avatarPickerDialog");
+    QWidget* picker = a.findChild<QWidget*>(kAvatarPickerDialogName);
     ASSERT_NE(picker, nullptr);
-    auto* button = picker->findChild<PhysicalButton*>();
-    ASSERT_NE(button, nullptr);
-    QTest::mouseClick(button, Qt::LeftButton);
+    auto* panel = picker->findChild<AvatarPickerPanel*>();
+    ASSERT_NE(panel, nullptr);
+    QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
     spinUntil([&] { return qobject_cast<TutorialScreen*>(top(a)) != nullptr; }, 2000);
   }
 
@@ -116,7 +117,7 @@ TEST_F(KavroAppTest, AChosenAvatarGoesStraightToTheLesson) {
   auto a = app();
   a->startOnboarding();
   spinUntil([&] { return qobject_cast<TutorialScreen*>(top(*a)) != nullptr; }, 2000);
-  EXPECT_EQ(a->findChild<QWidget*>("avatarPickerDialog"), nullptr);
+  EXPECT_EQ(a->findChild<QWidget*>(kAvatarPickerDialogName), nullptr);
   ASSERT_NE(qobject_cast<TutorialScreen*>(top(*a)), nullptr);
 }
 

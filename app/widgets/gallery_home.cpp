@@ -51,8 +51,7 @@ void paintSplashEntry(QPainter& painter, QSizeF size, const GalleryRequest& requ
   painter.translate(logoAt);
   ZolvBrandLogo::paint(painter, logoWidth, SplashHandoff::wordmarkRevealFor(flight), 0);
   painter.restore();
-  // The veil's fade follows the linear flight value; the gallery takes the
-  // curved one as given and inverts nothing: veil=V sets it directly.
+  // veil=V sets the veil's fade (0 opaque); by default it follows the flight.
   const double veil = request.number(QStringLiteral("veil"), flight, 0, 1);
   SplashHandoff::paintOverlay(painter, size, spade, flight, veil);
 }
