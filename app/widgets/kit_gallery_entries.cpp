@@ -290,9 +290,8 @@ std::vector<GalleryEntry> buildEntries() {
   addBrandGalleryEntries(entries);
   addCoachGalleryEntries(entries);
   addReactionsGalleryEntries(entries);
-  addSettingsGalleryEntries(entries);
-  addProgressGalleryEntries(entries);
   addHomeGalleryEntries(entries);
+  addSettingsGalleryEntries(entries);
   return entries;
 }
 

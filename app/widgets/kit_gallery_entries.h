@@ -95,9 +95,8 @@ void addCutDeckGalleryEntries(std::vector<GalleryEntry>& entries);
 void addBrandGalleryEntries(std::vector<GalleryEntry>& entries);
 void addCoachGalleryEntries(std::vector<GalleryEntry>& entries);
 void addReactionsGalleryEntries(std::vector<GalleryEntry>& entries);
-void addSettingsGalleryEntries(std::vector<GalleryEntry>& entries);
-void addProgressGalleryEntries(std::vector<GalleryEntry>& entries);
 void addHomeGalleryEntries(std::vector<GalleryEntry>& entries);
+void addSettingsGalleryEntries(std::vector<GalleryEntry>& entries);
 
 // The coach card's words come from the lesson, which the kit cannot see: the
 // gallery tool (and tests) install a lookup from a step's name ("coachWelcome").
