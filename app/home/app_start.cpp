@@ -10,8 +10,8 @@
 
 #include "analytics.h"
 #include "app_window_lifecycle.h"
-#include "auth/supabase_bootstrap.h"
 #include "config/env.h"
+#include "platform/link_source.h"
 #include "game_center/game_center_client.h"
 #include "home/window_placement.h"
 #include "platform/app_lifecycle.h"
@@ -69,16 +69,14 @@ QFuture<void> afterFirstFrame(QWidget* window) {
   return future;
 }
 
-AppWideObjects::AppWideObjects()
-    : auth([] { return readyBackend(); }, AuthIdentityHooks{[](const QString& id) { identifyUser(id); },
-                                                            [] { resetUser(); }}),
-      profile(auth, [] { return readyBackend(); }) {}
+AppWideObjects::AppWideObjects(LinkSource& links, const QString& dataFolder) : accounts(links, dataFolder) {}
 
 AppWideObjects::~AppWideObjects() = default;
 
 AppObjects AppWideObjects::pointers() {
-  return AppObjects{&difficulty, &tableBackground, &userAvatar, &sound,   &voiceChat,
-                    &lastOnlineMatch, &offlineMatch, &auth,         &profile};
+  return AppObjects{&difficulty,      &tableBackground, &userAvatar,       &sound,
+                    &voiceChat,       &lastOnlineMatch, &offlineMatch,     &accounts.auth(),
+                    &accounts.profiles()};
 }
 
 std::vector<QFuture<void>> AppWideObjects::loadAll() {
@@ -90,7 +88,7 @@ std::vector<QFuture<void>> AppWideObjects::loadAll() {
   loads.push_back(voiceChat.load());
   loads.push_back(runNow([this] { lastOnlineMatch.load(); }));
   loads.push_back(offlineMatch.load());
-  loads.push_back(auth.start());
+  loads.push_back(accounts.auth().start());
   return loads;
 }
 
@@ -99,20 +97,6 @@ AppStart::AppStart(ShellServices& services) : services_(services) {}
 AppStart::~AppStart() {
   // The window goes before the objects it shows.
   window_.reset();
-}
-
-QFuture<void> AppStart::bootstrapBackend() {
-  const QString folder = appDataFolder();
-  if (!folder.isEmpty()) sessionStore_ = std::make_unique<FileSessionStore>(QDir(folder).filePath("session.json"));
-  if (bootstrapSupabase(ShellServices::backendSetup(sessionStore_.get()))) {
-    // Sign-in callbacks come through the app's links like join links.
-    auto forward = [](const QString& link) {
-      if (BackendClient* backend = readyBackend()) backend->handleLoginLink(QUrl(link));
-    };
-    QObject::connect(&services_.links(), &LinkSource::linkReceived, &objects_->auth, forward);
-    if (const std::optional<QString> initial = services_.links().initialLink()) forward(*initial);
-  }
-  return QtFuture::makeReadyFuture();
 }
 
 AppRunnerSteps AppStart::steps() {
@@ -124,11 +108,14 @@ AppRunnerSteps AppStart::steps() {
     return QtFuture::makeReadyFuture();
   };
   s.createAppObjects = [this] {
-    objects_ = std::make_unique<AppWideObjects>();
+    objects_ = std::make_unique<AppWideObjects>(services_.links(), appDataFolder());
     setAppSoundPreference(&objects_->sound);
   };
   s.runRootView = [this] {
-    auto* app = new KavroApp(objects_->pointers());
+    KavroAppOptions options;
+    options.onlineAccount = &objects_->accounts.onlineAccount();
+    options.deleteAccount = [accounts = &objects_->accounts] { return accounts->deleteAccount(); };
+    auto* app = new KavroApp(objects_->pointers(), {}, options);
     window_.reset(wrapWithSentry(app));
     configureAppWindow(*window_);
     restoreWindowPlacement(*window_, keyValueStore());
@@ -152,9 +139,12 @@ AppRunnerSteps AppStart::steps() {
   s.startDeepLinks = [this] { return services_.startLinks([](const QString& code) { KavroApp::openJoinLink(code); }); };
   s.registerUrlScheme = [this] { services_.registerUrlScheme(); };
   s.signInGameCenter = [] { gameCenterClient().signInSilently(); };
-  s.bootstrapBackend = [this] { return bootstrapBackend(); };
+  s.bootstrapBackend = [this] {
+    objects_->accounts.bootstrap();
+    return QtFuture::makeReadyFuture();
+  };
   s.loadStoredState = [this] { return objects_->loadAll(); };
-  s.startProfile = [this] { return objects_->profile.start(); };
+  s.startProfile = [this] { return objects_->accounts.profiles().start(); };
   return s;
 }
 

@@ -7,14 +7,12 @@
 
 #include <memory>
 
-#include "auth/auth_controller.h"
-#include "auth/session_store.h"
+#include "auth/account_services.h"
 #include "home/app_objects.h"
 #include "home/app_runner.h"
 #include "home/kavro_app.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
-#include "profile/profile_controller.h"
 #include "widgets/preferences.h"
 #include "widgets/table_background.h"
 
@@ -25,7 +23,7 @@ class ShellServices;
 // The nine objects, made once (in this order) and kept for the run.
 class AppWideObjects {
  public:
-  AppWideObjects();
+  AppWideObjects(LinkSource& links, const QString& dataFolder);
   ~AppWideObjects();
 
   AppObjects pointers();
@@ -37,8 +35,9 @@ class AppWideObjects {
   VoiceChatPreference voiceChat;
   LastOnlineMatch lastOnlineMatch;
   OfflineMatchStore offlineMatch;
-  AuthController auth;
-  ProfileController profile;
+  // The sign-in and profile controllers with the session file and the
+  // login links.
+  AccountServices accounts;
 
   // Every stored-state load and the auth start, together (step 11).
   std::vector<QFuture<void>> loadAll();
@@ -56,11 +55,8 @@ class AppStart {
   AppWideObjects* objects() const { return objects_.get(); }
 
  private:
-  QFuture<void> bootstrapBackend();
-
   ShellServices& services_;
   std::unique_ptr<AppWideObjects> objects_;
-  std::unique_ptr<FileSessionStore> sessionStore_;
   // The root view wrapped in the crash reporter: the app's window.
   std::unique_ptr<QWidget> window_;
 };

@@ -230,7 +230,7 @@ void HomeScreen::buildMenu() {
     menuWidgets_ = {start_};
   }
   for (QWidget* widget : menuWidgets_) widget->show();
-  layoutPage();
+  applyEntrance();
 }
 
 void HomeScreen::refreshContinueCard() {
@@ -330,8 +330,13 @@ void HomeScreen::layoutPage() {
 
 void HomeScreen::applyEntrance() {
   setOpacity(logoHolder_, handoff_ ? 1.0 : logoEnter());
-  setOpacity(playOnline_, playEnter());
-  setOpacity(start_, playEnter());
+  // Before its part of the entrance the primary button is not shown at all,
+  // so its glow (drawn beside it) does not show either.
+  for (QWidget* primary : {static_cast<QWidget*>(playOnline_), static_cast<QWidget*>(start_)}) {
+    if (primary == nullptr) continue;
+    primary->setVisible(playEnter() > 0);
+    setOpacity(primary, playEnter());
+  }
   setOpacity(continueCard_, continueEnter());
   layoutPage();
 }

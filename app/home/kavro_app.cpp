@@ -7,12 +7,18 @@
 #include <QResizeEvent>
 #include <QTimer>
 
-#include "home/placeholder_pages.h"
+#include "auth/auth_scope.h"
+#include "auth/supabase_bootstrap.h"
+#include "friends/friends_screen.h"
 #include "kavro/kavro_player_host.h"
+#include "multiplayer/multiplayer_entry.h"
+#include "multiplayer/recent_matches_screen.h"
+#include "online_account.h"
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
 #include "profile/profile_controller.h"
 #include "settings/avatar_picker_dialog.h"
+#include "settings/settings_screen.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_screen.h"
@@ -59,7 +65,14 @@ PlayerHost* playerHostIn(QWidget* page) {
 KavroApp::KavroApp(AppObjects objects, KavroAppPages pages, KavroAppOptions options, QWidget* parent)
     : QWidget(parent), objects_(objects), pages_(std::move(pages)), options_(options) {
   configureAppWindow(*this);
+  // From the outside in: the account, then the sound preference, above every page.
+  if (objects_.auth != nullptr) AuthScope::provide(this, objects_.auth);
   if (objects_.sound != nullptr) SoundScope::provide(this, objects_.sound);
+  if (options_.onlineAccount == nullptr && objects_.auth != nullptr && objects_.profile != nullptr) {
+    ownAccount_ = std::make_unique<ShellOnlineAccount>(*objects_.auth, *objects_.profile,
+                                                       [] { return readyBackend(); }, options_.clock);
+    options_.onlineAccount = ownAccount_.get();
+  }
 
   stack_ = new PageStack;
   stack_->setObjectName(QStringLiteral("root-stack"));
@@ -87,13 +100,16 @@ KavroApp::KavroApp(AppObjects objects, KavroAppPages pages, KavroAppOptions opti
   };
   MainTabPages tabs = pages_.tabs;
   if (!tabs.friends) {
-    tabs.friends = [](const AppObjects&, const MainTabShellCallbacks&) {
-      return placeholder::tabPage(QStringLiteral("Friends"), QStringLiteral("Friends come with the next build."));
+    tabs.friends = [](const AppObjects& o, const MainTabShellCallbacks&) -> QWidget* {
+      return new FriendsScreen(*o.auth, *o.profile);
     };
   }
   if (!tabs.settings) {
-    tabs.settings = [](const AppObjects&, const MainTabShellCallbacks& callbacks) {
-      return placeholder::settingsPage(callbacks.onOpenTutorialFromSettings);
+    tabs.settings = [this](const AppObjects& o, const MainTabShellCallbacks& callbacks) -> QWidget* {
+      SettingsServices services;
+      services.deleteAccount = options_.deleteAccount;
+      return new SettingsScreen(*o.difficulty, *o.tableBackground, *o.userAvatar, *o.sound, *o.voiceChat, *o.profile,
+                                callbacks.onOpenTutorialFromSettings, defaultSettingsPages(), services);
     };
   }
   shell_ = new MainTabShell(objects_, needsOnboarding_, std::move(callbacks), std::move(tabs), nullptr, options_.clock);
@@ -177,8 +193,23 @@ void KavroApp::removePage(QWidget* page) {
 void KavroApp::pushOnlineEntry(OnlineEntryRequest request) {
   auto page = std::make_shared<QPointer<QWidget>>();
   auto leave = [this, page] { removePage(*page); };
-  QWidget* entry = pages_.onlineEntry ? pages_.onlineEntry(objects_, request, leave)
-                                      : placeholder::onlineEntry(request.inviteCode, request.resume, leave);
+  QWidget* entry = nullptr;
+  if (pages_.onlineEntry) {
+    entry = pages_.onlineEntry(objects_, request, leave);
+  } else {
+    OnlineEntryInputs inputs;
+    inputs.account = options_.onlineAccount;
+    inputs.tableBackground = objects_.tableBackground;
+    inputs.avatar = objects_.userAvatar;
+    inputs.voicePreference = objects_.voiceChat;
+    inputs.recentTables = objects_.lastOnlineMatch;
+    inputs.onExit = leave;
+    inputs.savedMatch = request.resume;
+    inputs.inviteCode = request.inviteCode;
+    inputs.scheduler = options_.scheduler;
+    inputs.clock = options_.clock;
+    entry = new MultiplayerEntry(std::move(inputs));
+  }
   *page = entry;
   stack_->push(entry);
 }
@@ -254,8 +285,28 @@ void KavroApp::openRecentMatches(LastOnlineMatch& tables, std::optional<OfflineM
     if (*page && stack_ != nullptr && stack_->contains(*page)) removePage(*page);
     if (onClosed) onClosed(std::move(choice));
   };
-  QWidget* screen = pages_.recentMatches ? pages_.recentMatches(tables, std::move(draft), closed)
-                                         : placeholder::recentMatches(tables.matches(), draft, closed);
+  QWidget* screen = nullptr;
+  if (pages_.recentMatches) {
+    screen = pages_.recentMatches(tables, std::move(draft), closed);
+  } else {
+    // The choice goes once: a choice, the back action or the page going away.
+    auto once = std::make_shared<std::function<void(RecentMatchChoice)>>(closed);
+    auto report = [once](const RecentMatchChoice& choice) {
+      if (!*once) return;
+      auto callback = std::move(*once);
+      *once = nullptr;
+      callback(choice);
+    };
+    RecentMatchesInputs inputs;
+    inputs.recentTables = &tables;
+    inputs.offlineDraft = std::move(draft);
+    inputs.onChooseTable = [report](const SavedMatch& table) { report(RecentMatchChoice(table)); };
+    inputs.onChooseDraft = [report](const OfflineMatchDraft& chosen) { report(RecentMatchChoice(chosen)); };
+    inputs.onBack = [report] { report(RecentMatchChoice()); };
+    inputs.clock = options_.clock;
+    screen = new RecentMatchesScreen(std::move(inputs));
+    QObject::connect(screen, &QObject::destroyed, [report] { report(RecentMatchChoice()); });
+  }
   *page = screen;
   stack_->push(screen);
 }

@@ -7,15 +7,16 @@
 // resumed offline matches. Closing the window saves the open match through
 // the app's lifecycle (at most 2 s) before the app quits.
 //
-// Pieces that other parts of the app bring (the online entry, the two tabs,
-// the recent-matches page, the avatar picker) come through `KavroAppPages`;
-// a missing factory falls back to a stand-in page.
+// The pages it opens are the app's own (the online entry, the Friends and
+// Settings tabs, the recent-matches page, the avatar picker); tests and tools
+// may replace any of them through `KavroAppPages`.
 
 #include <QFuture>
 #include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "home/app_objects.h"
@@ -29,6 +30,7 @@ class AppLifecycle;
 class BeatScheduler;
 class FrameClock;
 class KeyValueStore;
+class OnlineAccount;
 class PageStack;
 class PlayerHost;
 class SplashHandoff;
@@ -56,6 +58,10 @@ struct KavroAppOptions {
   BeatScheduler* scheduler = nullptr;     // the tables' beats (real time when none)
   KeyValueStore* store = nullptr;         // the lesson's flag (the app's store when none)
   AppLifecycle* lifecycle = nullptr;      // where the exit handler goes (the app's when none)
+  // The account as the online pages see it (one over the auth and profile
+  // objects when none) and the account view's deletion.
+  OnlineAccount* onlineAccount = nullptr;
+  std::function<QFuture<void>()> deleteAccount;
 };
 
 class KavroApp : public QWidget {
@@ -116,6 +122,7 @@ class KavroApp : public QWidget {
   SplashHandoff* handoff_ = nullptr;
   PageStack* stack_ = nullptr;
   MainTabShell* shell_ = nullptr;
+  std::unique_ptr<OnlineAccount> ownAccount_;
 };
 
 // The app's window: title "Zolv", the dark palette, 1280 x 800 at first and

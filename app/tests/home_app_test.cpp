@@ -23,7 +23,9 @@
 #include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
 #include "profile/profile_controller.h"
+#include "multiplayer/multiplayer_entry.h"
 #include "settings/avatar_picker_dialog.h"
+#include "settings/settings_screen.h"
 #include "session/offline_yorn_session.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_screen.h"
@@ -158,9 +160,11 @@ TEST_F(KavroAppTest, TheHomeAndSettingsEntriesOpenTheLessonWithTheirSources) {
   qobject_cast<TutorialScreen*>(top(*a))->quitLesson();
   spinUntil([&] { return top(*a) == a->shell(); }, 2000);
   a->shell()->selectTab(MainTab::settings);
-  auto* entry = a->shell()->page(MainTab::settings)->findChild<QPushButton*>("settings-how-to-play");
-  ASSERT_NE(entry, nullptr);
-  QTest::mouseClick(entry, Qt::LeftButton);
+  auto* settings = qobject_cast<SettingsScreen*>(a->shell()->page(MainTab::settings));
+  ASSERT_NE(settings, nullptr);
+  SettingsRow* replay = settings->row("Replay Tutorial");
+  ASSERT_NE(replay, nullptr);
+  QTest::mouseClick(replay, Qt::LeftButton);
   const auto started = named("tutorial_started");
   ASSERT_EQ(started.size(), 2U);
   EXPECT_EQ(started[0].properties.at("source").toString(), "home");
@@ -201,7 +205,7 @@ TEST_F(KavroAppTest, AJoinLinkDuringAGameOpensTheEntryAboveItAndLeavingLandsHome
   KavroApp::openJoinLink("AB12");
   QWidget* entry = top(*a);
   ASSERT_NE(entry, host);
-  EXPECT_EQ(entry->objectName(), "online-entry");
+  ASSERT_NE(qobject_cast<MultiplayerEntry*>(entry), nullptr);
   EXPECT_TRUE(host->isTornDown());
   spinUntil([] { return false; }, 20);
   ASSERT_TRUE(drafts.draft().has_value());  // the match was saved
