@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include "multiplayer/lobby_table.h"
+#include "multiplayer/recent_matches_screen.h"
+#include "widgets/menu_backdrop.h"
 #include "multiplayer/online_gallery_entries.h"
 #include "theme.h"
 
@@ -50,6 +52,32 @@ void paintLobbyTableEntry(QPainter& painter, QSizeF size, const GalleryRequest& 
   LobbyTable::paint(painter, size, lobbySeatChips(state), state.mode);
 }
 
+void paintRecentCardEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
+  MenuBackdrop::paint(painter, size, 0.4, true);
+  SavedMatch match;
+  match.inviteCode = "K7PQ2M";
+  match.gameType = request.has(QStringLiteral("six")) ? GameType::yorn : GameType::kavro;
+  match.seat = request.has(QStringLiteral("noseat")) ? std::nullopt : std::optional<int>(0);
+  constexpr std::int64_t kNow = 1'800'000'000'000;
+  match.savedAt = kNow - static_cast<std::int64_t>(request.number(QStringLiteral("ageMinutes"), 120, 0, 1e6) * 60'000);
+  RecentCardContent content = recentTableContent(match, kNow);
+  if (request.has(QStringLiteral("offline"))) {
+    OfflineMatchDraft draft;
+    draft.gameType = match.gameType;
+    draft.savedAt = match.savedAt;
+    content = offlineDraftContent(draft, kNow);
+  }
+  RecentCardLook look;
+  look.hovered = request.has(QStringLiteral("hovered"));
+  look.pressed = request.has(QStringLiteral("pressed"));
+  look.scale = look.pressed ? RecentMatchCard::kPressedScale : 1;
+  look.pressProgress = look.pressed ? 1 : 0;
+  painter.save();
+  painter.translate(20, (size.height() - RecentMatchCard::kHeight) / 2);
+  RecentMatchCard::paint(painter, QSizeF(size.width() - 40, RecentMatchCard::kHeight), content, look);
+  painter.restore();
+}
+
 }  // namespace
 
 void addLobbyGalleryEntries(std::vector<GalleryEntry>& entries) {
@@ -60,6 +88,11 @@ void addLobbyGalleryEntries(std::vector<GalleryEntry>& entries) {
                       QStringLiteral("markup")},
                      QSizeF(340, 320), QMarginsF(0, 0, 0, 0), QColor::fromRgba(palette::appBackground),
                      paintLobbyTableEntry});
+  entries.push_back({QStringLiteral("recent_card"), QStringLiteral("a card of the Continue Playing page"),
+                     {QStringLiteral("six"), QStringLiteral("noseat"), QStringLiteral("ageMinutes=N"),
+                      QStringLiteral("offline"), QStringLiteral("hovered"), QStringLiteral("pressed")},
+                     QSizeF(360, 150), QMarginsF(0, 0, 0, 0), QColor::fromRgba(palette::appBackground),
+                     paintRecentCardEntry});
 }
 
 }  // namespace zolv

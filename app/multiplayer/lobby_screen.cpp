@@ -144,8 +144,9 @@ QString lobbyStartLabel(bool busy, int humans, GameType mode) {
   return QStringLiteral("Start \u00B7 ") + people + QStringLiteral(", ") + fill;
 }
 
-LobbyScreen::LobbyScreen(LobbyScreenInputs inputs, QWidget* parent) : QWidget(parent), inputs_(std::move(inputs)) {
-  if (inputs_.matchController != nullptr) inputs_.matchController->setParent(this);
+LobbyScreen::LobbyScreen(LobbyScreenInputs inputs, QWidget* parent)
+    : QWidget(parent), inputs_(std::move(inputs)), match_(inputs_.matchController) {
+  if (match_) match_->setParent(this);
   buildViews();
   render();
 }
@@ -156,7 +157,7 @@ LobbyScreen::~LobbyScreen() {
 }
 
 MatchSessionController* LobbyScreen::session() const {
-  return inputs_.matchController != nullptr ? &inputs_.matchController->session() : nullptr;
+  return match_ != nullptr ? &match_->session() : nullptr;
 }
 
 // --- derived values -------------------------------------------------------------------
@@ -256,10 +257,10 @@ void LobbyScreen::buildViews() {
   voiceSlot_->setMinimumWidth(44);  // keeps the title centred while the button hides
   auto* voiceLayout = new QHBoxLayout(voiceSlot_);
   voiceLayout->setContentsMargins(0, 0, 0, 0);
-  if (inputs_.matchController != nullptr) {
+  if (match_ != nullptr) {
     QPointer<VoiceChatPreference> preference = inputs_.voicePreference;
     voiceLayout->addWidget(new VoiceChatButton(
-        &inputs_.matchController->voice(),
+        &match_->voice(),
         [preference](bool on) {
           if (preference) (void)preference->setEnabled(on);
         },
@@ -331,7 +332,7 @@ void LobbyScreen::buildViews() {
                                         inputs_.clock);
     hint_ = plainLabel(QString(), 13, 500, kGrey, box);
     table_ = new LobbyTable(session(),
-                            inputs_.matchController != nullptr ? &inputs_.matchController->voice() : nullptr,
+                            match_ != nullptr ? &match_->voice() : nullptr,
                             mode(), ownAvatarPath(), box);
     botsNote_ = plainLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500, kGrey, box);
     lobbyError_ = plainLabel(QString(), 13, 600, kRed, box);
@@ -443,7 +444,7 @@ void LobbyScreen::showEvent(QShowEvent* event) {
   MatchSessionController* s = session();
   if (s == nullptr) return;
   connect(s, &MatchSessionController::changed, this, &LobbyScreen::onSession);
-  connect(&inputs_.matchController->voice(), &VoiceChatController::changed, this, &LobbyScreen::onSession);
+  connect(&match_->voice(), &VoiceChatController::changed, this, &LobbyScreen::onSession);
   s->start();
   QPointer<LobbyScreen> self = this;
   if (inputs_.savedMatch) {
@@ -599,7 +600,7 @@ void LobbyScreen::resumeSaved(const SavedMatch& saved) {
 void LobbyScreen::openGame() {
   handedOver_ = true;
   MatchSessionController& s = *session();
-  MatchController* match = inputs_.matchController;
+  MatchController* match = match_;
   const GameType gameMode = mode();
   PlayerHostInputs host;
   host.matchController = match;
@@ -733,9 +734,9 @@ void LobbyScreen::dispose() {
   routeToken_ = 0;
   if (MatchSessionController* s = session()) disconnect(s, nullptr, this, nullptr);
   if (table_ != nullptr) table_->detach();
-  if (inputs_.matchController != nullptr) {
-    disconnect(&inputs_.matchController->voice(), nullptr, this, nullptr);
-    if (!handedOver_) inputs_.matchController->end();
+  if (match_ != nullptr) {
+    disconnect(&match_->voice(), nullptr, this, nullptr);
+    if (!handedOver_) match_->end();
   }
   if (!destroying_) render();
 }

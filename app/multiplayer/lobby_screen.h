@@ -153,6 +153,8 @@ class LobbyScreen : public QWidget {
   void reviveSocketIfFailed();
 
   LobbyScreenInputs inputs_;
+  // The table's controllers; gone some time after the teardown ended them.
+  QPointer<MatchController> match_;
   bool started_ = false;
   bool autoCreateStarted_ = false;
   bool joining_ = false;
