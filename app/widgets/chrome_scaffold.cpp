@@ -20,10 +20,12 @@ ChromeScaffold::ChromeScaffold(QWidget* body, TableBackgroundPreference* tableBa
       tableBackground_(tableBackground),
       useTableBackground_(useTableBackground),
       clock_(clock) {
+  // The body is adopted first: a refused construction still deletes it
+  // (the widget base takes its children along when the throw unwinds it).
+  if (body_ != nullptr) body_->setParent(this);
   if (useTableBackground && tableBackground == nullptr) {
     throw std::invalid_argument("ChromeScaffold: useTableBackground needs a tableBackground preference");
   }
-  if (body_ != nullptr) body_->setParent(this);
   if (useTableBackground_) {
     connect(tableBackground_, &TableBackgroundPreference::changed, this, [this] { rebuild(); });
   }
