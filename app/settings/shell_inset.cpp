@@ -9,30 +9,6 @@
 
 namespace zolv {
 
-namespace {
-
-// The tab shell publishes its insets once the shell lands them on its scope;
-// until then a page stands as outside the shell (inset 0).
-template <typename Scope>
-double bottomInsetOf(const QWidget* page) {
-  if constexpr (requires { Scope::scrollBottomInset(page); }) {
-    return Scope::scrollBottomInset(page);
-  } else {
-    return 0;
-  }
-}
-
-template <typename Scope, typename Slot>
-QMetaObject::Connection onInsetsChanged(Scope* scope, QObject* receiver, Slot slot) {
-  if constexpr (requires { &Scope::changed; }) {
-    return QObject::connect(scope, &Scope::changed, receiver, slot);
-  } else {
-    return {};
-  }
-}
-
-}  // namespace
-
 ShellBottomInset::ShellBottomInset(QWidget* page, std::function<void(int)> apply)
     : QObject(page), page_(page), apply_(std::move(apply)) {
   page_->installEventFilter(this);
@@ -49,13 +25,13 @@ void ShellBottomInset::follow() {
   if (scope != scope_) {
     QObject::disconnect(connection_);
     scope_ = scope;
-    if (scope != nullptr) connection_ = onInsetsChanged(scope, this, [this] { refresh(); });
+    if (scope != nullptr) connection_ = connect(scope, &MainTabShellScope::changed, this, [this] { refresh(); });
   }
   refresh();
 }
 
 void ShellBottomInset::refresh() {
-  const int inset = static_cast<int>(std::lround(bottomInsetOf<MainTabShellScope>(page_)));
+  const int inset = static_cast<int>(std::lround(MainTabShellScope::scrollBottomInset(page_)));
   if (inset == inset_) return;
   inset_ = inset;
   apply_(inset);

@@ -19,6 +19,8 @@
 #include "platform/link_source.h"
 #include "profile/profile_controller.h"
 #include "settings/settings_screen.h"
+#include "settings/shell_inset.h"
+#include "widgets/main_tab_shell_scope.h"
 #include "testing/game_server/loopback_game_server.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_controls.h"
@@ -134,6 +136,21 @@ struct SettingsRig {
 void click(QWidget* widget) {
   ASSERT_NE(widget, nullptr);
   QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+}
+
+TEST(ShellBottomInset, FollowsTheShellAboveThePageAndIsZeroOutsideIt) {
+  std::vector<int> applied;
+  QWidget outside;
+  auto* page = new QWidget(&outside);
+  new ShellBottomInset(page, [&applied](int inset) { applied.push_back(inset); });
+  EXPECT_EQ(applied, std::vector<int>{0});
+  MainTabShellScope shell;
+  shell.setInsets(88, 64);
+  page->setParent(&shell);
+  EXPECT_EQ(applied, (std::vector<int>{0, 88}));
+  shell.setInsets(88, 64);  // the same values: no change
+  shell.setInsets(16, 16);  // the first run: no tab bar
+  EXPECT_EQ(applied, (std::vector<int>{0, 88, 16}));
 }
 
 TEST(SettingsScreen, LabelTablesAndTheConfirmationWord) {
