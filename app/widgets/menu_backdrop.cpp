@@ -140,7 +140,9 @@ void MenuBackdrop::startOrStop() {
   }
   if (drift_ == nullptr) {
     drift_ = new AnimationController(kDriftMs, this, clock_);
-    connect(drift_, &AnimationController::valueChanged, this, [this] { update(); });
+    connect(drift_, &AnimationController::valueChanged, this, [this] {
+      if (paintedPhase(phase()) != lastPainted_) update();
+    });
   }
   if (!drift_->isAnimating()) drift_->repeat(true);
 }
@@ -155,9 +157,12 @@ void MenuBackdrop::hideEvent(QHideEvent* event) {
   startOrStop();
 }
 
+double MenuBackdrop::paintedPhase(double phase) { return std::round(phase * kPhaseSteps) / kPhaseSteps; }
+
 void MenuBackdrop::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, QSizeF(size()), phase(), watermark_);
+  lastPainted_ = paintedPhase(phase());
+  paint(painter, QSizeF(size()), lastPainted_, watermark_);
 }
 
 }  // namespace zolv

@@ -39,6 +39,12 @@ class MenuBackdrop : public QWidget {
  public:
   static constexpr double kDriftMs = 24000;
   static constexpr double kStillPhase = 0.5;
+  // The drift is painted in this many steps each way (a step moves the ghosts
+  // by about a quarter of a pixel at 1280 wide): glass pieces above the
+  // backdrop blur what lies behind them again only when it really changed,
+  // not on every frame.
+  static constexpr int kPhaseSteps = 96;
+  static double paintedPhase(double phase);
 
   explicit MenuBackdrop(bool watermark, QWidget* parent = nullptr, FrameClock* clock = nullptr);
 
@@ -61,6 +67,7 @@ class MenuBackdrop : public QWidget {
   bool watermark_;
   FrameClock* clock_;
   AnimationController* drift_ = nullptr;  // made on first use
+  double lastPainted_ = -1;
 };
 
 }  // namespace zolv
