@@ -30,6 +30,7 @@
 #include "theme.h"
 #include "widgets/brand_spade.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/page_stack.h"
@@ -48,12 +49,8 @@ constexpr int kFailureWidth = 360;
 constexpr int kLobbyWidth = 420;
 
 QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  QLabel* label = chromeLabel(text, size, weight, color, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(fonts::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
   return label;
 }
 
@@ -414,8 +411,7 @@ void LobbyScreen::render() {
       const QString code = s != nullptr && s->inviteCode() ? QString::fromStdString(*s->inviteCode()) : QString();
       static_cast<InviteCodeView*>(code_)->setCode(code);
       copyLine_->setText(copied_ ? QStringLiteral("Copied") : QStringLiteral("Tap code to copy"));
-      copyLine_->setStyleSheet(QStringLiteral("color: %1; background: transparent;")
-                                   .arg(QColor::fromRgba(copied_ ? palette::accentPink : kGrey).name()));
+      setLabelColour(copyLine_, QColor::fromRgba(copied_ ? palette::accentPink : kGrey));
       invite_->setOnPressed(code.isEmpty() ? std::function<void()>() : [this] { shareCode(); });
       hint_->setText(s != nullptr && s->seat() ? QStringLiteral("Tap an empty seat to move")
                                                : QStringLiteral("Tap an empty seat to choose where you sit"));

@@ -15,6 +15,7 @@
 #include "widgets/brand_spade.h"
 #include "widgets/centered_column.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/page_stack.h"
@@ -29,12 +30,8 @@ constexpr QRgb kNearWhite = 0xFFF2F0EB;
 
 QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent,
                    Qt::Alignment alignment = Qt::AlignCenter) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  QLabel* label = chromeLabel(text, size, weight, color, parent);
   label->setAlignment(alignment);
-  label->setFont(fonts::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
   return label;
 }
 
@@ -93,6 +90,32 @@ void fill(QWidget* page, QWidget* child) {
   auto* layout = new QVBoxLayout(page);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(child);
+}
+
+// What every lobby of the entry shares: a new table's match controller and
+// the entry's preferences, stores and test hooks.
+LobbyScreenInputs lobbyInputs(const OnlineEntryInputs& inputs) {
+  LobbyScreenInputs lobby;
+  lobby.matchController = makeTableMatchController(inputs);
+  lobby.voicePreference = inputs.voicePreference;
+  lobby.account = inputs.account;
+  lobby.tableBackground = inputs.tableBackground;
+  lobby.avatar = inputs.avatar;
+  lobby.recentTables = inputs.recentTables;
+  lobby.scheduler = inputs.scheduler;
+  lobby.clock = inputs.clock;
+  return lobby;
+}
+
+// The lobby's exit removes its own page while it is still in a stack; the
+// returned pointer is to be set to that page.
+std::shared_ptr<QPointer<QWidget>> closesItself(LobbyScreenInputs& lobby) {
+  auto page = std::make_shared<QPointer<QWidget>>();
+  lobby.onExit = [page] {
+    if (!*page) return;
+    if (PageStack* owner = PageStack::of(*page); owner != nullptr && owner->contains(*page)) owner->remove(*page);
+  };
+  return page;
 }
 
 }  // namespace
@@ -211,23 +234,11 @@ void ChooseGame::openLobby(std::optional<GameType> gameType, bool autoCreate, st
     qWarning() << "ChooseGame: no page stack to open the lobby in";
     return;
   }
-  LobbyScreenInputs lobby;
-  lobby.matchController = makeTableMatchController(inputs_);
-  lobby.voicePreference = inputs_.voicePreference;
-  lobby.account = inputs_.account;
+  LobbyScreenInputs lobby = lobbyInputs(inputs_);
   lobby.gameType = gameType;
-  lobby.tableBackground = inputs_.tableBackground;
-  lobby.avatar = inputs_.avatar;
-  lobby.recentTables = inputs_.recentTables;
   lobby.autoCreate = autoCreate;
   lobby.inviteCode = std::move(inviteCode);
-  lobby.scheduler = inputs_.scheduler;
-  lobby.clock = inputs_.clock;
-  auto page = std::make_shared<QPointer<QWidget>>();
-  lobby.onExit = [page] {
-    if (!*page) return;
-    if (PageStack* owner = PageStack::of(*page); owner != nullptr && owner->contains(*page)) owner->remove(*page);
-  };
+  auto page = closesItself(lobby);
   auto* screen = new LobbyScreen(std::move(lobby));
   *page = screen;
   lobby_ = screen;
@@ -267,24 +278,11 @@ void LobbyOpeningHost::showEvent(QShowEvent* event) {
 void LobbyOpeningHost::open() {
   PageStack* stack = entryPage_ ? PageStack::of(entryPage_) : nullptr;
   if (stack == nullptr || !stack->contains(entryPage_)) return;  // the entry went meanwhile
-  LobbyScreenInputs lobby;
-  lobby.matchController = makeTableMatchController(inputs_);
-  lobby.voicePreference = inputs_.voicePreference;
-  lobby.account = inputs_.account;
-  lobby.gameType = inputs_.savedMatch ? std::optional<GameType>(inputs_.savedMatch->gameType) : std::nullopt;
-  lobby.tableBackground = inputs_.tableBackground;
-  lobby.avatar = inputs_.avatar;
-  lobby.recentTables = inputs_.recentTables;
-  lobby.autoCreate = false;
+  LobbyScreenInputs lobby = lobbyInputs(inputs_);
+  if (inputs_.savedMatch) lobby.gameType = inputs_.savedMatch->gameType;
   lobby.savedMatch = inputs_.savedMatch;
   if (!inputs_.savedMatch) lobby.inviteCode = inputs_.inviteCode;
-  lobby.scheduler = inputs_.scheduler;
-  lobby.clock = inputs_.clock;
-  auto page = std::make_shared<QPointer<QWidget>>();
-  lobby.onExit = [page] {
-    if (!*page) return;
-    if (PageStack* owner = PageStack::of(*page); owner != nullptr && owner->contains(*page)) owner->remove(*page);
-  };
+  auto page = closesItself(lobby);
   auto* screen = new LobbyScreen(std::move(lobby));
   *page = screen;
   stack->replace(screen, entryPage_);

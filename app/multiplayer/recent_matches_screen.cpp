@@ -16,6 +16,7 @@
 #include "platform/haptic_feedback.h"
 #include "theme.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
 #include "widgets/curves.h"
 #include "widgets/eased_value.h"
@@ -37,12 +38,8 @@ constexpr double kGlassMs = 140;
 Suit modeSuit(GameType mode) { return mode == GameType::yorn ? Suit::c : Suit::s; }
 
 QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent) {
-  auto* label = new QLabel(text, parent);
-  label->setTextFormat(Qt::PlainText);
-  label->setWordWrap(true);
+  QLabel* label = chromeLabel(text, size, weight, color, parent);
   label->setAlignment(Qt::AlignCenter);
-  label->setFont(fonts::font(size, weight));
-  label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(QColor::fromRgba(color).name()));
   return label;
 }
 
@@ -338,10 +335,7 @@ void RecentMatchesScreen::rebuild() {
   if (nothing) return;
 
   auto section = [this](const QString& text) {
-    auto* label = new QLabel(text, listHost_);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(fonts::font(12, 800));
-    label->setStyleSheet(QStringLiteral("color: #8A8F99; background: transparent;"));
+    QLabel* label = chromeLabel(text, 12, 800, kGrey, listHost_);
     sections_.push_back(label);
     list_->addWidget(label);
     list_->addSpacing(8);
