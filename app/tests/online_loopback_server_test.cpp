@@ -151,7 +151,8 @@ TEST_F(LoopbackServerTest, RefusedUpgradeNeverOpens) {
 }
 
 TEST(LoopbackServerLifetime, StopsByItself) {
-  LoopbackGameServer server(50);
+  // Long enough for a client to connect on a loaded machine, short enough to wait for.
+  LoopbackGameServer server(1000);
   ASSERT_TRUE(server.listen());
   QWebSocket client;
   client.open(QUrl(server.wsUrl()));
