@@ -37,6 +37,8 @@ void ShellServices::installOutputs() {
   setTableSounds(sfx_.get());
   setStickerSoundBackend(stickerSoundBackend(*clips_));
   setUrlLauncher(&launcher_);
+  // Sharing opens the app's own share dialog over the active window.
+  setShareService(&share_);
 }
 
 QFuture<void> ShellServices::startLinks(std::function<void(const QString& code)> onJoinCode) {
@@ -75,6 +77,7 @@ ShellServices::~ShellServices() {
     setStickerSoundBackend({});
   }
   setUrlLauncher(nullptr);
+  if (&shareService() == &share_) setShareService(nullptr);
 }
 
 }  // namespace zolv

@@ -19,6 +19,7 @@
 #include "desktop_url_scheme.h"
 #include "platform/link_source.h"
 #include "sfx_audio.h"
+#include "share/desktop_share_service.h"
 #include "single_instance.h"
 
 namespace zolv {
@@ -36,7 +37,8 @@ class ShellServices {
 
   bool handedOff() const { return handedOff_; }
 
-  // The table's sound effects (muted through `isSoundMuted`) and the browser
+  // The table's sound effects (muted through `isSoundMuted`), the share
+  // dialog (`DesktopShareService`) and the browser
   // launcher.
   void installOutputs();
   // Starts the deep-link listener: the start's own link first, then every
@@ -63,6 +65,7 @@ class ShellServices {
   std::unique_ptr<SoundEffectClips> clips_;
   std::unique_ptr<SfxAudio> sfx_;
   DesktopUrlLauncher launcher_;
+  DesktopShareService share_;
   QtProcessRunner runner_;
   std::unique_ptr<SingleInstanceServer> instance_;
   std::unique_ptr<DeepLinkListener> listener_;

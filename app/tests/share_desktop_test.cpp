@@ -11,6 +11,7 @@
 
 #include "event_loop_support.h"
 #include "share/desktop_share_service.h"
+#include "shell_services.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/modal_overlay.h"
 #include "widgets/share_invite.h"
@@ -64,6 +65,15 @@ TEST(DesktopShare, AResultShowsThePictureAndItsPath) {
   ASSERT_NE(panel->pictureLabel(), nullptr);
   EXPECT_FALSE(panel->pictureLabel()->pixmap().isNull());
   EXPECT_EQ(panel->pathLabel()->text(), QDir::toNativeSeparators(path));
+}
+
+TEST(DesktopShare, TheShellInstallsTheShareDialogForTheRun) {
+  {
+    ShellServices services({}, false);
+    services.installOutputs();
+    EXPECT_NE(dynamic_cast<DesktopShareService*>(&shareService()), nullptr);
+  }
+  EXPECT_EQ(dynamic_cast<DesktopShareService*>(&shareService()), nullptr);
 }
 
 TEST(DesktopShare, WithoutAWindowTheShareFails) {
