@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -310,9 +311,16 @@ void LobbyScreen::buildViews() {
     views_->addWidget(page);
   }
 
-  // The lobby.
+  // The lobby: it scrolls when the window is shorter than the seats need.
   {
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
+    page->setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QWidget(page);
@@ -345,7 +353,8 @@ void LobbyScreen::buildViews() {
     layout->addWidget(textButton(QStringLiteral("Leave lobby"), kRed, [this] { quitLobby(); }, box), 0,
                       Qt::AlignHCenter);
     outer->addWidget(box);
-    views_->addWidget(page);
+    scroll->setWidget(page);
+    views_->addWidget(scroll);
   }
 
   // The join form.

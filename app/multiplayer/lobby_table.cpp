@@ -484,7 +484,8 @@ void LobbyTable::paint(QPainter& painter, QSizeF size, const std::vector<LobbySe
 }
 
 QSize LobbyTable::sizeHint() const { return mode_ == GameType::yorn ? QSize(360, 380) : QSize(340, 320); }
-QSize LobbyTable::minimumSizeHint() const { return mode_ == GameType::yorn ? QSize(300, 300) : QSize(290, 280); }
+// Tall enough that the top and bottom chips clear the felt.
+QSize LobbyTable::minimumSizeHint() const { return mode_ == GameType::yorn ? QSize(300, 380) : QSize(290, 330); }
 
 void LobbyTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
