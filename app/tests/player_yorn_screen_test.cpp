@@ -1,8 +1,9 @@
 // The six-player game screen over a real offline session, its event player
 // on a hand-stepped beat clock and its pieces on a hand-stepped frame clock:
-// a whole match played through what the screen offers (its bid panel, its
-// trump prompt, its hand), with what it reports and what it shows checked at
-// every step; and a standing 7 opening the panel at 8.
+// a whole match played through what the screen offers (taps on its bid
+// panel, its trump prompt and its hand; the cut through the event player),
+// with what it reports and what it shows checked at every step; a standing 7
+// opening the panel at 8; the beat clock; reactions; sharing.
 
 #include <gtest/gtest.h>
 
@@ -30,6 +31,7 @@
 #include "session/emotes.h"
 #include "session/offline_yorn_session.h"
 #include "session/stickers.h"
+#include "widgets/locator_keys.h"
 #include "widgets/options_menu.h"
 #include "widgets/reaction_picker.h"
 #include "widgets/share_result.h"
@@ -133,13 +135,26 @@ TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
         ++panels;
         tapPanel(*panel);
       } else if (d.ownTrumpPick) {
-        ASSERT_NE(screen->kavroPrompt(), nullptr);
-        player.act(PlayerAction{YornAction{DeclareKavroAction{view.ownHand.front().suit}}});
+        YornKavroPrompt* prompt = screen->kavroPrompt();
+        ASSERT_NE(prompt, nullptr);
+        frames_.advanceInFrames(600);  // the prompt's entrance
+        const auto slot = LocatorRegistry::instance().globalCenter(prompt->slotKey(view.ownHand.front().suit));
+        ASSERT_TRUE(slot.has_value());
+        QTest::mouseClick(prompt, Qt::LeftButton, Qt::NoModifier, prompt->mapFromGlobal(*slot).toPoint());
+        frames_.advanceInFrames(600);  // the suit's flight to the badge
+        ASSERT_FALSE(player.canAct()) << "the tapped suit was not named";
       } else if (d.ownCut) {
         player.act(PlayerAction{YornAction{CutDeckAction{24}}});
       } else if (d.handEnabled) {
         ASSERT_FALSE(d.legalCards.empty());
-        player.act(PlayerAction{YornAction{PlayCardAction{d.legalCards.front()}}});
+        // A tap picks the card up, a second plays it.
+        const std::optional<QPoint> at = screen->handCardCenter(d.legalCards.front());
+        ASSERT_TRUE(at.has_value());
+        QWidget* hand = screen->handWidget();
+        QTest::mouseClick(hand, Qt::LeftButton, Qt::NoModifier, hand->mapFrom(screen.get(), *at));
+        frames_.advanceInFrames(200);
+        if (player.canAct()) QTest::mouseClick(hand, Qt::LeftButton, Qt::NoModifier, hand->mapFrom(screen.get(), *at));
+        ASSERT_FALSE(player.canAct()) << "the tapped card was not played";
         ++cards;
       } else {
         acted = false;
