@@ -7,7 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
 
@@ -28,7 +27,10 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
+// A black 1280 x 800 image and the menu backdrop's time painted into it.
 double menuBackdropMs(QImage& image) {
+  image = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
   return bench::msPerPaint([&] {
     QPainter painter(&image);
     MenuBackdrop::paint(painter, QSizeF(kWidth, kHeight), MenuBackdrop::kStillPhase, false);
@@ -48,16 +50,14 @@ struct Home {
   AppObjects objects() { return AppObjects{nullptr, nullptr, nullptr, nullptr, nullptr, &tables, &drafts}; }
 };
 
-void report(benchmark::State& state, double totalMs, double menuMs) {
-  const double frameMs = state.iterations() > 0 ? totalMs / static_cast<double>(state.iterations()) : 0;
+void report(benchmark::State& state, double frameMs, double menuMs) {
   state.counters["frame_ms"] = frameMs;
   state.counters["menu_ms"] = menuMs;
   state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
 }
 
 void homeTabBarMoving(benchmark::State& state) {
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::black);
+  QImage image;
   const double menuMs = menuBackdropMs(image);
 
   FrameClock frames(FrameClock::Mode::manual);
@@ -76,29 +76,23 @@ void homeTabBarMoving(benchmark::State& state) {
   bar->setSelected(target);
 
   const std::uint64_t blursBefore = blur::blurComputations();
-  QElapsedTimer timer;
-  double totalMs = 0;
-  for (auto _ : state) {
+  const double frameMs = bench::meanRenderMs(state, shell, image, [&] {
     frames.advance(kFrameMs);
     if (frames.now() >= settledAt) {
       target = target == MainTab::settings ? MainTab::play : MainTab::settings;
       bar->setSelected(target);
       settledAt = frames.now() + ChromeTabBar::kMoveMs;
     }
-    timer.start();
-    shell.render(&image);
-    totalMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  }
+  });
   const double framesDrawn = static_cast<double>(state.iterations());
   state.counters["blurs_per_frame"] =
       framesDrawn > 0 ? static_cast<double>(blur::blurComputations() - blursBefore) / framesDrawn : 0;
-  report(state, totalMs, menuMs);
+  report(state, frameMs, menuMs);
 }
 BENCHMARK(homeTabBarMoving)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 void splashMidFlight(benchmark::State& state) {
-  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::black);
+  QImage image;
   const double menuMs = menuBackdropMs(image);
 
   FrameClock frames(FrameClock::Mode::manual);
@@ -117,15 +111,9 @@ void splashMidFlight(benchmark::State& state) {
   frames.advance(SplashHandoff::kFlightMs / 2);
   handoff.render(&image);
 
-  QElapsedTimer timer;
-  double totalMs = 0;
-  for (auto _ : state) {
-    timer.start();
-    handoff.render(&image);
-    totalMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
-  }
+  const double frameMs = bench::meanRenderMs(state, handoff, image, [] {});
   state.counters["flight"] = handoff.flightValue();
-  report(state, totalMs, menuMs);
+  report(state, frameMs, menuMs);
 }
 BENCHMARK(splashMidFlight)->Unit(benchmark::kMillisecond)->Iterations(30);
 

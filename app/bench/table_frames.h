@@ -41,6 +41,21 @@ inline double tableBackdropMs(QImage& image) {
   return msPerPaint([&] { backdrop.render(&image); });
 }
 
+// The mean time of rendering `widget` into `image` once per benchmark
+// iteration, after `beforeEach` (untimed) moves its time on.
+template <class Step>
+double meanRenderMs(benchmark::State& state, QWidget& widget, QImage& image, Step beforeEach) {
+  QElapsedTimer timer;
+  double totalMs = 0;
+  for (auto _ : state) {
+    beforeEach();
+    timer.start();
+    widget.render(&image);
+    totalMs += static_cast<double>(timer.nsecsElapsed()) / 1e6;
+  }
+  return state.iterations() > 0 ? totalMs / static_cast<double>(state.iterations()) : 0;
+}
+
 // One frame per benchmark iteration: the pieces' clock ticks by one 60 Hz
 // frame and the beat moves on by a millisecond (so a long run stays inside
 // the beat's phase); only the paint is timed. Returns the mean frame in ms.

@@ -252,9 +252,8 @@ void KavroApp::pushHostPage(QWidget* page, PlayerHost* host) {
   });
 }
 
-void KavroApp::pushNewOfflineMatch(GameType game) {
+void KavroApp::pushOfflineHost(GameType game, PlayerHostInputs inputs) {
   auto page = std::make_shared<QPointer<QWidget>>();
-  PlayerHostInputs inputs = hostInputs();
   inputs.onExit = [this, page] { removePage(*page); };
   PlayerHost* host = nullptr;
   if (game == GameType::yorn) host = new YornPlayerHost(std::move(inputs));
@@ -263,18 +262,14 @@ void KavroApp::pushNewOfflineMatch(GameType game) {
   pushHostPage(host, host);
 }
 
+void KavroApp::pushNewOfflineMatch(GameType game) { pushOfflineHost(game, hostInputs()); }
+
 void KavroApp::pushResumedOfflineMatch(const OfflineMatchDraft& draft) {
-  auto page = std::make_shared<QPointer<QWidget>>();
   PlayerHostInputs inputs = hostInputs();
   inputs.offlineDraft = draft;
   // The draft's own level, not today's difficulty.
   inputs.aiLevel = draft.aiLevel;
-  inputs.onExit = [this, page] { removePage(*page); };
-  PlayerHost* host = nullptr;
-  if (draft.gameType == GameType::yorn) host = new YornPlayerHost(std::move(inputs));
-  else host = new KavroPlayerHost(std::move(inputs));
-  *page = host;
-  pushHostPage(host, host);
+  pushOfflineHost(draft.gameType, std::move(inputs));
 }
 
 void KavroApp::openRecentMatches(LastOnlineMatch& tables, std::optional<OfflineMatchDraft> draft,

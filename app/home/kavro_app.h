@@ -108,6 +108,8 @@ class KavroApp : public QWidget {
   void setNeedsOnboarding(std::optional<bool> value);
   PlayerHostInputs hostInputs() const;
   void pushHostPage(QWidget* page, PlayerHost* host);
+  // The host of the game (a new match, or the draft in `inputs`) as a page.
+  void pushOfflineHost(GameType game, PlayerHostInputs inputs);
   void removePage(QWidget* page);
   void onPagePushed(QWidget* page, QWidget* below);
   void onPageRemoved();
