@@ -463,6 +463,29 @@ TEST(LobbyScreen, AfterTheSocketGaveUpRetryReconnectsAndCreates) {
   EXPECT_FALSE(rig.session().error().has_value());
 }
 
+TEST(LobbyScreen, AFailedJoinShowsItsViewAndRetriesAsADeepLink) {
+  Rig rig;
+  rig.failFirstRequest = "No match with that invite code";
+  LobbyScreen* lobby = rig.pushLobby(std::nullopt, false, QStringLiteral("abcdef"));
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::joinFailure);
+  EXPECT_EQ(lobby->errorShown(), QStringLiteral("No match with that invite code"));
+  rig.answerWith = nullptr;
+  rig.session().answerWith = [](MatchTableState& t) {
+    t.phase = MatchPhase::lobby;
+    t.matchId = "match-3";
+    t.inviteCode = "ABCDEF";
+    t.gameType = GameType::kavro;
+    t.seat = 1;
+    t.seats = {human(0), human(1)};
+  };
+  lobby->retry();
+  rig.settle();
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"join ABCDEF", "join ABCDEF"}));
+  EXPECT_EQ(lobby->view(), LobbyScreen::View::lobby);
+  ASSERT_FALSE(rig.analytics.events.empty());
+  EXPECT_EQ(rig.analytics.events.back().properties.at("source").toString(), "deeplink");
+}
+
 TEST(LobbyScreen, StartFailureShowsTheErrorAndAStartRevivesAFailedSocket) {
   Rig rig;
   LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
