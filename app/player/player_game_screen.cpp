@@ -1,11 +1,8 @@
 #include "player/player_game_screen.h"
 
 #include <QDebug>
-#include <QFutureWatcher>
-#include <QPainter>
 
 #include <algorithm>
-#include <exception>
 #include <utility>
 
 #include "game_center/reporter.h"
@@ -13,6 +10,7 @@
 #include "player/event_player.h"
 #include "player/kavro_table_view.h"
 #include "player/presented_state.h"
+#include "player/table_screen_parts.h"
 #include "player/widgets/interactive_hand.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
@@ -27,39 +25,6 @@ namespace zolv {
 namespace {
 
 constexpr int kCornerRight = 4;
-constexpr double kSpinnerSize = 36;
-
-}  // namespace
-
-namespace {
-
-// The spinner shown until the first snapshot.
-class Spinner : public QWidget {
- public:
-  explicit Spinner(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFixedSize(static_cast<int>(kSpinnerSize), static_cast<int>(kSpinnerSize));
-    timer_.setInterval(16);
-    QObject::connect(&timer_, &QTimer::timeout, this, [this] {
-      angle_ = (angle_ + 6) % 360;
-      update();
-    });
-  }
-
- protected:
-  void showEvent(QShowEvent*) override { timer_.start(); }
-  void hideEvent(QHideEvent*) override { timer_.stop(); }
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(PlayerGameScreen::kSpinnerColor), 3.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(3, 3, kSpinnerSize - 6, kSpinnerSize - 6), -angle_ * 16, 270 * 16);
-  }
-
- private:
-  QTimer timer_;
-  int angle_ = 0;
-};
 
 }  // namespace
 
@@ -80,7 +45,7 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   connect(view_, &KavroTableView::rebuilt, this, [this] { rebuild(); });
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
   connect(view_, &KavroTableView::laidOut, this, [this] { placeCorner(); });
-  spinner_ = new Spinner(this);
+  spinner_ = new TableSpinner(this);
   toast_ = new TopToastBanner(QString(), this);
   toast_->hide();
   toastTimer_.setSingleShot(true);
@@ -304,17 +269,15 @@ void PlayerGameScreen::syncMenu() {
     return;
   }
   if (menu_) return;
-  OptionsMenuInputs inputs;
-  inputs.onDismiss = [this] {
+  TableMenuActions actions;
+  actions.onDismiss = [this] {
     menuOpen_ = false;
     rebuild();
   };
-  inputs.onShareInvite = inputs_.onShareInvite;
-  if (inputs_.onRestart) inputs.onRestart = [this] { handleRestart(); };
-  inputs.onLeave = [this] { quit(); };
-  inputs.leaveLabel = inputs_.onRestart ? QStringLiteral("Quit") : QStringLiteral("Quit to Home");
-  menu_ = new OptionsMenu(std::move(inputs), this);
-  menu_->show();
+  actions.onShareInvite = inputs_.onShareInvite;
+  if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
+  actions.onLeave = [this] { quit(); };
+  menu_ = openTableMenu(this, std::move(actions));
 }
 
 void PlayerGameScreen::syncToast() {
@@ -373,15 +336,7 @@ void PlayerGameScreen::setToast(std::optional<QString> text, int ms) {
 }
 
 void PlayerGameScreen::showKickedToast(int seat, const std::string& reason) {
-  QString name = QStringLiteral("A player");
-  for (const PlayerInfo& player : inputs_.port->players()) {
-    if (player.seat == seat) {
-      name = QString::fromStdString(player.name);
-      break;
-    }
-  }
-  const QString suffix = reason == "inactivity" ? QStringLiteral(" (inactivity)") : QString();
-  setToast(name + " got kicked" + suffix, kKickToastMs);
+  setToast(kickedToastText(inputs_.port->players(), seat, reason), kKickToastMs);
 }
 
 void PlayerGameScreen::reportRoundIfNeeded(const KavroPlay& play, std::int64_t beatId,
@@ -454,36 +409,13 @@ void PlayerGameScreen::shareRoundResult(const KavroPlay& play) {
 
 void PlayerGameScreen::runShare(const QString& text) {
   if (sharing_) return;
-  player_->pause();
-  sharing_ = true;
-  rebuild();
-  QPointer<PlayerGameScreen> self(this);
-  const auto finish = [self] {
-    if (!self) return;
-    self->sharing_ = false;
-    self->rebuild();
-    self->player_->resume();
-  };
-  QFuture<void> future;
-  try {
-    future = captureAndShareResult(body_, text);
-  } catch (...) {
-    future = QtFuture::makeExceptionalFuture<void>(std::current_exception());
-  }
-  // A failure is logged, not rethrown: it would end the process from the event loop.
-  auto* watcher = new QFutureWatcher<void>(this);
-  connect(watcher, &QFutureWatcher<void>::finished, this, [watcher, finish] {
-    try {
-      watcher->future().waitForFinished();
-    } catch (const std::exception& error) {
-      qWarning() << "PlayerGameScreen: sharing failed:" << error.what();
-    } catch (...) {
-      qWarning() << "PlayerGameScreen: sharing failed";
-    }
-    watcher->deleteLater();
-    finish();
-  });
-  watcher->setFuture(future);
+  shareWhilePaused(
+      this, *player_, body_, text, QStringLiteral("Zolv"),
+      [this](bool sharing) {
+        sharing_ = sharing;
+        rebuild();
+      },
+      "PlayerGameScreen");
 }
 
 void PlayerGameScreen::handleRestart() {

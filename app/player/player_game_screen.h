@@ -94,7 +94,6 @@ class PlayerGameScreen : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr QRgb kSpinnerColor = 0xFFFFCF40;
   static constexpr int kKickToastMs = 4000;
   static constexpr int kReplayCutIndexWhenMissing = 26;
 
