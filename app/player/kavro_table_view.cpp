@@ -64,7 +64,7 @@ KavroTableView::KavroTableView(EventPlayer& player, QWidget* parent, FrameClock*
   };
   hand_ = new InteractiveHand(this, frames_);
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
-  LocatorRegistry::instance().attach(handKey_, hand_);
+  hand_->attachRowKey(handKey_);
   LocatorRegistry::instance().attach(rootKey_, this);
   fx_ = new KavroFxLayer(this);
   fx_->hide();
@@ -118,7 +118,7 @@ void KavroTableView::relayout() {
   hand_->setScale(layout.scale);
   const double handH = hand_->handHeight();
   const double handTop = h - kBottomGap - handH;
-  hand_->setGeometry(QRect(0, static_cast<int>(std::round(handTop)), static_cast<int>(w), static_cast<int>(std::ceil(handH))));
+  hand_->placeRow(QRectF(0, handTop, w, handH));
 
   area_->setLayout(layout);
   const QRect region(0, static_cast<int>(std::round(y)), static_cast<int>(w), std::max(0, static_cast<int>(handTop - y)));

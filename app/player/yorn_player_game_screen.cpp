@@ -100,7 +100,7 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
     if (seat != mySeat() && inputs_.onSeatTap) inputs_.onSeatTap(seat);
   });
   hand_ = new InteractiveHand(body_, frames_);
-  LocatorRegistry::instance().attach(handKey_, hand_);
+  hand_->attachRowKey(handKey_);
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
   picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
@@ -658,7 +658,7 @@ void YornPlayerGameScreen::layoutFrame() {
   table_->setGeometry(tableRegion_);
   corner_->setGeometry(QRect(tableRegion_.right() - kCornerRight - 200, tableRegion_.top(), 200,
                              static_cast<int>(GameOptionsButton::kSize)));
-  hand_->setGeometry(QRect(0, handTop, width(), static_cast<int>(hand_->handHeight())));
+  hand_->placeRow(QRectF(0, handTop, width(), hand_->handHeight()));
   fx_->setGeometry(whole);
   fx_->raise();
   biddingLabel_->setGeometry(QRect(tableRegion_.center().x() - 80, tableRegion_.center().y() - 12, 160, 24));

@@ -298,6 +298,79 @@ TEST_F(HandTest, SelectionClearsWhenDisabled) {
   EXPECT_FALSE(hand.selectedCard().has_value());
 }
 
+// The lowest painted row in column x (-1 when the column is empty).
+int lowestPainted(const InteractiveHand& hand, int x) {
+  QImage image(hand.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter painter(&image);
+    hand.paintRow(painter);
+  }
+  for (int y = image.height() - 1; y >= 0; --y) {
+    if (qAlpha(image.pixel(x, y)) > 0) return y;
+  }
+  return -1;
+}
+
+TEST_F(HandTest, APlacedRowKeepsRoomForRaisedSunkenCardsAndTheDirective) {
+  QWidget page;
+  page.resize(640, 400);
+  InteractiveHand placed(&page, &clock);
+  placed.setScale(0.8);
+  const QRectF box(0, 280, 640, placed.handHeight());
+  placed.placeRow(box);
+  const std::vector<Card> cards = cardsOf(6);
+  InteractiveHandInputs in;
+  in.cards = cards;
+  in.enabled = false;
+  placed.setInputs(in);
+  settle();
+
+  // The widget is the box grown by the overflow; the row keeps to the box.
+  const QMarginsF room = placed.overflow();
+  EXPECT_GE(room.bottom(), 14 * 0.8);
+  EXPECT_GE(room.top(), InteractiveHand::kSelectedRaise);
+  EXPECT_EQ(placed.geometry(), box.marginsAdded(room).toAlignedRect());
+  EXPECT_NEAR(placed.mapTo(&page, QPointF(0, placed.rowTop())).y(), box.top(), 0.5);
+  EXPECT_NEAR(placed.rowBox().height(), box.height(), 1e-9);
+
+  // The sunken row is drawn whole, with clear room below it.
+  const int x = static_cast<int>(placed.cardTopLeft(3).x() + 20);
+  const int bottom = lowestPainted(placed, x);
+  ASSERT_GE(bottom, 0);
+  EXPECT_GT(bottom, box.bottom() - placed.y());  // it sinks below the box
+  EXPECT_LT(bottom, placed.height() - 1);        // and is not cut at the widget's edge
+
+  // A raised card stays inside the widget.
+  in.enabled = true;
+  in.legalCards = cards;
+  placed.setInputs(in);
+  settle();
+  const QPointF start = placed.cardTopLeft(2) + QPointF(10, 40);
+  for (const auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+    QMouseEvent event(type, start, placed.mapToGlobal(start), Qt::LeftButton,
+                      type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+    event.setTimestamp(10);
+    QApplication::sendEvent(&placed, &event);
+  }
+  settle();
+  ASSERT_TRUE(placed.selectedCard().has_value());
+  EXPECT_GE(placed.cardTopLeft(2).y(), 0);
+
+  // The tutorial's directive grows the widget upward; the row stays put.
+  in.directive = QStringLiteral("Play the highest heart");
+  placed.setInputs(in);
+  settle();
+  EXPECT_GT(placed.overflow().top(), room.top());
+  EXPECT_NEAR(placed.mapTo(&page, QPointF(0, placed.rowTop())).y(), box.top(), 0.5);
+  const QWidget* directive = nullptr;
+  for (const QWidget* child : placed.findChildren<QWidget*>()) {
+    if (!child->isHidden()) directive = child;
+  }
+  ASSERT_NE(directive, nullptr);
+  EXPECT_GE(directive->geometry().top(), 0);
+}
+
 TEST_F(HandTest, FaceKeysNameSuitAndRank) {
   EXPECT_EQ(hand.faceKey(Card{Suit::s, 14}).label(), QStringLiteral("S-14"));
   EXPECT_EQ(&hand.faceKey(Card{Suit::s, 14}), &hand.faceKey(Card{Suit::s, 14}));

@@ -148,7 +148,37 @@ void InteractiveHand::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-double InteractiveHand::rowTop() const { return std::max(0.0, height() - handHeight()); }
+double InteractiveHand::rowTop() const {
+  if (placedRow_) return placedRow_->top() - y();
+  return std::max(0.0, height() - handHeight());
+}
+
+QMarginsF InteractiveHand::overflow() const {
+  const QMargins card = PlayingCardFace::overflowFor();
+  double top = kSelectedRaise + card.top();
+  if (!directive_->isHidden()) {
+    top = std::max(top, kSelectedRaise + 8 + directive_->boxSize().height() + directive_->overflow().top());
+  }
+  return QMarginsF(0, top, 0, kDisabledSink * scale_ + card.bottom());
+}
+
+void InteractiveHand::attachRowKey(const LocatorKey& key) {
+  LocatorRegistry::instance().attach(key, this, [this] { return rowBox(); });
+}
+
+void InteractiveHand::placeRow(const QRectF& box) {
+  placedRow_ = box;
+  relayout();
+}
+
+void InteractiveHand::followPlacedRow() {
+  if (!placedRow_ || placing_) return;
+  const QRect wanted = placedRow_->marginsAdded(overflow()).toAlignedRect();
+  if (wanted == geometry()) return;
+  placing_ = true;
+  setGeometry(wanted);
+  placing_ = false;
+}
 
 void InteractiveHand::relayout() {
   const double cardW = cardSize().width;
@@ -163,14 +193,16 @@ void InteractiveHand::relayout() {
   leftEdge_ = (width - rowWidth) / 2;
 
   // The tutorial's instruction stands centred 8 above the row.
-  if (inputs_.enabled && inputs_.directive && !inputs_.directive->isEmpty()) {
+  const bool directive = inputs_.enabled && inputs_.directive && !inputs_.directive->isEmpty();
+  if (directive) {
     directive_->setMaxWidth(std::max(120.0, std::min(320.0, width - 16)));
     directive_->setText(*inputs_.directive);
+  }
+  directive_->setVisible(directive);
+  followPlacedRow();
+  if (directive) {
     const QSizeF box = directive_->boxSize();
     directive_->placeBox(QPointF((width - box.width()) / 2, rowTop() - 8 - box.height() - kSelectedRaise));
-    directive_->show();
-  } else {
-    directive_->hide();
   }
 
   syncMotions();

@@ -101,6 +101,22 @@ class InteractiveHand : public QWidget {
   CardSize cardSize() const;
   double handHeight() const { return kHandHeight * scale_; }
 
+  // What the row draws outside its box: raised cards and the tutorial's
+  // directive above, the sunken disabled row below, the cards' shadows and
+  // glows around.
+  QMarginsF overflow() const;
+  // Places the row's box (in the parent's coordinates, the hand height
+  // tall). The widget is that box grown by `overflow()` and follows it when
+  // the overflow changes, so nothing the row draws is cut at the box; the
+  // window's edge may still hide part of a sunken row, as it should.
+  void placeRow(const QRectF& box);
+  // Top of the row's box in the widget's coordinates, and the box.
+  double rowTop() const;
+  QRectF rowBox() const { return QRectF(0, rowTop(), width(), handHeight()); }
+  // Puts `key` on the row's box (not on the room kept around it), for the
+  // screen's measurements of the hand.
+  void attachRowKey(const LocatorKey& key);
+
   std::optional<Card> selectedCard() const { return selected_; }
   std::optional<int> highlightedIndex() const { return highlighted_; }
   bool isDragging() const { return dragging_; }
@@ -148,7 +164,7 @@ class InteractiveHand : public QWidget {
   bool canPress(const Card& card) const;
   bool someIllegal() const;
   QPointF restTopLeft(int index) const;
-  double rowTop() const;
+  void followPlacedRow();
   void syncMotions();
   void syncFaceKeys();
   void updateDragLayer();
@@ -161,6 +177,8 @@ class InteractiveHand : public QWidget {
   std::vector<Card> shown_;
   double step_ = 60;
   double leftEdge_ = 0;
+  std::optional<QRectF> placedRow_;
+  bool placing_ = false;
 
   std::optional<Card> selected_;
   std::optional<int> highlighted_;
