@@ -5,6 +5,7 @@
 // `--help` lists the options.
 #include <QApplication>
 #include <QDebug>
+#include <QLocale>
 
 #include <cstdlib>
 #include <iostream>
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   zolv::ReportingApplication application(argc, argv);
   QApplication::setOrganizationName("Zolv");
   QApplication::setApplicationName("Zolv");
+  // The one supported locale.
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
   zolv::bootstrapSentry();
   applyMotionPreference();
   // A second start hands its link to the running app and leaves (the table
