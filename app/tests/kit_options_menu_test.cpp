@@ -15,6 +15,9 @@
 #include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
 #include "platform/share_service.h"
+#include "picture_probes.h"
+#include "theme.h"
+#include "widgets/kit_gallery_entries.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_controls.h"
 #include "widgets/modal_overlay.h"
@@ -125,6 +128,18 @@ TEST(OptionsMenu, VoiceOffStoresFalseThenLeavesTheRoom) {
   EXPECT_EQ(table.controller.state(), VoiceConnectionState::idle);
   EXPECT_EQ(table.rooms.log.disconnects, 1);
   EXPECT_FALSE(menu.voiceSwitch()->isOn());
+}
+
+TEST(OptionsMenu, PicturesShowTheSwitchesAccentOnlyWhileOnAndARedLeaveButton) {
+  GalleryRequest on;
+  on.state = QStringList{"online"};
+  GalleryRequest off;
+  off.state = QStringList{"online", "soundoff", "voiceoff"};
+  const QImage switchesOn = renderGalleryEntry("options_menu", on);
+  const QImage switchesOff = renderGalleryEntry("options_menu", off);
+  EXPECT_GT(pixelsNear(switchesOn, palette::accent, 12), 400);
+  EXPECT_LT(pixelsNear(switchesOff, palette::accent, 12), 20);
+  EXPECT_GT(pixelsNear(switchesOff, 0xFFE2574C, 40), 1000);
 }
 
 struct SheetCase {
