@@ -3,6 +3,18 @@
 // prints every presentation step's log label as it is shown.
 //
 //   present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]
+//   present_harness --online URL --token-file F (--create kavro|yorn | --join CODE)
+//                   [--http BASE] [--wait-humans N] [--drop-after N] [--fast] [--engine FILE]
+//
+// Online, the match runs at a table of a game server (a running
+// game_server_fixture) through the match session controller, the online
+// session, the player port and the event player. --create prints
+// "invite CODE", waits until N people sit at the table (--wait-humans, default
+// 1) and starts the match; --join sits at the table of CODE. --http names the
+// server's HTTP base for the wake-up call when it is not the WebSocket's
+// host and port. --drop-after N
+// cuts the link once after N presentation steps, so the player must rejoin
+// and catch up. The token is read from the file and never printed.
 //
 // A scripted local player acts only through the event player, as the table
 // does: it cuts at 26, names the first allowed suit, plays its first legal
@@ -27,8 +39,11 @@
 #include "player/plays/yorn_playbook.h"
 #include "player/presented_state.h"
 #include "player/yorn_session_player_port.h"
+#include "multiplayer/online_match_session_controller.h"
+#include "platform/access_token_provider.h"
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
+#include "session/online_sessions.h"
 #include "scripted_seat.h"
 #include "tutorial/tutorial_kavro_session.h"
 
@@ -37,6 +52,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QFile>
 #include <QFileInfo>
 
 #include <iostream>
@@ -49,7 +65,12 @@ namespace {
 
 using namespace zolv;
 
-const char* kUsage = "usage: present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]\n";
+const char* kUsage =
+    "usage: present_harness --game kavro|yorn|tutorial [--level N] [--fast] [--engine FILE]\n"
+    "       present_harness --online URL --token-file F (--create kavro|yorn | --join CODE)\n"
+    "                       [--http BASE] [--wait-humans N] [--drop-after N] [--fast] [--engine FILE]\n";
+// An online table waits this long for its people, its start and its match.
+constexpr qint64 kOnlineLimitMs = 4 * 60 * 1000;
 // Hand-stepped runs stop after this many loop turns, real-time runs after
 // this long: either means the match is stuck.
 constexpr int kStepLimit = 200000;
@@ -62,6 +83,13 @@ struct Options {
   int level = 1;
   bool fast = false;
   std::optional<std::string> engine;
+  // Online play.
+  std::optional<QString> online;
+  QString http;
+  QString tokenFile;
+  std::optional<std::string> join;
+  int waitHumans = 1;
+  int dropAfter = 0;
 };
 
 std::optional<Options> parse(const QStringList& args) {
@@ -79,10 +107,32 @@ std::optional<Options> parse(const QStringList& args) {
       options.fast = true;
     } else if (arg == "--engine" && hasValue) {
       options.engine = args[++i].toStdString();
+    } else if (arg == "--online" && hasValue) {
+      options.online = args[++i];
+    } else if (arg == "--http" && hasValue) {
+      options.http = args[++i];
+    } else if (arg == "--token-file" && hasValue) {
+      options.tokenFile = args[++i];
+    } else if (arg == "--create" && hasValue) {
+      options.game = args[++i].toStdString();
+    } else if (arg == "--join" && hasValue) {
+      options.join = args[++i].toStdString();
+    } else if ((arg == "--wait-humans" || arg == "--drop-after") && hasValue) {
+      bool ok = false;
+      const int value = args[++i].toInt(&ok);
+      if (!ok || value < 0 || value > 100000) return std::nullopt;
+      (arg == "--wait-humans" ? options.waitHumans : options.dropAfter) = value;
     } else {
       return std::nullopt;
     }
   }
+  if (options.online) {
+    // Exactly one of creating (with its game) and joining.
+    if (options.tokenFile.isEmpty() || options.join.has_value() == !options.game.empty()) return std::nullopt;
+    if (!options.join && options.game != "kavro" && options.game != "yorn") return std::nullopt;
+    return options;
+  }
+  if (options.join || !options.tokenFile.isEmpty()) return std::nullopt;
   if (options.game != "kavro" && options.game != "yorn" && options.game != "tutorial") return std::nullopt;
   return options;
 }
@@ -103,20 +153,19 @@ std::optional<PlayerAction> kavroDecision(const MatchViewPayload& shown, const K
   return tools::scriptedAction(*ask, seat);
 }
 
-// The six-player player's decision: the table's view for cards and the cut,
-// the session's match for the level-1 bot's own bid and kavro.
-std::optional<PlayerAction> yornDecision(const MatchViewPayload& shown, const OfflineYornSession& session) {
+// The six-player player's decision: the table's view for cards, the cut and
+// the kavro, `bid` for the bid (none: pass).
+std::optional<PlayerAction> yornDecision(const MatchViewPayload& shown, int me,
+                                         const std::function<std::optional<int>()>& bid) {
   const yorn::PlayerView view = yorn::PlayerView::fromJson(shown.view);
-  const int me = session.mySeat();
   // A seat that cannot follow asks the bidder to name the kavro.
   const bool kavroAsked = view.pendingKavroSeat && view.bidderSeat == me && !view.kavroSuit;
   const std::optional<YornAsk> ask =
       YornSeatRules::ask(kavroAsked ? yorn::RoundPhase::playing : view.phase, kavroAsked);
   if (!ask) return std::nullopt;
-  const YornSeatPlayer bot = YornSeatRules::bot(session.match(), me, 1);
   tools::ScriptedSeat seat;
   seat.cutIndex = kCutIndex;
-  seat.bid = bot.bid;
+  seat.bid = bid;
   seat.kavro = [&] { return yorn::chooseKavro(view.ownHand); };
   if (*ask == YornAsk::card) {
     seat.cards = yorn::legalMoves(view.ownHand, tools::leadSuitOf(view.currentTrick));
@@ -142,7 +191,7 @@ bool isCoachBeat(TutorialBeat beat) {
 
 class Harness {
  public:
-  Harness(const Options& options, PlayerPort& port, const Playbook& playbook) {
+  Harness(const Options& options, PlayerPort& port, const Playbook& playbook) : online_(options.online.has_value()) {
     if (options.fast) {
       manual_ = std::make_unique<ManualBeatScheduler>();
       player_ = std::make_unique<EventPlayer>(playbook, port, state_, manual_.get());
@@ -161,7 +210,13 @@ class Harness {
 
   // Lets time pass until something is due; false when nothing can happen.
   bool wait() {
-    if (manual_) return manual_->fireNext();
+    // Online, the stream comes over the network: it is read between beats,
+    // and the loop waits for it when no beat is due.
+    if (online_) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    if (manual_) {
+      if (manual_->fireNext()) return true;
+      if (!online_) return false;
+    }
     // Real time: run the event loop for a short slice so due beat timers fire.
     QEventLoop loop;
     QTimer::singleShot(kRealTimeSliceMs, &loop, &QEventLoop::quit);
@@ -186,6 +241,11 @@ class Harness {
   std::unique_ptr<EventPlayer> player_;
   std::int64_t printedSeq_ = 0;
   QElapsedTimer clock_;
+  bool online_ = false;
+
+ public:
+  // Presentation steps printed so far.
+  int printed() const { return static_cast<int>(printedSeq_); }
 };
 
 int finish(Harness& harness, bool rejected, bool reachedEnd) {
@@ -260,6 +320,139 @@ int runTutorial(const Options& options) {
   return finish(harness, false, done);
 }
 
+// The account's token from the file the run was given.
+class FileToken final : public AccessTokenProvider {
+ public:
+  explicit FileToken(QString token) : token_(std::move(token)) {}
+  bool isBackendReady() const override { return true; }
+  QString accessToken() const override { return token_; }
+
+ private:
+  QString token_;
+};
+
+// Runs the event loop until `done` holds or the online limit passes.
+bool spinUntil(const std::function<bool()>& done) {
+  QElapsedTimer waited;
+  waited.start();
+  while (!done()) {
+    if (waited.elapsed() > kOnlineLimitMs) return false;
+    QEventLoop loop;
+    QTimer::singleShot(kRealTimeSliceMs, &loop, &QEventLoop::quit);
+    loop.exec();
+  }
+  return true;
+}
+
+template <typename T>
+std::optional<std::string> awaitFailure(QFuture<T> future) {
+  if (!spinUntil([&] { return future.isFinished(); })) return std::string("no answer");
+  try {
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>) (void)future.result();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return std::string(error.what());
+  }
+}
+
+int humansAt(const MatchSessionController& controller) {
+  int humans = 0;
+  for (const LobbySeat& seat : controller.seats()) humans += seat.isBot ? 0 : 1;
+  return humans;
+}
+
+// One online match: sit at the table, play it through the presentation
+// pipeline, cut the link once if asked.
+int runOnline(const Options& options) {
+  QFile file(options.tokenFile);
+  if (!file.open(QIODevice::ReadOnly)) {
+    std::cerr << "present_harness: cannot read the token file\n";
+    return 2;
+  }
+  const FileToken tokens(QString::fromUtf8(file.readAll()).trimmed());
+  OnlineMatchSessionConfig config;
+  config.socket.url = *options.online;
+  config.socket.httpBase = options.http;
+  config.tokens = &tokens;
+  OnlineMatchSessionController controller(config);
+  controller.start();
+
+  if (options.join) {
+    if (const auto failure = awaitFailure(controller.join(*options.join, std::nullopt, std::string("Guest")))) {
+      std::cout << "join failed: " << *failure << "\n";
+      return 1;
+    }
+    std::cout << "joined " << controller.inviteCode().value_or("") << " seat " << controller.seat().value_or(-1)
+              << std::endl;
+  } else {
+    const GameType game = options.game == "yorn" ? GameType::yorn : GameType::kavro;
+    if (const auto failure = awaitFailure(controller.create(game, std::nullopt, std::string("Host")))) {
+      std::cout << "create failed: " << *failure << "\n";
+      return 1;
+    }
+    std::cout << "invite " << controller.inviteCode().value_or("") << std::endl;
+    if (!spinUntil([&] { return humansAt(controller) >= options.waitHumans; })) {
+      std::cout << "nobody came\n";
+      return 1;
+    }
+    if (const auto failure = awaitFailure(controller.startMatch())) {
+      std::cout << "start failed: " << *failure << "\n";
+      return 1;
+    }
+  }
+  if (!spinUntil([&] {
+        return controller.phase() == MatchPhase::playing && controller.matchId() && controller.seat() &&
+               controller.gameType();
+      })) {
+    std::cout << "the match did not start\n";
+    return 1;
+  }
+  std::cout << "playing " << gameTypeToJson(*controller.gameType()) << " seat " << *controller.seat() << std::endl;
+
+  bool dropped = false;
+  // Cuts the link once, after enough steps: the controller rejoins and the
+  // server's snapshot catches the table up.
+  auto maybeDrop = [&](const Harness& harness) {
+    if (options.dropAfter <= 0 || dropped || harness.printed() < options.dropAfter) return;
+    dropped = true;
+    std::cout << "dropping the link" << std::endl;
+    controller.retry();
+  };
+  const auto rejection = [&] { return controller.lastRejection(); };
+  const std::string matchId = *controller.matchId();
+  int status = 1;
+  if (*controller.gameType() == GameType::yorn) {
+    OnlineYornSession session(controller, controller.inviteCode(), matchId, *controller.seat());
+    YornSessionPlayerPort port(session);
+    Harness harness(options, port, yornPlaybook());
+    status = runMatch(harness, rejection, [&](const MatchViewPayload& shown) {
+      maybeDrop(harness);
+      const yorn::PlayerView view = yorn::PlayerView::fromJson(shown.view);
+      return yornDecision(shown, session.mySeat(), [view]() -> std::optional<int> {
+        if (view.highestBid) return std::nullopt;
+        return view.bidMinimum;
+      });
+    });
+    session.dispose();
+  } else {
+    OnlineKavroSession session(controller, controller.inviteCode(), matchId, *controller.seat());
+    KavroSessionPlayerPort port(session);
+    Harness harness(options, port, kavroPlaybook());
+    status = runMatch(harness, rejection, [&](const MatchViewPayload& shown) {
+      maybeDrop(harness);
+      return kavroDecision(shown, port);
+    });
+    session.dispose();
+  }
+  if (options.dropAfter > 0 && !dropped) {
+    std::cout << "the link was never dropped\n";
+    status = 1;
+  }
+  controller.disposeSession();
+  return status;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -277,6 +470,7 @@ int main(int argc, char** argv) {
     if (QFileInfo::exists(beside)) EngineLibrary::useSharedLibraryFile(QFileInfo(beside).canonicalFilePath());
   }
 
+  if (options->online) return runOnline(*options);
   if (options->game == "tutorial") return runTutorial(*options);
 
   if (options->game == "kavro") {
@@ -292,5 +486,8 @@ int main(int argc, char** argv) {
   Harness harness(*options, port, yornPlaybook());
   return runMatch(
       harness, [&] { return session.lastRejection(); },
-      [&](const MatchViewPayload& shown) { return yornDecision(shown, session); });
+      [&](const MatchViewPayload& shown) {
+        // Offline, the session's match gives the level-1 bot's own bid.
+        return yornDecision(shown, session.mySeat(), YornSeatRules::bot(session.match(), session.mySeat(), 1).bid);
+      });
 }
