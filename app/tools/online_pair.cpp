@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kStartMs = 30000;
-constexpr int kMatchMs = 240000;
+constexpr int kMatchMs = 120000;
 
 // The next line the process writes that starts with `prefix`, without it.
 std::optional<QString> lineStartingWith(QProcess& process, const QString& prefix, QByteArray& seen, int boundMs) {
@@ -115,10 +115,24 @@ int main(int argc, char** argv) {
     QProcess guest;
     guest.start(harnessPath, QStringList(common) << "--token-file" << tokenB << "--join" << *code << "--drop-after"
                                                  << dropAfter);
-    const bool guestDone = guest.waitForFinished(kMatchMs);
-    const bool hostDone = host.waitForFinished(kMatchMs);
-    const QByteArray guestOut = guest.readAll();
+    // Both outputs are read all along: a player whose output pipe filled up
+    // would stop playing and hold the other one up.
+    QByteArray guestOut;
+    QElapsedTimer playing;
+    playing.start();
+    while ((host.state() != QProcess::NotRunning || guest.state() != QProcess::NotRunning) &&
+           playing.elapsed() < kMatchMs) {
+      for (QProcess* player : {&host, &guest}) {
+        player->waitForReadyRead(20);
+        (player == &host ? hostOut : guestOut) += player->readAll();
+      }
+    }
+    host.waitForFinished(100);
+    guest.waitForFinished(100);
     hostOut += host.readAll();
+    guestOut += guest.readAll();
+    const bool guestDone = guest.state() == QProcess::NotRunning;
+    const bool hostDone = host.state() == QProcess::NotRunning;
     if (!guestDone) guest.kill();
     const bool bothComplete = hostOut.contains("status: complete") && guestOut.contains("status: complete");
     const bool ok = guestDone && hostDone && guest.exitCode() == 0 && host.exitCode() == 0 && bothComplete &&

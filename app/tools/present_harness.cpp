@@ -365,6 +365,9 @@ int humansAt(const MatchSessionController& controller) {
 // One online match: sit at the table, play it through the presentation
 // pipeline, cut the link once if asked.
 int runOnline(const Options& options) {
+  // Every line leaves at once: whoever reads this output (the pair runner)
+  // sees how far the match got even when it is stopped.
+  std::cout << std::unitbuf;
   QFile file(options.tokenFile);
   if (!file.open(QIODevice::ReadOnly)) {
     std::cerr << "present_harness: cannot read the token file\n";
