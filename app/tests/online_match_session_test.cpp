@@ -108,12 +108,16 @@ class MatchSessionTest : public testing_support::RealEngineTest {
     return out;
   }
 
-  // Sends crafted messages and waits until the last one was handled.
+  // Sends crafted messages and waits until the last one was handled and the
+  // server has read everything the client sent meanwhile.
   void serve(OnlineMatchSessionController& controller, const std::vector<Json>& messages) {
     for (const Json& message : messages) server_.sendToAll(message);
     server_.sendToAll(Json{{"type", "error"}, {"message", "marker"}});
     ASSERT_TRUE(waitFor([&] { return controller.error() == std::optional<std::string>("marker"); }));
     controller.clearError();
+    const int readies = server_.countOfType("ready_for_input");
+    controller.sendReady(0);  // frames arrive in order: this one comes last
+    ASSERT_TRUE(waitFor([&] { return server_.countOfType("ready_for_input") > readies; }));
   }
 
   // Versions of the stream items an attached session received.
