@@ -29,7 +29,7 @@ constexpr int kCornerRight = 4;
 }  // namespace
 
 PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)) {
+    : QWidget(parent), inputs_(std::move(inputs)), toast_(this, [this] { rebuild(); }) {
   if (!inputs_.port) throw std::invalid_argument("PlayerGameScreen needs a port");
   state_ = std::make_unique<PresentedState>();
   player_ = std::make_unique<EventPlayer>(kavroPlaybook(), *inputs_.port, *state_, inputs_.scheduler);
@@ -46,20 +46,13 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
   connect(view_, &KavroTableView::laidOut, this, [this] { placeCorner(); });
   spinner_ = new TableSpinner(this);
-  toast_ = new TopToastBanner(QString(), this);
-  toast_->hide();
-  toastTimer_.setSingleShot(true);
-  connect(&toastTimer_, &QTimer::timeout, this, [this] {
-    toastText_.reset();
-    rebuild();
-  });
   rebuild();
 }
 
 PlayerGameScreen::~PlayerGameScreen() { shutDown(); }
 
 void PlayerGameScreen::shutDown() {
-  toastTimer_.stop();
+  toast_.stop();
   player_->dispose();
   if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
   disconnect(view_, nullptr, this, nullptr);
@@ -192,7 +185,7 @@ void PlayerGameScreen::rebuild() {
   corner_->setVisible(decisions_.hasPayload);
   syncOverlays();
   syncMenu();
-  syncToast();
+  toast_.sync();
   layoutFrame();
 }
 
@@ -260,29 +253,19 @@ void PlayerGameScreen::syncOverlays() {
 }
 
 void PlayerGameScreen::syncMenu() {
-  if (!menuOpen_) {
-    if (menu_) {
-      menu_->hide();
-      menu_->deleteLater();
-    }
-    menu_ = nullptr;
-    return;
-  }
-  if (menu_) return;
+  menu_.sync(this, [this] { return menuActions(); });
+}
+
+TableMenuActions PlayerGameScreen::menuActions() {
   TableMenuActions actions;
   actions.onDismiss = [this] {
-    menuOpen_ = false;
+    menu_.close();
     rebuild();
   };
   actions.onShareInvite = inputs_.onShareInvite;
   if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
   actions.onLeave = [this] { quit(); };
-  menu_ = openTableMenu(this, std::move(actions));
-}
-
-void PlayerGameScreen::syncToast() {
-  toast_->setVisible(toastText_.has_value());
-  if (toastText_) toast_->setText(*toastText_);
+  return actions;
 }
 
 void PlayerGameScreen::layoutFrame() {
@@ -299,12 +282,8 @@ void PlayerGameScreen::layoutFrame() {
       overlay->raise();
     }
   }
-  if (menu_) {
-    menu_->setGeometry(whole);
-    menu_->raise();
-  }
-  toast_->setGeometry(0, 0, width(), toast_->sizeHint().height());
-  toast_->raise();
+  menu_.place(whole);
+  toast_.place(width());
 }
 
 // The options corner sits at the top right of the table region.
@@ -324,14 +303,12 @@ void PlayerGameScreen::act(KavroAction action) { player_->act(PlayerAction{std::
 QWidget* PlayerGameScreen::handWidget() const { return view_->hand(); }
 
 void PlayerGameScreen::openMenu() {
-  menuOpen_ = true;
+  menu_.open();
   rebuild();
 }
 
 void PlayerGameScreen::setToast(std::optional<QString> text, int ms) {
-  toastTimer_.stop();
-  toastText_ = std::move(text);
-  if (toastText_) toastTimer_.start(ms);
+  toast_.show(std::move(text), ms);
   rebuild();
 }
 
@@ -419,7 +396,7 @@ void PlayerGameScreen::runShare(const QString& text) {
 }
 
 void PlayerGameScreen::handleRestart() {
-  menuOpen_ = false;
+  menu_.close();
   finishedReplayId_.reset();
   reportedRoundId_.reset();
   rebuild();

@@ -28,6 +28,7 @@
 #include "engine/types.h"
 #include "platform/haptic_feedback.h"
 #include "player/keyed_child.h"
+#include "player/table_screen_parts.h"
 #include "player/kavro_session_player_port.h"
 #include "player/plays/kavro_playbook.h"
 #include "widgets/options_menu.h"
@@ -119,12 +120,12 @@ class PlayerGameScreen : public QWidget {
   TrumpPrompt* trumpPrompt() const;
   QString trumpPromptKey() const { return trump_.key(); }
   KavroTableView* tableView() const { return view_; }
-  OptionsMenu* optionsMenu() const { return menu_; }
+  OptionsMenu* optionsMenu() const { return menu_.menu(); }
   GameOptionsCorner* optionsCorner() const { return corner_; }
   RoundOverBanner* roundOverBanner() const;
   MatchOverBanner* matchOverBanner() const;
-  std::optional<QString> toastText() const { return toastText_; }
-  int toastRemainingMs() const { return toastTimer_.remainingTime(); }
+  std::optional<QString> toastText() const { return toast_.text(); }
+  int toastRemainingMs() const { return toast_.remainingMs(); }
   bool isSharing() const { return sharing_; }
   // The repaint boundary that result pictures are taken from.
   QWidget* captureWidget() const { return body_; }
@@ -153,13 +154,13 @@ class PlayerGameScreen : public QWidget {
   void decide();
   void syncOverlays();
   void syncMenu();
-  void syncToast();
   void layoutFrame();
   void placeCorner();
   void reportRoundIfNeeded(const KavroPlay& play, std::int64_t beatId, const MatchViewPayload& target);
   void shareMatchFromBanner();
   void runShare(const QString& text);
   void setToast(std::optional<QString> text, int ms);
+  TableMenuActions menuActions();
   void onHandPlay(const Card& card);
   void act(KavroAction action);
   int mySeat() const;
@@ -170,10 +171,7 @@ class PlayerGameScreen : public QWidget {
   TurnPlayHaptic haptic_;
   KavroScreenDecisions decisions_;
 
-  bool menuOpen_ = false;
   bool sharing_ = false;
-  std::optional<QString> toastText_;
-  QTimer toastTimer_;
   std::optional<std::int64_t> finishedReplayId_;
   std::optional<std::int64_t> reportedRoundId_;
   PlayerPort::Detach detachReactions_;
@@ -184,8 +182,8 @@ class PlayerGameScreen : public QWidget {
   QWidget* spinner_ = nullptr;
   KeyedChild cut_;
   KeyedChild trump_;
-  QPointer<OptionsMenu> menu_;
-  TopToastBanner* toast_ = nullptr;
+  TableMenu menu_;
+  TableToast toast_;
 };
 
 }  // namespace zolv

@@ -10,6 +10,7 @@
 #include "player/event_player.h"
 #include "widgets/options_menu.h"
 #include "widgets/share_result.h"
+#include "widgets/top_banner.h"
 
 namespace zolv {
 
@@ -63,6 +64,49 @@ OptionsMenu* openTableMenu(QWidget* parent, TableMenuActions actions) {
   auto* menu = new OptionsMenu(std::move(inputs), parent);
   menu->show();
   return menu;
+}
+
+void TableMenu::sync(QWidget* screen, const std::function<TableMenuActions()>& actions) {
+  if (!open_) {
+    if (menu_) {
+      menu_->hide();
+      menu_->deleteLater();
+    }
+    menu_ = nullptr;
+    return;
+  }
+  if (!menu_) menu_ = openTableMenu(screen, actions());
+}
+
+void TableMenu::place(const QRect& whole) {
+  if (!menu_) return;
+  menu_->setGeometry(whole);
+  menu_->raise();
+}
+
+TableToast::TableToast(QWidget* screen, std::function<void()> expired) : banner_(new TopToastBanner(QString(), screen)) {
+  banner_->hide();
+  timer_.setSingleShot(true);
+  QObject::connect(&timer_, &QTimer::timeout, screen, [this, expired = std::move(expired)] {
+    text_.reset();
+    if (expired) expired();
+  });
+}
+
+void TableToast::show(std::optional<QString> text, int ms) {
+  timer_.stop();
+  text_ = std::move(text);
+  if (text_) timer_.start(ms);
+}
+
+void TableToast::sync() {
+  banner_->setVisible(text_.has_value());
+  if (text_) banner_->setText(*text_);
+}
+
+void TableToast::place(int width) {
+  banner_->setGeometry(0, 0, width, banner_->sizeHint().height());
+  banner_->raise();
 }
 
 void shareWhilePaused(QWidget* owner, EventPlayer& player, QWidget* capture, const QString& text,

@@ -4,11 +4,13 @@
 // first snapshot, the kick toast's text, the options menu a table opens, and
 // sharing a result while the presentation holds still.
 
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ namespace zolv {
 
 class EventPlayer;
 class OptionsMenu;
+class TopToastBanner;
 
 // A 36 x 36 yellow arc turning while shown; it takes no pointer.
 class TableSpinner : public QWidget {
@@ -51,6 +54,46 @@ struct TableMenuActions {
 };
 // The menu over `parent`, shown.
 OptionsMenu* openTableMenu(QWidget* parent, TableMenuActions actions);
+
+// The options menu of a screen: asked open by the options corner, built when
+// the screen syncs, gone once dismissed (or closed by a restart).
+class TableMenu {
+ public:
+  void open() { open_ = true; }
+  void close() { open_ = false; }
+  bool isOpen() const { return open_; }
+  OptionsMenu* menu() const { return menu_; }
+  // Builds the menu over `screen` with `actions` while open and none stands;
+  // removes it once closed.
+  void sync(QWidget* screen, const std::function<TableMenuActions()>& actions);
+  // Over the whole screen, on top.
+  void place(const QRect& whole);
+
+ private:
+  bool open_ = false;
+  QPointer<OptionsMenu> menu_;
+};
+
+// The toast across the top of a screen: a text shown for a while.
+class TableToast {
+ public:
+  // `expired` runs when a text's time is up (the screen rebuilds).
+  TableToast(QWidget* screen, std::function<void()> expired);
+
+  // Shows `text` for `ms` (none: no toast), replacing any other.
+  void show(std::optional<QString> text, int ms);
+  void stop() { timer_.stop(); }
+  const std::optional<QString>& text() const { return text_; }
+  int remainingMs() const { return timer_.remainingTime(); }
+  // The banner as the text says, at the top across `width`, on top.
+  void sync();
+  void place(int width);
+
+ private:
+  TopToastBanner* banner_;
+  QTimer timer_;
+  std::optional<QString> text_;
+};
 
 // Shares `capture` with `text` under `title`: the event player is paused and
 // `onSharing(true)` told first; once the share is done (a failure is logged

@@ -79,7 +79,7 @@ std::optional<yorn::PlayerView> readView(const MatchViewPayload& payload) {
 }  // namespace
 
 YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QWidget* parent)
-    : QWidget(parent), inputs_(std::move(inputs)) {
+    : QWidget(parent), inputs_(std::move(inputs)), toast_(this, [this] { rebuild(); }) {
   if (!inputs_.port) throw std::invalid_argument("YornPlayerGameScreen needs a port");
   frames_ = inputs_.frames != nullptr ? inputs_.frames : FrameClock::shared();
   state_ = std::make_unique<PresentedState>();
@@ -110,20 +110,13 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   biddingLabel_ = new BiddingLabel(this);
   biddingLabel_->hide();
   spinner_ = new TableSpinner(this);
-  toast_ = new TopToastBanner(QString(), this);
-  toast_->hide();
-  toastTimer_.setSingleShot(true);
-  connect(&toastTimer_, &QTimer::timeout, this, [this] {
-    toastText_.reset();
-    rebuild();
-  });
   rebuild();
 }
 
 YornPlayerGameScreen::~YornPlayerGameScreen() { shutDown(); }
 
 void YornPlayerGameScreen::shutDown() {
-  toastTimer_.stop();
+  toast_.stop();
   if (ticker_ != 0) frames_->unsubscribe(std::exchange(ticker_, 0));
   player_->dispose();
   if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
@@ -352,7 +345,7 @@ void YornPlayerGameScreen::rebuild() {
   syncOverlays();
   syncHandOver();
   syncMenu();
-  syncToast();
+  toast_.sync();
   layoutFrame();
   syncScoreLine();
   syncFx();
@@ -609,29 +602,19 @@ void YornPlayerGameScreen::syncHandOver() {
 }
 
 void YornPlayerGameScreen::syncMenu() {
-  if (!menuOpen_) {
-    if (menu_) {
-      menu_->hide();
-      menu_->deleteLater();
-    }
-    menu_ = nullptr;
-    return;
-  }
-  if (menu_) return;
+  menu_.sync(this, [this] { return menuActions(); });
+}
+
+TableMenuActions YornPlayerGameScreen::menuActions() {
   TableMenuActions actions;
   actions.onDismiss = [this] {
-    menuOpen_ = false;
+    menu_.close();
     rebuild();
   };
   actions.onShareInvite = inputs_.onShareInvite;
   if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
   actions.onLeave = [this] { quit(); };
-  menu_ = openTableMenu(this, std::move(actions));
-}
-
-void YornPlayerGameScreen::syncToast() {
-  toast_->setVisible(toastText_.has_value());
-  if (toastText_) toast_->setText(*toastText_);
+  return actions;
 }
 
 void YornPlayerGameScreen::layoutFrame() {
@@ -676,12 +659,8 @@ void YornPlayerGameScreen::layoutFrame() {
       overlay->raise();
     }
   }
-  if (menu_) {
-    menu_->setGeometry(whole);
-    menu_->raise();
-  }
-  toast_->setGeometry(0, 0, width(), toast_->sizeHint().height());
-  toast_->raise();
+  menu_.place(whole);
+  toast_.place(width());
 }
 
 void YornPlayerGameScreen::resizeEvent(QResizeEvent*) { layoutFrame(); }
@@ -695,14 +674,12 @@ void YornPlayerGameScreen::onHandPlay(const Card& card, std::optional<QPointF> r
 void YornPlayerGameScreen::act(YornAction action) { player_->act(PlayerAction{std::move(action)}); }
 
 void YornPlayerGameScreen::openMenu() {
-  menuOpen_ = true;
+  menu_.open();
   rebuild();
 }
 
 void YornPlayerGameScreen::setToast(std::optional<QString> text, int ms) {
-  toastTimer_.stop();
-  toastText_ = std::move(text);
-  if (toastText_) toastTimer_.start(ms);
+  toast_.show(std::move(text), ms);
   rebuild();
 }
 
@@ -786,7 +763,7 @@ void YornPlayerGameScreen::showOwnReaction(const QString& code, bool sticker) {
 }
 
 void YornPlayerGameScreen::handleRestart() {
-  menuOpen_ = false;
+  menu_.close();
   finishedReplayId_.reset();
   feedVector_ = QPointF();
   feedBeatId_.reset();

@@ -27,6 +27,7 @@
 #include "game_center/reporter.h"
 #include "platform/haptic_feedback.h"
 #include "player/keyed_child.h"
+#include "player/table_screen_parts.h"
 #include "player/plays/yorn_playbook.h"
 #include "player/yorn_score_caps.h"
 #include "player/yorn_session_player_port.h"
@@ -140,10 +141,10 @@ class YornPlayerGameScreen : public QWidget {
   YornTableArea* tableArea() const { return table_; }
   RoundScoreLine* scoreLine() const { return scoreLine_; }
   YornFxLayer* fxLayer() const { return fx_; }
-  OptionsMenu* optionsMenu() const { return menu_; }
+  OptionsMenu* optionsMenu() const { return menu_.menu(); }
   ReactionController& reactions() const { return *reactions_; }
   ReactionPicker* reactionPicker() const { return picker_; }
-  std::optional<QString> toastText() const { return toastText_; }
+  std::optional<QString> toastText() const { return toast_.text(); }
   bool isSharing() const { return sharing_; }
   QWidget* captureWidget() const { return body_; }
   QWidget* handWidget() const;
@@ -172,7 +173,6 @@ class YornPlayerGameScreen : public QWidget {
   void syncOverlays();
   void syncHandOver();
   void syncMenu();
-  void syncToast();
   void syncScoreLine();
   void syncFx();
   void layoutFrame();
@@ -183,6 +183,7 @@ class YornPlayerGameScreen : public QWidget {
   void runShare(const QString& text);
   void showOwnReaction(const QString& code, bool sticker);
   void setToast(std::optional<QString> text, int ms);
+  TableMenuActions menuActions();
   void onHandPlay(const Card& card, std::optional<QPointF> fromGlobal);
   void act(YornAction action);
   int mySeat() const;
@@ -202,10 +203,7 @@ class YornPlayerGameScreen : public QWidget {
   std::optional<yorn::PlayerView> view_;  // the last good view
   std::optional<yorn::MatchState> display_;
 
-  bool menuOpen_ = false;
   bool sharing_ = false;
-  std::optional<QString> toastText_;
-  QTimer toastTimer_;
   std::optional<std::int64_t> finishedReplayId_;
   std::optional<std::int64_t> reportedHandId_;
   std::optional<std::int64_t> feedBeatId_;
@@ -238,8 +236,8 @@ class YornPlayerGameScreen : public QWidget {
   KeyedChild bid_;
   KeyedChild kavro_;
   KeyedChild handOver_;
-  QPointer<OptionsMenu> menu_;
-  TopToastBanner* toast_ = nullptr;
+  TableMenu menu_;
+  TableToast toast_;
   QRect tableRegion_;
 };
 
