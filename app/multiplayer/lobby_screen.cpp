@@ -134,6 +134,21 @@ class TapLabel : public QLabel {
 
 }  // namespace
 
+QLineEdit* inviteCodeField(QWidget* parent) {
+  auto* field = new QLineEdit(parent);
+  field->setPlaceholderText(QStringLiteral("INVITE"));
+  field->setFont(fonts::font(16, 700));
+  field->setMinimumHeight(44);
+  field->setStyleSheet(QStringLiteral("QLineEdit { background: #15181D; color: #F2F0EB; border: 1px solid #2A2F38;"
+                                      " border-radius: 12px; padding: 0 12px; letter-spacing: 2px; }"));
+  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
+    const int cursor = field->cursorPosition();
+    field->setText(text.toUpper());
+    field->setCursorPosition(cursor);
+  });
+  return field;
+}
+
 QString lobbyStartLabel(bool busy, int humans, GameType mode) {
   if (busy) return QStringLiteral("Starting\u2026");
   const int bots = (mode == GameType::yorn ? 6 : 4) - humans;
@@ -368,14 +383,7 @@ void LobbyScreen::buildViews() {
     layout->addWidget(formError_);
     layout->addWidget(plainLabel(QStringLiteral("Enter invite code"), 15, 700, 0xFFF2F0EB, box));
     auto* row = new QHBoxLayout;
-    codeInput_ = new QLineEdit(box);
-    codeInput_->setPlaceholderText(QStringLiteral("INVITE"));
-    codeInput_->setFont(fonts::font(16, 700));
-    connect(codeInput_, &QLineEdit::textEdited, this, [this](const QString& text) {
-      const int cursor = codeInput_->cursorPosition();
-      codeInput_->setText(text.toUpper());
-      codeInput_->setCursorPosition(cursor);
-    });
+    codeInput_ = inviteCodeField(box);
     connect(codeInput_, &QLineEdit::returnPressed, this, [this] { joinTyped(codeInput_->text()); });
     formJoin_ = new QPushButton(QStringLiteral("Join"), box);
     formJoin_->setFont(fonts::font(15, 700));

@@ -193,6 +193,9 @@ class LobbyScreen : public QWidget {
   QPushButton* formJoin_ = nullptr;
 };
 
+// The invite-code field: hinted "INVITE", upper-casing as the player types.
+QLineEdit* inviteCodeField(QWidget* parent);
+
 // "Start · 1 human, 3 bots" for `humans` people at a table of the mode;
 // "Starting…" while busy.
 QString lobbyStartLabel(bool busy, int humans, GameType mode);

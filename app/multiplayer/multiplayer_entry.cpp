@@ -69,18 +69,6 @@ ChromeSecondaryButton* onlineAction(const QString& title, const QString& subtitl
   return button;
 }
 
-QLineEdit* codeField(QWidget* parent) {
-  auto* field = new QLineEdit(parent);
-  field->setPlaceholderText(QStringLiteral("INVITE"));
-  field->setFont(fonts::font(16, 700));
-  field->setMinimumHeight(44);
-  QObject::connect(field, &QLineEdit::textEdited, field, [field](const QString& text) {
-    const int cursor = field->cursorPosition();
-    field->setText(text.toUpper());
-    field->setCursorPosition(cursor);
-  });
-  return field;
-}
 
 QWidget* onTableBackdrop(QWidget* body, const OnlineEntryInputs& inputs, QWidget* parent) {
   return new ChromeScaffold(body, inputs.tableBackground, inputs.tableBackground != nullptr, parent, inputs.clock);
@@ -206,7 +194,7 @@ ChooseGame::ChooseGame(OnlineEntryInputs inputs, QWidget* parent) : QWidget(pare
   rows->addSpacing(8);
   rows->addLayout(divider);
   auto* joinRow = new QHBoxLayout;
-  codeInput_ = codeField(host);
+  codeInput_ = inviteCodeField(host);
   connect(codeInput_, &QLineEdit::returnPressed, this, [this] { joinWithCode(codeInput_->text()); });
   ChromeButtonOptions joinOptions;
   joinOptions.label = QStringLiteral("Join");
