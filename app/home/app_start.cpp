@@ -19,6 +19,7 @@
 #include "platform/ready_future.h"
 #include "sentry_bootstrap.h"
 #include "sentry_root_view.h"
+#include "online_table_services.h"
 #include "shell_services.h"
 
 namespace zolv {
@@ -97,6 +98,7 @@ AppStart::AppStart(ShellServices& services) : services_(services) {}
 AppStart::~AppStart() {
   // The window goes before the objects it shows.
   window_.reset();
+  onlineTables_.reset();
 }
 
 AppRunnerSteps AppStart::steps() {
@@ -110,6 +112,7 @@ AppRunnerSteps AppStart::steps() {
   s.createAppObjects = [this] {
     objects_ = std::make_unique<AppWideObjects>(services_.links(), appDataFolder());
     setAppSoundPreference(&objects_->sound);
+    onlineTables_ = std::make_unique<OnlineTableServices>(objects_->accounts.auth());
   };
   s.runRootView = [this] {
     KavroAppOptions options;

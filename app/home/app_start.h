@@ -43,6 +43,8 @@ class AppWideObjects {
   std::vector<QFuture<void>> loadAll();
 };
 
+class OnlineTableServices;
+
 class AppStart {
  public:
   explicit AppStart(ShellServices& services);
@@ -57,6 +59,8 @@ class AppStart {
  private:
   ShellServices& services_;
   std::unique_ptr<AppWideObjects> objects_;
+  // What every online table is built over (after the objects it reads).
+  std::unique_ptr<OnlineTableServices> onlineTables_;
   // The root view wrapped in the crash reporter: the app's window.
   std::unique_ptr<QWidget> window_;
 };
