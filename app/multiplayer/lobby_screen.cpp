@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "kavro/kavro_player_host.h"
+#include "multiplayer/connection_banner.h"
 #include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_table.h"
 #include "multiplayer/match_controller.h"
@@ -622,6 +623,9 @@ void LobbyScreen::openGame() {
       inputs_.tableBackground != nullptr ? inputs_.tableBackground->style() : TableBackgroundStyle::greenFelt;
   host.userAvatarAsset = ownAvatarPath();
   host.scheduler = inputs_.scheduler;
+  host.connectionBanner = [](SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent) {
+    return static_cast<QWidget*>(new ConnectionBanner(status, std::move(onRetry), parent));
+  };
   host.showKickedDialog = [](const std::string& reason) {
     if (PageStack* root = sentryNavigatorKey().currentState())
       showKickedDialog(root->window(), QString::fromStdString(reason));

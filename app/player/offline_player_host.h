@@ -12,6 +12,7 @@
 #include <exception>
 #include <memory>
 
+#include "multiplayer/match_session_controller.h"
 #include "player/player_host.h"
 #include "session/game_session.h"
 
@@ -60,8 +61,11 @@ class OfflinePlayerHost : public PlayerHost {
     return match != nullptr && match->match().status == MatchStatus::complete;
   }
 
+  // Offline the session's refusal, online the table controller's; none in
+  // the tutorial.
   std::optional<MatchRejection> sessionRejection() const override {
     if (const Offline* match = offline()) return match->lastRejection();
+    if (isOnline() && session_->controller() != nullptr) return session_->controller()->lastRejection();
     return std::nullopt;
   }
 
@@ -75,6 +79,7 @@ class OfflinePlayerHost : public PlayerHost {
     screen.seatUserIds = session_->seatUserIds();
     screen.seatUsernames = session_->seatUsernames();
     screen.seatMuted = session_->seatMuted();
+    if (inviteCode()) screen.onShareInvite = [this] { shareInvite(); };
     screen.mode = mode();
     if (!isOnline()) screen.aiLevel = offline() != nullptr ? offline()->aiLevel() : inputs().aiLevel;
     screen.gcMatchKey = gcMatchKey();

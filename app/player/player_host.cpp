@@ -9,11 +9,14 @@
 #include <QVBoxLayout>
 
 #include "game_center/reporter.h"
+#include "multiplayer/match_session_controller.h"
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
 #include "player/table_match_controller.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/page_stack.h"
+#include "widgets/share_invite.h"
 #include "widgets/top_banner.h"
 
 namespace zolv {
@@ -109,7 +112,10 @@ void PlayerHost::begin() {
   trackStarted();
   toast_ = new TopToastBanner(QString(), this);
   toast_->hide();
+  // Another full page pushed over the table ends it, as closing it does.
+  routeToken_ = matchRouteObserver().subscribe(this, {[this] { teardown(); }, {}, {}});
   startScreen();
+  followConnection();
 }
 
 void PlayerHost::startScreen() {
@@ -141,8 +147,65 @@ QString PlayerHost::rejectionText(const MatchRejection& rejection) {
   return rejection.reason == "stale" ? QStringLiteral("Action was out of date.") : QStringLiteral("Illegal move.");
 }
 
+std::optional<std::string> PlayerHost::inviteCode() const {
+  if (!isOnline() || tornDown_) return std::nullopt;
+  const MatchSessionController* controller = session().controller();
+  if (controller == nullptr || !controller->inviteCode() || controller->inviteCode()->empty()) return std::nullopt;
+  return controller->inviteCode();
+}
+
+void PlayerHost::shareInvite() {
+  if (const std::optional<std::string> code = inviteCode()) {
+    shareMatchInvite(QString::fromStdString(*code), gameType());
+  }
+}
+
+// The online table's link: the banner at the top while it is being set up,
+// re-established or lost, the connection-lost overlay while it is lost, and
+// the kick.
+void PlayerHost::followConnection() {
+  const MatchSessionController* controller = isOnline() && !tornDown_ ? session().controller() : nullptr;
+  const SocketConnectionStatus status =
+      controller != nullptr ? controller->socketStatus() : SocketConnectionStatus::connected;
+  const bool shown = status == SocketConnectionStatus::connecting ||
+                     status == SocketConnectionStatus::reconnecting || status == SocketConnectionStatus::failed;
+  std::optional<QString> key;
+  if (shown && inputs_.connectionBanner) key = QString::number(static_cast<int>(status));
+  banner_.sync(key, [&]() -> QWidget* {
+    QWidget* banner = inputs_.connectionBanner(status, [this] { session().retryConnection(); }, this);
+    if (banner != nullptr) banner->show();
+    return banner;
+  });
+  const bool lost = status == SocketConnectionStatus::failed;
+  if (lost && lostOverlay_ == nullptr) {
+    lostOverlay_ = new ConnectionLostOverlay([this] { session().retryConnection(); }, [this] { quit(); }, this);
+  }
+  if (lostOverlay_ != nullptr) lostOverlay_->setVisible(lost);
+  if (controller != nullptr && controller->kicked() && !kickHandled_) handleKick();
+}
+
+// Once: the table closes after this frame and the kicked dialog opens over
+// the root page stack after the next one (nothing when that stack is gone).
+void PlayerHost::handleKick() {
+  kickHandled_ = true;
+  const MatchSessionController* controller = session().controller();
+  const std::string reason = controller != nullptr ? controller->kickReason().value_or(std::string()) : std::string();
+  QPointer<PlayerHost> self(this);
+  const std::function<void(const std::string&)> showDialog = inputs_.showKickedDialog;
+  QTimer::singleShot(0, this, [self, showDialog, reason] {
+    if (self) {
+      self->teardown();
+      if (self->inputs_.onExit) self->inputs_.onExit();
+    }
+    QTimer::singleShot(0, [showDialog, reason] {
+      if (showDialog && sentryNavigatorKey().currentState() != nullptr) showDialog(reason);
+    });
+  });
+}
+
 void PlayerHost::onSessionChanged() {
   if (tornDown_) return;
+  followConnection();
   const std::optional<MatchRejection> rejection = sessionRejection();
   if (rejection && rejection->requestId != lastRejectionId_) {
     lastRejectionId_ = rejection->requestId;
@@ -167,6 +230,8 @@ void PlayerHost::teardown() {
   if (tornDown_) return;
   tornDown_ = true;
   toastTimer_.stop();
+  if (routeToken_ != 0) matchRouteObserver().unsubscribe(std::exchange(routeToken_, 0));
+  banner_.clear();
   if (inputs_.offlineStore != nullptr && flushToken_) inputs_.offlineStore->unregisterFlush(*flushToken_);
   flushToken_.reset();
   saveDraft();
@@ -201,8 +266,16 @@ void PlayerHost::restart() {
 
 void PlayerHost::layoutChildren() {
   if (QWidget* shown = screen()) shown->setGeometry(rect());
+  // The top column: the connection banner, then the toast under it.
+  int top = 0;
+  if (QWidget* banner = banner_.widget()) {
+    const int height = banner->sizeHint().height();
+    banner->setGeometry(0, 0, width(), height);
+    banner->raise();
+    top += banner->isVisible() ? height : 0;
+  }
   if (toast_ != nullptr) {
-    toast_->setGeometry(0, 0, width(), toast_->sizeHint().height());
+    toast_->setGeometry(0, top, width(), toast_->sizeHint().height());
     toast_->raise();
   }
   if (lostOverlay_ != nullptr) {

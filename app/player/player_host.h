@@ -16,7 +16,9 @@
 #include <optional>
 #include <string>
 
+#include "multiplayer/protocol/link_policy.h"
 #include "multiplayer/protocol/wire.h"
+#include "player/keyed_child.h"
 #include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "widgets/table_background.h"
@@ -37,8 +39,13 @@ struct PlayerHostInputs {
   std::optional<std::string> userAvatarId;
   std::optional<std::string> userDisplayName;
   std::function<void()> onExit;
-  // The kicked dialog of the online layer; none: nothing is shown.
+  // The kicked dialog of the online layer; none: nothing is shown. The host
+  // calls it only while the root page stack exists.
   std::function<void(const std::string& reason)> showKickedDialog;
+  // The online layer's connection banner for a status, with its retry; none:
+  // no banner. Connected and disconnected tables show none anyway.
+  std::function<QWidget*(SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent)>
+      connectionBanner;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
 };
@@ -62,6 +69,8 @@ class PlayerHost : public QWidget {
   int toastsShown() const { return toastsShown_; }
   bool connectionLostShown() const;
   QWidget* connectionLostOverlay() const { return lostOverlay_; }
+  QWidget* connectionBanner() const { return banner_.widget(); }
+  bool kickHandled() const { return kickHandled_; }
 
   // Leaves the table: "match_abandoned" unless finished, the session's
   // leave, then the exit callback.
@@ -75,6 +84,10 @@ class PlayerHost : public QWidget {
   QFuture<void> saveDraft();
   // The rejection toast's text for a refusal.
   static QString rejectionText(const MatchRejection& rejection);
+  // Shares the online table's invite (nothing without a code).
+  void shareInvite();
+  // The online table's invite code, none offline or when it is empty.
+  std::optional<std::string> inviteCode() const;
 
  protected:
   explicit PlayerHost(PlayerHostInputs inputs, QWidget* parent = nullptr);
@@ -113,6 +126,8 @@ class PlayerHost : public QWidget {
 
  private:
   void onSessionChanged();
+  void followConnection();
+  void handleKick();
   void startScreen();
   void layoutChildren();
   void trackStarted();
@@ -130,6 +145,9 @@ class PlayerHost : public QWidget {
   QMetaObject::Connection lifecycleConnection_;
   TopToastBanner* toast_ = nullptr;
   QWidget* lostOverlay_ = nullptr;
+  KeyedChild banner_;
+  bool kickHandled_ = false;
+  int routeToken_ = 0;
 };
 
 }  // namespace zolv

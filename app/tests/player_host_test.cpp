@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "engine/round.h"
+#include "fake_match_session_controller.h"
 #include "kavro/kavro_player_host.h"
 #include "offline/offline_match_store.h"
 #include "platform/analytics.h"
@@ -20,6 +21,10 @@
 #include "player/event_player.h"
 #include "player/player_game_screen.h"
 #include "player/presented_state.h"
+#include "player/table_match_controller.h"
+#include "session/online_sessions.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/page_stack.h"
 #include "session/offline_kavro_session.h"
 #include "tutorial/tutorial_kavro_session.h"
 #include "widgets/options_menu.h"
@@ -297,6 +302,93 @@ TEST(ShareTexts, MatchAndRoundTexts) {
             QString::fromUtf8("I won this round of 2v2 7\u20134!") + site);
   EXPECT_EQ(kavroRoundShareMessage(true, false, true, {2, 7}),
             QString::fromUtf8("What a round \u2014 2\u20137 in 2v2") + site);
+}
+
+class RecordingTableController final : public TableMatchController {
+ public:
+  void end() override { ++ends; }
+  int ends = 0;
+};
+
+// An online host over the fake table controller: the link's banner and the
+// connection-lost overlay with its retry, the controller's refusals, the
+// invite, and a kick that closes the table and opens the dialog once.
+TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
+  testing_support::FakeMatchSessionController controller;
+  controller.changeTable([](MatchTableState& t) {
+    t.phase = MatchPhase::playing;
+    t.matchId = "m-1";
+    t.inviteCode = "K7PQ2M";
+    t.seat = 0;
+    t.socketStatus = SocketConnectionStatus::connected;
+  });
+  RecordingTableController table;
+  PlayerHostInputs in = inputs();
+  in.offlineStore = nullptr;
+  in.matchController = &table;
+  std::vector<SocketConnectionStatus> banners;
+  std::function<void()> bannerRetry;
+  in.connectionBanner = [&](SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent) {
+    banners.push_back(status);
+    bannerRetry = std::move(onRetry);
+    return new QWidget(parent);
+  };
+  std::vector<std::string> dialogs;
+  in.showKickedDialog = [&](const std::string& reason) { dialogs.push_back(reason); };
+  PageStack root;
+  sentryNavigatorKey().attach(&root);
+  auto host = std::make_unique<KavroPlayerHost>(
+      std::move(in), std::make_unique<OnlineKavroSession>(controller, std::string("K7PQ2M"), "m-1", 0));
+  host->resize(800, 600);
+  host->show();
+  EXPECT_EQ(host->mode(), "online");
+  EXPECT_EQ(host->connectionBanner(), nullptr);
+
+  // The banner follows the status; a lost link adds the overlay.
+  controller.changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::reconnecting; });
+  controller.changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::reconnecting; });
+  EXPECT_NE(host->connectionBanner(), nullptr);
+  EXPECT_FALSE(host->connectionLostShown());
+  controller.changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::failed; });
+  EXPECT_EQ(banners, (std::vector<SocketConnectionStatus>{SocketConnectionStatus::reconnecting,
+                                                          SocketConnectionStatus::failed}));
+  ASSERT_TRUE(host->connectionLostShown());
+  const auto buttons = host->connectionLostOverlay()->findChildren<ChromePrimaryButton*>();
+  ASSERT_EQ(buttons.size(), 1);
+  QTest::mouseClick(buttons.front(), Qt::LeftButton);
+  EXPECT_EQ(controller.retries, 1);
+  bannerRetry();
+  EXPECT_EQ(controller.retries, 2);
+  controller.changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::connected; });
+  EXPECT_FALSE(host->connectionLostShown());
+  EXPECT_EQ(host->connectionBanner(), nullptr);
+
+  // The controller's refusal is the toast; the menu shares the invite.
+  controller.changeTable([](MatchTableState& t) {
+    t.lastRejection = MatchRejection{"7", "stale", std::nullopt};
+  });
+  EXPECT_EQ(host->toastText(), QString("Action was out of date."));
+  host->gameScreen()->openMenu();
+  ASSERT_NE(host->gameScreen()->optionsMenu(), nullptr);
+  EXPECT_EQ(host->gameScreen()->optionsMenu()->buttonLabels(), (QStringList{"Share Invite", "Quit to Home"}));
+
+  // A kick, noticed twice: the table closes once, then the dialog opens once.
+  controller.changeTable([](MatchTableState& t) {
+    t.kicked = true;
+    t.kickReason = "inactivity";
+  });
+  controller.changeTable([](MatchTableState& t) { t.kicked = true; });
+  EXPECT_TRUE(host->kickHandled());
+  EXPECT_FALSE(host->isTornDown());  // not inside the notification
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(host->isTornDown());
+  EXPECT_EQ(table.ends, 1);
+  EXPECT_EQ(exits, 1);
+  EXPECT_EQ(dialogs, std::vector<std::string>{"inactivity"});
+  host.reset();
+  EXPECT_EQ(table.ends, 1);
+  sentryNavigatorKey().attach(nullptr);
 }
 
 }  // namespace
