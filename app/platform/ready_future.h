@@ -7,6 +7,8 @@
 #include <QFuture>
 
 #include <exception>
+#include <optional>
+#include <string>
 #include <type_traits>
 
 namespace zolv {
@@ -23,6 +25,19 @@ auto runNow(Work&& work) -> QFuture<std::invoke_result_t<Work&>> {
     }
   } catch (...) {
     return QtFuture::makeExceptionalFuture<Result>(std::current_exception());
+  }
+}
+
+// The failure text of a future once it has finished (waiting for it), or
+// none when it holds a result.
+template <typename T>
+std::optional<std::string> futureFailure(QFuture<T> future) {
+  try {
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>) (void)future.result();
+    return std::nullopt;
+  } catch (const std::exception& error) {
+    return std::string(error.what());
   }
 }
 

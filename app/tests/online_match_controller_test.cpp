@@ -4,10 +4,9 @@
 // against the loopback game server, and the route observer it shares with
 // the pages.
 
-#include "engine_test_support.h"
 #include "fake_match_session_controller.h"
 #include "fake_voice_room.h"
-#include "game_server/loopback_game_server.h"
+#include "loopback_session_test.h"
 #include "multiplayer/match_controller.h"
 #include "multiplayer/voice_token_client.h"
 #include "online_test_support.h"
@@ -172,25 +171,7 @@ TEST(MatchController, TheRouteObserverTellsASubscribedPageItWasCovered) {
   matchRouteObserver().unsubscribe(token);
 }
 
-class MatchControllerServerTest : public testing_support::RealEngineTest {
- protected:
-  void SetUp() override {
-    RealEngineTest::SetUp();
-    ASSERT_TRUE(server_.listen());
-    server_.addToken("token-a", "user-a");
-    server_.addToken("token-b", "user-b");
-  }
-  OnlineMatchSessionConfig sessionConfig(const AccessTokenProvider& tokens) {
-    OnlineMatchSessionConfig config;
-    config.socket.url = server_.wsUrl();
-    config.socket.httpBase = server_.httpBase();
-    config.socket.heartbeatMs = 60000;
-    config.tokens = &tokens;
-    return config;
-  }
-
-  testing_server::LoopbackGameServer server_{60000};
-};
+using MatchControllerServerTest = testing_support::LoopbackSessionTest;
 
 TEST_F(MatchControllerServerTest, AnotherPlayersUnmuteBringsTheTokenCallThenVoiceMute) {
   FakeAccessTokenProvider tokensA;

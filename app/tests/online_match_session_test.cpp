@@ -6,11 +6,11 @@
 
 #include "engine/match.h"
 #include "engine/view.h"
-#include "engine_test_support.h"
-#include "game_server/loopback_game_server.h"
+#include "loopback_session_test.h"
 #include "multiplayer/online_match_session_controller.h"
 #include "online_test_support.h"
 #include "platform/access_token_provider.h"
+#include "platform/ready_future.h"
 
 #include <QPointer>
 
@@ -24,19 +24,12 @@
 namespace zolv {
 namespace {
 
-using testing_server::LoopbackGameServer;
 using S = SocketConnectionStatus;
 
 // The failure text of a finished future, or none when it succeeded.
 template <typename T>
 std::optional<std::string> failureOf(QFuture<T> future) {
-  try {
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) (void)future.result();
-    return std::nullopt;
-  } catch (const std::exception& error) {
-    return std::string(error.what());
-  }
+  return futureFailure(std::move(future));
 }
 
 template <typename T>
@@ -44,26 +37,17 @@ bool finishes(const QFuture<T>& future, int boundMs = 5000) {
   return waitFor([&] { return future.isFinished(); }, boundMs);
 }
 
-class MatchSessionTest : public testing_support::RealEngineTest {
+class MatchSessionTest : public testing_support::LoopbackSessionTest {
  protected:
   void SetUp() override {
-    RealEngineTest::SetUp();
-    ASSERT_TRUE(server_.listen());
-    server_.addToken("token-a", "user-a");
-    server_.addToken("token-b", "user-b");
+    LoopbackSessionTest::SetUp();
     tokens_.token = QStringLiteral("token-a");
   }
 
-  void TearDown() override { server_.close(); }
-
   OnlineMatchSessionConfig config(const AccessTokenProvider* tokens = nullptr) {
-    OnlineMatchSessionConfig config;
-    config.socket.url = server_.wsUrl();
-    config.socket.httpBase = server_.httpBase();
+    OnlineMatchSessionConfig config = sessionConfig(tokens != nullptr ? *tokens : tokens_);
     config.socket.backoffMs = {10, 10, 10};
     config.socket.maxReconnectAttempts = 3;
-    config.socket.heartbeatMs = 60000;  // no pongs among the messages a test counts
-    config.tokens = tokens != nullptr ? tokens : &tokens_;
     config.connectWaitMs = 400;
     config.connectPollMs = 10;
     config.authTimeoutMs = 400;
@@ -132,7 +116,6 @@ class MatchSessionTest : public testing_support::RealEngineTest {
     }
   };
 
-  LoopbackGameServer server_{60000};
   FakeAccessTokenProvider tokens_;
   int notifications_ = 0;
 };

@@ -41,6 +41,7 @@
 #include "player/yorn_session_player_port.h"
 #include "multiplayer/online_match_session_controller.h"
 #include "platform/access_token_provider.h"
+#include "platform/ready_future.h"
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session/online_sessions.h"
@@ -347,13 +348,7 @@ bool spinUntil(const std::function<bool()>& done) {
 template <typename T>
 std::optional<std::string> awaitFailure(QFuture<T> future) {
   if (!spinUntil([&] { return future.isFinished(); })) return std::string("no answer");
-  try {
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) (void)future.result();
-    return std::nullopt;
-  } catch (const std::exception& error) {
-    return std::string(error.what());
-  }
+  return futureFailure(std::move(future));
 }
 
 int humansAt(const MatchSessionController& controller) {
