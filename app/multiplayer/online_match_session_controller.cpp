@@ -155,14 +155,20 @@ void OnlineMatchSessionController::waitForConnection(AuthDone done) {
   auto polls = std::make_shared<int>(0);
   auto timer = std::make_shared<QPointer<QTimer>>();
   *timer = makeTimer(config_.connectPollMs, true, [this, polls, timer, done] {
+    auto stopPolling = [timer] {
+      if (*timer) {
+        (*timer)->stop();
+        (*timer)->deleteLater();
+      }
+    };
     if (socket_->isConnected()) {
-      if (*timer) (*timer)->deleteLater();
+      stopPolling();
       authenticate(done);
       return;
     }
     ++*polls;
     if (static_cast<long long>(*polls) * config_.connectPollMs > config_.connectWaitMs) {
-      if (*timer) (*timer)->deleteLater();
+      stopPolling();
       done(std::string("Could not connect to the game server"));
     }
   });
