@@ -31,10 +31,7 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 double menuBackdropMs(QImage& image) {
   image = QImage(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
-  return bench::msPerPaint([&] {
-    QPainter painter(&image);
-    MenuBackdrop::paint(painter, QSizeF(kWidth, kHeight), MenuBackdrop::kStillPhase, false);
-  });
+  return bench::menuBackdropMs(image);
 }
 
 struct Home {

@@ -7,6 +7,7 @@
 
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "player/beat_scheduler.h"
 #include "widgets/frame_clock.h"
+#include "widgets/menu_backdrop.h"
 #include "widgets/table_backdrop.h"
 
 namespace zolv::bench {
@@ -39,6 +41,14 @@ inline double tableBackdropMs(QImage& image) {
   TableBackdrop backdrop(TableBackgroundStyle::greenFelt);
   backdrop.resize(image.size());
   return msPerPaint([&] { backdrop.render(&image); });
+}
+
+// The menu backdrop alone (still), painted into `image` at its size.
+inline double menuBackdropMs(QImage& image) {
+  return msPerPaint([&] {
+    QPainter painter(&image);
+    MenuBackdrop::paint(painter, QSizeF(image.size()), MenuBackdrop::kStillPhase, false);
+  });
 }
 
 // The mean time of rendering `widget` into `image` once per benchmark

@@ -1,0 +1,137 @@
+// One whole frame of the four-player game screen at 1280 x 800 on the
+// software raster, mid-trick: another seat's card half-way in its flight to
+// the felt, two cards already there, the hand disabled under it. It reports
+// the frame's time and its ratio to the menu backdrop alone painted into the
+// same image (the page the screen replaces), and the blurs computed per
+// steady frame (the goal is none).
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "table_frames.h"
+#include "engine/types.h"
+#include "player/beat_scheduler.h"
+#include "player/event_player.h"
+#include "player/kavro_session_player_port.h"
+#include "player/player_game_screen.h"
+#include "player/plays/kavro_playbook.h"
+#include "player/presented_state.h"
+#include "session/game_session.h"
+#include "widgets/blur_effects.h"
+#include "widgets/frame_clock.h"
+
+namespace {
+
+using namespace zolv;
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+
+// A four-player session that only shows what it is given and takes no
+// action.
+class ShownKavroSession final : public KavroGameSession {
+ public:
+  explicit ShownKavroSession(std::vector<PlayerInfo> players) : players_(std::move(players)) {}
+
+  std::vector<PlayerInfo> players() const override { return players_; }
+  int mySeat() const override { return 0; }
+  Detach setStreamHandler(StreamHandler handler) override {
+    handler_ = std::move(handler);
+    for (const StreamMessage& message : std::exchange(kept_, {})) handler_(message);
+    return [this] { handler_ = nullptr; };
+  }
+  void deliver(const StreamMessage& message) {
+    if (handler_) {
+      handler_(message);
+    } else {
+      kept_.push_back(message);
+    }
+  }
+
+  std::optional<std::string> playCard(const Card&) override { return std::nullopt; }
+  std::optional<std::string> cutDeck(int) override { return std::nullopt; }
+  std::optional<std::string> declareTrump(Suit) override { return std::nullopt; }
+
+ private:
+  std::vector<PlayerInfo> players_;
+  StreamHandler handler_;
+  std::vector<StreamMessage> kept_;
+};
+
+PlayerView midTrick() {
+  PlayerView view;
+  view.dealerSeat = 1;
+  view.hakemSeat = 0;
+  view.trumpSuit = Suit::h;
+  view.ownHand = {Card{Suit::s, 10}, Card{Suit::h, 9}, Card{Suit::d, 7}, Card{Suit::c, 5}, Card{Suit::c, 8},
+                  Card{Suit::h, 13}, Card{Suit::d, 11}, Card{Suit::s, 3}};
+  view.phase = RoundPhase::playing;
+  view.turnSeat = 2;
+  view.tricksWon = {2, 2};
+  view.roundWins = {2, 3};
+  view.roundNumber = 6;
+  view.currentTrick.leadSeat = 0;
+  view.currentTrick.plays = {TrickPlay{0, Card{Suit::s, 14}}, TrickPlay{3, Card{Suit::s, 9}}};
+  return view;
+}
+
+void playerScreenMidTrick(benchmark::State& state) {
+  QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::black);
+  const double menuMs = bench::menuBackdropMs(image);
+
+  ShownKavroSession session({PlayerInfo{0, "You", false, std::nullopt}, PlayerInfo{1, "Ana", true, std::nullopt},
+                             PlayerInfo{2, "Bo", true, std::nullopt}, PlayerInfo{3, "Cy", true, std::nullopt}});
+  MatchViewPayload payload;
+  payload.view = midTrick().toJson();
+  payload.stateVersion = 40;
+  session.deliver(StreamSnapshot{payload});
+  const Json event{{"type", "card_played"}, {"seat", 2}, {"card", Card{Suit::s, 12}.toJson()}};
+  session.deliver(StreamEvent{event, true, KavroPlay::keyframeFor(StreamEvent{event, true, payload, false}, payload),
+                              false});
+
+  FrameClock frames(FrameClock::Mode::manual);
+  ManualBeatScheduler scheduler;
+  PlayerGameScreenInputs inputs;
+  inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
+  inputs.scheduler = &scheduler;
+  inputs.frames = &frames;
+  PlayerGameScreen screen(std::move(inputs));
+  screen.resize(kWidth, kHeight);
+  if (screen.start()) {
+    state.SkipWithError("the screen did not start");
+    return;
+  }
+  const std::optional<ActiveTween>& beat = screen.presentedState().active();
+  if (!beat) {
+    state.SkipWithError("no beat started");
+    return;
+  }
+  const double beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
+  frames.advanceInFrames(400);  // the pieces' own entrances settle
+  scheduler.advance(bench::beatTime(beatMs * 0.5));
+  frames.advance(0);
+  QCoreApplication::processEvents();
+  screen.render(&image);
+  screen.render(&image);  // steady: what a frame costs once the beat's pieces exist
+
+  const std::uint64_t blursBefore = blur::blurComputations();
+  const double frameMs = bench::timedFrameMs(state, scheduler, frames, screen, image);
+  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
+  const double framesDrawn = static_cast<double>(state.iterations());
+  state.counters["frame_ms"] = frameMs;
+  state.counters["menu_backdrop_ms"] = menuMs;
+  state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
+  state.counters["blurs_per_frame"] = framesDrawn > 0 ? blurs / framesDrawn : 0;
+}
+BENCHMARK(playerScreenMidTrick)->Unit(benchmark::kMillisecond)->Iterations(60);
+
+}  // namespace
