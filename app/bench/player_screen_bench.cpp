@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <QImage>
 
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -23,9 +22,7 @@
 #include "player/kavro_session_player_port.h"
 #include "player/player_game_screen.h"
 #include "player/plays/kavro_playbook.h"
-#include "player/presented_state.h"
 #include "session/game_session.h"
-#include "widgets/blur_effects.h"
 #include "widgets/frame_clock.h"
 
 namespace {
@@ -106,31 +103,8 @@ void playerScreenMidTrick(benchmark::State& state) {
   inputs.frames = &frames;
   PlayerGameScreen screen(std::move(inputs));
   screen.resize(kWidth, kHeight);
-  if (screen.start()) {
-    state.SkipWithError("the screen did not start");
-    return;
-  }
-  const std::optional<ActiveTween>& beat = screen.presentedState().active();
-  if (!beat) {
-    state.SkipWithError("no beat started");
-    return;
-  }
-  const double beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
-  frames.advanceInFrames(400);  // the pieces' own entrances settle
-  scheduler.advance(bench::beatTime(beatMs * 0.5));
-  frames.advance(0);
-  QCoreApplication::processEvents();
-  screen.render(&image);
-  screen.render(&image);  // steady: what a frame costs once the beat's pieces exist
-
-  const std::uint64_t blursBefore = blur::blurComputations();
-  const double frameMs = bench::timedFrameMs(state, scheduler, frames, screen, image);
-  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
-  const double framesDrawn = static_cast<double>(state.iterations());
-  state.counters["frame_ms"] = frameMs;
-  state.counters["menu_backdrop_ms"] = menuMs;
-  state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
-  state.counters["blurs_per_frame"] = framesDrawn > 0 ? blurs / framesDrawn : 0;
+  if (!bench::startScreenBeatAt(state, screen, scheduler, frames, image, 0.5)) return;
+  bench::reportFrames(state, scheduler, frames, screen, image, "menu_backdrop_ms", menuMs);
 }
 BENCHMARK(playerScreenMidTrick)->Unit(benchmark::kMillisecond)->Iterations(60);
 

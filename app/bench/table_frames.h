@@ -10,10 +10,15 @@
 #include <QPainter>
 #include <QWidget>
 
+#include <QCoreApplication>
+
 #include <chrono>
 #include <cstdint>
+#include <optional>
 
 #include "player/beat_scheduler.h"
+#include "player/presented_state.h"
+#include "widgets/blur_effects.h"
 #include "widgets/frame_clock.h"
 #include "widgets/menu_backdrop.h"
 #include "widgets/table_backdrop.h"
@@ -83,6 +88,47 @@ inline double timedFrameMs(benchmark::State& state, ManualBeatScheduler& schedul
     ++framesDrawn;
   }
   return framesDrawn > 0 ? paintNs / 1e6 / static_cast<double>(framesDrawn) : 0;
+}
+
+// Starts a game screen whose first beat is given, lets the pieces' own
+// entrances settle, moves the beat to `t` of its length and renders twice
+// (what a frame costs once the beat's pieces exist). False, with the run
+// marked skipped, when the screen does not start or no beat runs.
+template <class Screen>
+bool startScreenBeatAt(benchmark::State& state, Screen& screen, ManualBeatScheduler& scheduler, FrameClock& frames,
+                       QImage& image, double t) {
+  if (screen.start()) {
+    state.SkipWithError("the screen did not start");
+    return false;
+  }
+  const std::optional<ActiveTween>& beat = screen.presentedState().active();
+  if (!beat) {
+    state.SkipWithError("no beat started");
+    return false;
+  }
+  const double beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
+  frames.advanceInFrames(400);
+  scheduler.advance(beatTime(beatMs * t));
+  frames.advance(0);
+  QCoreApplication::processEvents();
+  screen.render(&image);
+  screen.render(&image);
+  return true;
+}
+
+// The timed frames (`timedFrameMs`) reported as "frame_ms", the baseline
+// under `baselineName`, their "ratio" and the "blurs_per_frame" computed
+// while they ran. Returns the frame's ms.
+inline double reportFrames(benchmark::State& state, ManualBeatScheduler& scheduler, FrameClock& frames,
+                           QWidget& table, QImage& image, const char* baselineName, double baselineMs) {
+  const std::uint64_t blursBefore = blur::blurComputations();
+  const double frameMs = timedFrameMs(state, scheduler, frames, table, image);
+  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
+  state.counters["frame_ms"] = frameMs;
+  state.counters[baselineName] = baselineMs;
+  state.counters["ratio"] = baselineMs > 0 ? frameMs / baselineMs : 0;
+  state.counters["blurs_per_frame"] = state.iterations() > 0 ? blurs / static_cast<double>(state.iterations()) : 0;
+  return frameMs;
 }
 
 }  // namespace zolv::bench

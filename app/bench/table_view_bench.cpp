@@ -142,14 +142,7 @@ void tableViewFrame(benchmark::State& state) {
   view.render(&image);
   view.render(&image);  // steady: what a frame costs once the beat's pieces exist
 
-  const std::uint64_t blursBefore = blur::blurComputations();
-  const double frameMs = bench::timedFrameMs(state, scheduler, frames, view, image);
-  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
-  const double framesDrawn = static_cast<double>(state.iterations());
-  state.counters["frame_ms"] = frameMs;
-  state.counters["backdrop_ms"] = baseline;
-  state.counters["ratio"] = baseline > 0 ? frameMs / baseline : 0;
-  state.counters["blurs_per_frame"] = framesDrawn > 0 ? blurs / framesDrawn : 0;
+  bench::reportFrames(state, scheduler, frames, view, image, "backdrop_ms", baseline);
 }
 BENCHMARK(tableViewFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);
 

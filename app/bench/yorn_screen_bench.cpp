@@ -121,31 +121,9 @@ void yornScreenFrame(benchmark::State& state) {
   inputs.reportHand = [](const YornHandReport&) {};
   YornPlayerGameScreen screen(std::move(inputs));
   screen.resize(kWidth, kHeight);
-  if (screen.start()) {
-    state.SkipWithError("the screen did not start");
-    return;
-  }
-  const std::optional<ActiveTween>& beat = screen.presentedState().active();
-  if (!beat) {
-    state.SkipWithError("no beat started");
-    return;
-  }
-  const double beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
-  frames.advanceInFrames(400);  // the pieces' own entrances settle
-  scheduler.advance(bench::beatTime(beatMs * scene.t));
-  frames.advance(0);
-  QCoreApplication::processEvents();
-  screen.render(&image);
-  screen.render(&image);  // steady: what a frame costs once the beat's pieces exist
-
-  const std::uint64_t blursBefore = blur::blurComputations();
-  const double frameMs = bench::timedFrameMs(state, scheduler, frames, screen, image);
-  const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);
-  state.counters["frame_ms"] = frameMs;
-  state.counters["menu_ms"] = menuMs;
-  state.counters["ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
+  if (!bench::startScreenBeatAt(state, screen, scheduler, frames, image, scene.t)) return;
+  const double frameMs = bench::reportFrames(state, scheduler, frames, screen, image, "menu_ms", menuMs);
   state.counters["table_ratio"] = tableMs > 0 ? frameMs / tableMs : 0;
-  state.counters["blurs_per_frame"] = state.iterations() > 0 ? blurs / static_cast<double>(state.iterations()) : 0;
 }
 BENCHMARK(yornScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);
 
