@@ -21,9 +21,11 @@
 
 namespace zolv::testing_support {
 
-// The shared event-loop wait, answering whether `done()` came to hold.
+// The shared event-loop wait, answering whether `done()` came to hold. The
+// limit only ends a wait for something that never comes, so it allows for a
+// loaded machine.
 template <typename Predicate>
-bool waitUntil(Predicate done, int limitMs = 5000) {
+bool waitUntil(Predicate done, int limitMs = 20000) {
   spinUntil(done, limitMs);
   return done();
 }

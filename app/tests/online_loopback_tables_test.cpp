@@ -59,7 +59,8 @@ class LoopbackTablesTest : public testing_support::RealEngineTest {
     return code;
   }
 
-  LoopbackGameServer server_{120000};
+  // Outlives the longest wait below; TearDown closes it sooner.
+  LoopbackGameServer server_{300000};
 };
 
 struct MatchCase {
@@ -97,7 +98,9 @@ TEST_P(WholeMatchTest, TwoScriptedClientsPlayToTheEnd) {
   const auto started = a.request(startMessage(), "started");
   ASSERT_TRUE(started.has_value());
   EXPECT_EQ(started->at("roster").size(), match.game == GameType::yorn ? 6u : 4u);
-  ASSERT_TRUE(waitFor([&] { return a.complete() && b.complete(); }, 30000))
+  // A whole match takes seconds in release but can take a minute and more
+  // under the sanitizers on a loaded machine; the bound only catches a hang.
+  ASSERT_TRUE(waitFor([&] { return a.complete() && b.complete(); }, 240000))
       << "A: " << a.received().back().dump().substr(0, 3000) << "\nB: " << b.received().back().dump().substr(0, 3000);
 
   for (ScriptedTableClient* client : {&a, &b}) {

@@ -10,8 +10,9 @@
 namespace zolv {
 
 // Runs the event loop until `done` holds; the bound only turns a link that
-// never comes into a failure instead of a hang.
-inline bool waitFor(const std::function<bool()>& done, int boundMs = 5000) {
+// never comes into a failure instead of a hang, so it is wide enough for a
+// loaded two-core machine running sanitized builds in parallel.
+inline bool waitFor(const std::function<bool()>& done, int boundMs = 20000) {
   QElapsedTimer timer;
   timer.start();
   while (!done()) {
