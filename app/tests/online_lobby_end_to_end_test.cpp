@@ -204,8 +204,13 @@ class OnlineLobbyEndToEnd : public ::testing::Test {
     EXPECT_EQ(a.lobby()->startLabel(), sixSeats ? QString::fromUtf8("Start \u00B7 2 humans, 4 bots")
                                                 : QString::fromUtf8("Start \u00B7 2 humans, 2 bots"));
 
-    // B moves to the last seat.
+    // B moves to the last seat, once B's lobby has the table's seats (they
+    // come after B's own "joined", possibly later than A's view of B).
     const int target = sixSeats ? 5 : 3;
+    spinUntil([&] {
+      const LobbySeatChip* seat = b.lobby()->lobbyTable()->chipFor(target);
+      return seat != nullptr && seat->model().open();
+    });
     LobbySeatChip* chip = b.lobby()->lobbyTable()->chipFor(target);
     ASSERT_NE(chip, nullptr);
     ASSERT_TRUE(chip->model().open());
@@ -231,7 +236,7 @@ class OnlineLobbyEndToEnd : public ::testing::Test {
   }
 
   FakeBackend backend;
-  LoopbackGameServer server;
+  LoopbackGameServer server{360000};  // outlives the longest match wait below
   RecordingAnalytics analytics;
   ScopedAnalytics useAnalytics{&analytics};
 };
@@ -250,10 +255,12 @@ TEST_F(OnlineLobbyEndToEnd, TwoPlayersCreateJoinMoveStartAndPlayAFourPlayerMatch
   auto over = [](KavroPlayerHost* host) {
     return host->gameScreen() != nullptr && host->gameScreen()->decisions().matchOverAtRest;
   };
-  // Only the limit is time: it ends a match that never finishes.
+  // Only the limit is time: it ends a match that never finishes. A match
+  // takes some twenty seconds in release on an idle machine, several times
+  // that on two loaded cores.
   QElapsedTimer waited;
   waited.start();
-  while (!(over(hostA) && over(hostB)) && waited.elapsed() < 120000) {
+  while (!(over(hostA) && over(hostB)) && waited.elapsed() < 300000) {
     const bool moved = stepKavro(*hostA, a.beats) | stepKavro(*hostB, b.beats);
     if (moved) {
       QCoreApplication::processEvents();
