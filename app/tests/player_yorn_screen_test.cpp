@@ -147,13 +147,19 @@ TEST_F(YornScreenTest, WholeOfflineMatchThroughTheScreen) {
         player.act(PlayerAction{YornAction{CutDeckAction{24}}});
       } else if (d.handEnabled) {
         ASSERT_FALSE(d.legalCards.empty());
-        // A tap picks the card up, a second plays it.
+        // A tap picks the card up, a second plays it. The row first comes to
+        // rest: while it closes up after the last trick the cards overlap
+        // more than at rest, so a strip's middle may lie under its neighbour.
+        frames_.advanceInFrames(400);
         const std::optional<QPoint> at = screen->handCardCenter(d.legalCards.front());
         ASSERT_TRUE(at.has_value());
         QWidget* hand = screen->handWidget();
         QTest::mouseClick(hand, Qt::LeftButton, Qt::NoModifier, hand->mapFrom(screen.get(), *at));
         frames_.advanceInFrames(200);
-        if (player.canAct()) QTest::mouseClick(hand, Qt::LeftButton, Qt::NoModifier, hand->mapFrom(screen.get(), *at));
+        // The second tap goes where the card is now: the row may have moved on.
+        const std::optional<QPoint> again = screen->handCardCenter(d.legalCards.front());
+        ASSERT_TRUE(again.has_value());
+        if (player.canAct()) QTest::mouseClick(hand, Qt::LeftButton, Qt::NoModifier, hand->mapFrom(screen.get(), *again));
         ASSERT_FALSE(player.canAct()) << "the tapped card was not played";
         ++cards;
       } else {

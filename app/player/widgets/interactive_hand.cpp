@@ -430,8 +430,10 @@ int InteractiveHand::hitIndex(double x) const {
   if (n == 0) return -1;
   if (n == 1) return 0;
   const double cardW = cardSize().width;
+  // Cards still sliding to their places are hit where they are drawn, not
+  // where they will rest: a tap takes the card under the finger.
   for (int i = n - 1; i >= 0; --i) {
-    const double left = leftEdge_ + i * step_;
+    const double left = cardTopLeft(i).x();
     if (x >= left && x < left + cardW) return i;
   }
   return x >= leftEdge_ ? n - 1 : 0;
