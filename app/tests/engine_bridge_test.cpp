@@ -2,6 +2,7 @@
 // searched for, lazy opening, one lookup per export, results handed back
 // exactly once, and the errors of a missing library or export.
 
+#include "tests/test_paths.h"
 #include "engine/engine_bridge.h"
 #include "engine/json_read.h"
 
@@ -16,8 +17,8 @@
 namespace zolv {
 namespace {
 
-const QString kFake = QStringLiteral(ZOLV_FAKE_ENGINE_LIB);
-const QString kFakeWithoutFree = QStringLiteral(ZOLV_FAKE_ENGINE_NOFREE_LIB);
+const QString kFake = QString::fromUtf8(test_paths::fakeEngineLib());
+const QString kFakeWithoutFree = QString::fromUtf8(test_paths::fakeEngineNoFreeLib());
 
 // A temporary folder tree whose deepest folder stands for the executable's.
 class SearchTree : public testing::Test {

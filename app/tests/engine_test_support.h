@@ -3,6 +3,7 @@
 // Shared set-up for the client tests that call the real engine library built
 // in the same tree.
 
+#include "tests/test_paths.h"
 #include "engine/engine_bridge.h"
 
 #include <QLibrary>
@@ -13,7 +14,7 @@
 
 namespace zolv::testing_support {
 
-inline const QString kRealEngine = QStringLiteral(ZOLV_ENGINE_LIB);
+inline const QString kRealEngine = QString::fromUtf8(test_paths::engineLib());
 
 // True when the built engine exports `name`.
 inline bool engineExports(const char* name) {

@@ -1,6 +1,7 @@
 // The committed sounds (the table's effects and the stickers') are playable
 // WAV files: 16-bit PCM, short, and not silent.
 
+#include "tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <QByteArray>
@@ -24,7 +25,7 @@ TEST(KitSoundAssets, TheSweepSoundsArePlayablePcm) {
                            "stickers/kot.wav", "stickers/g-kot.wav", "stickers/haath-bandh.wav",
                            "stickers/cutcutcut.wav"}) {
     SCOPED_TRACE(name);
-    QFile file(QStringLiteral(ZOLV_SOURCE_DIR "/assets/audio/") + QString::fromLatin1(name));
+    QFile file(QString::fromUtf8(test_paths::sourceDir()) + QStringLiteral("/assets/audio/") + QString::fromLatin1(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_GT(bytes.size(), 44);

@@ -1,6 +1,7 @@
 // Links into the app: join codes, web links, the URL scheme registration and
 // the single-instance handover.
 
+#include "tests/test_paths.h"
 #include <gtest/gtest.h>
 
 #include "event_loop_support.h"
@@ -192,7 +193,7 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningApp) {
   environment.insert("ZOLV_DATA_DIR", data.path());
   environment.insert("QT_QPA_PLATFORM", "offscreen");
   second.setProcessEnvironment(environment);
-  second.start(QStringLiteral(ZOLV_APP_BIN), {"playzolv://join?invite=ab12"});
+  second.start(QString::fromUtf8(test_paths::appBin()), {"playzolv://join?invite=ab12"});
   spinUntil([&] { return second.state() == QProcess::NotRunning && !codes.empty(); });
   EXPECT_EQ(second.state(), QProcess::NotRunning);
   EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);

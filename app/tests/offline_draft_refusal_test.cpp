@@ -5,6 +5,7 @@
 // the engine stand-in, whose rule answers the client cannot read, under a bot
 // that has to cut at once.
 
+#include "tests/test_paths.h"
 #include "engine/match.h"
 #include "engine_test_support.h"
 #include "offline/offline_match_store.h"
@@ -30,7 +31,7 @@ namespace {
 using testing_support::draftOf;
 using testing_support::LogCapture;
 
-const QString kFakeEngine = QStringLiteral(ZOLV_FAKE_ENGINE_LIB);
+const QString kFakeEngine = QString::fromUtf8(test_paths::fakeEngineLib());
 
 class OfflineDraftRefusal : public testing_support::RealEngineTest {
  protected:
