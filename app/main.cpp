@@ -82,7 +82,7 @@ int main(int argc, char** argv) {
     zolv::setAppSoundPreference(&sound);
     sound.load().onFailed([](const std::exception& e) { qWarning() << "preferences: loading sound failed:" << e.what(); });
     services.installOutputs();
-    const int status = zolv::runOfflineTable(*table);
+    const int status = zolv::runOfflineTable(*table, &sound);
     zolv::setAppSoundPreference(nullptr);
     return status;
   }

@@ -27,6 +27,7 @@
 #include "player/presented_state.h"
 #include "widgets/cut_deck.h"
 #include "widgets/locator_keys.h"
+#include "widgets/preferences.h"
 #include "widgets/result_banners.h"
 #include "widgets/trump_prompt.h"
 #include "yorn/widgets/bid_panel.h"
@@ -388,7 +389,7 @@ AppCommand parseAppCommand(const QStringList& arguments) {
   return options;
 }
 
-int runOfflineTable(const OfflineTableOptions& options) {
+int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) {
   if (options.shotsDir && !QDir().mkpath(*options.shotsDir)) {
     std::cerr << "cannot create " << options.shotsDir->toStdString() << "\n";
     return 2;
@@ -413,6 +414,7 @@ int runOfflineTable(const OfflineTableOptions& options) {
 
   OfflineExitFlush exitFlush(appLifecycle(), store);
   TableWindow window;
+  if (sound != nullptr) SoundScope::provide(&window, sound);
   window.resize(options.size);
   inputs.onExit = [&window] { window.close(); };
   PlayerHost* host = nullptr;

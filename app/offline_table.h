@@ -39,7 +39,11 @@ using AppCommand = std::variant<ShowHome, ShowHelp, OfflineTableOptions, UsageEr
 AppCommand parseAppCommand(const QStringList& arguments);
 QString appHelpText();
 
-// Runs the table until its window closes; returns the exit status.
-int runOfflineTable(const OfflineTableOptions& options);
+class SoundPreference;
+
+// Runs the table until its window closes; returns the exit status. `sound`
+// is the preference the table's menu switches (its "Sound effects" row), as
+// at a table opened from home.
+int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound);
 
 }  // namespace zolv

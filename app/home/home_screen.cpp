@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,6 +132,9 @@ HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(paren
   busyTimer_.setSingleShot(true);
   busyTimer_.setTimerType(Qt::PreciseTimer);
   connect(&busyTimer_, &QTimer::timeout, this, [this] { continueBusy_ = false; });
+  ageTimer_.setSingleShot(true);
+  ageTimer_.setTimerType(Qt::PreciseTimer);
+  connect(&ageTimer_, &QTimer::timeout, this, [this] { refreshContinueCard(); });
 
   if (inputs_.lastOnlineMatch != nullptr) {
     connect(inputs_.lastOnlineMatch, &LastOnlineMatch::changed, this, [this] { refreshContinueCard(); });
@@ -144,7 +148,11 @@ HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(paren
   watchScope();
 }
 
-HomeScreen::~HomeScreen() = default;
+HomeScreen::~HomeScreen() {
+  // The demo's layers may belong to the tab shell: they go with the screen.
+  delete cutDemo_.data();
+  delete scrim_.data();
+}
 
 std::int64_t HomeScreen::now() const {
   if (inputs_.nowMs) return inputs_.nowMs();
@@ -154,6 +162,10 @@ std::int64_t HomeScreen::now() const {
     return started;
   }();
   return clock.elapsed();
+}
+
+std::int64_t HomeScreen::wallClock() const {
+  return inputs_.wallClockMs ? inputs_.wallClockMs() : QDateTime::currentMSecsSinceEpoch();
 }
 
 double HomeScreen::entranceValue() const { return entrance_->value(); }
@@ -240,7 +252,9 @@ void HomeScreen::refreshContinueCard() {
                            inputs_.lastOnlineMatch != nullptr ? inputs_.lastOnlineMatch->matches()
                                                               : std::vector<SavedMatch>{});
   }
+  cardSavedAt_ = latest;
   if (!latest) {
+    ageTimer_.stop();
     if (continueCard_ != nullptr) {
       continueCard_->hide();
       continueCard_->deleteLater();
@@ -248,7 +262,7 @@ void HomeScreen::refreshContinueCard() {
     }
     return;
   }
-  const QString age = QString::fromStdString(formatSavedAtRelative(*latest));
+  const QString age = QString::fromStdString(formatSavedAtRelative(*latest, wallClock()));
   if (continueCard_ == nullptr) {
     continueCard_ = new ActiveSessionCard(age, [this] { onContinueTap(); }, page_, inputs_.clock);
     continueCard_->setObjectName(QStringLiteral("home-continue"));
@@ -257,6 +271,34 @@ void HomeScreen::refreshContinueCard() {
     continueCard_->setAgeText(age);
   }
   layoutPage();
+  scheduleAgeRefresh();
+}
+
+std::optional<int> HomeScreen::ageRefreshDueInMs() const {
+  if (!ageTimer_.isActive()) return std::nullopt;
+  return ageTimer_.remainingTime();
+}
+
+void HomeScreen::scheduleAgeRefresh() {
+  // The age text steps at whole minutes, hours and days of age: read it again
+  // at the next step, and at least once a minute (the wall clock may jump).
+  if (!cardSavedAt_ || continueCard_ == nullptr || !isVisible()) {
+    ageTimer_.stop();
+    return;
+  }
+  constexpr std::int64_t minute = 60 * 1000;
+  constexpr std::int64_t hour = 60 * minute;
+  constexpr std::int64_t day = 24 * hour;
+  const std::int64_t now = wallClock();
+  // Outside data: a time in the future reads as "just now", and the
+  // difference is taken without overflow.
+  const std::uint64_t age =
+      *cardSavedAt_ >= now ? 0 : static_cast<std::uint64_t>(now) - static_cast<std::uint64_t>(*cardSavedAt_);
+  const std::uint64_t step = age < static_cast<std::uint64_t>(hour) ? minute
+                             : age < static_cast<std::uint64_t>(day) ? hour
+                                                                     : day;
+  const std::uint64_t untilNext = step - age % step;
+  ageTimer_.start(static_cast<int>(std::clamp<std::uint64_t>(untilNext, 1, minute)));
 }
 
 void HomeScreen::setNeedsOnboarding(std::optional<bool> needsOnboarding) {
@@ -266,7 +308,12 @@ void HomeScreen::setNeedsOnboarding(std::optional<bool> needsOnboarding) {
   buildMenu();
   refreshContinueCard();
   // The first run is over: the menu and the card enter (the logo is there).
-  if (wasFirstRun && needsOnboarding == false) entrance_->forward(0.28);
+  // Only an entrance that has already run plays again: before it is armed
+  // (the flag is read at start-up, under the splash) the one entrance, armed
+  // by the hand-off, brings the menu in; while it runs it brings in the new
+  // menu too. Starting it here as well would show the menu, hide it again
+  // when the hand-off restarts the entrance, and show it once more.
+  if (wasFirstRun && needsOnboarding == false && entranceArmed_ && entrance_->value() >= 1) entrance_->forward(0.28);
   applyEntrance();
 }
 
@@ -324,8 +371,21 @@ void HomeScreen::layoutPage() {
                                       ActiveSessionCard::kHeight)
                                    .toRect());
   }
-  if (scrim_ != nullptr) scrim_->setGeometry(rect());
-  if (cutDemo_ != nullptr) cutDemo_->setGeometry(rect());
+  layoutCutDemo();
+}
+
+QWidget* HomeScreen::demoHost() {
+  // Over the whole tab shell, so that its bar takes no tap while the demo is
+  // open; over this screen alone when it stands outside a shell.
+  if (MainTabShellScope* scope = MainTabShellScope::maybeOf(this)) return scope;
+  return this;
+}
+
+void HomeScreen::layoutCutDemo() {
+  if (!demoHost_) return;
+  const QRect area = demoHost_->rect();
+  if (scrim_) scrim_->setGeometry(area);
+  if (cutDemo_) cutDemo_->setGeometry(area);
 }
 
 void HomeScreen::applyEntrance() {
@@ -359,6 +419,8 @@ void HomeScreen::armEntrance() {
 void HomeScreen::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   watchScope();
+  // Back on the Play tab (or back from a page above): the age is read anew.
+  refreshContinueCard();
   if (!firstShow_) return;
   firstShow_ = false;
   handoff_ = SplashHandoff::maybeOf(this);
@@ -376,6 +438,19 @@ void HomeScreen::showEvent(QShowEvent* event) {
   });
 }
 
+void HomeScreen::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ageTimer_.stop();
+}
+
+void HomeScreen::keyPressEvent(QKeyEvent* event) {
+  if ((event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) && cutDemoShown()) {
+    closeCutDemo();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
 void HomeScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   for (QWidget* child : findChildren<ChromeScaffold*>(Qt::FindDirectChildrenOnly)) child->setGeometry(rect());
@@ -384,6 +459,15 @@ void HomeScreen::resizeEvent(QResizeEvent* event) {
 
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == page_ && event->type() == QEvent::Resize) layoutPage();
+  if (watched == demoHost_.data() && event->type() == QEvent::Resize) layoutCutDemo();
+  if (cutDemoShown() && (watched == cutDemo_.data() || watched == scrim_.data()) && event->type() == QEvent::KeyPress) {
+    // Esc closes the demo, the topmost layer, first.
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Escape || key == Qt::Key_Back) {
+      closeCutDemo();
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, event);
 }
 
@@ -398,8 +482,11 @@ void HomeScreen::onTitleTap() {
   if (earlier < 4) return;
   titleTaps_.clear();
   haptics().mediumImpact();
-  scrim_ = new Scrim(this);
+  demoHost_ = demoHost();
+  if (demoHost_ != this) demoHost_->installEventFilter(this);
+  scrim_ = new Scrim(demoHost_);
   scrim_->setObjectName(QStringLiteral("cut-demo-scrim"));
+  scrim_->installEventFilter(this);
   CutDeckOptions options;
   options.deckLength = 52;
   options.cutterName = QStringLiteral("You");
@@ -409,24 +496,29 @@ void HomeScreen::onTitleTap() {
   options.repeat = true;
   options.onCut = [](int) {};
   options.onClose = [this] { closeCutDemo(); };
-  cutDemo_ = new CutDeckOverlay(std::move(options), this, inputs_.clock);
-  scrim_->setGeometry(rect());
-  cutDemo_->setGeometry(rect());
+  cutDemo_ = new CutDeckOverlay(std::move(options), demoHost_, inputs_.clock);
+  cutDemo_->installEventFilter(this);
+  layoutCutDemo();
   scrim_->show();
   cutDemo_->show();
   scrim_->raise();
   cutDemo_->raise();
+  cutDemo_->setFocus(Qt::PopupFocusReason);
 }
 
 void HomeScreen::closeCutDemo() {
-  if (cutDemo_ == nullptr) return;
+  if (!cutDemo_) return;
   // "Close" is pressed inside the overlay: it goes once control is back in the loop.
   cutDemo_->hide();
   cutDemo_->deleteLater();
   cutDemo_ = nullptr;
-  scrim_->hide();
-  scrim_->deleteLater();
-  scrim_ = nullptr;
+  if (scrim_) {
+    scrim_->hide();
+    scrim_->deleteLater();
+    scrim_ = nullptr;
+  }
+  if (demoHost_ && demoHost_ != this) demoHost_->removeEventFilter(this);
+  demoHost_ = nullptr;
 }
 
 // --- continue ------------------------------------------------------------------------

@@ -56,6 +56,8 @@ struct HomeScreenInputs {
   std::optional<bool> needsOnboarding;
   // Milliseconds of a monotonic clock (the wordmark's taps); real time when none.
   std::function<std::int64_t()> nowMs;
+  // Milliseconds since the epoch (the continue card's age); the system clock when none.
+  std::function<std::int64_t()> wallClockMs;
   FrameClock* clock = nullptr;
 };
 
@@ -91,7 +93,7 @@ class HomeScreen : public QWidget {
   bool continueBusy() const { return continueBusy_; }
   // What is left of the busy period after a launch (0 when none runs).
   int busyRemainingMs() const { return busyTimer_.isActive() ? busyTimer_.remainingTime() : 0; }
-  bool cutDemoShown() const { return cutDemo_ != nullptr; }
+  bool cutDemoShown() const { return !cutDemo_.isNull(); }
   bool entranceArmed() const { return entranceArmed_; }
   double entranceValue() const;
   // The staggered parts of the entrance (0..1).
@@ -107,6 +109,8 @@ class HomeScreen : public QWidget {
   QPushButton* howToPlayButton() const { return howToPlay_; }
   // The continue card while something can be resumed (after the first run).
   ActiveSessionCard* continueCard() const { return continueCard_; }
+  // While the card is shown: when its age text is read again next (none otherwise).
+  std::optional<int> ageRefreshDueInMs() const;
   QWidget* cutDemoScrim() const { return scrim_; }
   CutDeckOverlay* cutDemo() const { return cutDemo_; }
 
@@ -117,12 +121,18 @@ class HomeScreen : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void buildMenu();
   void rebuildLogo();
   void refreshContinueCard();
+  void scheduleAgeRefresh();
+  std::int64_t wallClock() const;
+  QWidget* demoHost();
+  void layoutCutDemo();
   void layoutPage();
   void applyEntrance();
   void armEntrance();
@@ -139,6 +149,9 @@ class HomeScreen : public QWidget {
   std::deque<std::int64_t> titleTaps_;
   bool continueBusy_ = false;
   QTimer busyTimer_;
+  // Reads the card's age again when its text would change (only while shown).
+  QTimer ageTimer_;
+  std::optional<std::int64_t> cardSavedAt_;
 
   QPointer<SplashHandoff> handoff_;
   QMetaObject::Connection scopeConnection_;
@@ -155,8 +168,11 @@ class HomeScreen : public QWidget {
   QLabel* offlineCaption_ = nullptr;
   QPushButton* howToPlay_ = nullptr;
   ActiveSessionCard* continueCard_ = nullptr;
-  QWidget* scrim_ = nullptr;
-  CutDeckOverlay* cutDemo_ = nullptr;
+  // The demo's layers lie over the whole tab shell (its bar included) when
+  // there is one, so they are not necessarily this screen's children.
+  QPointer<QWidget> scrim_;
+  QPointer<CutDeckOverlay> cutDemo_;
+  QPointer<QWidget> demoHost_;
 };
 
 }  // namespace zolv

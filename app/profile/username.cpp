@@ -21,9 +21,14 @@ bool isValidUsernameFormat(const QString& name) {
 }
 
 QString normalizeUsername(const QString& text) {
+  // Only A-Z is folded: lower-casing the whole text first would turn some
+  // other letters into ones the name may hold ("\u0130" into "i", the
+  // Kelvin sign into "k"); those are dropped like any other character.
   QString out;
-  for (const QChar c : text.toLower()) {
-    if (isUsernameChar(c)) {
+  for (const QChar c : text) {
+    if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+      out += c.toLower();
+    } else if (isUsernameChar(c)) {
       out += c;
     }
   }

@@ -13,7 +13,8 @@ inline constexpr int kUsernameMaxLength = 20;
 // computer players' names).
 bool isValidUsernameFormat(const QString& name);
 
-// Lower case, every character other than a-z, 0-9 and "_" removed.
+// A-Z in lower case, every character other than a-z, 0-9 and "_" removed
+// (never turned into another letter).
 QString normalizeUsername(const QString& text);
 
 }  // namespace zolv

@@ -69,6 +69,9 @@ UsernameDisplayNameFields::UsernameDisplayNameFields(Options options, QWidget* p
   layout->addSpacing(6);
   username_ = new QLineEdit(normalizeUsername(options_.currentUsername).left(kUsernameMaxLength));
   inputDecoration(username_, QStringLiteral("username"));
+  // The line's own limit: a full field refuses what is typed into it, so an
+  // insertion never pushes the name's last character out.
+  username_->setMaxLength(kUsernameMaxLength);
   username_->setEnabled(options_.usernameEditable);
   layout->addWidget(username_);
   layout->addSpacing(6);

@@ -13,6 +13,7 @@
 #include "app_window_lifecycle.h"
 #include "auth/auth_controller.h"
 #include "event_loop_support.h"
+#include "home/home_screen.h"
 #include "home/kavro_app.h"
 #include "home/main_tab_shell.h"
 #include "kavro/kavro_player_host.h"
@@ -33,6 +34,7 @@
 #include "widgets/frame_clock.h"
 #include "widgets/page_stack.h"
 #include "widgets/preferences.h"
+#include "widgets/splash_handoff.h"
 #include "widgets/table_background.h"
 #include "widgets/tutorial_coach.h"
 #include "yorn/yorn_player_host.h"
@@ -150,6 +152,36 @@ TEST_F(KavroAppTest, SkippingTheLessonStoresTheFlagAndShowsTheMenuQuittingKeepsS
   ASSERT_EQ(started.size(), 2U);
   EXPECT_EQ(started[0].properties.at("source").toString(), "home");
   EXPECT_EQ(started[1].properties.at("source").toString(), "settings");
+}
+
+TEST_F(KavroAppTest, WithTheLessonDoneTheHomeEntranceRunsOnceWhenTheSplashHandsOff) {
+  // The lesson flag is read at start-up, under the splash: the menu must not
+  // enter then and enter again when the hand-off ends (shown, hidden, shown).
+  setTutorialCompleted(store);
+  auto a = app();
+  HomeScreen* home = a->shell()->home();
+  ASSERT_EQ(a->needsOnboarding(), false);
+  bool shown = false;
+  int hiddenAgain = 0;
+  double entrance = home->entranceValue();
+  for (int frame = 0; frame < 240; ++frame) {
+    clock.advance(16);
+    QCoreApplication::processEvents();
+    const PhysicalButton* play = home->playOnlineButton();
+    ASSERT_NE(play, nullptr);
+    const bool visible = play->isVisibleTo(home) && home->playEnter() > 0;
+    if (visible && !shown) {
+      // The one entrance is the one the hand-off arms, after its flight.
+      EXPECT_FALSE(a->handoff()->overlayVisible()) << "frame " << frame;
+    }
+    if (shown && !visible) ++hiddenAgain;
+    shown = shown || visible;
+    EXPECT_GE(home->entranceValue(), entrance) << "frame " << frame;  // never started over
+    entrance = home->entranceValue();
+  }
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(hiddenAgain, 0);
+  EXPECT_EQ(entrance, 1);
 }
 
 TEST_F(KavroAppTest, TheHomeAndSettingsEntriesOpenTheLessonWithTheirSources) {

@@ -245,6 +245,31 @@ TEST_F(TabShellTest, WithAnimationsOffTheIndicatorMovesAtOnce) {
   EXPECT_DOUBLE_EQ(s->tabBar()->look().pulse, 0.0);
 }
 
+TEST_F(TabShellTest, TheCutDemosScrimCoversTheTabBarSoNoTabSwitchesUnderIt) {
+  auto s = shell(false);
+  s->show();
+  ChromeTabBar* bar = s->tabBar();
+  ASSERT_NE(bar, nullptr);
+  for (int i = 0; i < 5; ++i) s->home()->onTitleTap();
+  ASSERT_TRUE(s->home()->cutDemoShown());
+  // A click where the Settings item is lands on the demo's layers, not on the bar.
+  QWidget* item = bar->item(MainTab::settings);
+  const QPoint at = item->mapTo(s.get(), item->rect().center());
+  QWidget* hit = s->childAt(at);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_FALSE(hit == bar || bar->isAncestorOf(hit));
+  EXPECT_TRUE(hit == s->home()->cutDemoScrim() || s->home()->cutDemo()->isAncestorOf(hit) ||
+              hit == s->home()->cutDemo());
+  QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(s.get(), at));
+  EXPECT_EQ(s->selectedTab(), MainTab::play);
+  EXPECT_TRUE(haptics.events.empty() || haptics.events.back() != HapticKind::selectionClick);
+  // Esc closes the demo, the topmost layer; then the bar takes clicks again.
+  QTest::keyClick(s->home()->cutDemo(), Qt::Key_Escape);
+  EXPECT_FALSE(s->home()->cutDemoShown());
+  spinUntil([] { return false; }, 20);
+  EXPECT_EQ(s->childAt(at), item);
+}
+
 // --- splash hand-off ----------------------------------------------------------------
 
 class SplashTest : public ::testing::Test {
@@ -348,6 +373,7 @@ class HomeScreenTest : public ::testing::Test {
     in.offlineMatch = &drafts;
     in.needsOnboarding = needsOnboarding;
     in.nowMs = [this] { return nowMs; };
+    in.wallClockMs = [this] { return wallMs; };
     in.clock = &clock;
     in.onResumeOffline = [this](const OfflineMatchDraft& d) { resumedDrafts.push_back(d.savedAt); };
     in.onResumeOnline = [this](const SavedMatch& t) { rejoined.push_back(t.inviteCode); };
@@ -377,6 +403,7 @@ class HomeScreenTest : public ::testing::Test {
   RecordingHaptics haptics;
   ScopedHaptics scopedHaptics{&haptics};
   std::int64_t nowMs = 0;
+  std::int64_t wallMs = QDateTime::currentMSecsSinceEpoch();
   std::vector<std::int64_t> resumedDrafts;
   std::vector<std::string> rejoined;
   int recentOpened = 0;
@@ -492,6 +519,46 @@ TEST_F(HomeScreenTest, TheCardShowsTheAgeOfTheNewerItem) {
   auto h = home();
   ASSERT_NE(h->continueCard(), nullptr);
   EXPECT_EQ(h->continueCard()->ageText().toStdString(), formatSavedAtRelative(now - 3 * 60 * 1000));
+}
+
+TEST_F(HomeScreenTest, TheCardsAgeIsReadAgainEachMinuteWhileShownAndOnReturning) {
+  wallMs = 1'000'000'000;
+  drafts.save(draftSavedAt(wallMs));
+  auto h = home();
+  h->show();
+  ASSERT_NE(h->continueCard(), nullptr);
+  EXPECT_EQ(h->continueCard()->ageText(), "just now");
+  // The next read is due when the age turns one minute, never later.
+  ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
+  EXPECT_LE(*h->ageRefreshDueInMs(), 60'000);
+  EXPECT_GT(*h->ageRefreshDueInMs(), 50'000);
+
+  // Away (another tab) and back 59.95 s after the save: read anew, due in 50 ms.
+  h->hide();
+  EXPECT_FALSE(h->ageRefreshDueInMs().has_value());  // nothing is read while hidden
+  wallMs += 59'950;
+  h->show();
+  EXPECT_EQ(h->continueCard()->ageText(), "just now");
+  ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
+  EXPECT_LE(*h->ageRefreshDueInMs(), 50);
+  wallMs += 50;  // one minute old when that read comes
+  spinUntil([&] { return h->continueCard()->ageText() == "1 min ago"; }, 5000);
+  EXPECT_EQ(h->continueCard()->ageText(), "1 min ago");
+  ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
+  EXPECT_GT(*h->ageRefreshDueInMs(), 50'000);  // then again at two minutes
+
+  // Eight and a half minutes on another tab: returning shows the age at once.
+  h->hide();
+  wallMs += 8 * 60'000 + 30'000;
+  h->show();
+  EXPECT_EQ(h->continueCard()->ageText(), "9 min ago");
+  // Hours and days step less often, but the age is still read each minute.
+  wallMs += 3 * 60 * 60'000;
+  h->hide();
+  h->show();
+  EXPECT_EQ(h->continueCard()->ageText(), "3 hr ago");
+  ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
+  EXPECT_LE(*h->ageRefreshDueInMs(), 60'000);
 }
 
 }  // namespace

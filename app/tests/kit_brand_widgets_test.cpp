@@ -77,6 +77,39 @@ TEST(KitBrandMotion, LoaderFrames) {
   EXPECT_DOUBLE_EQ(arrived.brand, 0);
 }
 
+// The loader's picture at its current frame, and how opaque its middle is.
+int loaderMiddleAlpha(BrandSpadeLoader& loader) {
+  const QImage picture = loader.grab().toImage();
+  return qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2));
+}
+
+TEST(KitBrandMotion, WithAnimationsOffTheLoaderStillShowsWaitingByACalmFade) {
+  FrameClock clock(FrameClock::Mode::manual);
+  ScopedAnimationsOff off;
+  BrandSpadeLoader loader(40, nullptr, &clock);
+  // No morph and no turn: the cycle stands on the brand spade...
+  const int full = loaderMiddleAlpha(loader);
+  EXPECT_GT(full, 200);
+  EXPECT_DOUBLE_EQ(loader.calmOpacity(), 1);
+  // ...which fades down and back, so the picture changes while the app waits.
+  clock.advance(BrandSpadeLoader::kCalmFadeMs);
+  EXPECT_DOUBLE_EQ(loader.cycle(), 0);
+  EXPECT_NEAR(loader.calmOpacity(), BrandSpadeLoader::kCalmLowOpacity, 1e-9);
+  const int low = loaderMiddleAlpha(loader);
+  EXPECT_LT(low, full * 0.6);
+  EXPECT_GT(low, 0);
+  clock.advance(BrandSpadeLoader::kCalmFadeMs / 2);
+  EXPECT_GT(loader.calmOpacity(), BrandSpadeLoader::kCalmLowOpacity);
+  EXPECT_LT(loader.calmOpacity(), 1);
+  clock.advance(BrandSpadeLoader::kCalmFadeMs / 2);
+  EXPECT_NEAR(loader.calmOpacity(), 1, 1e-9);
+  // Animations on again: the full morph cycle returns, at full opacity.
+  MotionPolicy::setAnimationsOff(false);
+  clock.advance(500);
+  EXPECT_NEAR(loader.cycle(), 500 / BrandSpadeLoader::kCycleMs, 1e-9);
+  EXPECT_DOUBLE_EQ(loader.calmOpacity(), 1);
+}
+
 TEST(KitBrandMotion, TapsMorphReturnAndIgnoreTapsWhileMoving) {
   FrameClock clock(FrameClock::Mode::manual);
   BrandSpade spade(80, 1, false, true, true, true, nullptr, &clock);

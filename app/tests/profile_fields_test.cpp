@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTest>
@@ -13,6 +15,7 @@
 #include "auth_test_support.h"
 #include "platform/analytics.h"
 #include "profile/onboarding_screen.h"
+#include "profile/username.h"
 #include "profile/username_display_name_fields.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_controls.h"
@@ -113,6 +116,43 @@ TEST(UsernameDisplayNameFields, TheUsernameFieldKeepsOnlyLowerCaseLettersDigitsA
   rig.typeUsername(QStringLiteral("abcdefghijklmnopqrst"));
   QTest::keyClicks(rig.form->usernameField(), QStringLiteral("u"));
   EXPECT_EQ(rig.form->usernameField()->text(), QStringLiteral("abcdefghijklmnopqrst"));
+}
+
+TEST(UsernameDisplayNameFields, AFullFieldRefusesAnInsertionAndACharacterItCannotHoldIsDropped) {
+  // Each case: the field's content, where the cursor stands, what is typed, what the field then holds.
+  const struct {
+    const char* name;
+    QString before;
+    int cursor;
+    QString typed;
+    QString after;
+  } cases[] = {
+      {"a full field, typing in the middle", QStringLiteral("abcdefghijklmnopqrst"), 5, QStringLiteral("x"),
+       QStringLiteral("abcdefghijklmnopqrst")},
+      {"a full field, typing at the start", QStringLiteral("abcdefghijklmnopqrst"), 0, QStringLiteral("Z"),
+       QStringLiteral("abcdefghijklmnopqrst")},
+      {"one place left", QStringLiteral("abcdefghijklmnopqrs"), 3, QStringLiteral("XY"),
+       QStringLiteral("abcxdefghijklmnopqrs")},
+      {"dotted capital I", QStringLiteral("abc"), 3, QStringLiteral("\u0130"), QStringLiteral("abc")},
+      {"Kelvin sign", QStringLiteral("abc"), 3, QStringLiteral("\u212A"), QStringLiteral("abc")},
+      {"long s", QStringLiteral("abc"), 3, QStringLiteral("\u017F"), QStringLiteral("abc")},
+      {"letters around them", QStringLiteral(""), 0, QStringLiteral("\u0130stanbul\u212Aa"),
+       QStringLiteral("stanbula")},
+  };
+  for (const auto& c : cases) {
+    FormRig rig;
+    rig.form->usernameField()->setText(c.before);
+    rig.form->usernameField()->setCursorPosition(c.cursor);
+    // One key press per character, with its text (QTest's own clicks carry Latin-1 only).
+    for (const QChar ch : c.typed) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(rig.form->usernameField(), &press);
+      QApplication::sendEvent(rig.form->usernameField(), &release);
+    }
+    EXPECT_EQ(rig.form->usernameField()->text(), c.after) << c.name;
+  }
+  EXPECT_EQ(normalizeUsername(QStringLiteral("\u0130\u212A_Ab9")), QStringLiteral("_ab9"));
 }
 
 TEST(UsernameDisplayNameFields, AvailabilityFollowsTheTypedText) {

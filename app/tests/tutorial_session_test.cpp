@@ -382,6 +382,10 @@ TEST(TutorialCoachCopy, EveryCoachStepHasACardAndNoMoveHasOne) {
   EXPECT_EQ(diff->body.substr(0, diff->body.find('\n')), "3v3 uses the same tricks and trump feel, with three differences:");
   EXPECT_NE(diff->body.find(":\n\n\u2022 Six players"), std::string::npos);
   EXPECT_NE(diff->body.find("seat\n\u2022 Lazy trump"), std::string::npos);
+  // The lesson states the match's own rule: the team whose lead reaches 50 wins, as the match banner says
+  // ("You reached 50 first"), never that reaching 50 loses.
+  EXPECT_NE(diff->body.find("whose lead reaches 50 first wins"), std::string::npos);
+  EXPECT_EQ(diff->body.find("loses"), std::string::npos);
   EXPECT_EQ(tutorialCoachCopy(B::coachDone)->buttonLabel, "Finish");
   EXPECT_EQ(tutorialCoachCopy(B::coachStrategicCut)->buttonLabel, "Cut the deck");
 }

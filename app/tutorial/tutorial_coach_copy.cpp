@@ -71,8 +71,8 @@ std::optional<TutorialCoachCopy> tutorialCoachCopy(TutorialBeat beat) {
           "3v3 uses the same tricks and trump feel, with three differences:\n\n"
           "\u2022 Six players \u2014 partners sit every other seat\n"
           "\u2022 Lazy trump \u2014 trump is named mid-trick the first time someone cannot follow suit\n"
-          "\u2022 Bidding \u2014 auction for a contract, then push Them toward 50 on a shared ledger (first to 50 "
-          "loses)",
+          "\u2022 Bidding \u2014 auction for a contract, then build your team's lead on a shared ledger (the team "
+          "whose lead reaches 50 first wins)",
           "Continue", false};
     case TutorialBeat::coachDone:
       return TutorialCoachCopy{

@@ -384,24 +384,61 @@ void BrandSpade::mouseReleaseEvent(QMouseEvent* event) {
 // --- BrandSpadeLoader ---------------------------------------------------------
 
 BrandSpadeLoader::BrandSpadeLoader(double size, QWidget* parent, FrameClock* clock)
-    : QWidget(parent), size_(size), cycle_(new AnimationController(kCycleMs, this, clock)) {
+    : QWidget(parent),
+      size_(size),
+      cycle_(new AnimationController(kCycleMs, this, clock)),
+      // The calm fade is the loader's reduced motion itself: it runs whatever the policy.
+      calm_(new AnimationController(kCalmFadeMs, this, clock, AnimationBehavior::preserve)) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   const int side = static_cast<int>(std::ceil(kBoxFactor * size));
   setFixedSize(side, side);
   connect(cycle_, &AnimationController::valueChanged, this, [this] { update(); });
-  cycle_->repeat(false);
+  connect(calm_, &AnimationController::valueChanged, this, [this] { update(); });
+  connect(MotionPolicy::instance(), &MotionPolicy::changed, this, [this] { followMotionPolicy(); });
+  followMotionPolicy();
+}
+
+void BrandSpadeLoader::followMotionPolicy() {
+  const bool calm = MotionPolicy::animationsOff();
+  if (calm == calmShown_ && (calm ? calm_->isAnimating() : cycle_->isAnimating())) return;
+  calmShown_ = calm;
+  if (calm) {
+    cycle_->reset();
+    calm_->repeat(true);
+  } else {
+    calm_->reset();
+    cycle_->repeat(false);
+  }
+  update();
 }
 
 double BrandSpadeLoader::cycle() const { return cycle_->value(); }
+
+double BrandSpadeLoader::calmOpacityFor(double fade) {
+  return 1 - (1 - kCalmLowOpacity) * curves::easeInOut().valueForProgress(std::clamp(fade, 0.0, 1.0));
+}
+
+double BrandSpadeLoader::calmOpacity() const { return calmShown_ ? calmOpacityFor(calm_->value()) : 1.0; }
 
 void BrandSpadeLoader::paint(QPainter& painter, double size, double cycle) {
   const double side = kBoxFactor * size;
   paintMorphFrame(painter, QRectF(0, 0, side, side), loaderFrame(cycle), kBoxFactor);
 }
 
+void BrandSpadeLoader::paintCalm(QPainter& painter, double size, double opacity) {
+  painter.save();
+  painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
+  paint(painter, size, 0);
+  painter.restore();
+}
+
 void BrandSpadeLoader::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing, true);
+  if (calmShown_) {
+    paintCalm(painter, size_, calmOpacity());
+    return;
+  }
   paint(painter, size_, cycle());
 }
 

@@ -162,20 +162,34 @@ class BrandSpadeLoader : public QWidget {
  public:
   static constexpr double kBoxFactor = 1.56;
   static constexpr double kCycleMs = 5000;
+  // With animations off the loader neither morphs nor turns: the still brand
+  // spade fades slowly down to kCalmLowOpacity and back (one way in
+  // kCalmFadeMs), a calm sign that the app is still waiting.
+  static constexpr double kCalmFadeMs = 1600;
+  static constexpr double kCalmLowOpacity = 0.45;
 
   explicit BrandSpadeLoader(double size, QWidget* parent = nullptr, FrameClock* clock = nullptr);
   double cycle() const;
   double side() const { return kBoxFactor * size_; }
+  // The calm fade's opacity (1 while animations are on).
+  double calmOpacity() const;
+  static double calmOpacityFor(double fade);
 
   // The loader at cycle c, its 1.56 x size square at the painter's origin.
   static void paint(QPainter& painter, double size, double cycle);
+  // The calm loader: the still brand spade at `opacity`.
+  static void paintCalm(QPainter& painter, double size, double opacity);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void followMotionPolicy();
+
   double size_;
   AnimationController* cycle_;
+  AnimationController* calm_;
+  bool calmShown_ = false;
 };
 
 // The faint brand spade behind the menus: 220 across at opacity 0.022, with
