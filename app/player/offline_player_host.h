@@ -93,6 +93,10 @@ class OfflinePlayerHost : public PlayerHost {
   }
 
   QWidget* screen() const override { return screen_; }
+  bool closeScreenMenu() override { return screen_ != nullptr && screen_->closeMenu(); }
+  void openScreenMenu() override {
+    if (screen_ != nullptr) screen_->openMenu();
+  }
 
   // The screen may be in one of its own callbacks (a quit from its menu): it
   // lets go of the session now and goes once control is back in the loop.

@@ -34,8 +34,8 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   state_ = std::make_unique<PresentedState>();
   player_ = std::make_unique<EventPlayer>(kavroPlaybook(), *inputs_.port, *state_, inputs_.scheduler);
 
-  // The body is what result pictures are taken from: the table and the
-  // options corner, without the screen's prompts, menu and toast.
+  // The body is what result pictures are taken from: the table, without the
+  // screen's options corner, prompts, menu and toast.
   body_ = new QWidget(this);
   view_ = new KavroTableView(*player_, body_, inputs_.frames);
   view_->setInputs(tableInputs());
@@ -43,7 +43,8 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   // The view redraws on every presentation step; the screen decides after it,
   // from what it shows.
   connect(view_, &KavroTableView::rebuilt, this, [this] { rebuild(); });
-  corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
+  // Above the body, so that it can stand above a prompt too.
+  corner_ = new GameOptionsCorner([this] { openMenu(); }, this);
   connect(view_, &KavroTableView::laidOut, this, [this] { placeCorner(); });
   spinner_ = new TableSpinner(this);
   rebuild();
@@ -282,6 +283,8 @@ void PlayerGameScreen::layoutFrame() {
       overlay->raise();
     }
   }
+  // The menu's button stays usable while a prompt waits for the player.
+  corner_->raise();
   menu_.place(whole);
   toast_.place(width());
 }
@@ -305,6 +308,13 @@ QWidget* PlayerGameScreen::handWidget() const { return view_->hand(); }
 void PlayerGameScreen::openMenu() {
   menu_.open();
   rebuild();
+}
+
+bool PlayerGameScreen::closeMenu() {
+  if (!menu_.isOpen()) return false;
+  menu_.close();
+  rebuild();
+  return true;
 }
 
 void PlayerGameScreen::setToast(std::optional<QString> text, int ms) {

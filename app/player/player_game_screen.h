@@ -134,6 +134,8 @@ class PlayerGameScreen : public QWidget {
   std::optional<QPoint> handCardCenter(const Card& card) const;
 
   void openMenu();
+  // Closes the options menu when it is open (true), else does nothing.
+  bool closeMenu();
   void showKickedToast(int seat, const std::string& reason);
   void shareMatchResult(std::array<int, 2> roundWins, int winnerTeam);
   void shareRoundResult(const KavroPlay& play);

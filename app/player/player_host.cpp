@@ -286,10 +286,20 @@ void PlayerHost::layoutChildren() {
 
 void PlayerHost::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
-// The back action quits: Esc, or the mouse's back button.
+void PlayerHost::back() {
+  if (tornDown_ || connectionLostShown()) return;
+  if (closeScreenMenu()) return;
+  if (inputs_.matchController != nullptr) {
+    openScreenMenu();
+    return;
+  }
+  quit();
+}
+
+// The back action: Esc, or the mouse's back button.
 void PlayerHost::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
-    quit();
+    back();
     return;
   }
   QWidget::keyPressEvent(event);
@@ -297,7 +307,7 @@ void PlayerHost::keyPressEvent(QKeyEvent* event) {
 
 void PlayerHost::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() == Qt::BackButton) {
-    quit();
+    back();
     return;
   }
   QWidget::mouseReleaseEvent(event);

@@ -75,6 +75,13 @@ class PlayerHost : public QWidget {
   // Leaves the table: "match_abandoned" unless finished, the session's
   // leave, then the exit callback.
   void quit();
+  // The back action (Esc, the mouse's back button). The table's menu, when
+  // open, closes first. With nothing open an offline table (the lesson too)
+  // is left at once, its match stored; an online table opens its menu
+  // instead, so that one key press never abandons a table of other players:
+  // its "Quit to Home" leaves. Under the connection-lost overlay (which has
+  // its own "Quit") nothing happens.
+  void back();
   // A new match in the same offline session.
   void restart();
   // Once only: stops the session, saves the draft, ends the online table.
@@ -106,6 +113,9 @@ class PlayerHost : public QWidget {
   // session while starting comes back.
   virtual std::optional<std::string> buildScreen() = 0;
   virtual QWidget* screen() const = 0;
+  // The game screen's options menu: closes it when open (true), or opens it.
+  virtual bool closeScreenMenu() = 0;
+  virtual void openScreenMenu() = 0;
   virtual void destroyScreen() = 0;
   // A resumed draft that does not play: the game's host seats the player at
   // a new match instead.

@@ -102,7 +102,8 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   hand_ = new InteractiveHand(body_, frames_);
   hand_->attachRowKey(handKey_);
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
-  corner_ = new GameOptionsCorner([this] { openMenu(); }, body_);
+  // Above the body, so that it can stand above a prompt too.
+  corner_ = new GameOptionsCorner([this] { openMenu(); }, this);
   picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
                                [this](const QString& code) { showOwnReaction(code, true); },
                                inputs_.makeVoiceButton ? inputs_.makeVoiceButton() : nullptr, this);
@@ -659,6 +660,8 @@ void YornPlayerGameScreen::layoutFrame() {
       overlay->raise();
     }
   }
+  // The menu's button stays usable while a prompt waits for the player.
+  corner_->raise();
   menu_.place(whole);
   toast_.place(width());
 }
@@ -676,6 +679,13 @@ void YornPlayerGameScreen::act(YornAction action) { player_->act(PlayerAction{st
 void YornPlayerGameScreen::openMenu() {
   menu_.open();
   rebuild();
+}
+
+bool YornPlayerGameScreen::closeMenu() {
+  if (!menu_.isOpen()) return false;
+  menu_.close();
+  rebuild();
+  return true;
 }
 
 void YornPlayerGameScreen::setToast(std::optional<QString> text, int ms) {

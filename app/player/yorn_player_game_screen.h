@@ -156,6 +156,8 @@ class YornPlayerGameScreen : public QWidget {
   double beatProgress() const;
 
   void openMenu();
+  // Closes the options menu when it is open (true), else does nothing.
+  bool closeMenu();
   void showKickedToast(int seat, const std::string& reason);
   void shareMatchResult(int winnerTeam);
   void shareHandResult(const YornPlay& play);

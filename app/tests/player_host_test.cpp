@@ -13,6 +13,7 @@
 #include "engine/round.h"
 #include "fake_match_session_controller.h"
 #include "kavro/kavro_player_host.h"
+#include "yorn/yorn_player_host.h"
 #include "offline/offline_match_store.h"
 #include "platform/analytics.h"
 #include "platform/key_value_store.h"
@@ -389,6 +390,121 @@ TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   host.reset();
   EXPECT_EQ(table.ends, 1);
   sentryNavigatorKey().attach(nullptr);
+}
+
+// --- the back action (Esc) -------------------------------------------------------------
+
+// Esc at a table of either game: the open menu closes first; with nothing open
+// an offline table is left at once and an online one opens its menu, whose
+// "Quit to Home" leaves.
+template <typename Host, typename Online>
+void checkEscAtTheTable(PlayerHostInputs offlineInputs, int& exits, RecordingAnalytics& recorder) {
+  SCOPED_TRACE(Host::staticMetaObject.className());
+  {
+    Host host(offlineInputs);
+    host.resize(900, 700);
+    host.show();
+    auto& screen = *host.gameScreen();
+    screen.openMenu();
+    ASSERT_NE(screen.optionsMenu(), nullptr);
+    QTest::keyClick(screen.optionsMenu(), Qt::Key_Escape);  // pressed inside the menu
+    EXPECT_EQ(screen.optionsMenu(), nullptr);
+    QTest::qWait(1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_FALSE(host.isTornDown());
+    EXPECT_EQ(countOf(recorder, "match_abandoned"), 0);
+    QTest::keyClick(&host, Qt::Key_Escape);  // nothing open: the offline table is left
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(countOf(recorder, "match_abandoned"), 1);
+  }
+  exits = 0;
+  recorder.events.clear();
+  {
+    testing_support::FakeMatchSessionController controller;
+    controller.changeTable([](MatchTableState& t) {
+      t.phase = MatchPhase::playing;
+      t.matchId = "m-1";
+      t.inviteCode = "K7PQ2M";
+      t.seat = 0;
+      t.socketStatus = SocketConnectionStatus::connected;
+    });
+    RecordingTableController table;
+    PlayerHostInputs in = offlineInputs;
+    in.offlineStore = nullptr;
+    in.matchController = &table;
+    Host host(std::move(in), std::make_unique<Online>(controller, std::string("K7PQ2M"), "m-1", 0));
+    host.resize(900, 700);
+    host.show();
+    auto& screen = *host.gameScreen();
+    QTest::keyClick(&host, Qt::Key_Escape);  // nothing open: the menu opens, the table stays
+    ASSERT_NE(screen.optionsMenu(), nullptr);
+    EXPECT_TRUE(screen.optionsMenu()->buttonLabels().contains("Quit to Home"));
+    QTest::qWait(1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(controller.quits, 0);
+    EXPECT_EQ(countOf(recorder, "match_abandoned"), 0);
+    QTest::keyClick(screen.optionsMenu(), Qt::Key_Escape);  // the menu closes first
+    EXPECT_EQ(screen.optionsMenu(), nullptr);
+    QTest::keyClick(&host, Qt::Key_Escape);
+    ASSERT_NE(screen.optionsMenu(), nullptr);
+    EXPECT_EQ(exits, 0);
+    // "Quit to Home" leaves.
+    PhysicalButton* quitToHome = screen.optionsMenu()->button("Quit to Home");
+    ASSERT_NE(quitToHome, nullptr);
+    QTest::mouseClick(quitToHome, Qt::LeftButton);
+    QTest::qWait(1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(exits, 1);
+    EXPECT_EQ(controller.quits, 1);
+  }
+}
+
+TEST_F(PlayerHostTest, EscClosesTheMenuFirstLeavesAnOfflineTableAndOpensAnOnlineTablesMenu) {
+  checkEscAtTheTable<KavroPlayerHost, OnlineKavroSession>(inputs(), exits, recorder);
+  exits = 0;
+  recorder.events.clear();
+  checkEscAtTheTable<YornPlayerHost, OnlineYornSession>(inputs(), exits, recorder);
+}
+
+TEST_F(PlayerHostTest, TheMenuButtonOpensTheMenuOverTheTrumpPrompt) {
+  KavroPlayerHost host(inputs());
+  host.resize(900, 700);
+  host.show();
+  PlayerGameScreen& screen = *host.gameScreen();
+  // Up to the own trump choice, playing on (through rounds, and new matches)
+  // while other seats name it.
+  int matches = 1;
+  for (int steps = 0; steps < 1000000 && !screen.decisions().trumpChoice; ++steps) {
+    const KavroScreenDecisions& d = screen.decisions();
+    if (d.matchOverAtRest) {
+      if (++matches > 20) break;
+      host.restart();
+      continue;
+    }
+    if (d.ownCut) {
+      screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+      continue;
+    }
+    if (d.handEnabled && !d.legalCards.empty()) {
+      screen.eventPlayer().act(PlayerAction{KavroAction{PlayCardAction{d.legalCards.front()}}});
+      continue;
+    }
+    if (!scheduler.fireNext()) break;
+  }
+  ASSERT_TRUE(screen.decisions().trumpChoice);
+  ASSERT_NE(screen.trumpPrompt(), nullptr);
+  // A click on the menu button, where the prompt lies over the table, reaches the button.
+  QWidget* button = screen.optionsCorner()->findChild<GameOptionsButton*>();
+  if (button == nullptr) button = screen.optionsCorner();
+  const QPoint at = button->mapTo(&screen, button->rect().center());
+  QWidget* hit = screen.childAt(at);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_TRUE(hit == button || button->isAncestorOf(hit)) << hit->metaObject()->className();
+  QTest::mouseClick(hit, Qt::LeftButton, Qt::NoModifier, hit->mapFrom(&screen, at));
+  ASSERT_NE(screen.optionsMenu(), nullptr);
+  EXPECT_NE(screen.trumpPrompt(), nullptr);  // the prompt waits under the menu
 }
 
 }  // namespace
