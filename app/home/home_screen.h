@@ -18,6 +18,7 @@
 
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
+#include "widgets/cut_deck.h"
 
 class QLabel;
 class QPushButton;
@@ -26,7 +27,6 @@ namespace zolv {
 
 class ActiveSessionCard;
 class AnimationController;
-class CutDeckOverlay;
 class FrameClock;
 class PhysicalButton;
 class SplashHandoff;

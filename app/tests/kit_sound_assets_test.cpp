@@ -25,7 +25,7 @@ TEST(KitSoundAssets, TheSweepSoundsArePlayablePcm) {
                            "stickers/kot.wav", "stickers/g-kot.wav", "stickers/haath-bandh.wav",
                            "stickers/cutcutcut.wav"}) {
     SCOPED_TRACE(name);
-    QFile file(QString::fromUtf8(test_paths::sourceDir()) + QStringLiteral("/assets/audio/") + QString::fromLatin1(name));
+    QFile file(QString::fromUtf8(zolv::test_paths::sourceDir()) + QStringLiteral("/assets/audio/") + QString::fromLatin1(name));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     ASSERT_GT(bytes.size(), 44);
