@@ -79,7 +79,9 @@ TEST(KitBrandMotion, LoaderFrames) {
 
 // The loader's picture at its current frame, and how opaque its middle is.
 int loaderMiddleAlpha(BrandSpadeLoader& loader) {
-  const QImage picture = loader.grab().toImage();
+  QImage picture(loader.size(), QImage::Format_ARGB32_Premultiplied);
+  picture.fill(Qt::transparent);
+  loader.render(&picture, QPoint(), QRegion(), QWidget::DrawChildren);  // no window background
   return qAlpha(picture.pixel(picture.width() / 2, picture.height() / 2));
 }
 

@@ -5,14 +5,17 @@
 // at, each over a fresh in-memory store, by grabbing the window. Animations
 // run on the kit's clock switched to manual time, so every picture shows an
 // exact moment. Scenes (all by default): first-run, splash-0, splash-50,
-// splash-100, home, friends, settings, demo, coach, await. Run it under a
-// display (xvfb-run) or offscreen.
+// splash-100, home, friends, settings, demo, coach, await; and, not by
+// default, handoff-MS: a start with the lesson done, MS milliseconds of
+// frames after the window shows (a sequence of them shows the hand-off into
+// the menu's one entrance). Run it under a display (xvfb-run) or offscreen.
 
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -83,6 +86,7 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
   Objects o;
   ScopedKeyValueStore scoped(&o.store);
   const bool firstRun = scene == "first-run" || scene.startsWith("splash");
+  const bool handoff = scene.startsWith("handoff-");
   if (!firstRun) {
     setTutorialCompleted(o.store);
     o.userAvatar.setAvatarKey(QStringLiteral("female_2"));
@@ -94,6 +98,20 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
   app.resize(size);
   app.show();
   settle(50);
+  if (handoff) {
+    // Frames of 1/60 s from the start, as the screen shows them.
+    const int ms = std::max(0, scene.mid(8).toInt());
+    frames(ms * 60 / 1000);
+    settle(20);
+    const QString path =
+        QDir(dir).filePath(QStringLiteral("%1-%2x%3.png").arg(scene).arg(size.width()).arg(size.height()));
+    if (!app.grab().save(path)) {
+      std::fprintf(stderr, "home_shot: cannot write %s\n", qPrintable(path));
+      return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+  }
   frames(3);  // the hand-off's first frames: it looks for the logo's spade
   settle(20);
   frames(1);

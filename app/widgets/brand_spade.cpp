@@ -1,5 +1,6 @@
 #include "widgets/brand_spade.h"
 
+#include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
@@ -426,9 +427,22 @@ void BrandSpadeLoader::paint(QPainter& painter, double size, double cycle) {
 }
 
 void BrandSpadeLoader::paintCalm(QPainter& painter, double size, double opacity) {
+  // The finish paints in layers of its own: the still spade is drawn once
+  // into a clear picture, which then fades as a whole.
+  const double side = kBoxFactor * size;
+  const double ratio = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
+  const int pixels = std::max(1, static_cast<int>(std::ceil(side * ratio)));
+  QImage layer(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+  layer.setDevicePixelRatio(ratio);
+  layer.fill(Qt::transparent);
+  {
+    QPainter still(&layer);
+    still.setRenderHint(QPainter::Antialiasing, true);
+    paint(still, size, 0);
+  }
   painter.save();
   painter.setOpacity(painter.opacity() * std::clamp(opacity, 0.0, 1.0));
-  paint(painter, size, 0);
+  painter.drawImage(QRectF(0, 0, side, side), layer);
   painter.restore();
 }
 
