@@ -62,13 +62,13 @@ TEST(Level3Discards, EmptyListsAreFaults) {
   EXPECT_THROW(level3::choose_card_level3(four(Suit::D, {}, {{1, H(5)}})), EngineFault);
 }
 
-struct Case {
+struct FollowCase {
   const char* name;
   view::MatchView view;
   const char* want;
 };
 
-std::vector<Case> cases() {
+std::vector<FollowCase> follow_cases() {
   const CompletedTrick ace_of_hearts = done(3, {{1, D(4)}, {0, D(6)}, {3, H(14)}, {2, D(2)}});
   const std::vector<Card> hearts{H(2), H(9), H(13), S(3), C(6)};
   const std::vector<TrickPlay> five_of_hearts{{1, H(5)}};
@@ -128,7 +128,7 @@ std::vector<Case> cases() {
 }
 
 TEST(Level3Following, Table) {
-  for (const Case& c : cases()) {
+  for (const FollowCase& c : follow_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(play(c.view), c.want);
   }

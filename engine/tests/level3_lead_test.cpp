@@ -30,13 +30,13 @@ std::string lead(const view::MatchView& v) {
   return describe(card);
 }
 
-struct Case {
+struct LeadCase {
   const char* name;
   view::MatchView view;
   const char* want;
 };
 
-std::vector<Case> cases() {
+std::vector<LeadCase> lead_cases() {
   const CompletedTrick ace_of_hearts = trick(1, {{1, H(14)}, {0, H(3)}, {3, H(4)}, {2, H(2)}});
   const CompletedTrick ace_of_clubs = trick(1, {{1, C(14)}, {0, D(3)}, {3, C(4)}, {2, C(5)}});
   const CompletedTrick four_spades = trick(2, {{1, S(2)}, {0, S(4)}, {3, S(3)}, {2, S(5)}});
@@ -106,7 +106,7 @@ std::vector<Case> cases() {
 }
 
 TEST(Level3Leading, Table) {
-  for (const Case& c : cases()) {
+  for (const LeadCase& c : lead_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lead(c.view), c.want);
   }

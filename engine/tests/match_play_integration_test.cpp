@@ -18,7 +18,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json take(char* text) {
+Json take_json(char* text) {
   EXPECT_NE(text, nullptr);
   std::string copy(text);
   free_string(text);
@@ -71,7 +71,7 @@ class MatchDriver {
     std::sort(all_cards_.begin(), all_cards_.end());
     const std::string players = R"([{"seat":0,"isBot":false},{"seat":1,"isBot":true},)"
                                 R"({"seat":2,"isBot":true},{"seat":3,"isBot":true}])";
-    Json env = take(create_match_with_deck_json(players.c_str(), dealer, deck.dump().c_str()));
+    Json env = take_json(create_match_with_deck_json(players.c_str(), dealer, deck.dump().c_str()));
     EXPECT_EQ(keys_of(env), (std::vector<std::string>{"events", "match", "ok"}));
     EXPECT_TRUE(env.at("ok").get<bool>());
     EXPECT_EQ(event_types(env.at("events")), (std::vector<std::string>{"round_started"}));
@@ -148,7 +148,7 @@ class MatchDriver {
     const Json& plays = round().at("currentTrick").at("plays");
     const Json lead = plays.empty() ? Json(nullptr) : plays.at(0).at("card").at("suit");
     const Json hand = round().at("hands").at(turn);
-    const Json legal = take(legal_moves_json(hand.dump().c_str(), lead.dump().c_str()));
+    const Json legal = take_json(legal_moves_json(hand.dump().c_str(), lead.dump().c_str()));
     ASSERT_FALSE(legal.empty());
     for (const auto& card : legal) {
       EXPECT_NE(std::find(hand.begin(), hand.end(), card), hand.end());
@@ -188,7 +188,7 @@ class MatchDriver {
     ASSERT_EQ(event_types(events), (std::vector<std::string>{"card_played", "trick_won"}));
     Json full = trick_before;
     full.at("plays").push_back(Json{{"seat", turn}, {"card", card}});
-    const Json leader = take(current_trick_leader_json(full.dump().c_str(), trump.dump().c_str()));
+    const Json leader = take_json(current_trick_leader_json(full.dump().c_str(), trump.dump().c_str()));
     const std::uint8_t winner = leader.at("seat").get<std::uint8_t>();
     EXPECT_EQ(events.at(1).at("winnerSeat"), winner);
     EXPECT_EQ(events.at(1).at("leadSeat"), trick_before.at("leadSeat"));
@@ -219,7 +219,7 @@ class MatchDriver {
     const auto wins = match_.at("roundWins");
 
     // The client cannot score a round before it ends; here it can.
-    Json env = take(apply_round_result_json(match_.dump().c_str()));
+    Json env = take_json(apply_round_result_json(match_.dump().c_str()));
     ASSERT_TRUE(env.at("ok").get<bool>()) << env.dump();
     EXPECT_EQ(keys_of(env), (std::vector<std::string>{"events", "match", "ok"}));
     const Json& events = env.at("events");
@@ -255,7 +255,7 @@ class MatchDriver {
 
   // A rule error: the error form, and the caller keeps its state.
   void reject(char* text, const std::string& message) {
-    const Json result = take(text);
+    const Json result = take_json(text);
     EXPECT_EQ(result, (Json{{"ok", false}, {"error", message}}));
     check_state();
   }
@@ -263,7 +263,7 @@ class MatchDriver {
   // A successful rule call: the new round replaces the match's round. Returns
   // the events after checking their types (when given) and the new phase.
   Json apply(char* text, const std::vector<std::string>& types, const char* next_phase) {
-    Json result = take(text);
+    Json result = take_json(text);
     EXPECT_EQ(keys_of(result), (std::vector<std::string>{"ok", "round", "events"})) << result.dump();
     EXPECT_TRUE(result.value("ok", false)) << result.dump();
     if (!result.contains("round")) return Json::array();
@@ -286,8 +286,8 @@ class MatchDriver {
     const std::string text = match_.dump();
     const std::uint8_t s = static_cast<std::uint8_t>((checks_ / 3) & 3u);
     {
-      Json full = take(get_match_view_json(text.c_str(), s));
-      const Json player = take(get_player_view_json(text.c_str(), s));
+      Json full = take_json(get_match_view_json(text.c_str(), s));
+      const Json player = take_json(get_player_view_json(text.c_str(), s));
       EXPECT_TRUE(same(full.at("ownHand"), round().at("hands").at(s)));
       for (std::size_t other = 0; other < 4; ++other) {
         EXPECT_EQ(full.at("handSizes").at(other), round().at("hands").at(other).size());
@@ -302,7 +302,7 @@ class MatchDriver {
   Json match_;
 };
 
-Json fresh_deck() { return take(fresh_deck_json()); }
+Json fresh_deck() { return take_json(fresh_deck_json()); }
 
 std::vector<std::pair<const char*, Json>> fixed_decks() {
   Json fresh = fresh_deck();
@@ -341,23 +341,23 @@ TEST(MatchPlayIntegration, WholeMatchesThroughTheExports) {
 TEST(MatchPlayIntegration, ScoringAnUnfinishedRoundIsRefused) {
   const std::string players = R"([{"seat":0,"isBot":false},{"seat":1,"isBot":true},)"
                               R"({"seat":2,"isBot":true},{"seat":3,"isBot":true}])";
-  Json env = take(create_match_with_deck_json(players.c_str(), 0, fresh_deck().dump().c_str()));
-  Json result = take(apply_round_result_json(env.at("match").dump().c_str()));
+  Json env = take_json(create_match_with_deck_json(players.c_str(), 0, fresh_deck().dump().c_str()));
+  Json result = take_json(apply_round_result_json(env.at("match").dump().c_str()));
   EXPECT_EQ(result, (Json{{"error", "applyRoundResult called before the round finished."}, {"ok", false}}));
 }
 
 TEST(MatchPlayIntegration, ExportsOfTheQuestions) {
-  EXPECT_EQ(take(current_trick_leader_json(R"({"leadSeat":1,"plays":[]})", "null")), Json(nullptr));
-  EXPECT_EQ(take(current_trick_leader_json(
+  EXPECT_EQ(take_json(current_trick_leader_json(R"({"leadSeat":1,"plays":[]})", "null")), Json(nullptr));
+  EXPECT_EQ(take_json(current_trick_leader_json(
                 R"({"leadSeat":0,"plays":[{"seat":0,"card":{"suit":"S","rank":9}},)"
                 R"({"seat":3,"card":{"suit":"S","rank":13}},{"seat":2,"card":{"suit":"H","rank":2}},)"
                 R"({"seat":1,"card":{"suit":"S","rank":14}}]})",
                 R"("H")")),
             Json::parse(R"({"seat":2,"card":{"suit":"H","rank":2}})"));
   const char* hand = R"([{"suit":"S","rank":3},{"suit":"H","rank":9},{"suit":"H","rank":4}])";
-  EXPECT_EQ(take(legal_moves_json(hand, R"("H")")).dump(), R"([{"suit":"H","rank":9},{"suit":"H","rank":4}])");
-  EXPECT_EQ(take(legal_moves_json(hand, "null")).size(), 3u);
-  EXPECT_EQ(take(legal_moves_json(hand, R"("C")")).size(), 3u);
+  EXPECT_EQ(take_json(legal_moves_json(hand, R"("H")")).dump(), R"([{"suit":"H","rank":9},{"suit":"H","rank":4}])");
+  EXPECT_EQ(take_json(legal_moves_json(hand, "null")).size(), 3u);
+  EXPECT_EQ(take_json(legal_moves_json(hand, R"("C")")).size(), 3u);
 }
 
 TEST(MatchPlayIntegrationDeathTest, BadTextEndsTheProcess) {

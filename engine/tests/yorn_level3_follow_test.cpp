@@ -37,13 +37,13 @@ TEST(YornLevel3Discards, HighSideCardsAreKeptOnlyWithThreeToSixCards) {
   EXPECT_THROW(level3::discard_from(five, {}), EngineFault);
 }
 
-struct Case {
+struct YornFollowCase {
   const char* name;
   yorn::view::MatchView view;
   const char* want;
 };
 
-std::vector<Case> cases() {
+std::vector<YornFollowCase> yorn_follow_cases() {
   const std::vector<TrickPlay> nine_of_hearts{{5, H(9)}};
   const std::vector<TrickPlay> fourth_hearts{{3, H(5)}, {4, H(6)}, {5, H(11)}};
   const std::vector<TrickPlay> partner_queen{{4, C(12)}, {5, C(5)}};
@@ -96,7 +96,7 @@ std::vector<Case> cases() {
 }
 
 TEST(YornLevel3Following, Table) {
-  for (const Case& c : cases()) {
+  for (const YornFollowCase& c : yorn_follow_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(play(c.view), c.want);
   }

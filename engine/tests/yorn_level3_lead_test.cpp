@@ -28,13 +28,13 @@ std::string lead(const yorn::view::MatchView& v) {
   return describe(card);
 }
 
-struct Case {
+struct YornLeadCase {
   const char* name;
   yorn::view::MatchView view;
   const char* want;
 };
 
-std::vector<Case> cases() {
+std::vector<YornLeadCase> yorn_lead_cases() {
   const CompletedTrick ace_of_hearts = done(1, {{1, H(14)}, {2, H(3)}, {3, H(4)}, {4, H(5)}, {5, H(6)}, {0, H(7)}});
   const CompletedTrick three_spades = done(2, {{1, S(3)}, {2, S(5)}, {3, S(4)}, {4, D(3)}, {5, D(4)}, {0, D(5)}});
   const CompletedTrick queen_of_diamonds =
@@ -90,7 +90,7 @@ std::vector<Case> cases() {
 }
 
 TEST(YornLevel3Leading, Table) {
-  for (const Case& c : cases()) {
+  for (const YornLeadCase& c : yorn_lead_cases()) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(lead(c.view), c.want);
   }

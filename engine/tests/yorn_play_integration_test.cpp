@@ -21,7 +21,7 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-Json take(char* text) {
+Json take_json(char* text) {
   EXPECT_NE(text, nullptr);
   std::string copy(text);
   free_string(text);
@@ -74,13 +74,13 @@ bool allowed(const std::string& from, const std::string& to) {
 }
 
 // What the matches went through, to show the driver reaches every branch.
-struct Tally {
+struct YornTally {
   int hands = 0, no_bid = 0, made = 0, set = 0, asks = 0, refusals = 0;
 };
 
 class Driver {
  public:
-  Driver(std::uint64_t seed, Tally& tally) : pick_(seed), tally_(tally) {}
+  Driver(std::uint64_t seed, YornTally& tally) : pick_(seed), tally_(tally) {}
 
   template <class T>
   T uniform(T low, T high) {
@@ -91,7 +91,7 @@ class Driver {
   int play_match() {
     Json players = Json::array();
     for (int s = 0; s < 6; ++s) players.push_back({{"seat", s}, {"isBot", s != 0}});
-    Json created = take(yorn_create_match_json(players.dump().c_str()));
+    Json created = take_json(yorn_create_match_json(players.dump().c_str()));
     EXPECT_EQ(keys_of(created), (std::vector<std::string>{"match", "events"}));
     match_ = created.at("match");
     EXPECT_EQ(created.at("events"),
@@ -132,9 +132,9 @@ class Driver {
 
   Json view_of(int seat) {
     const std::string text = match_text();
-    Json full = take(yorn_get_match_view_json(text.c_str(), static_cast<uint8_t>(seat)));
+    Json full = take_json(yorn_get_match_view_json(text.c_str(), static_cast<uint8_t>(seat)));
     if (uniform(0, 3) == 0) {
-      Json player = take(yorn_get_player_view_json(text.c_str(), static_cast<uint8_t>(seat)));
+      Json player = take_json(yorn_get_player_view_json(text.c_str(), static_cast<uint8_t>(seat)));
       Json reduced = full;
       for (const char* key : {"teammateSeats", "handSizes", "trickHistory", "voidSuits"}) reduced.erase(key);
       EXPECT_EQ(reduced, player);
@@ -144,7 +144,7 @@ class Driver {
   }
 
   Json rule_call(char* text) {
-    Json result = take(text);
+    Json result = take_json(text);
     if (!result.at("ok").get<bool>()) ++tally_.refusals;
     if (result.at("ok").get<bool>()) {
       EXPECT_EQ(keys_of(result), (std::vector<std::string>{"ok", "round", "events"}));
@@ -215,7 +215,7 @@ class Driver {
     const Json view = view_of(seat);
     const Json& plays = view.at("currentTrick").at("plays");
     const std::string led = plays.empty() ? "null" : plays.at(0).at("card").at("suit").dump();
-    Json legal = take(yorn_legal_moves_json(view.at("ownHand").dump().c_str(), led.c_str()));
+    Json legal = take_json(yorn_legal_moves_json(view.at("ownHand").dump().c_str(), led.c_str()));
     EXPECT_FALSE(legal.empty());
     const Json card = legal.at(uniform<std::size_t>(0, legal.size() - 1));
     const bool kavro_named = !round().at("kavroSuit").is_null();
@@ -234,7 +234,7 @@ class Driver {
     if (std::find(types.begin(), types.end(), "trick_won") != types.end()) {
       // The winner shown by the trick-leader export is the one that took the trick.
       Json trick = {{"leadSeat", 0}, {"plays", next.at("trickHistory").back().at("plays")}};
-      Json leader = take(yorn_current_trick_leader_json(trick.dump().c_str(), next.at("kavroSuit").dump().c_str()));
+      Json leader = take_json(yorn_current_trick_leader_json(trick.dump().c_str(), next.at("kavroSuit").dump().c_str()));
       EXPECT_EQ(leader.at("seat"), next.at("trickHistory").back().at("winnerSeat"));
     }
     return result;
@@ -244,7 +244,7 @@ class Driver {
     const Json finished = round();
     const Json& outcome = finished.at("outcome");
     const unsigned before_hand = match_.at("handNumber");
-    Json env = take(yorn_apply_hand_result_json(match_text().c_str()));
+    Json env = take_json(yorn_apply_hand_result_json(match_text().c_str()));
     ASSERT_EQ(keys_of(env), (std::vector<std::string>{"events", "match", "ok"}));
     const auto types = types_of(env.at("events"));
     const Json& won = env.at("events").at(0);
@@ -276,12 +276,12 @@ class Driver {
   }
 
   std::mt19937_64 pick_;
-  Tally& tally_;
+  YornTally& tally_;
   Json match_;
 };
 
 TEST(YornPlayIntegration, WholeMatchesThroughTheExports) {
-  Tally tally;
+  YornTally tally;
   for (std::uint64_t seed : {11u, 12u, 13u}) {
     SCOPED_TRACE(seed);
     zolv::rng::seed_for_tests(seed);
