@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -30,6 +31,7 @@
 #include "session/avatar_catalog.h"
 #include "session/online_sessions.h"
 #include "theme.h"
+#include "widgets/centered_column.h"
 #include "widgets/brand_spade.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_controls.h"
@@ -268,7 +270,9 @@ void LobbyScreen::buildViews() {
   title_ = plainLabel(QString(), 18, 800, 0xFFF2F0EB, body);
   title_->setWordWrap(false);
   voiceSlot_ = new QWidget(body);
-  voiceSlot_->setMinimumWidth(44);  // keeps the title centred while the button hides
+  // The slot keeps the button's size while the button hides: the title
+  // stays centred and the page does not move when the button appears.
+  voiceSlot_->setFixedSize(static_cast<int>(kVoiceButtonSize), static_cast<int>(kVoiceButtonSize));
   auto* voiceLayout = new QHBoxLayout(voiceSlot_);
   voiceLayout->setContentsMargins(0, 0, 0, 0);
   if (match_ != nullptr) {
@@ -327,13 +331,20 @@ void LobbyScreen::buildViews() {
     views_->addWidget(page);
   }
 
-  // The lobby: it scrolls when the window is shorter than the seats need.
+  // The lobby: the code, the invite and the seats scroll when the window is
+  // shorter than they need; Start and Leave stay pinned under them, so the
+  // way on is never below the fold.
   {
-    auto* scroll = new QScrollArea;
+    auto* lobby = new QWidget;
+    lobby->setAttribute(Qt::WA_TranslucentBackground);
+    auto* lobbyColumn = new QVBoxLayout(lobby);
+    lobbyColumn->setContentsMargins(0, 0, 0, 0);
+    lobbyColumn->setSpacing(6);
+    auto* scroll = new QScrollArea(lobby);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    scroll->setStyleSheet(quietScrollAreaStyle());
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
     page->setAttribute(Qt::WA_TranslucentBackground);
@@ -357,7 +368,6 @@ void LobbyScreen::buildViews() {
                             mode(), ownAvatarPath(), box);
     botsNote_ = plainLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500, kGrey, box);
     lobbyError_ = plainLabel(QString(), 13, 600, kRed, box);
-    start_ = new ChromePrimaryButton([this] { start(); }, QString(), 52, box, inputs_.clock);
     layout->addWidget(code_);
     layout->addWidget(copyLine_);
     layout->addWidget(invite_, 0, Qt::AlignHCenter);
@@ -365,12 +375,30 @@ void LobbyScreen::buildViews() {
     layout->addWidget(table_, 1);
     layout->addWidget(botsNote_);
     layout->addWidget(lobbyError_);
-    layout->addWidget(start_);
-    layout->addWidget(textButton(QStringLiteral("Leave lobby"), kRed, [this] { quitLobby(); }, box), 0,
-                      Qt::AlignHCenter);
     outer->addWidget(box);
     scroll->setWidget(page);
-    views_->addWidget(scroll);
+    lobbyColumn->addWidget(scroll, 1);
+
+    // The footer: the Start button's glow spreads past the button, so the
+    // footer keeps that much room around it; a glow cut at the footer's
+    // edges would show as a hard rectangle.
+    auto* footer = new QWidget(lobby);
+    footer->setAttribute(Qt::WA_TranslucentBackground);
+    start_ = new ChromePrimaryButton([this] { start(); }, QString(), 52, footer, inputs_.clock);
+    const int glow = static_cast<int>(std::ceil(PhysicalButton::underlayReach(start_->options())));
+    footer->setMaximumWidth(kLobbyWidth + 2 * glow);
+    auto* footerColumn = new QVBoxLayout(footer);
+    footerColumn->setContentsMargins(glow, 6, glow, glow);
+    footerColumn->setSpacing(10);
+    footerColumn->addWidget(start_);
+    footerColumn->addWidget(textButton(QStringLiteral("Leave lobby"), kRed, [this] { quitLobby(); }, footer), 0,
+                            Qt::AlignHCenter);
+    auto* footerRow = new QHBoxLayout;
+    footerRow->addStretch(1);
+    footerRow->addWidget(footer, 100);
+    footerRow->addStretch(1);
+    lobbyColumn->addLayout(footerRow);
+    views_->addWidget(lobby);
   }
 
   // The join form.

@@ -15,6 +15,7 @@
 
 #include "platform/haptic_feedback.h"
 #include "theme.h"
+#include "widgets/centered_column.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/chrome_controls.h"
 #include "widgets/chrome_scaffold.h"
@@ -262,7 +263,7 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  scroll->setStyleSheet(quietScrollAreaStyle());
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
   content->setAttribute(Qt::WA_TranslucentBackground);

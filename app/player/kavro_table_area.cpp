@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/round.h"
 #include "session/avatar_catalog.h"
@@ -14,6 +15,7 @@
 #include "widgets/playing_card.h"
 #include "widgets/seat_avatar.h"
 #include "widgets/trick_card.h"
+#include "player/seat_room.h"
 
 namespace zolv {
 
@@ -126,7 +128,6 @@ void KavroTableArea::setKeys(std::array<LocatorKey, 4> ringKeys, std::array<Loca
 
 void KavroTableArea::setLayout(const GameLayout& layout) {
   layout_ = layout;
-  for (SeatAvatar* seat : seats_) seat->setAvatarScale(layout.avatarScale);
   relayout();
 }
 
@@ -157,7 +158,7 @@ void KavroTableArea::applySeats() {
     } else if (const PlayerInfo* entry = rosterEntry(inputs_.players, seat)) {
       path = resolvedAvatarAssetPath(entry->avatarId);
     }
-    if (path) options.image = avatarAssetImage(*path, this, 52.8 * layout_.avatarScale);
+    if (path) options.image = avatarAssetImage(*path, this, 52.8 * seatScale_);
     if (const auto e = inputs_.emotes.find(seat); e != inputs_.emotes.end()) options.emote = e->second;
     if (const auto s = inputs_.stickers.find(seat); s != inputs_.stickers.end()) options.sticker = s->second;
     const QPointF slot = trickSlotAlignment(seat, me);
@@ -178,24 +179,35 @@ void KavroTableArea::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
-void KavroTableArea::relayout() {
-  const int me = inputs_.mySeat & 3;
-  const SeatGeometry g = SeatGeometry::forScale(layout_.avatarScale);
-  const double w = width(), h = height();
+namespace {
+
+// Where the four seats and the felt go for one seat scale.
+struct KavroPlacement {
+  std::array<QPointF, 4> seatTopLeft;  // by relative seat
+  QRectF felt;
+  // How far from the felt's centre the side cards (x) and the top and
+  // bottom cards (y) may stand without reaching into a seat's room.
+  double reachX = 0;
+  double reachY = 0;
+};
+
+constexpr double kSeatGap = 2;
+
+KavroPlacement placeKavro(QSizeF area, const GameLayout& layout, double seatScale, bool compact) {
+  const SeatGeometry g = SeatGeometry::forScale(seatScale);
+  const double w = area.width(), h = area.height();
   const double seatW = g.width, seatH = g.height();
   // The seats' halo and sweep glow reach beyond their boxes; the area keeps
   // that room free at its top and bottom so nothing is cut off.
   SeatAvatarOptions glowing;
   glowing.celebrate = true;
-  const double pad = std::ceil(SeatAvatar::overflowReach(glowing, layout_.avatarScale) * 0.5);
+  const double pad = std::ceil(SeatAvatar::overflowReach(glowing, seatScale) * 0.5);
   double middleTop = pad + seatH, middleBottom = std::max(middleTop, h - pad - seatH);
-  const CardSize card = layout_.tableCard();
-  // A short table has no room for a felt between the top and bottom seats:
-  // the felt then takes the whole height and those two seats step aside of
-  // their trick slots, so no card ever covers a face.
-  const bool compact = middleBottom - middleTop - 2 * kFeltMarginY < 2.2 * card.height;
+  const CardSize card = layout.tableCard();
   double topX = (w - seatW) / 2, bottomX = (w - seatW) / 2;
   if (compact) {
+    // No room for a felt between the top and bottom seats: the felt takes
+    // the whole height and those two seats step aside of their trick slots.
     middleTop = pad;
     middleBottom = std::max(middleTop, h - pad);
     const QPointF side = trickSlotOffset(card, {1, 0}, QSizeF(w - 2 * seatW, middleBottom - middleTop));
@@ -203,21 +215,91 @@ void KavroTableArea::relayout() {
     topX = std::min(w / 2 + clear, w - 2 * seatW);
     bottomX = std::max(w / 2 - clear - seatW, seatW);
   }
-  seats_[seatIndex(seatAt(me, 2))]->placeBox(QPointF(topX, pad));
-  seats_[seatIndex(seatAt(me, 0))]->placeBox(QPointF(bottomX, h - pad - seatH));
+  KavroPlacement out;
   const double middleY = (middleTop + middleBottom) / 2 - seatH / 2;
-  seats_[seatIndex(seatAt(me, 1))]->placeBox(QPointF(0, middleY));
-  seats_[seatIndex(seatAt(me, 3))]->placeBox(QPointF(w - seatW, middleY));
-  felt_ = QRectF(QPointF(seatW + kFeltMarginX, middleTop + kFeltMarginY),
-                 QPointF(w - seatW - kFeltMarginX, middleBottom - kFeltMarginY));
-  if (felt_.width() < 0 || felt_.height() < 0) felt_ = QRectF(felt_.topLeft(), QSizeF(0, 0));
+  out.seatTopLeft = {QPointF(bottomX, h - pad - seatH), QPointF(0, middleY), QPointF(topX, pad),
+                     QPointF(w - seatW, middleY)};
+  out.felt = QRectF(QPointF(seatW + kFeltMarginX, middleTop + kFeltMarginY),
+                    QPointF(w - seatW - kFeltMarginX, middleBottom - kFeltMarginY));
+  if (out.felt.width() < 0 || out.felt.height() < 0) out.felt = QRectF(out.felt.topLeft(), QSizeF(0, 0));
+  const QPointF c = out.felt.center();
+  const QRectF bottomRoom = seatKeepOut(g, out.seatTopLeft[0]);
+  const QRectF leftRoom = seatKeepOut(g, out.seatTopLeft[1]);
+  const QRectF topRoom = seatKeepOut(g, out.seatTopLeft[2]);
+  const QRectF rightRoom = seatKeepOut(g, out.seatTopLeft[3]);
+  out.reachX = std::min(c.x() - card.width / 2 - leftRoom.right(), rightRoom.left() - c.x() - card.width / 2) - kSeatGap;
+  out.reachY = compact ? std::numeric_limits<double>::infinity()
+                       : std::min(c.y() - card.height / 2 - topRoom.bottom(), bottomRoom.top() - c.y() - card.height / 2) -
+                             kSeatGap;
+  return out;
+}
+
+// The card of a relative seat: where the felt puts it, drawn in toward the
+// centre as far as the seats' room asks.
+QRectF kavroSlot(const GameLayout& layout, const KavroPlacement& place, int relative) {
+  const CardSize size = layout.tableCard();
+  QPointF offset = trickSlotOffset(size, trickSlotAlignment(relative, 0), place.felt.size());
+  offset.setX(std::clamp(offset.x(), -std::max(0.0, place.reachX), std::max(0.0, place.reachX)));
+  offset.setY(std::clamp(offset.y(), -std::max(0.0, place.reachY), std::max(0.0, place.reachY)));
+  const QPointF center = place.felt.center() + offset;
+  return QRectF(center.x() - size.width / 2, center.y() - size.height / 2, size.width, size.height);
+}
+
+// Whether a placement keeps every trick card off every seat (its ring, its
+// name and the role mark above it) and off the other cards' rank corners.
+bool kavroPlacementFits(const KavroPlacement& place, const GameLayout& layout, double seatScale) {
+  const SeatGeometry g = SeatGeometry::forScale(seatScale);
+  std::array<QRectF, 4> slots;
+  for (int relative = 0; relative < 4; ++relative) slots[static_cast<std::size_t>(relative)] = kavroSlot(layout, place, relative);
+  for (int relative = 0; relative < 4; ++relative) {
+    const QRectF seat = seatKeepOut(g, place.seatTopLeft[static_cast<std::size_t>(relative)]);
+    for (const QRectF& slot : slots) {
+      if (seat.intersects(slot)) return false;
+    }
+  }
+  return !trickRanksCovered(std::vector<QRectF>(slots.begin(), slots.end()));
+}
+
+}  // namespace
+
+void KavroTableArea::relayout() {
+  const int me = inputs_.mySeat & 3;
+  const QSizeF area = size();
+  // The seats keep the layout's scale where the table has room for it. A
+  // short table first shrinks its seats (down to 0.8), so the trick keeps
+  // clear of them; only when that is not enough do the top and bottom seats
+  // step aside of the trick.
+  double seatScale = layout_.avatarScale;
+  KavroPlacement place = placeKavro(area, layout_, seatScale, false);
+  constexpr double kMinSeatScale = 0.8;
+  while (!kavroPlacementFits(place, layout_, seatScale) && seatScale > kMinSeatScale + 1e-9) {
+    seatScale = std::max(kMinSeatScale, seatScale - 0.05);
+    place = placeKavro(area, layout_, seatScale, false);
+  }
+  if (!kavroPlacementFits(place, layout_, seatScale)) {
+    seatScale = std::min(layout_.avatarScale, 1.0);
+    place = placeKavro(area, layout_, seatScale, true);
+  }
+  if (seatScale != seatScale_) {
+    seatScale_ = seatScale;
+    applySeats();  // the portraits at the new size
+  }
+  for (int relative = 0; relative < 4; ++relative) {
+    SeatAvatar* seat = seats_[seatIndex(seatAt(me, relative))];
+    seat->setAvatarScale(seatScale);
+    seat->placeBox(place.seatTopLeft[static_cast<std::size_t>(relative)]);
+  }
+  felt_ = place.felt;
+  reachX_ = place.reachX;
+  reachY_ = place.reachY;
 }
 
 QRectF KavroTableArea::slotRect(int seat) const {
-  const CardSize size = layout_.tableCard();
-  const QPointF offset = trickSlotOffset(size, trickSlotAlignment(seat, inputs_.mySeat), felt_.size());
-  const QPointF center = felt_.center() + offset;
-  return QRectF(center.x() - size.width / 2, center.y() - size.height / 2, size.width, size.height);
+  KavroPlacement place;
+  place.felt = felt_;
+  place.reachX = reachX_;
+  place.reachY = reachY_;
+  return kavroSlot(layout_, place, (seat - inputs_.mySeat) & 3);
 }
 
 void KavroTableArea::paintEvent(QPaintEvent*) {

@@ -25,11 +25,10 @@
 #include "widgets/game_layout.h"
 #include "widgets/locator_keys.h"
 #include "widgets/reaction_bubbles.h"
+#include "widgets/seat_avatar.h"
 #include "widgets/seat_voice_source.h"
 
 namespace zolv {
-
-class SeatAvatar;
 
 // The seat at `relative` places from `mySeat` ((seat - mySeat) & 3): 0 me at
 // the bottom, 1 left, 2 across at the top, 3 right.
@@ -95,6 +94,8 @@ class KavroTableArea : public QWidget {
   // Seat slot boxes in this widget's coordinates.
   QRectF slotRect(int seat) const;
   QRectF feltRect() const { return felt_; }
+  // The seats' scale: the layout's, or less in a short table.
+  double seatScale() const { return seatScale_; }
 
   // Called with the seat when another seat is tapped.
   std::function<void(int seat)> onSeatTap;
@@ -114,6 +115,9 @@ class KavroTableArea : public QWidget {
   std::optional<std::array<LocatorKey, 4>> ringKeys_;
   std::optional<std::array<LocatorKey, 4>> slotKeys_;
   QRectF felt_;
+  double seatScale_ = 1;
+  double reachX_ = 0;  // how far the cards may stand from the felt's centre
+  double reachY_ = 0;
 };
 
 }  // namespace zolv

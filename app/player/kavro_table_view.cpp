@@ -117,14 +117,23 @@ void KavroTableView::relayout() {
 
   hand_->setScale(layout.scale);
   const double handH = hand_->handHeight();
-  const double handTop = h - kBottomGap - handH;
+  // The gap under the row holds the disabled row's sink, so a sunken hand
+  // keeps its cards' bottom edges inside the window.
+  const double handTop = h - std::max(kBottomGap, hand_->disabledSink()) - handH;
   hand_->placeRow(QRectF(0, handTop, w, handH));
 
   area_->setLayout(layout);
-  const QRect region(0, static_cast<int>(std::round(y)), static_cast<int>(w), std::max(0, static_cast<int>(handTop - y)));
+  directiveRoom_ = hand_->directiveRoom();
+  const double regionBottom = handTop - directiveRoom_;
+  const QRect region(0, static_cast<int>(std::round(y)), static_cast<int>(w),
+                     std::max(0, static_cast<int>(regionBottom - y)));
   area_->setGeometry(region);
-  if (roundBanner_) roundBanner_->setGeometry(region);
-  if (matchBanner_) matchBanner_->setGeometry(region);
+  // The banners stand over the whole table: their wash and a sweep's confetti
+  // spread past the band between the score line and the hand, so they would
+  // be cut at straight lines there. Their column stays near the band's
+  // middle (the two differ by a few pixels).
+  if (roundBanner_) roundBanner_->setGeometry(rect());
+  if (matchBanner_) matchBanner_->setGeometry(rect());
   fx_->raise();
   Q_EMIT laidOut();
 }
@@ -258,6 +267,9 @@ void KavroTableView::rebuild() {
   handIn.enabled = handEnabled;
   if (handEnabled) handIn.directive = inputs_.directive;
   hand_->setInputs(std::move(handIn));
+  // The lesson's instruction over the hand takes room from the table, so it
+  // never covers the own seat and its "Your turn".
+  if (hand_->directiveRoom() != directiveRoom_) relayout();
 
   // The score panel.
   panel_->setRoundWins(view.roundWins, mySeat);
@@ -352,7 +364,6 @@ void KavroTableView::measureFeed(std::int64_t beatId, int team) {
 
 void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& held, bool matchEnds,
                                  bool matchOverAtRest) {
-  const QRect region = area_->geometry();
   const int mySeat = inputs_.mySeat & 3;
   const bool wantMatch = matchOverAtRest || (held && held->kind == PlayKind::roundWon && matchEnds);
   const bool wantRound = held && !wantMatch;
@@ -387,7 +398,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     } else {
       matchBanner_->setInputs(matchIn);
     }
-    matchBanner_->setGeometry(region);
+    matchBanner_->setGeometry(rect());
     matchBanner_->show();
     matchBanner_->raise();
     return;
@@ -437,7 +448,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     roundBanner_->setInputs(roundIn);
   }
   LocatorRegistry::instance().attach(roundBannerKey_, roundBanner_);
-  roundBanner_->setGeometry(region);
+  roundBanner_->setGeometry(rect());
   roundBanner_->show();
   roundBanner_->raise();
 }

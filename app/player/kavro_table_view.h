@@ -188,6 +188,7 @@ class KavroTableView : public QWidget {
   std::int64_t bannerBeatId_ = -1;
   MatchOverBannerInputs matchInputs_;
   bool showScoreLine_ = true;
+  double directiveRoom_ = 0;  // what the hand's instruction takes above the row
 
   // The last good frame's decoded state.
   std::optional<PlayerView> view_;

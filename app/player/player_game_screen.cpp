@@ -3,6 +3,7 @@
 #include <QDebug>
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "game_center/reporter.h"
@@ -86,9 +87,10 @@ RoundOverBanner* PlayerGameScreen::roundOverBanner() const { return view_->round
 MatchOverBanner* PlayerGameScreen::matchOverBanner() const { return view_->matchBanner(); }
 
 std::optional<QPoint> PlayerGameScreen::handCardCenter(const Card& card) const {
-  const std::optional<QPointF> global = view_->hand()->globalCenterOf(card);
-  if (!global) return std::nullopt;
-  return mapFromGlobal(global->toPoint());
+  const InteractiveHand* hand = view_->hand();
+  const std::optional<QPointF> at = hand->tapPointOf(card);
+  if (!at) return std::nullopt;
+  return hand->mapTo(this, at->toPoint());
 }
 
 KavroTableViewInputs PlayerGameScreen::tableInputs() const {
@@ -277,11 +279,17 @@ void PlayerGameScreen::layoutFrame() {
   spinner_->raise();
   placeCorner();
 
-  for (QWidget* overlay : {cut_.widget(), trump_.widget()}) {
-    if (overlay != nullptr) {
-      overlay->setGeometry(whole);
-      overlay->raise();
-    }
+  if (QWidget* overlay = cut_.widget()) {
+    overlay->setGeometry(whole);
+    overlay->raise();
+  }
+  // The trump prompt stands over the table above the hand: the player picks
+  // the trump looking at the first cards, which it must not cover.
+  if (QWidget* overlay = trump_.widget()) {
+    const InteractiveHand* hand = view_->hand();
+    const int rowTop = static_cast<int>(std::floor(hand->mapTo(this, QPointF(0, hand->rowTop())).y()));
+    overlay->setGeometry(QRect(0, 0, width(), std::clamp(rowTop, 0, height())));
+    overlay->raise();
   }
   // The menu's button stays usable while a prompt waits for the player.
   corner_->raise();

@@ -132,9 +132,14 @@ void paintBidFlight(QPainter& painter, const YornFxInputs& in, double t) {
 }
 
 void paintSpeechChipBeat(QPainter& painter, const QString& text, std::optional<QPointF> ring, double t,
-                         bool fadeOut) {
+                         bool fadeOut, const GameLayout& layout) {
   if (!ring) return;
-  const QPointF anchor = *ring - QPointF(0, 36);
+  // 36 above the ring's centre, and higher where the portrait is bigger
+  // than that leaves room for: the chip stands clear over the portrait,
+  // not half behind it.
+  const double radius = 52.8 * layout.avatarScale / 2;
+  const double lift = std::max(36.0, radius + yornSpeechChipSize(text).height() / 2 + 3);
+  const QPointF anchor = *ring - QPointF(0, lift);
   const double appear = curves::easeOut().valueForProgress(clamp01(t / 0.2));
   const double fade = fadeOut && t >= 0.75 ? clamp01(1 - (t - 0.75) / 0.25) : 1;
   painter.save();
@@ -188,13 +193,13 @@ void paintYornFx(QPainter& painter, const YornFxInputs& in, double t) {
       if (play.amount && play.seat) paintBidFlight(painter, in, t);
       return;
     case YornPlayKind::bidPassed:
-      if (play.seat) paintSpeechChipBeat(painter, QStringLiteral("Pass"), in.at.ringCenter(*play.seat), t, true);
+      if (play.seat) paintSpeechChipBeat(painter, QStringLiteral("Pass"), in.at.ringCenter(*play.seat), t, true, in.layout);
       return;
     case YornPlayKind::kavroAsked:
       if (play.seat) {
         // The bidder keeps the chip to the end: its own prompt follows.
         const bool viewerBids = in.targetView && in.targetView->bidderSeat == in.mySeat;
-        paintSpeechChipBeat(painter, QStringLiteral("trump?"), in.at.ringCenter(*play.seat), t, !viewerBids);
+        paintSpeechChipBeat(painter, QStringLiteral("trump?"), in.at.ringCenter(*play.seat), t, !viewerBids, in.layout);
       }
       return;
     case YornPlayKind::kavroDeclared:

@@ -1,9 +1,13 @@
 #include "player/yorn_player_game_screen.h"
 
+#include "player/seat_room.h"
+#include "widgets/seat_avatar.h"
+
 #include <QDebug>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 #include <exception>
 #include <utility>
@@ -163,16 +167,9 @@ YornMatchOverBanner* YornPlayerGameScreen::matchOverBanner() const { return hand
 QWidget* YornPlayerGameScreen::handWidget() const { return hand_; }
 
 std::optional<QPoint> YornPlayerGameScreen::handCardCenter(const Card& card) const {
-  const std::vector<Card>& shown = hand_->shownCards();
-  const auto it = std::find(shown.begin(), shown.end(), card);
-  if (it == shown.end()) return std::nullopt;
-  const int index = static_cast<int>(it - shown.begin());
-  const CardSize size = hand_->cardSize();
-  const QPointF topLeft = hand_->cardTopLeft(index);
-  // The visible strip of an overlapped card is its left part.
-  const double visible = index + 1 < static_cast<int>(shown.size()) ? std::min(hand_->step(), size.width) : size.width;
-  const QPointF center = topLeft + QPointF(visible / 2, size.height / 2);
-  return hand_->mapTo(this, center.toPoint());
+  const std::optional<QPointF> at = hand_->tapPointOf(card);
+  if (!at) return std::nullopt;
+  return hand_->mapTo(this, at->toPoint());
 }
 
 double YornPlayerGameScreen::beatProgress() const {
@@ -636,7 +633,10 @@ void YornPlayerGameScreen::layoutFrame() {
   scoreLine_->setGeometry(QRect(16, y, std::max(0, width() - 32), lineHeight));
   y += lineHeight + kBodyGap;
   hand_->setScale(layout.scale);
-  const int handHeight = static_cast<int>(hand_->handHeight() + kBottomGap);
+  // The gap under the row holds the disabled row's sink, so a sunken hand
+  // keeps its cards' bottom edges inside the window.
+  const int handHeight =
+      static_cast<int>(std::ceil(hand_->handHeight() + std::max<double>(kBottomGap, hand_->disabledSink())));
   const int handTop = height() - handHeight;
   tableRegion_ = QRect(0, y, width(), std::max(0, handTop - y));
   table_->setGeometry(tableRegion_);
@@ -647,18 +647,41 @@ void YornPlayerGameScreen::layoutFrame() {
   fx_->raise();
   biddingLabel_->setGeometry(QRect(tableRegion_.center().x() - 80, tableRegion_.center().y() - 12, 160, 24));
   biddingLabel_->raise();
+  // The banners stand over the whole screen: their wash and a sweep's
+  // confetti would be cut at straight lines at the table region's edges.
   if (QWidget* layer = handOver_.widget()) {
-    layer->setGeometry(tableRegion_);
+    layer->setGeometry(whole);
     layer->raise();
   }
   // The picker's closed area lets taps through to the table and banners.
   picker_->setGeometry(whole);
   picker_->raise();
-  for (QWidget* overlay : {cut_.widget(), bid_.widget(), kavro_.widget()}) {
-    if (overlay != nullptr) {
-      overlay->setGeometry(whole);
-      overlay->raise();
+  if (QWidget* overlay = cut_.widget()) {
+    overlay->setGeometry(whole);
+    overlay->raise();
+  }
+  // The bid panel and the trump prompt stand over the table, clear of the
+  // hand the player looks at while choosing. The panel sits in the middle
+  // of the band between the top seat and the own seat (their names and the
+  // own bid chip stay uncovered where the band has room); its widget keeps
+  // room on both sides for the wash around it.
+  const int rowTop = static_cast<int>(std::floor(hand_->mapTo(this, QPointF(0, hand_->rowTop())).y()));
+  if (QWidget* overlay = bid_.widget()) {
+    const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()));
+    const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
+    double middle = tableRegion_.center().y();
+    if (top != nullptr && own != nullptr) {
+      const QRectF topRoom = seatKeepOut(top->geometry(), top->boxRect().topLeft());
+      const QRectF ownRoom = seatKeepOut(own->geometry(), own->boxRect().topLeft());
+      middle = tableRegion_.top() + (topRoom.bottom() + ownRoom.top()) / 2;
     }
+    const double half = std::max(0.0, std::min(middle, rowTop - middle));
+    overlay->setGeometry(QRectF(0, middle - half, width(), 2 * half).toAlignedRect());
+    overlay->raise();
+  }
+  if (QWidget* overlay = kavro_.widget()) {
+    overlay->setGeometry(QRect(0, 0, width(), std::clamp(rowTop, 0, height())));
+    overlay->raise();
   }
   // The menu's button stays usable while a prompt waits for the player.
   corner_->raise();

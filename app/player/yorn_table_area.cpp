@@ -1,5 +1,7 @@
 #include "player/yorn_table_area.h"
 
+#include "player/seat_room.h"
+
 #include "engine/yorn/round.h"
 #include "session/avatar_catalog.h"
 #include "theme.h"
@@ -134,7 +136,7 @@ void YornTableArea::rebuild() {
   const std::optional<int> active = yornActiveSeat(view, in.play, in.beatRunning);
   const bool countdown = !in.beatRunning && in.turn && in.turn->phase == TurnPhase::awaitingMove &&
                          in.turn->expiresAt > 0 && in.turn->durationMs > 0;
-  const double avatarScale = GameLayout::of(this).avatarScale;
+  const double avatarScale = seatScale_;
 
   for (YornSeatPos pos : kYornSeatPositions) {
     const int seat = yornSeatAt(pos, in.mySeat);
@@ -202,22 +204,79 @@ void YornTableArea::rebuild() {
   relayout();
 }
 
+namespace {
+
+// One way to lay the six seats and their slots out: the seats' scale, and
+// how far from the middle the top and bottom slots (in height) and the four
+// side slots (in width) stand, as alignments.
+struct YornArrangement {
+  double seatScale = 1;
+  double middleSlotY = 0.42;
+  double sideSlotX = 0.45;
+};
+
+QPointF slotAlignment(YornSeatPos pos, const YornArrangement& arrangement) {
+  const QPointF design = yornSeatPlacement(pos).slot;
+  if (design.x() == 0) return QPointF(0, design.y() < 0 ? -arrangement.middleSlotY : arrangement.middleSlotY);
+  return QPointF(design.x() < 0 ? -arrangement.sideSlotX : arrangement.sideSlotX, design.y());
+}
+
+bool arrangementFits(QSizeF region, CardSize card, const YornArrangement& arrangement) {
+  const SeatGeometry g = SeatGeometry::forScale(arrangement.seatScale);
+  std::vector<QRectF> slots;
+  for (YornSeatPos pos : kYornSeatPositions) {
+    slots.emplace_back(boxAlignedTopLeft(region, card.toSize(), slotAlignment(pos, arrangement)), card.toSize());
+  }
+  for (YornSeatPos pos : kYornSeatPositions) {
+    const QRectF seat =
+        seatKeepOut(g, boxAlignedTopLeft(region, QSizeF(g.width, g.height()), yornSeatPlacement(pos).avatar));
+    for (const QRectF& slot : slots) {
+      if (seat.intersects(slot)) return false;
+    }
+  }
+  return !trickRanksCovered(slots);
+}
+
+// The seats keep the layout's scale and the slots their places where the
+// region has room. A short or narrow region first draws the slots toward
+// the middle, then shrinks the seats (down to 0.8), so no card covers a
+// seat, its name or its bid, and no card covers another's rank.
+YornArrangement arrange(QSizeF region, const GameLayout& layout) {
+  const CardSize card = layout.tableCard();
+  const YornArrangement design{layout.avatarScale, 0.42, 0.45};
+  for (double scale = layout.avatarScale; scale > 0.8 - 1e-9; scale -= 0.05) {
+    for (double middle = 0.42; middle > 0.2 - 1e-9; middle -= 0.02) {
+      for (double side = 0.45; side > 0.25 - 1e-9; side -= 0.02) {
+        const YornArrangement tried{scale, middle, side};
+        if (arrangementFits(region, card, tried)) return tried;
+      }
+    }
+  }
+  return design;
+}
+
+}  // namespace
+
 void YornTableArea::relayout() {
   const QSizeF region = size();
   const GameLayout layout = GameLayout::of(this);
   const CardSize cardSize = layout.tableCard();
+  const YornArrangement arrangement = arrange(region, layout);
+  const bool rescaled = arrangement.seatScale != seatScale_;
+  seatScale_ = arrangement.seatScale;
   for (YornSeatPos pos : kYornSeatPositions) {
     const int seat = yornSeatAt(pos, inputs_.mySeat);
     const auto i = static_cast<std::size_t>(seat);
     const YornSeatPlacement& place = yornSeatPlacement(pos);
     SeatAvatar* avatar = seats_[i];
-    avatar->setAvatarScale(layout.avatarScale);
+    avatar->setAvatarScale(seatScale_);
     avatar->placeBox(boxAlignedTopLeft(region, avatar->boxSize(), place.avatar));
-    const QPointF slotTopLeft = boxAlignedTopLeft(region, cardSize.toSize(), place.slot);
+    const QPointF slotTopLeft = boxAlignedTopLeft(region, cardSize.toSize(), slotAlignment(pos, arrangement));
     slots_[i]->setGeometry(QRectF(slotTopLeft, cardSize.toSize()).toRect());
     cards_[i]->setCardSize(cardSize);
     cards_[i]->placeBox(slotTopLeft);
   }
+  if (rescaled) rebuild();  // the portraits at the new size
 }
 
 void YornTableArea::resizeEvent(QResizeEvent* event) {

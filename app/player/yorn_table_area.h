@@ -122,6 +122,7 @@ class YornTableArea : public QWidget {
   std::array<QWidget*, 6> slots_{};
   std::array<PlayingCardFace*, 6> cards_{};
   std::array<std::optional<Card>, 6> slotCards_{};
+  double seatScale_ = 1;
 };
 
 }  // namespace zolv

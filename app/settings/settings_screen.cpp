@@ -15,6 +15,7 @@
 #include <stdexcept>
 
 #include "auth/auth_controller.h"
+#include "widgets/centered_column.h"
 #include "auth/auth_scope.h"
 #include "auth/sign_in_screen.h"
 #include "profile/profile_api.h"
@@ -271,11 +272,18 @@ SettingsRow::SettingsRow(const QString& title, const QString& subtitle, QWidget*
   auto* texts = new QVBoxLayout;
   texts->setSpacing(2);
   title_ = chromeLabel(title, 16, 700, destructive ? SettingsScreen::kDanger : palette::textPrimary);
-  title_->setWordWrap(false);
+  // A long text (a display name of 40 characters) wraps inside the row
+  // instead of widening the list past a narrow window.
+  const auto wrapping = [](QLabel* label) {
+    label->setWordWrap(true);
+    label->setMinimumWidth(0);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  };
+  wrapping(title_);
   texts->addWidget(title_);
   if (!subtitle.isEmpty()) {
     subtitle_ = chromeLabel(subtitle, 13, 500, palette::textSecondary);
-    subtitle_->setWordWrap(false);
+    wrapping(subtitle_);
     texts->addWidget(subtitle_);
   }
   line->addLayout(texts, 1);
@@ -562,12 +570,7 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setStyleSheet(QStringLiteral(
-      "QScrollArea { background: transparent; }"
-      "QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 2px 4px 0; }"
-      "QScrollBar::handle:vertical { background: rgba(255,255,255,0.16); border-radius: 2px; min-height: 32px; }"
-      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+  scroll->setStyleSheet(quietScrollAreaStyle());
   scroll->viewport()->setAutoFillBackground(false);
   content->setAttribute(Qt::WA_TranslucentBackground);
   auto* frame = new QVBoxLayout(body);

@@ -156,6 +156,25 @@ TEST(KitSuitBidBadge, InksAndRingTexts) {
   }
 }
 
+// The deferral labels are wider than the ring at their font size: they are
+// drawn smaller, so their ink stays inside the ring's inner edge; short
+// texts keep their size.
+TEST(KitSuitBidBadge, DeferralLabelsFitInsideTheRing) {
+  for (const double size : {20.0, 36.0, 42.0}) {
+    for (const char* text : {"11th", "13th", "7", "?"}) {
+      SCOPED_TRACE(std::string(text) + " at " + std::to_string(size));
+      const QString label = QString::fromLatin1(text);
+      const QRectF ink = SuitBidBadge::ringTextInk(label, size);
+      const double inner = 0.9 * size - 1.5;  // the ring's diameter less its pen
+      EXPECT_LE(ink.width(), inner - 0.1 * size);
+      EXPECT_NEAR(ink.center().x(), size / 2, 1e-9);
+      EXPECT_LE(SuitBidBadge::ringTextScale(label, size), SuitBidBadge::ringTextSize(label, size) / 100.0);
+    }
+  }
+  EXPECT_DOUBLE_EQ(SuitBidBadge::ringTextScale(QStringLiteral("7"), 36), SuitBidBadge::ringTextSize(QStringLiteral("7"), 36) / 100.0);
+  EXPECT_LT(SuitBidBadge::ringTextScale(QStringLiteral("11th"), 36), SuitBidBadge::ringTextSize(QStringLiteral("11th"), 36) / 100.0);
+}
+
 TEST(KitSuitBidBadge, TheWidgetLeavesRoomForTheDroppedGlyph) {
   for (const Suit suit : kAllSuits) {
     SuitBidBadge badge({suit, {}, {}}, 42);

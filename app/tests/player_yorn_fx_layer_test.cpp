@@ -100,6 +100,18 @@ TEST(YornFxLayer, PassChipFadesInTheLastQuarterTrumpAskStaysForTheBidder) {
   EXPECT_TRUE(blank(render(in, 1.0)));
 }
 
+// With big seats the chip stands over the portrait, its bottom edge clear of
+// the ring's top, instead of half over it.
+TEST(YornFxLayer, PassChipStandsClearOfABigPortrait) {
+  YornFxInputs in = base(YornPlayKind::bidPassed, 630);
+  playOf(in).seat = 1;
+  in.layout.avatarScale = 1.25;
+  const double radius = 52.8 * 1.25 / 2;
+  const QImage image = render(in, 0.5);
+  EXPECT_FALSE(inkNear(image, ring(1) - QPointF(0, radius + 1), 1));
+  EXPECT_TRUE(inkNear(image, ring(1) - QPointF(0, radius + 17)));
+}
+
 TEST(YornFxLayer, DealBurstTakesTheLastStretchOfALongCutBeat) {
   YornFxInputs in = base(YornPlayKind::deckCut, 3550);
   // Nothing before 2370 ms of a 3550 ms cut.

@@ -6,12 +6,21 @@
 
 namespace zolv {
 
+QString quietScrollAreaStyle() {
+  return QStringLiteral(
+      "QScrollArea { background: transparent; border: none; }"
+      "QScrollBar:vertical { background: transparent; width: 6px; margin: 4px 2px 4px 0; }"
+      "QScrollBar::handle:vertical { background: rgba(255,255,255,0.16); border-radius: 2px; min-height: 32px; }"
+      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
+}
+
 CenteredColumn::CenteredColumn(int maxWidth, int padding, QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAttribute(Qt::WA_TranslucentBackground);
-  setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+  setStyleSheet(quietScrollAreaStyle());
   viewport()->setAutoFillBackground(false);
 
   auto* content = new QWidget;

@@ -6,10 +6,16 @@
 // is transparent, so the scaffold's backdrop shows through.
 
 #include <QScrollArea>
+#include <QString>
 
 class QVBoxLayout;
 
 namespace zolv {
+
+// The style sheet of a shell page's scroll area: transparent, with a thin,
+// faint vertical bar that sits on the dark backdrop (the platform's default
+// bar is a light slab across the page's edge).
+QString quietScrollAreaStyle();
 
 class CenteredColumn : public QScrollArea {
   Q_OBJECT

@@ -450,6 +450,13 @@ QRectF ResultBanner::columnRect() const {
   return QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
 }
 
+std::vector<QRectF> ResultBanner::lineBoxes() const {
+  const QRectF area = columnRect();
+  std::vector<QRectF> rects = column_.boxes();
+  for (QRectF& r : rects) r.translate(area.topLeft());
+  return rects;
+}
+
 void ResultBanner::placeChildren() {
   const bool still = settled();
   const QRectF area = columnRect();

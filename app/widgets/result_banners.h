@@ -191,6 +191,10 @@ class ResultBanner : public QWidget {
                     const std::vector<bool>& skipButtons = {},
                     std::vector<blur::BackdropBlurCache>* glassCaches = nullptr);
 
+  // The box of each line of the column as placed now, in the banner's
+  // coordinates (the layout check reads them).
+  std::vector<QRectF> lineBoxes() const;
+
  protected:
   ResultBanner(QWidget* parent, FrameClock* clock);
 

@@ -68,6 +68,23 @@ double SuitBidBadge::ringTextSize(const QString& text, double size) {
   return std::clamp(0.32 * size, 9.0, 14.0);
 }
 
+QRectF SuitBidBadge::ringTextInk(const QString& text, double size) {
+  const QRectF ink = fonts::unitPath(text, kRingTextWeight, false).boundingRect();
+  const double k = ringTextScale(text, size);
+  const QPointF center(size / 2, size / 2);
+  return QRectF(center.x() - ink.width() * k / 2, center.y() - ink.height() * k / 2, ink.width() * k,
+                ink.height() * k);
+}
+
+double SuitBidBadge::ringTextScale(const QString& text, double size) {
+  const double k = ringTextSize(text, size) / 100.0;
+  const double width = fonts::unitPath(text, kRingTextWeight, false).boundingRect().width();
+  // A wide label ("11th", "13th") keeps inside the ring: its ink is at most
+  // the ring's inner width less a little air on each side.
+  const double room = 0.9 * size - 1.5 - 0.16 * size;
+  return width > 0 ? std::min(k, room / width) : k;
+}
+
 void paintSuitGlyphAt(QPainter& painter, Suit suit, QPointF center, double size, const QColor& color,
                       double scale, double rotation, double drop) {
   if (!(size > 0)) return;
@@ -101,7 +118,8 @@ void SuitBidBadge::paint(QPainter& painter, const BadgeContent& content, double 
   const double textSize = ringTextSize(text, size);
   const QPainterPath unit = fonts::unitPath(text, kRingTextWeight, false);
   const QRectF ink = unit.boundingRect();
-  const double k = textSize / 100.0;
+  (void)textSize;
+  const double k = ringTextScale(text, size);
   painter.translate(center);
   painter.scale(k, k);
   painter.translate(-ink.center());

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QString>
 
 #include <optional>
@@ -51,6 +52,11 @@ class SuitBidBadge : public TableItem {
   // side `size`.
   static QString ringText(const BadgeContent& content);
   static double ringTextSize(const QString& text, double size);
+  // The text's drawing scale (font units of 100 to pixels): the size above,
+  // made smaller when the ink would reach past the ring's inside.
+  static double ringTextScale(const QString& text, double size);
+  // Where the text's ink lies in the badge's box.
+  static QRectF ringTextInk(const QString& text, double size);
 
  protected:
   void paintItem(QPainter& painter) override;

@@ -162,6 +162,12 @@ QMarginsF InteractiveHand::overflow() const {
   return QMarginsF(0, top, 0, kDisabledSink * scale_ + card.bottom());
 }
 
+double InteractiveHand::directiveRoom() const {
+  const bool shown = inputs_.enabled && inputs_.directive && !inputs_.directive->isEmpty();
+  if (!shown) return 0;
+  return kSelectedRaise + 8 + directive_->boxSize().height() + directive_->overflow().top();
+}
+
 void InteractiveHand::attachRowKey(const LocatorKey& key) {
   LocatorRegistry::instance().attach(key, this, [this] { return rowBox(); });
 }
@@ -320,6 +326,16 @@ std::optional<QPointF> InteractiveHand::globalCenterOf(const Card& card) const {
   const auto found = faceKeys_.find(faceKeyText(card));
   if (found == faceKeys_.end()) return std::nullopt;
   return LocatorRegistry::instance().globalCenter(found->second);
+}
+
+std::optional<QPointF> InteractiveHand::tapPointOf(const Card& card) const {
+  const auto it = std::find_if(shown_.begin(), shown_.end(), [&](const Card& c) { return sameCard(c, card); });
+  if (it == shown_.end()) return std::nullopt;
+  const int index = static_cast<int>(it - shown_.begin());
+  const CardSize size = cardSize();
+  const double visible =
+      index + 1 < static_cast<int>(shown_.size()) ? std::min(step_, size.width) : size.width;
+  return cardTopLeft(index) + QPointF(visible / 2, size.height / 2);
 }
 
 // ---------------------------------------------------------------------------

@@ -100,6 +100,11 @@ class InteractiveHand : public QWidget {
   double leftEdge() const { return leftEdge_; }
   CardSize cardSize() const;
   double handHeight() const { return kHandHeight * scale_; }
+  // How far above the row's box the tutorial's instruction reaches (0
+  // without one), so the screen can keep that room free of other pieces.
+  double directiveRoom() const;
+  // How far the disabled row sinks below its box.
+  double disabledSink() const { return kDisabledSink * scale_; }
 
   // What the row draws outside its box: raised cards and the tutorial's
   // directive above, the sunken disabled row below, the cards' shadows and
@@ -129,6 +134,11 @@ class InteractiveHand : public QWidget {
   double disabledLook() const;
   // The global centre of the card's face, none when it is not laid out.
   std::optional<QPointF> globalCenterOf(const Card& card) const;
+  // Where a tap lands on the card as it stands now, in the hand's
+  // coordinates: the middle of the strip of it that the next card leaves
+  // uncovered (the face's centre may lie under its neighbour). None when
+  // the card is not shown.
+  std::optional<QPointF> tapPointOf(const Card& card) const;
   // The card's face key ("S-14" for the ace of spades), made on first use.
   const LocatorKey& faceKey(const Card& card);
 

@@ -1,0 +1,408 @@
+// The layout check: every table screen in each phase fixture of both games,
+// laid out at every window size a player may use, must keep what the player
+// reads or touches whole, inside the window and uncovered.
+//
+// A screen is built from a fixture as table_shot builds it (the real screen
+// over a session that only shows), laid out at a size, and its pieces are
+// collected as boxes in the window's coordinates: seat rings, names and
+// chips, trick cards and their rank corners, hand cards and their rank
+// corners, prompts, banner lines and every visible button. Then:
+//   - every piece lies inside the window;
+//   - a text or a control (a name, a chip, a rank corner, a button, a
+//     banner line) overlaps no piece of another owner that is painted over
+//     it, and no other text or control at all;
+//   - a modal layer (the cut overlay, a banner over the table) hides what
+//     lies under it, so only its own pieces are checked against each other.
+// With QT_SCALE_FACTOR=2 (a CTest of its own) the same runs at 1280x800 at a
+// device pixel ratio of 2.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.h"
+#include "multiplayer/protocol/payload.h"
+#include "player/beat_scheduler.h"
+#include "player/kavro_session_player_port.h"
+#include "player/kavro_table_area.h"
+#include "player/kavro_table_view.h"
+#include "player/player_game_screen.h"
+#include "player/widgets/interactive_hand.h"
+#include "player/yorn_player_game_screen.h"
+#include "player/yorn_session_player_port.h"
+#include "player/yorn_table_area.h"
+#include "test_paths.h"
+#include "tools/shown_kavro_session.h"
+#include "tools/shown_yorn_session.h"
+#include "widgets/cut_deck.h"
+#include "widgets/frame_clock.h"
+#include "widgets/options_menu.h"
+#include "widgets/reaction_picker.h"
+#include "widgets/result_banners.h"
+#include "widgets/seat_avatar.h"
+#include "widgets/trump_prompt.h"
+#include "yorn/widgets/bid_panel.h"
+#include "yorn/widgets/kavro_prompt.h"
+#include "yorn/widgets/yorn_result_banners.h"
+
+namespace zolv {
+namespace {
+
+// --- pieces -----------------------------------------------------------------
+
+enum class PieceKind {
+  body,     // something solid that may cover what lies under it (a card, a ring, a panel)
+  text,     // what the player reads: it must stay uncovered
+  control,  // what the player touches: uncovered and inside the window
+};
+
+struct Piece {
+  std::string name;
+  QRectF box;       // window coordinates
+  PieceKind kind = PieceKind::body;
+  std::string owner;  // pieces of one owner may overlap each other
+  int z = 0;          // paint order: higher is drawn over lower
+};
+
+// Paint layers of a table screen, back to front.
+constexpr int kTrickZ = 10;     // + the card's place in the paint order
+constexpr int kSeatZ = 30;
+constexpr int kHandZ = 40;      // + the card's index
+constexpr int kCornerZ = 70;    // options corner, reaction trigger
+constexpr int kPromptZ = 80;    // bid panel, trump prompts
+constexpr int kModalZ = 100;    // cut overlay, banners over the table
+
+// A little slack for anti-aliased edges and rounding to whole pixels.
+constexpr double kSlack = 1.0;
+
+QRectF toWindow(const QWidget* widget, const QRectF& local) {
+  const QPointF offset = widget->mapTo(widget->window(), QPointF(0, 0));
+  return local.translated(offset);
+}
+
+bool overlaps(const QRectF& a, const QRectF& b) {
+  const QRectF common = a.intersected(b);
+  return common.width() > kSlack && common.height() > kSlack;
+}
+
+std::string boxText(const QRectF& r) {
+  std::ostringstream out;
+  out << "(" << r.x() << "," << r.y() << " " << r.width() << "x" << r.height() << ")";
+  return out.str();
+}
+
+class Pieces {
+ public:
+  void add(std::string name, const QWidget* in, QRectF local, PieceKind kind, std::string owner, int z) {
+    if (local.isEmpty()) return;
+    pieces_.push_back(Piece{std::move(name), toWindow(in, local), kind, std::move(owner), z});
+  }
+
+  // Every visible button under `root` (owner: `owner`, or the button itself).
+  void addButtons(const QWidget* root, const std::string& owner, int z) {
+    for (const QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+      if (!button->isVisibleTo(root->window()) || button->width() <= 0) continue;
+      const std::string label = button->accessibleName().isEmpty() ? button->text().toStdString()
+                                                                   : button->accessibleName().toStdString();
+      add("button \"" + label + "\"", button, QRectF(button->rect()), PieceKind::control,
+          owner.empty() ? "button " + label : owner, z);
+    }
+  }
+
+  // The faults, one line each.
+  std::vector<std::string> faults(QSizeF window) const {
+    std::vector<std::string> out;
+    const QRectF frame = QRectF(QPointF(0, 0), window).adjusted(-kSlack, -kSlack, kSlack, kSlack);
+    int modal = -1;
+    for (const Piece& p : pieces_) modal = std::max(modal, p.z >= kModalZ ? p.z : -1);
+    for (const Piece& p : pieces_) {
+      if (!frame.contains(p.box)) out.push_back(p.name + " leaves the window " + boxText(p.box));
+    }
+    for (std::size_t i = 0; i < pieces_.size(); ++i) {
+      const Piece& a = pieces_[i];
+      if (modal >= 0 && a.z < kModalZ) continue;  // under a modal layer
+      for (std::size_t j = 0; j < pieces_.size(); ++j) {
+        const Piece& b = pieces_[j];
+        if (i == j || a.owner == b.owner || (modal >= 0 && b.z < kModalZ)) continue;
+        if (a.kind == PieceKind::body) continue;  // a body may be covered
+        if (!overlaps(a.box, b.box)) continue;
+        const bool bothRead = b.kind != PieceKind::body;
+        if (bothRead && j < i) continue;  // each pair of texts once
+        if (bothRead || b.z > a.z) {
+          out.push_back(a.name + " " + boxText(a.box) + (bothRead ? " overlaps " : " lies under ") + b.name + " " +
+                        boxText(b.box));
+        }
+      }
+    }
+    return out;
+  }
+
+ private:
+  std::vector<Piece> pieces_;
+};
+
+// A card's rank and suit index in its top-left corner.
+QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
+
+void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
+  if (seat == nullptr || !seat->isVisible()) return;
+  const std::string owner = "seat " + std::to_string(seatNumber);
+  const SeatGeometry& g = seat->geometry();
+  const QRectF box = seat->boxRect();
+  pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner, kSeatZ);
+  // The name as wide as its text.
+  QFont font = seat->font();
+  font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
+  font.setBold(true);
+  const double textWidth = QFontMetricsF(font).horizontalAdvance(seatNameLine(seat->options()));
+  QRectF line = g.nameLine().translated(box.topLeft());
+  const double w = std::min(line.width() + 8, textWidth);
+  line = QRectF(line.center().x() - w / 2, line.top(), w, line.height());
+  pieces.add(owner + " name", seat, line, PieceKind::text, owner, kSeatZ);
+  if (seat->options().showRoleMark) {
+    pieces.add(owner + " chip", seat, g.roleMark(seat->options().roleAmount.has_value()).translated(box.topLeft()),
+               PieceKind::text, owner, kSeatZ);
+  }
+}
+
+void addHand(Pieces& pieces, const InteractiveHand* hand) {
+  const std::vector<Card>& shown = hand->shownCards();
+  const CardSize size = hand->cardSize();
+  const QPointF sink(0, hand->disabledLook() * hand->disabledSink());
+  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+    const QRectF card(hand->cardTopLeft(i) + sink, size.toSize());
+    const std::string name = "hand card " + std::to_string(i);
+    pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i);
+    pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i);
+  }
+}
+
+void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& owner) {
+  if (banner == nullptr || !banner->isVisible()) return;
+  pieces.add(owner + " wash", banner, QRectF(banner->rect()), PieceKind::body, owner, kModalZ);
+  int line = 0;
+  for (const QRectF& box : banner->lineBoxes()) {
+    pieces.add(owner + " line " + std::to_string(line++), banner, box, PieceKind::text, owner, kModalZ);
+  }
+  pieces.addButtons(banner, owner, kModalZ + 1);
+}
+
+void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::string& owner) {
+  if (prompt == nullptr || !prompt->isVisible()) return;
+  const SuitPromptLayout layout = prompt->currentLayout();
+  pieces.add(owner + " panel", prompt, layout.panel, PieceKind::body, owner, kPromptZ);
+  int suit = 0;
+  for (const QRectF& slot : layout.slots) {
+    pieces.add(owner + " suit " + std::to_string(suit++), prompt, slot, PieceKind::control, owner, kPromptZ + 1);
+  }
+  if (layout.defer11) pieces.add(owner + " 11th", prompt, *layout.defer11, PieceKind::control, owner, kPromptZ + 1);
+  if (layout.defer13) pieces.add(owner + " 13th", prompt, *layout.defer13, PieceKind::control, owner, kPromptZ + 1);
+}
+
+void addCutOverlay(Pieces& pieces, const CutDeckOverlay* overlay) {
+  if (overlay == nullptr || !overlay->isVisible()) return;
+  const CutDeckOverlay::PanelLayout layout =
+      CutDeckOverlay::layoutPanel(QSizeF(overlay->size()), overlay->look(), GameLayout::of(overlay));
+  const std::string owner = "cut overlay";
+  pieces.add(owner + " title", overlay, layout.title, PieceKind::text, owner + " title", kModalZ);
+  pieces.add(owner + " hint", overlay, layout.hint, PieceKind::text, owner + " hint", kModalZ);
+  pieces.add(owner + " deck", overlay, overlay->deckRect(), PieceKind::control, owner + " deck", kModalZ);
+  pieces.addButtons(overlay, owner + " buttons", kModalZ + 1);
+}
+
+// --- fixtures ---------------------------------------------------------------
+
+Json fixture(const std::string& name) {
+  QFile file(QString::fromUtf8(test_paths::sourceDir()) + "/app/tests/fixtures/table/" + QString::fromStdString(name));
+  if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("cannot read fixture " + name);
+  return Json::parse(file.readAll().toStdString());
+}
+
+struct TableState {
+  std::string name;
+  bool yornGame = false;
+  std::string payload;
+  std::string event;         // empty: none
+  double t = 0;              // ms into the event's beat
+  std::vector<std::pair<std::string, Json>> viewChanges;  // keys of the view set anew
+};
+
+const std::vector<TableState>& tableStates() {
+  static const std::vector<TableState> states{
+      {"kavro cut", false, "cut.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
+      {"kavro cut waiting", false, "cut.json", "", 0, {}},
+      {"kavro trump", false, "trump.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
+      {"kavro trump deferred", false, "playing.json", "", 0, {{"trumpSuit", nullptr}, {"deferredTrumpPosition", 13}}},
+      {"kavro my turn", false, "playing.json", "", 0, {}},
+      {"kavro other card", false, "other_card.json", "", 0, {}},
+      {"kavro trick full", false, "trick_full.json", "", 0, {}},
+      {"kavro trick won", false, "trick_full.json", "ev_trick_won.json", 300, {}},
+      {"kavro sweep", false, "round_end.json", "ev_round_won_kot.json", 1200, {}},
+      {"kavro round end", false, "round_end.json", "ev_round_won_kot.json", 1540, {}},
+      {"kavro match end", false, "match_end.json", "", 0, {}},
+      {"yorn cut", true, "yorn_cut.json", "", 0, {}},
+      {"yorn bidding", true, "yorn_bidding.json", "", 0, {}},
+      {"yorn my bid", true, "yorn_bid_mine.json", "", 0, {}},
+      {"yorn trump ask", true, "yorn_trump_ask.json", "", 0, {}},
+      {"yorn my turn", true, "yorn_playing.json", "", 0, {}},
+      {"yorn trick full", true, "yorn_trick_full.json", "", 0, {}},
+      {"yorn trick won", true, "yorn_trick_full.json", "yorn_ev_trick_won.json", 300, {}},
+      {"yorn hand won", true, "yorn_hand_end.json", "yorn_ev_hand_won.json", 1200, {}},
+      {"yorn hand end", true, "yorn_hand_end.json", "", 0, {}},
+      {"yorn match end", true, "yorn_match_end.json", "", 0, {}},
+  };
+  return states;
+}
+
+std::vector<QSize> windowSizes() {
+  // Under QT_SCALE_FACTOR=2 only the size the density is checked at.
+  if (qGuiApp->devicePixelRatio() > 1.5) return {QSize(1280, 800)};
+  return {QSize(1920, 1080), QSize(1366, 768), QSize(1280, 800), QSize(1280, 720),
+          QSize(1024, 768),  QSize(800, 640),  QSize(360, 640)};
+}
+
+BeatDuration msToBeat(double ms) {
+  return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
+}
+
+std::vector<PlayerInfo> roster(int count, int mySeat) {
+  // Long names, as players choose them: the seats show their first letters.
+  const char* names[] = {"You", "Alexandrina", "Bartholomew", "Constantine", "Dee", "Evangeline"};
+  std::vector<PlayerInfo> players;
+  for (int seat = 0; seat < count; ++seat) {
+    players.push_back(PlayerInfo{seat, seat == mySeat ? "You" : names[seat], seat != mySeat, std::nullopt});
+  }
+  return players;
+}
+
+class LayoutCheck : public testing_support::RealEngineTest {
+ protected:
+  MatchViewPayload payloadOf(const TableState& state) {
+    Json json = fixture(state.payload);
+    for (const auto& [key, value] : state.viewChanges) json["view"][key] = value;
+    return MatchViewPayload::fromJson(json);
+  }
+
+  // Lays the state out at `size` and collects its pieces.
+  std::vector<std::string> check(const TableState& state, QSize size) {
+    const MatchViewPayload payload = payloadOf(state);
+    std::optional<Json> event;
+    if (!state.event.empty()) event = fixture(state.event);
+    Pieces pieces;
+    if (state.yornGame) {
+      const int me = yorn::PlayerView::fromJson(payload.view).seat;
+      tools::ShownYornSession session(me, roster(6, me));
+      session.show(payload, event);
+      YornPlayerGameScreenInputs inputs;
+      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
+      inputs.onRestart = [] {};
+      inputs.scheduler = &scheduler_;
+      inputs.frames = &frames_;
+      inputs.reportHand = [](const YornHandReport&) {};
+      YornPlayerGameScreen screen(std::move(inputs));
+      screen.resize(size);
+      screen.show();
+      if (screen.start()) return {"the screen did not start"};
+      settle(state.t);
+      for (int seat = 0; seat < 6; ++seat) addSeat(pieces, screen.tableArea()->seatWidget(seat), seat);
+      for (int seat = 0; seat < 6; ++seat) {
+        const QWidget* slot = screen.tableArea()->slotWidget(seat);
+        if (!screen.tableArea()->slotCard(seat)) continue;
+        const std::string name = "trick card of seat " + std::to_string(seat);
+        pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + seat);
+        pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + seat);
+      }
+      addHand(pieces, static_cast<const InteractiveHand*>(screen.handWidget()));
+      if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
+        const BidPanelLayout layout = panel->currentLayout();
+        pieces.add("bid panel", panel, layout.panel, PieceKind::body, "bid panel", kPromptZ);
+        pieces.add("bid panel title", panel, layout.title, PieceKind::text, "bid panel", kPromptZ);
+        pieces.addButtons(panel, "bid panel", kPromptZ + 1);
+      }
+      addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
+      addCutOverlay(pieces, screen.cutOverlay());
+      addBanner(pieces, screen.handOverBanner(), "hand banner");
+      addBanner(pieces, screen.matchOverBanner(), "match banner");
+      addCorners(pieces, screen);
+      return pieces.faults(QSizeF(size));
+    }
+    const int me = PlayerView::fromJson(payload.view).seat;
+    tools::ShownKavroSession session(me, roster(4, me));
+    session.show(payload, event);
+    PlayerGameScreenInputs inputs;
+    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
+    inputs.onRestart = [] {};
+    inputs.scheduler = &scheduler_;
+    inputs.frames = &frames_;
+    PlayerGameScreen screen(std::move(inputs));
+    screen.resize(size);
+    screen.show();
+    if (screen.start()) return {"the screen did not start"};
+    settle(state.t);
+    const KavroTableArea* area = screen.tableView()->tableArea();
+    for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat);
+    const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
+    int order = 0;
+    for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
+      if (!felt.count(play.seat)) continue;
+      const QRectF card = area->slotRect(play.seat);
+      const std::string name = "trick card of seat " + std::to_string(play.seat);
+      pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order);
+      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order);
+      ++order;
+    }
+    addHand(pieces, screen.tableView()->hand());
+    addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
+    addCutOverlay(pieces, screen.cutOverlay());
+    addBanner(pieces, screen.roundOverBanner(), "round banner");
+    addBanner(pieces, screen.matchOverBanner(), "match banner");
+    addCorners(pieces, screen);
+    return pieces.faults(QSizeF(size));
+  }
+
+  // The options corner and the reaction picker's trigger.
+  static void addCorners(Pieces& pieces, const QWidget& screen) {
+    for (const GameOptionsCorner* corner : screen.findChildren<GameOptionsCorner*>()) {
+      if (corner->isVisibleTo(&screen)) pieces.addButtons(corner, "options corner", kCornerZ);
+    }
+    for (const ReactionPicker* picker : screen.findChildren<ReactionPicker*>()) {
+      if (picker->isVisibleTo(&screen)) pieces.addButtons(picker, "reaction picker", kCornerZ);
+    }
+  }
+
+  // The entrances settle, then the beat runs `t` ms.
+  void settle(double t) {
+    QCoreApplication::processEvents();
+    frames_.advanceInFrames(1000);
+    scheduler_.advance(msToBeat(t));
+    frames_.advance(0);
+    QCoreApplication::processEvents();
+    frames_.advance(0);
+  }
+
+  ManualBeatScheduler scheduler_;
+  FrameClock frames_{FrameClock::Mode::manual};
+};
+
+TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
+  for (const QSize& size : windowSizes()) {
+    for (const TableState& state : tableStates()) {
+      const std::vector<std::string> faults = check(state, size);
+      for (const std::string& fault : faults) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zolv
