@@ -11,12 +11,14 @@
 #include "player/event_player.h"
 #include "player/kavro_table_view.h"
 #include "player/presented_state.h"
+#include "player/seat_room.h"
 #include "player/table_screen_parts.h"
 #include "player/widgets/interactive_hand.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/options_menu.h"
 #include "widgets/result_banners.h"
+#include "widgets/seat_avatar.h"
 #include "widgets/share_result.h"
 #include "widgets/top_banner.h"
 #include "widgets/trump_prompt.h"
@@ -236,7 +238,7 @@ void PlayerGameScreen::syncOverlays() {
         self->rebuild();
       };
     }
-    auto* overlay = new CutDeckOverlay(std::move(options), this);
+    auto* overlay = new CutDeckOverlay(std::move(options), this, inputs_.frames);
     overlay->show();
     return overlay;
   });
@@ -249,7 +251,7 @@ void PlayerGameScreen::syncOverlays() {
     if (!allowed) onDefer = [this](int position) { act(DeferTrumpAction{position}); };
     // The picked suit flies to the trump badge in the score line.
     auto* prompt = new TrumpPrompt([this](Suit suit) { act(DeclareTrumpAction{suit}); }, std::move(onDefer),
-                                   view_->badgeKey(), allowed, decisions_.directive, this);
+                                   view_->badgeKey(), allowed, decisions_.directive, this, inputs_.frames);
     prompt->show();
     return prompt;
   });
@@ -283,13 +285,20 @@ void PlayerGameScreen::layoutFrame() {
     overlay->setGeometry(whole);
     overlay->raise();
   }
-  // The trump prompt stands over the table above the hand: the player picks
-  // the trump looking at the first cards, which it must not cover.
-  if (QWidget* overlay = trump_.widget()) {
+  // The trump prompt stands over the table under the top seat and above the
+  // hand: the player picks the trump looking at the first cards, which it
+  // must not cover. Its widget moves with the panel (the wash around the
+  // panel reaches past the screen's edge rather than stop at a line).
+  if (auto* prompt = qobject_cast<SuitSelectPrompt*>(trump_.widget())) {
+    prompt->setGeometry(whole);
     const InteractiveHand* hand = view_->hand();
-    const int rowTop = static_cast<int>(std::floor(hand->mapTo(this, QPointF(0, hand->rowTop())).y()));
-    overlay->setGeometry(QRect(0, 0, width(), std::clamp(rowTop, 0, height())));
-    overlay->raise();
+    const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
+    const KavroTableArea* area = view_->tableArea();
+    const SeatAvatar* top = area->seatWidget(seatAt(mySeat(), 2));
+    const double ceilY = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
+    prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
+    prompt->raise();
   }
   // The menu's button stays usable while a prompt waits for the player.
   corner_->raise();

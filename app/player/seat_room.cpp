@@ -25,4 +25,11 @@ bool trickRanksCovered(const std::vector<QRectF>& cards) {
   return false;
 }
 
+double promptShift(const QRectF& panel, double ceilY, double floorY) {
+  double shift = 0;
+  if (panel.top() < ceilY) shift = ceilY - panel.top();
+  if (panel.bottom() + shift > floorY) shift = floorY - panel.bottom();
+  return shift;
+}
+
 }  // namespace zolv

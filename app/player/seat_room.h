@@ -21,4 +21,9 @@ QRectF seatKeepOut(const SeatGeometry& g, QPointF topLeft);
 // Whether any of `cards` lies over another one's rank corner.
 bool trickRanksCovered(const std::vector<QRectF>& cards);
 
+// How far to move a prompt's panel down (positive) or up (negative) so it
+// stands between `ceilY` (under the top seat) and `floorY` (over the hand);
+// where the band is too short, the panel keeps clear of the hand.
+double promptShift(const QRectF& panel, double ceilY, double floorY);
+
 }  // namespace zolv

@@ -671,17 +671,26 @@ void YornPlayerGameScreen::layoutFrame() {
     const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
     double middle = tableRegion_.center().y();
     if (top != nullptr && own != nullptr) {
-      const QRectF topRoom = seatKeepOut(top->geometry(), top->boxRect().topLeft());
-      const QRectF ownRoom = seatKeepOut(own->geometry(), own->boxRect().topLeft());
-      middle = tableRegion_.top() + (topRoom.bottom() + ownRoom.top()) / 2;
+      const QRectF topRoom = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft()));
+      // The own seat's strip is empty unless it shows its bid.
+      const QPointF ownAt = own->mapTo(this, own->boxRect().topLeft());
+      const double ownTop = own->options().showRoleMark ? seatKeepOut(own->geometry(), ownAt).top()
+                                                        : ownAt.y() + own->geometry().stripHeight;
+      middle = (topRoom.bottom() + ownTop) / 2;
     }
     const double half = std::max(0.0, std::min(middle, rowTop - middle));
     overlay->setGeometry(QRectF(0, middle - half, width(), 2 * half).toAlignedRect());
     overlay->raise();
   }
-  if (QWidget* overlay = kavro_.widget()) {
-    overlay->setGeometry(QRect(0, 0, width(), std::clamp(rowTop, 0, height())));
-    overlay->raise();
+  if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {
+    prompt->setGeometry(whole);
+    double ceilY = tableRegion_.top();
+    if (const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()))) {
+      ceilY = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    }
+    const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
+    prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
+    prompt->raise();
   }
   // The menu's button stays usable while a prompt waits for the player.
   corner_->raise();

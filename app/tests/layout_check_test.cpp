@@ -9,8 +9,11 @@
 // corners, prompts, banner lines and every visible button. Then:
 //   - every piece lies inside the window;
 //   - a text or a control (a name, a chip, a rank corner, a button, a
-//     banner line) overlaps no piece of another owner that is painted over
-//     it, and no other text or control at all;
+//     banner line) overlaps no piece of another owner, above or below it;
+//     the prompts (the bid panel,
+//     the trump prompts) are drawn over the middle of the table and may
+//     cover the trick and the side seats, never the top seat, the own seat
+//     or the hand;
 //   - a modal layer (the cut overlay, a banner over the table) hides what
 //     lies under it, so only its own pieces are checked against each other.
 // With QT_SCALE_FACTOR=2 (a CTest of its own) the same runs at 1280x800 at a
@@ -36,6 +39,7 @@
 #include "player/kavro_table_area.h"
 #include "player/kavro_table_view.h"
 #include "player/player_game_screen.h"
+#include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
@@ -71,6 +75,12 @@ struct Piece {
   PieceKind kind = PieceKind::body;
   std::string owner;  // pieces of one owner may overlap each other
   int z = 0;          // paint order: higher is drawn over lower
+  // A prompt (bid panel, trump prompt) may stand over it: the prompts are
+  // drawn over the middle of the table, the trick and the side seats.
+  bool underPrompt = false;
+  // Cards of one pile (the hand, the trick) lie over each other by design:
+  // a card's rank corner may lie over the card under it.
+  std::string pile;
 };
 
 // Paint layers of a table screen, back to front.
@@ -102,9 +112,11 @@ std::string boxText(const QRectF& r) {
 
 class Pieces {
  public:
-  void add(std::string name, const QWidget* in, QRectF local, PieceKind kind, std::string owner, int z) {
+  void add(std::string name, const QWidget* in, QRectF local, PieceKind kind, std::string owner, int z,
+           bool underPrompt = false, std::string pile = {}) {
     if (local.isEmpty()) return;
-    pieces_.push_back(Piece{std::move(name), toWindow(in, local), kind, std::move(owner), z});
+    pieces_.push_back(
+        Piece{std::move(name), toWindow(in, local), kind, std::move(owner), z, underPrompt, std::move(pile)});
   }
 
   // Every visible button under `root` (owner: `owner`, or the button itself).
@@ -135,12 +147,15 @@ class Pieces {
         if (i == j || a.owner == b.owner || (modal >= 0 && b.z < kModalZ)) continue;
         if (a.kind == PieceKind::body) continue;  // a body may be covered
         if (!overlaps(a.box, b.box)) continue;
+        const auto isPrompt = [](const Piece& p) { return p.z >= kPromptZ && p.z < kModalZ; };
+        if ((a.underPrompt && isPrompt(b)) || (b.underPrompt && isPrompt(a))) continue;
+        if (!a.pile.empty() && a.pile == b.pile && b.kind == PieceKind::body && b.z < a.z) continue;
+        // A text under another piece is hidden; one over a card or a ring
+        // muddles both. Either way the two were not meant to meet.
         const bool bothRead = b.kind != PieceKind::body;
         if (bothRead && j < i) continue;  // each pair of texts once
-        if (bothRead || b.z > a.z) {
-          out.push_back(a.name + " " + boxText(a.box) + (bothRead ? " overlaps " : " lies under ") + b.name + " " +
-                        boxText(b.box));
-        }
+        out.push_back(a.name + " " + boxText(a.box) + (bothRead ? " overlaps " : b.z > a.z ? " lies under " : " lies over ") +
+                      b.name + " " + boxText(b.box));
       }
     }
     return out;
@@ -153,12 +168,12 @@ class Pieces {
 // A card's rank and suit index in its top-left corner.
 QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
 
-void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
+void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool side) {
   if (seat == nullptr || !seat->isVisible()) return;
   const std::string owner = "seat " + std::to_string(seatNumber);
   const SeatGeometry& g = seat->geometry();
   const QRectF box = seat->boxRect();
-  pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner, kSeatZ);
+  pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner, kSeatZ, side);
   // The name as wide as its text.
   QFont font = seat->font();
   font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
@@ -167,10 +182,10 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
   QRectF line = g.nameLine().translated(box.topLeft());
   const double w = std::min(line.width() + 8, textWidth);
   line = QRectF(line.center().x() - w / 2, line.top(), w, line.height());
-  pieces.add(owner + " name", seat, line, PieceKind::text, owner, kSeatZ);
+  pieces.add(owner + " name", seat, line, PieceKind::text, owner, kSeatZ, side);
   if (seat->options().showRoleMark) {
     pieces.add(owner + " chip", seat, g.roleMark(seat->options().roleAmount.has_value()).translated(box.topLeft()),
-               PieceKind::text, owner, kSeatZ);
+               PieceKind::text, owner, kSeatZ, side);
   }
 }
 
@@ -181,8 +196,8 @@ void addHand(Pieces& pieces, const InteractiveHand* hand) {
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     const QRectF card(hand->cardTopLeft(i) + sink, size.toSize());
     const std::string name = "hand card " + std::to_string(i);
-    pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i);
-    pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i);
+    pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i, false, "hand");
+    pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i, false, "hand");
   }
 }
 
@@ -313,13 +328,24 @@ class LayoutCheck : public testing_support::RealEngineTest {
       screen.show();
       if (screen.start()) return {"the screen did not start"};
       settle(state.t);
-      for (int seat = 0; seat < 6; ++seat) addSeat(pieces, screen.tableArea()->seatWidget(seat), seat);
-      for (int seat = 0; seat < 6; ++seat) {
+      for (YornSeatPos pos : kYornSeatPositions) {
+        const int seat = yornSeatAt(pos, me);
+        const bool side = pos != YornSeatPos::top && pos != YornSeatPos::bottom;
+        addSeat(pieces, screen.tableArea()->seatWidget(seat), seat, side);
+      }
+      // The trick's cards in play order: later cards lie on top.
+      int order = 0;
+      const yorn::PlayerView shown = yorn::PlayerView::fromJson(screen.presentedState().payload()->view);
+      for (const TrickPlay& play : shown.currentTrick.plays) {
+        const int seat = play.seat;
         const QWidget* slot = screen.tableArea()->slotWidget(seat);
+        if (slot == nullptr) continue;
         if (!screen.tableArea()->slotCard(seat)) continue;
         const std::string name = "trick card of seat " + std::to_string(seat);
-        pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + seat);
-        pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + seat);
+        pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + order, true, "trick");
+        pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + order,
+                   true, "trick");
+        ++order;
       }
       addHand(pieces, static_cast<const InteractiveHand*>(screen.handWidget()));
       if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
@@ -349,15 +375,15 @@ class LayoutCheck : public testing_support::RealEngineTest {
     if (screen.start()) return {"the screen did not start"};
     settle(state.t);
     const KavroTableArea* area = screen.tableView()->tableArea();
-    for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat);
+    for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat, ((seat - me) & 1) == 1);
     const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
     int order = 0;
     for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
       if (!felt.count(play.seat)) continue;
       const QRectF card = area->slotRect(play.seat);
       const std::string name = "trick card of seat " + std::to_string(play.seat);
-      pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order);
-      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order);
+      pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order, true, "trick");
+      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order, true, "trick");
       ++order;
     }
     addHand(pieces, screen.tableView()->hand());
