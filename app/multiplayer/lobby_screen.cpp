@@ -15,6 +15,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <utility>
@@ -388,11 +389,13 @@ void LobbyScreen::buildViews() {
     const int glow = static_cast<int>(std::ceil(PhysicalButton::underlayReach(start_->options())));
     footer->setMaximumWidth(kLobbyWidth + 2 * glow);
     auto* footerColumn = new QVBoxLayout(footer);
-    footerColumn->setContentsMargins(glow, 6, glow, glow);
     footerColumn->setSpacing(10);
     footerColumn->addWidget(start_);
-    footerColumn->addWidget(textButton(QStringLiteral("Leave lobby"), kRed, [this] { quitLobby(); }, footer), 0,
-                            Qt::AlignHCenter);
+    QPushButton* leaveLobby = textButton(QStringLiteral("Leave lobby"), kRed, [this] { quitLobby(); }, footer);
+    footerColumn->addWidget(leaveLobby, 0, Qt::AlignHCenter);
+    // "Leave lobby" (transparent) lies in the glow's way down.
+    const int below = std::max(0, glow - footerColumn->spacing() - leaveLobby->sizeHint().height());
+    footerColumn->setContentsMargins(glow, 6, glow, below);
     auto* footerRow = new QHBoxLayout;
     footerRow->addStretch(1);
     footerRow->addWidget(footer, 100);

@@ -6,6 +6,7 @@
 
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QScrollArea>
 #include <QTest>
 
 #include <memory>
@@ -266,6 +267,36 @@ TEST(SettingsScreen, NoEmailAndNoProfileShowsSignedInProfileUnavailable) {
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->subtitle(), QStringLiteral("Profile unavailable"));
   EXPECT_FALSE(account->chevron());
+}
+
+// At the narrowest window (360 wide) with a display name of 40 characters the
+// rows wrap their texts: the list is no wider than its window, and every
+// switch, chip and row lies inside it, so each can be reached by scrolling
+// up and down alone (the list has no sideways scroll bar).
+TEST(SettingsScreen, ANarrowWindowWithALongNameKeepsEveryControlInReach) {
+  SettingsRig rig;
+  const QString longName = QStringLiteral("Maximilian Alexander von Habsburg-Lothr");
+  rig.backend.putProfile(row("u1", "ada", longName.toUtf8().constData()));
+  rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
+  ASSERT_NE(rig.screen->row(longName), nullptr);
+  rig.root->resize(360, 640);
+  rig.screen->resize(360, 640);
+  QCoreApplication::processEvents();
+  QScrollArea* scroll = nullptr;
+  for (QScrollArea* area : rig.screen->findChildren<QScrollArea*>()) {
+    if (area->isVisibleTo(rig.screen)) scroll = area;
+  }
+  ASSERT_NE(scroll, nullptr);
+  const int viewportWidth = scroll->viewport()->width();
+  EXPECT_LE(scroll->widget()->width(), viewportWidth);
+  std::vector<QWidget*> controls{rig.screen->soundSwitch(), rig.screen->voiceSwitch(), rig.screen->chip(1),
+                                 rig.screen->chip(2), rig.screen->chip(3), rig.screen->row(longName)};
+  for (QWidget* control : controls) {
+    ASSERT_NE(control, nullptr);
+    const QRect box(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
+    EXPECT_GE(box.left(), 0) << control->metaObject()->className();
+    EXPECT_LE(box.right(), viewportWidth - 1) << control->metaObject()->className();
+  }
 }
 
 TEST(SettingsScreen, ARefusedDeletionKeepsEverythingAndAnAcceptedOneClearsAndSignsOut) {
