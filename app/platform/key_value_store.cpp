@@ -2,10 +2,15 @@
 
 #include "platform/ready_future.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <charconv>
 #include <utility>
@@ -51,12 +56,113 @@ void KeyValueStore::removeWithPrefix(const std::string& prefix) {
 
 // --- SettingsKeyValueStore ---
 
-SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+namespace {
+
+// A preferences file larger than this is not ours to read: it is set aside.
+constexpr qint64 kMaxPreferencesFileBytes = 16 * 1024 * 1024;
+
+bool isValidUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  (void)decoder.decode(bytes);
+  return !decoder.hasError();
+}
+
+// A line the INI reader may see: text without control characters (a tab
+// aside) that is a blank line, a comment, a section header or a key=value.
+bool isPlausibleLine(const QByteArray& line) {
+  if (!isValidUtf8(line)) return false;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return false;
+  }
+  const QByteArray trimmed = line.trimmed();
+  if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) return true;
+  if (trimmed.startsWith('[')) return trimmed.endsWith(']');
+  return trimmed.indexOf('=') > 0;
+}
+
+// Whether the INI reader takes `content` without a format error.
+bool readsCleanly(const QByteArray& content) {
+  QTemporaryDir dir;
+  if (!dir.isValid()) return false;
+  const QString path = dir.filePath(QStringLiteral("probe.ini"));
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+  file.close();
+  const QSettings probe(path, QSettings::IniFormat);
+  return probe.status() == QSettings::NoError;
+}
+
+// The file's lines that can be read, each alone and all together; `dropped`
+// counts the others.
+QByteArray readableLines(const QByteArray& raw, int& dropped) {
+  QByteArray content = raw;
+  if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
+  QByteArray kept;
+  QByteArray section;
+  dropped = 0;
+  for (QByteArray line : content.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty()) continue;
+    const bool header = line.trimmed().startsWith('[');
+    // Each key line is tried under the section it stands in.
+    if (!isPlausibleLine(line) || (!header && !readsCleanly(section + line + '\n'))) {
+      ++dropped;
+      continue;
+    }
+    if (header) section = line.trimmed() + '\n';
+    kept += line + '\n';
+  }
+  if (!readsCleanly(kept)) {
+    // Lines that read alone may still clash together; nothing is kept then.
+    dropped += static_cast<int>(kept.count('\n'));
+    kept.clear();
+  }
+  return kept;
+}
+
+}  // namespace
+
+SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) : filePath_(filePath) {
+  // A file this large was not written by this client: reading it would take
+  // seconds and the memory of all it holds. It is set aside, not read.
+  if (QFileInfo(filePath_).size() > kMaxPreferencesFileBytes) {
+    const QString aside = filePath_ + QStringLiteral(".too-large");
+    QFile::remove(aside);
+    const bool moved = QFile::rename(filePath_, aside);
+    qWarning().noquote() << "preferences: file over" << kMaxPreferencesFileBytes << "bytes"
+                         << (moved ? "set aside; starting empty" : "could not be set aside; starting empty");
+    if (!moved) QFile::remove(filePath_);
+  }
+  open();
+  if (settings_->status() == QSettings::FormatError) repair();
+}
+
+void SettingsKeyValueStore::open() {
+  settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
   // Never fall back to rewriting the file in place: a crash must not leave a
   // half-written file behind.
   settings_->setAtomicSyncRequired(true);
   settings_->setFallbacksEnabled(false);
+}
+
+// A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
+// would leave QSettings in its error state for the whole run, failing every
+// later save. The readable lines are kept, the rest dropped with one log
+// line, and the store starts again on the cleaned file.
+void SettingsKeyValueStore::repair() {
+  QFile file(filePath_);
+  QByteArray raw;
+  if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxPreferencesFileBytes);
+  file.close();
+  int dropped = 0;
+  const QByteArray kept = readableLines(raw, dropped);
+  settings_.reset();
+  QSaveFile cleaned(filePath_);
+  const bool written = cleaned.open(QIODevice::WriteOnly) && cleaned.write(kept) == kept.size() && cleaned.commit();
+  qWarning().noquote() << "preferences: skipped" << dropped << "unreadable line(s) of" << filePath_
+                       << (written ? "" : "(the cleaned file could not be written yet)");
+  open();
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -99,7 +205,12 @@ void SettingsKeyValueStore::flush(const std::string& what) {
   }
   settings_->sync();
   if (settings_->status() != QSettings::NoError) {
-    throw KeyValueStoreError("could not " + what + " in " + settings_->fileName().toStdString());
+    // QSettings keeps an error for good; the values written are in the file
+    // or not, and the next write starts again from what the file holds.
+    const std::string file = settings_->fileName().toStdString();
+    open();
+    if (settings_->status() == QSettings::FormatError) repair();
+    throw KeyValueStoreError("could not " + what + " in " + file);
   }
 }
 
