@@ -63,7 +63,8 @@ constexpr qint64 kMaxPreferencesFileBytes = 16 * 1024 * 1024;
 
 bool isValidUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-  (void)decoder.decode(bytes);
+  const QString text = decoder.decode(bytes);
+  Q_UNUSED(text)
   return !decoder.hasError();
 }
 
@@ -139,6 +140,8 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) : filePath
 }
 
 void SettingsKeyValueStore::open() {
+  // The old instance goes first: its last sync must not follow the new one's read.
+  settings_.reset();
   settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
   // Never fall back to rewriting the file in place: a crash must not leave a
   // half-written file behind.

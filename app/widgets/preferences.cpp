@@ -30,15 +30,11 @@ auto readOrAbsent(const char* key, Read read) -> decltype(read()) {
 }  // namespace
 
 QFuture<void> settledPreferenceLoad(QFuture<void> load, const char* what) {
-  return load.onFailed([what] {
-    try {
-      throw;
-    } catch (const std::exception& error) {
-      qWarning().noquote() << "preferences: loading" << what << "failed; its default stays:" << error.what();
-    } catch (...) {
-      qWarning().noquote() << "preferences: loading" << what << "failed; its default stays";
-    }
-  });
+  return load
+      .onFailed([what](const std::exception& error) {
+        qWarning().noquote() << "preferences: loading" << what << "failed; its default stays:" << error.what();
+      })
+      .onFailed([what] { qWarning().noquote() << "preferences: loading" << what << "failed; its default stays"; });
 }
 
 // --- SoundPreference ---
