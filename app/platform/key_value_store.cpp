@@ -82,39 +82,46 @@ bool isPlausibleLine(const QByteArray& line) {
   return trimmed.indexOf('=') > 0;
 }
 
-// Whether the INI reader takes `content` without a format error.
-bool readsCleanly(const QByteArray& content) {
-  QTemporaryDir dir;
-  if (!dir.isValid()) return false;
-  const QString path = dir.filePath(QStringLiteral("probe.ini"));
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size()) return false;
+// Whether the INI reader takes `content` without a format error; `probe` is
+// a scratch file for it.
+bool readsCleanly(const QString& probe, const QByteArray& content) {
+  QFile file(probe);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) return false;
   file.close();
-  const QSettings probe(path, QSettings::IniFormat);
-  return probe.status() == QSettings::NoError;
+  const QSettings settings(probe, QSettings::IniFormat);
+  return settings.status() == QSettings::NoError;
 }
+
+// At most this many lines are tried one by one; the rest of a file that long
+// is dropped.
+constexpr int kMaxRepairedLines = 2000;
 
 // The file's lines that can be read, each alone and all together; `dropped`
 // counts the others.
 QByteArray readableLines(const QByteArray& raw, int& dropped) {
+  dropped = 0;
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return {};
+  const QString probe = scratch.filePath(QStringLiteral("probe.ini"));
   QByteArray content = raw;
   if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
   QByteArray kept;
   QByteArray section;
-  dropped = 0;
+  int tried = 0;
   for (QByteArray line : content.split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
     if (line.trimmed().isEmpty()) continue;
     const bool header = line.trimmed().startsWith('[');
     // Each key line is tried under the section it stands in.
-    if (!isPlausibleLine(line) || (!header && !readsCleanly(section + line + '\n'))) {
+    if (++tried > kMaxRepairedLines || !isPlausibleLine(line) ||
+        (!header && !readsCleanly(probe, section + line + '\n'))) {
       ++dropped;
       continue;
     }
     if (header) section = line.trimmed() + '\n';
     kept += line + '\n';
   }
-  if (!readsCleanly(kept)) {
+  if (!readsCleanly(probe, kept)) {
     // Lines that read alone may still clash together; nothing is kept then.
     dropped += static_cast<int>(kept.count('\n'));
     kept.clear();
