@@ -210,7 +210,7 @@ QFuture<void> OfflineMatchStore::load() {
       // A draft of this format that could not be read is a lost match the
       // player is told of; one of another format is passed over.
       const auto version = json.find("schemaVersion");
-      if (!next && version != json.end() && version->is_number() && *version == Json(kSchemaVersion)) {
+      if (!next && version != json.end() && version->is_number() && *version == Json(OfflineMatchDraft::kSchemaVersion)) {
         trouble_ = DraftTrouble::unreadable;
       }
     }
