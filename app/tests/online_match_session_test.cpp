@@ -513,7 +513,7 @@ TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceR
 // not shown again; one that finds a lost event catches the table up.
 TEST_F(MatchSessionTableTest, AQuietStreamIsCheckedAndOnlyNewsIsShown) {
   OnlineMatchSessionConfig c = config();
-  c.watch = StreamWatchConfig{600000, 150, 3};
+  c.watch = StreamWatchConfig{300, 150, 3};
   auto controller = playing(c);
   const int before = snapshots();
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") >= 1 && !controller->awaitingSnapshot(); }));
