@@ -11,17 +11,13 @@ std::string quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 }  // namespace
 
-Json parseOutside(std::string_view text, std::size_t maxTextBytes) {
+Json parseOutside(std::string_view text) {
   // The parser itself keeps its nesting on the heap; the callback stops it at
   // the first container that would open one level too deep.
-  const Json::parser_callback_t limitDepth = [maxTextBytes](int depth, Json::parse_event_t event, Json& parsed) {
+  const Json::parser_callback_t limitDepth = [](int depth, Json::parse_event_t event, Json&) {
     if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
         depth >= kMaxOutsideDepth) {
       throw TypeError("the JSON text nests deeper than " + std::to_string(kMaxOutsideDepth) + " levels");
-    }
-    if ((event == Json::parse_event_t::value || event == Json::parse_event_t::key) && parsed.is_string() &&
-        parsed.get_ref<const std::string&>().size() > maxTextBytes) {
-      throw TypeError("a text of the JSON is longer than " + std::to_string(maxTextBytes) + " bytes");
     }
     return true;
   };

@@ -47,9 +47,8 @@ inline constexpr int kMaxOutsideDepth = 64;
 // deeper than kMaxOutsideDepth is a TypeError, found while parsing, before
 // anything that deep is built: copying, comparing, writing and destroying a
 // value recurse on its depth, so a deeper one could exhaust the stack. Text
-// that is not JSON throws the parser's error. A string (or key) longer than
-// `maxTextBytes` bytes is a TypeError too.
-Json parseOutside(std::string_view text, std::size_t maxTextBytes = std::string::npos);
+// that is not JSON throws the parser's error.
+Json parseOutside(std::string_view text);
 
 // The object itself must be a JSON object.
 const Json& object(const Json& value, std::string_view what);

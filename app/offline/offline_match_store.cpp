@@ -33,6 +33,25 @@ QFuture<void> writeToStore(Write&& write) {
   });
 }
 
+// Parses the stored text as all outside text is parsed (nesting bounded
+// while parsing, before anything that deep is built) and with every text in
+// it bounded as well.
+Json parseStoredDraft(const std::string& text) {
+  const Json::parser_callback_t limits = [](int depth, Json::parse_event_t event, Json& parsed) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= json_read::kMaxOutsideDepth) {
+      throw TypeError("the JSON text nests deeper than " + std::to_string(json_read::kMaxOutsideDepth) + " levels");
+    }
+    if ((event == Json::parse_event_t::value || event == Json::parse_event_t::key) && parsed.is_string() &&
+        parsed.get_ref<const std::string&>().size() > OfflineMatchStore::kMaxTextBytes) {
+      throw TypeError("a text of the stored draft is longer than " +
+                      std::to_string(OfflineMatchStore::kMaxTextBytes) + " bytes");
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), limits);
+}
+
 std::string describe(std::exception_ptr error) {
   try {
     std::rethrow_exception(std::move(error));
@@ -202,7 +221,7 @@ QFuture<void> OfflineMatchStore::load() {
         throw TypeError("the stored draft is " + std::to_string(text->size()) + " bytes, over " +
                         std::to_string(kMaxStoredBytes));
       }
-      const Json json = json_read::parseOutside(*text, kMaxTextBytes);
+      const Json json = parseStoredDraft(*text);
       if (!json.is_object()) {
         throw TypeError("the stored draft is " + std::string(json.type_name()) + ", not an object");
       }

@@ -129,50 +129,53 @@ QByteArray readableLines(const QByteArray& raw, int& dropped) {
   return kept;
 }
 
-}  // namespace
-
-SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) : filePath_(filePath) {
-  // A file this large was not written by this client: reading it would take
-  // seconds and the memory of all it holds. It is set aside, not read.
-  if (QFileInfo(filePath_).size() > kMaxPreferencesFileBytes) {
-    const QString aside = filePath_ + QStringLiteral(".too-large");
-    QFile::remove(aside);
-    const bool moved = QFile::rename(filePath_, aside);
-    qWarning().noquote() << "preferences: file over" << kMaxPreferencesFileBytes << "bytes"
-                         << (moved ? "set aside; starting empty" : "could not be set aside; starting empty");
-    if (!moved) QFile::remove(filePath_);
-  }
-  open();
-  if (settings_->status() == QSettings::FormatError) repair();
-}
-
-void SettingsKeyValueStore::open() {
-  // The old instance goes first: its last sync must not follow the new one's read.
-  settings_.reset();
-  settings_ = std::make_unique<QSettings>(filePath_, QSettings::IniFormat);
+// Opens the INI file. `settings` goes first: its last sync must not follow
+// the new instance's read.
+void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
+  settings.reset();
+  settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
   // Never fall back to rewriting the file in place: a crash must not leave a
   // half-written file behind.
-  settings_->setAtomicSyncRequired(true);
-  settings_->setFallbacksEnabled(false);
+  settings->setAtomicSyncRequired(true);
+  settings->setFallbacksEnabled(false);
 }
 
 // A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
 // would leave QSettings in its error state for the whole run, failing every
 // later save. The readable lines are kept, the rest dropped with one log
 // line, and the store starts again on the cleaned file.
-void SettingsKeyValueStore::repair() {
-  QFile file(filePath_);
+void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
+  QFile file(path);
   QByteArray raw;
   if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxPreferencesFileBytes);
   file.close();
   int dropped = 0;
   const QByteArray kept = readableLines(raw, dropped);
-  settings_.reset();
-  QSaveFile cleaned(filePath_);
+  settings.reset();
+  QSaveFile cleaned(path);
   const bool written = cleaned.open(QIODevice::WriteOnly) && cleaned.write(kept) == kept.size() && cleaned.commit();
-  qWarning().noquote() << "preferences: skipped" << dropped << "unreadable line(s) of" << filePath_
+  qWarning().noquote() << "preferences: skipped" << dropped << "unreadable line(s) of" << path
                        << (written ? "" : "(the cleaned file could not be written yet)");
-  open();
+  openSettings(settings, path);
+}
+
+}  // namespace
+
+// One bad line never fails the saves of a run: a file the INI reader refuses
+// is cleaned when it is opened (and again should a save leave it refused).
+SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) {
+  // A file this large was not written by this client: reading it would take
+  // seconds and the memory of all it holds. It is set aside, not read.
+  if (QFileInfo(filePath).size() > kMaxPreferencesFileBytes) {
+    const QString aside = filePath + QStringLiteral(".too-large");
+    QFile::remove(aside);
+    const bool moved = QFile::rename(filePath, aside);
+    qWarning().noquote() << "preferences: file over" << kMaxPreferencesFileBytes << "bytes"
+                         << (moved ? "set aside; starting empty" : "could not be set aside; starting empty");
+    if (!moved) QFile::remove(filePath);
+  }
+  openSettings(settings_, filePath);
+  if (settings_->status() == QSettings::FormatError) repairSettings(settings_, filePath);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -217,10 +220,10 @@ void SettingsKeyValueStore::flush(const std::string& what) {
   if (settings_->status() != QSettings::NoError) {
     // QSettings keeps an error for good; the values written are in the file
     // or not, and the next write starts again from what the file holds.
-    const std::string file = settings_->fileName().toStdString();
-    open();
-    if (settings_->status() == QSettings::FormatError) repair();
-    throw KeyValueStoreError("could not " + what + " in " + file);
+    const QString path = settings_->fileName();
+    openSettings(settings_, path);
+    if (settings_->status() == QSettings::FormatError) repairSettings(settings_, path);
+    throw KeyValueStoreError("could not " + what + " in " + path.toStdString());
   }
 }
 

@@ -76,10 +76,7 @@ class KeyValueStore {
 // disk at once. QSettings replaces the file atomically (a temporary file in
 // the same folder renamed over the old one; atomic sync is required, so it
 // never falls back to writing in place), so a crash during a save leaves
-// either the old or the new file, never a half-written one. A file that the
-// INI reader refuses is cleaned when it is opened: its readable lines stay,
-// the others are dropped with one log line, so one bad line never fails the
-// saves of the run.
+// either the old or the new file, never a half-written one.
 class SettingsKeyValueStore final : public KeyValueStore {
  public:
   explicit SettingsKeyValueStore(const QString& filePath);
@@ -93,11 +90,8 @@ class SettingsKeyValueStore final : public KeyValueStore {
   std::vector<std::string> keys() override;
 
  private:
-  void open();
-  void repair();
   void flush(const std::string& what);
 
-  QString filePath_;
   std::unique_ptr<QSettings> settings_;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/analytics.h"
 #include "tests/offline_store_test_support.h"
 #include "platform/key_value_store.h"
+#include "widgets/preference_loads.h"
 #include "widgets/preferences.h"
 #include "widgets/table_background.h"
 

@@ -1,5 +1,7 @@
 #include "widgets/preferences.h"
 
+#include "widgets/preference_loads.h"
+
 #include <QDebug>
 #include <QWidget>
 

@@ -110,11 +110,6 @@ class OfflineAiDifficulty : public QObject {
   int level_ = 3;
 };
 
-// `load` that never fails: a failure of the store is logged once (naming
-// `what`) and the preference keeps its default. Start-up waits on these, so a
-// preference never stops it.
-QFuture<void> settledPreferenceLoad(QFuture<void> load, const char* what);
-
 // The sound preference provided to every widget below `root`. `of` finds the
 // nearest one up the caller's parents and repaints the caller whenever it
 // changes; a caller without one above it is a programming fault
