@@ -68,7 +68,10 @@ std::optional<SentryDsn> SentryDsn::parse(const QString& dsn) {
 CrashReporter::CrashReporter(std::optional<SentryDsn> dsn, QObject* parent) : QObject(parent), dsn_(std::move(dsn)) {}
 
 void CrashReporter::addRedaction(const QString& secret) {
-  if (!secret.isEmpty()) secrets_.insert(secret);
+  // A text this short is no secret, and replacing it would blank out ordinary
+  // words of every report and log line.
+  if (secret.size() < kMinRedactedChars) return;
+  secrets_.insert(secret);
 }
 
 QString CrashReporter::redact(QString value) const {

@@ -58,8 +58,12 @@ class CrashReporter : public QObject, public CrashReportSink {
  public:
   explicit CrashReporter(std::optional<SentryDsn> dsn, QObject* parent = nullptr);
 
+  // Shorter texts are never listed as secrets.
+  static constexpr qsizetype kMinRedactedChars = 8;
+
   // Replaces each listed secret by "[redacted]" in every report (and in the
-  // app's log lines, through `redact`). Empty texts are not listed.
+  // app's log lines, through `redact`). Texts shorter than kMinRedactedChars
+  // are not listed: they would blank out ordinary words everywhere.
   void addRedaction(const QString& secret);
   QString redact(QString text) const;
 

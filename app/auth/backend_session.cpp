@@ -41,6 +41,11 @@ std::optional<BackendSession> sessionFromTokenReply(const nlohmann::json& reply,
   if (session.accessToken.isEmpty() || session.refreshToken.isEmpty()) {
     return std::nullopt;
   }
+  // A token goes into every request's header: one beyond any real token's
+  // size is refused rather than sent.
+  if (session.accessToken.size() > kMaxTokenChars || session.refreshToken.size() > kMaxTokenChars) {
+    return std::nullopt;
+  }
   const auto expiresAt = reply.find("expires_at");
   const auto expiresIn = reply.find("expires_in");
   if (expiresAt != reply.end() && expiresAt->is_number_integer()) {

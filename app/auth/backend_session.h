@@ -26,10 +26,14 @@ struct BackendSession {
   BackendUser user;
 };
 
+// The longest access or refresh token taken (real ones are a few hundred
+// characters to a few kilobytes).
+inline constexpr qsizetype kMaxTokenChars = 16 * 1024;
+
 // A session from the token endpoint's answer ("access_token",
 // "refresh_token", "expires_in" or "expires_at", "user"); `nowSeconds` turns a
 // relative lifetime into an expiry. None when a required field is missing or
-// of the wrong kind.
+// of the wrong kind, or a token is longer than kMaxTokenChars.
 std::optional<BackendSession> sessionFromTokenReply(const nlohmann::json& reply, qint64 nowSeconds);
 
 // The user object of the auth endpoints ("id", "email", "user_metadata").

@@ -13,11 +13,15 @@ std::optional<std::string> FileSessionStore::load() {
   if (!file.exists()) {
     return std::nullopt;
   }
+  if (file.size() > kMaxSessionFileBytes) {
+    qWarning().noquote() << "auth: session file larger than" << kMaxSessionFileBytes << "bytes; ignored";
+    return std::nullopt;
+  }
   if (!file.open(QIODevice::ReadOnly)) {
     qWarning().noquote() << "auth: session file unreadable:" << file.errorString();
     return std::nullopt;
   }
-  return file.readAll().toStdString();
+  return file.read(kMaxSessionFileBytes).toStdString();
 }
 
 void FileSessionStore::save(const std::string& text) {

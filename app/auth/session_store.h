@@ -24,6 +24,9 @@ class SessionStore {
 // leave the session in memory only.
 class FileSessionStore final : public SessionStore {
  public:
+  // A larger file is no session of ours: it is ignored with one log line.
+  static constexpr qint64 kMaxSessionFileBytes = 256 * 1024;
+
   explicit FileSessionStore(QString path) : path_(std::move(path)) {}
   std::optional<std::string> load() override;
   void save(const std::string& text) override;

@@ -8,6 +8,7 @@
 #include <QUrlQuery>
 #include <QtDebug>
 
+#include <optional>
 #include <utility>
 
 #include "platform/ready_future.h"
@@ -32,8 +33,11 @@ bool isKey(const QString& key) {
   return pattern.match(key).hasMatch();
 }
 
-// Replaces ${VAR} and $VAR by earlier entries; "\$" stays a dollar.
-QString interpolate(const QString& value, const EnvValues& earlier) {
+// Replaces ${VAR} and $VAR by earlier entries; "\$" stays a dollar. None
+// when the result would grow past kMaxEnvValueChars: every entry is bounded,
+// so a chain of values that double each other stops there instead of taking
+// the memory.
+std::optional<QString> interpolate(const QString& value, const EnvValues& earlier) {
   QString out;
   for (qsizetype i = 0; i < value.size(); ++i) {
     const QChar c = value.at(i);
@@ -67,9 +71,13 @@ QString interpolate(const QString& value, const EnvValues& earlier) {
       end = j - 1;
     }
     const auto found = earlier.find(name);
-    if (found != earlier.end()) out += found->second;
+    if (found != earlier.end()) {
+      if (out.size() + found->second.size() > kMaxEnvValueChars) return std::nullopt;
+      out += found->second;
+    }
     i = end;
   }
+  if (out.size() > kMaxEnvValueChars) return std::nullopt;
   return out;
 }
 
@@ -145,14 +153,24 @@ EnvValues parseDotEnv(const QString& text, const std::function<void(int, const Q
         continue;
       }
       const QString inner = value.mid(1, close - 1);
-      values[key] = quote == u'\'' ? inner : interpolate(unescapeDoubleQuoted(inner), values);
+      const auto taken = quote == u'\'' ? std::optional<QString>(inner) : interpolate(unescapeDoubleQuoted(inner), values);
+      if (!taken || taken->size() > kMaxEnvValueChars) {
+        report(number, QStringLiteral("value longer than %1 characters").arg(kMaxEnvValueChars));
+        continue;
+      }
+      values[key] = *taken;
       continue;
     }
     // An unquoted value ends at a comment that follows white space.
     static const QRegularExpression comment(QStringLiteral("\\s#"));
     const QRegularExpressionMatch match = comment.match(value);
     if (match.hasMatch()) value = value.left(match.capturedStart()).trimmed();
-    values[key] = interpolate(value, values);
+    const auto taken = interpolate(value, values);
+    if (!taken) {
+      report(number, QStringLiteral("value longer than %1 characters").arg(kMaxEnvValueChars));
+      continue;
+    }
+    values[key] = *taken;
   }
   return values;
 }
@@ -232,7 +250,10 @@ void loadEnvFrom(const QString& path, EnvValues buildTime) {
   bool loaded = true;
   QFile input(path);
   if (input.exists()) {
-    if (input.open(QIODevice::ReadOnly)) {
+    if (input.size() > kMaxEnvFileBytes) {
+      qWarning().noquote() << QStringLiteral("dotenv: no .env loaded (larger than %1 bytes)").arg(kMaxEnvFileBytes);
+      loaded = false;
+    } else if (input.open(QIODevice::ReadOnly)) {
       file = parseDotEnv(QString::fromUtf8(input.readAll()), [](int line, const QString& why) {
         qWarning().noquote() << QStringLiteral("dotenv: app/.env line %1 skipped (%2)").arg(line).arg(why);
       });

@@ -27,12 +27,19 @@ class EnvError : public std::runtime_error {
 
 using EnvValues = std::map<QString, QString>;
 
+// Bounds on the file: service addresses and keys are short, so a value longer
+// than this (after interpolation) is refused as a bad line, and a larger file
+// is not read at all.
+inline constexpr qsizetype kMaxEnvValueChars = 16 * 1024;
+inline constexpr qint64 kMaxEnvFileBytes = 1024 * 1024;
+
 // Parses `.env` text: one KEY=VALUE per line; blank lines, comment lines and
 // trailing comments after white space; an optional leading "export"; values
 // in single quotes (taken literally) or double quotes (with the escapes
 // \n, \t, \" and \\ ); ${VAR} and $VAR replaced by an earlier entry of the same file
-// (empty when there is none; "\$" is a dollar). A line that is not an entry is
-// skipped and reported to `badLine` with its 1-based number.
+// (empty when there is none; "\$" is a dollar). A line that is not an entry,
+// or whose value grows past kMaxEnvValueChars, is skipped and reported to
+// `badLine` with its 1-based number.
 EnvValues parseDotEnv(const QString& text, const std::function<void(int line, const QString& why)>& badLine = {});
 
 class Env {
@@ -71,7 +78,7 @@ QString envFilePath();
 
 // Reads the `.env` file at `path` and installs it with the build-time values.
 // A missing or empty file counts as loaded with no entries; a file that
-// cannot be read is logged ("dotenv: no .env loaded (...)") and counts as not
+// cannot be read, or is larger than kMaxEnvFileBytes, is logged ("dotenv: no .env loaded (...)") and counts as not
 // loaded. Then logs one line per feature that a missing key turns off.
 void loadEnvFrom(const QString& path, EnvValues buildTime);
 // The same for the file beside the executable and this build's values.

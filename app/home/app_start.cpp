@@ -17,6 +17,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/key_value_store.h"
 #include "platform/ready_future.h"
+#include "widgets/preference_loads.h"
 #include "sentry_bootstrap.h"
 #include "sentry_root_view.h"
 #include "online_table_services.h"
@@ -82,11 +83,11 @@ AppObjects AppWideObjects::pointers() {
 
 std::vector<QFuture<void>> AppWideObjects::loadAll() {
   std::vector<QFuture<void>> loads;
-  loads.push_back(difficulty.load());
-  loads.push_back(tableBackground.load());
-  loads.push_back(userAvatar.load());
-  loads.push_back(sound.load());
-  loads.push_back(voiceChat.load());
+  loads.push_back(settledPreferenceLoad(difficulty.load(), "the offline level"));
+  loads.push_back(settledPreferenceLoad(tableBackground.load(), "the table background"));
+  loads.push_back(settledPreferenceLoad(userAvatar.load(), "the avatar"));
+  loads.push_back(settledPreferenceLoad(sound.load(), "sound"));
+  loads.push_back(settledPreferenceLoad(voiceChat.load(), "voice chat"));
   loads.push_back(runNow([this] { lastOnlineMatch.load(); }));
   loads.push_back(offlineMatch.load());
   loads.push_back(accounts.auth().start());

@@ -1,5 +1,7 @@
 #include "home/home_screen.h"
 
+#include "widgets/top_banner.h"
+
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QGraphicsOpacityEffect>
@@ -140,8 +142,16 @@ HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(paren
     connect(inputs_.lastOnlineMatch, &LastOnlineMatch::changed, this, [this] { refreshContinueCard(); });
   }
   if (inputs_.offlineMatch != nullptr) {
-    connect(inputs_.offlineMatch, &OfflineMatchStore::changed, this, [this] { refreshContinueCard(); });
+    connect(inputs_.offlineMatch, &OfflineMatchStore::changed, this, [this] {
+      refreshContinueCard();
+      tellStorageTrouble();
+    });
   }
+  storageNotice_ = new TopToastBanner(QString(), this);
+  storageNotice_->setObjectName(QStringLiteral("home-storage-notice"));
+  storageNotice_->hide();
+  storageNoticeTimer_.setSingleShot(true);
+  connect(&storageNoticeTimer_, &QTimer::timeout, storageNotice_, &QWidget::hide);
   rebuildLogo();
   buildMenu();
   refreshContinueCard();
@@ -301,6 +311,25 @@ void HomeScreen::scheduleAgeRefresh() {
   ageTimer_.start(static_cast<int>(std::clamp<std::uint64_t>(untilNext, 1, minute)));
 }
 
+// A stored match that could not be read, or a save that failed, is a loss
+// the player would otherwise never learn of: it is told once, when home is
+// on screen (a loss while a table covers home waits for home to show).
+TopToastBanner* HomeScreen::storageNotice() const {
+  return storageNotice_ != nullptr && storageNotice_->isVisibleTo(this) ? storageNotice_ : nullptr;
+}
+
+void HomeScreen::tellStorageTrouble() {
+  if (inputs_.offlineMatch == nullptr || !isVisible()) return;
+  const OfflineMatchStore::DraftTrouble trouble = inputs_.offlineMatch->takeTrouble();
+  if (trouble == OfflineMatchStore::DraftTrouble::none) return;
+  storageNotice_->setText(trouble == OfflineMatchStore::DraftTrouble::unreadable ? kUnreadableMatchText
+                                                                                  : kMatchNotSavedText);
+  layoutPage();
+  storageNotice_->show();
+  storageNotice_->raise();
+  storageNoticeTimer_.start(kStorageNoticeMs);
+}
+
 void HomeScreen::setNeedsOnboarding(std::optional<bool> needsOnboarding) {
   if (needsOnboarding == inputs_.needsOnboarding) return;
   const bool wasFirstRun = inputs_.needsOnboarding != false;
@@ -371,6 +400,7 @@ void HomeScreen::layoutPage() {
                                       ActiveSessionCard::kHeight)
                                    .toRect());
   }
+  if (storageNotice_ != nullptr) storageNotice_->setGeometry(0, 0, width(), storageNotice_->sizeHint().height());
   layoutCutDemo();
 }
 
@@ -421,6 +451,7 @@ void HomeScreen::showEvent(QShowEvent* event) {
   watchScope();
   // Back on the Play tab (or back from a page above): the age is read anew.
   refreshContinueCard();
+  tellStorageTrouble();
   if (!firstShow_) return;
   firstShow_ = false;
   handoff_ = SplashHandoff::maybeOf(this);
@@ -441,6 +472,9 @@ void HomeScreen::showEvent(QShowEvent* event) {
 void HomeScreen::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   ageTimer_.stop();
+  // A toast belongs to the moment: covered, home drops it.
+  storageNoticeTimer_.stop();
+  if (storageNotice_ != nullptr) storageNotice_->hide();
 }
 
 void HomeScreen::keyPressEvent(QKeyEvent* event) {

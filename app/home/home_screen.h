@@ -30,6 +30,7 @@ class AnimationController;
 class FrameClock;
 class PhysicalButton;
 class SplashHandoff;
+class TopToastBanner;
 class TableBackgroundPreference;
 class ZolvBrandLogo;
 
@@ -78,6 +79,11 @@ class HomeScreen : public QWidget {
   static constexpr int kResumeBusyMs = 800;
   static constexpr double kScrimOpacity = 0.88;
   static inline const QString kCutDemoPrompt = QStringLiteral("For the love of the cut");
+  // The notice of a lost offline match, shown once on home for this long.
+  static constexpr int kStorageNoticeMs = 5000;
+  static inline const QString kUnreadableMatchText =
+      QStringLiteral("Your saved match couldn't be opened, so it can't be continued.");
+  static inline const QString kMatchNotSavedText = QStringLiteral("Your last match couldn't be saved.");
 
   explicit HomeScreen(HomeScreenInputs inputs, QWidget* parent = nullptr);
   ~HomeScreen() override;
@@ -112,6 +118,8 @@ class HomeScreen : public QWidget {
   // While the card is shown: when its age text is read again next (none otherwise).
   std::optional<int> ageRefreshDueInMs() const;
   QWidget* cutDemoScrim() const { return scrim_; }
+  // The notice of a lost offline match while it shows, else null.
+  TopToastBanner* storageNotice() const;
   CutDeckOverlay* cutDemo() const { return cutDemo_; }
 
   // The newest of the draft's and the newest saved table's times, if any.
@@ -133,6 +141,7 @@ class HomeScreen : public QWidget {
   std::int64_t wallClock() const;
   QWidget* demoHost();
   void layoutCutDemo();
+  void tellStorageTrouble();
   void layoutPage();
   void applyEntrance();
   void armEntrance();
@@ -168,6 +177,8 @@ class HomeScreen : public QWidget {
   QLabel* offlineCaption_ = nullptr;
   QPushButton* howToPlay_ = nullptr;
   ActiveSessionCard* continueCard_ = nullptr;
+  TopToastBanner* storageNotice_ = nullptr;
+  QTimer storageNoticeTimer_;
   // The demo's layers lie over the whole tab shell (its bar included) when
   // there is one, so they are not necessarily this screen's children.
   QPointer<QWidget> scrim_;

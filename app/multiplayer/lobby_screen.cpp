@@ -504,7 +504,7 @@ void LobbyScreen::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, [this] { maybeAutoCreate(); });
   }
   routeToken_ = matchRouteObserver().subscribe(this, {[self] {
-                                                        if (self) self->dispose();
+                                                        if (self) self->leaveWhenCovered();
                                                       },
                                                       {},
                                                       [self] {
@@ -524,6 +524,18 @@ void LobbyScreen::onSession() {
     return;
   }
   if (!handedOver_ && s->phase() == MatchPhase::playing && s->matchId() && s->seat()) openGame();
+}
+
+// A page pushed over the lobby (a join link, another table) ends its table;
+// the lobby's page goes too, so that coming back never shows a lobby that
+// has already left its table.
+void LobbyScreen::leaveWhenCovered() {
+  if (tornDown_) return;
+  dispose();
+  const std::function<void()> onExit = inputs_.onExit;
+  QTimer::singleShot(0, qApp, [onExit] {
+    if (onExit) onExit();
+  });
 }
 
 void LobbyScreen::handleKick() {

@@ -139,6 +139,7 @@ class LobbyScreen : public QWidget {
   void resumeSaved(const SavedMatch& saved);
   void rememberCurrent();
   void openGame();
+  void leaveWhenCovered();
   void handleKick();
   void dispose();
   void render();

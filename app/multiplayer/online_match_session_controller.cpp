@@ -51,6 +51,16 @@ OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionCon
   socket_ = std::make_unique<GameSocket>(
       config_.socket, [this](const Json& message) { onMessage(message); },
       [this](SocketConnectionStatus status) { onStatus(status); });
+  watch_ = new StreamWatch(
+      config_.watch, [this](StreamWatch::Ask ask) { askForState(ask); },
+      [this] {
+        // The link is up but nothing comes back: drop it and rejoin, with
+        // the connection banner showing meanwhile.
+        table_.socketStatus = SocketConnectionStatus::reconnecting;
+        notify();
+        socket_->retry();
+      },
+      this);
 }
 
 OnlineMatchSessionController::~OnlineMatchSessionController() {
@@ -59,7 +69,23 @@ OnlineMatchSessionController::~OnlineMatchSessionController() {
 }
 
 void OnlineMatchSessionController::notify() {
+  updateWatch();
   if (!disposed_) Q_EMIT changed();
+}
+
+void OnlineMatchSessionController::updateWatch() {
+  if (watch_ == nullptr) return;
+  watch_->setActive(!disposed_ && authed_ && !table_.kicked && table_.phase == MatchPhase::playing &&
+                    table_.matchId.has_value());
+}
+
+void OnlineMatchSessionController::askForState(StreamWatch::Ask ask) {
+  if (disposed_) return;
+  checking_ = ask == StreamWatch::Ask::check;
+  awaitingSnapshot_ = true;
+  bufferedEvents_.clear();
+  socket_->send(requestStateMessage());
+  watch_->stateRequested();
 }
 
 bool OnlineMatchSessionController::canRejoinMatch() const {
@@ -118,6 +144,7 @@ void OnlineMatchSessionController::disposeSession() {
   // Marked first: the socket's last status report and every failure below
   // reach nobody.
   disposed_ = true;
+  watch_->setActive(false);
   socket_->stop();
   for (const QPointer<QTimer>& timer : timers_) {
     if (timer) {
@@ -420,6 +447,7 @@ std::string OnlineMatchSessionController::sendActionWith(Write write) {
   ++requestCounter_;
   const std::string requestId = std::to_string(requestCounter_);
   socket_->send(write(requestId, baseVersion_));
+  watch_->actionSent();
   return requestId;
 }
 
@@ -472,17 +500,10 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
       auth_.reset();
       if (canRejoinMatch()) rejoinPending_ = true;
       break;
-    case SocketConnectionStatus::connected: {
+    case SocketConnectionStatus::connected:
       authed_ = false;
-      QPointer<OnlineMatchSessionController> self(this);
-      ensureAuthed([self](const Failure& failure) {
-        if (!self || self->disposed_ || !failure) return;
-        self->table_.error = *failure;
-        self->table_.socketStatus = SocketConnectionStatus::failed;
-        self->notify();
-      });
+      authenticateLink(0);
       break;
-    }
     case SocketConnectionStatus::failed:
       if (!table_.inviteCode) {
         table_.phase = MatchPhase::failed;
@@ -492,6 +513,33 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
       break;
   }
   notify();
+}
+
+// A new link authenticates in the background. A server that answers pings
+// but not the "auth" (it was stalled, or the answer was lost) is asked again
+// with a growing pause for as long as the link stays up; the socket's own
+// heartbeat drops a link that answers nothing. Other failures (no token) end
+// in "failed", which offers the player Retry.
+void OnlineMatchSessionController::authenticateLink(int attempt) {
+  QPointer<OnlineMatchSessionController> self(this);
+  ensureAuthed([self, attempt](const Failure& failure) {
+    if (!self || self->disposed_ || !failure) return;
+    OnlineMatchSessionController& controller = *self;
+    if (*failure == "Timed out authenticating" && controller.socket_->isConnected()) {
+      const long long grown = static_cast<long long>(controller.config_.authRetryMs) << std::min(attempt, 16);
+      const int pause = static_cast<int>(std::min<long long>(grown, controller.config_.authRetryMaxMs));
+      qWarning("MatchSession: the game server did not answer \"auth\"; asking again in %d ms", pause);
+      controller.table_.socketStatus = SocketConnectionStatus::reconnecting;
+      controller.notify();
+      controller.makeTimer(pause, false, [self, attempt] {
+        if (self && !self->authed_ && self->socket_->isConnected()) self->authenticateLink(attempt + 1);
+      });
+      return;
+    }
+    controller.table_.error = *failure;
+    controller.table_.socketStatus = SocketConnectionStatus::failed;
+    controller.notify();
+  });
 }
 
 // ---- Messages ---------------------------------------------------------------
@@ -600,6 +648,9 @@ void OnlineMatchSessionController::handle(const Json& raw, const ServerMessage& 
       rejoinPending_ = false;
       if (table_.phase == MatchPhase::failed) table_.phase = MatchPhase::playing;
       socket_->send(rejoinMessage(*table_.inviteCode, avatarId_, displayName_));
+      // The rejoin's snapshot is due like any asked-for state.
+      updateWatch();
+      watch_->stateRequested();
     }
     notify();
     return;
@@ -650,6 +701,14 @@ void OnlineMatchSessionController::handle(const Json& raw, const ServerMessage& 
     return;
   }
   if (const auto* snapshot = std::get_if<SnapshotMessage>(&message)) {
+    watch_->streamHeard();
+    const bool wasCheck = std::exchange(checking_, false);
+    if (wasCheck && awaitingSnapshot_ && snapshot->seq && snapshot->seq == lastSeq_ &&
+        snapshot->snapshot.payload.stateVersion == baseVersion_) {
+      // A quiet stream that missed nothing: the table stays as it is shown.
+      awaitingSnapshot_ = false;
+      return;
+    }
     table_.socketStatus = SocketConnectionStatus::connected;
     lastSeq_ = snapshot->seq;
     awaitingSnapshot_ = false;
@@ -665,18 +724,22 @@ void OnlineMatchSessionController::handle(const Json& raw, const ServerMessage& 
     if (!event->replay) {
       if (!event->seq || !lastSeq_ || *event->seq != *lastSeq_ + 1) {
         awaitingSnapshot_ = true;
+        checking_ = false;
         bufferedEvents_.clear();
         socket_->send(requestStateMessage());
+        watch_->stateRequested();
         return;
       }
       lastSeq_ = event->seq;
     }
+    watch_->streamHeard();
     baseVersion_ = event->event.payload.stateVersion;
     deliver(event->event);
     notify();
     return;
   }
   if (const auto* rejected = std::get_if<RejectedMessage>(&message)) {
+    watch_->streamHeard();
     baseVersion_ = rejected->snapshot.payload.stateVersion;
     if (handlers_.onStream) {
       const StreamHandler onStream = handlers_.onStream;

@@ -21,6 +21,7 @@
 #include "multiplayer/game_socket.h"
 #include "multiplayer/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
+#include "multiplayer/stream_watch.h"
 
 #include <QFuture>
 #include <QPointer>
@@ -53,6 +54,12 @@ struct OnlineMatchSessionConfig {
   int connectPollMs = 50;
   int authTimeoutMs = 10000;
   int requestTimeoutMs = 15000;
+  // An authentication the server leaves unanswered while the link stays up
+  // is sent again after this back-off, doubling up to the cap.
+  int authRetryMs = 1000;
+  int authRetryMaxMs = 10000;
+  // When a silent stream asks for the state again or reconnects.
+  StreamWatchConfig watch;
 };
 
 class OnlineMatchSessionController final : public MatchSessionController {
@@ -98,6 +105,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   bool rejoinPending() const { return rejoinPending_; }
   bool authed() const { return authed_; }
   const GameSocket& socket() const { return *socket_; }
+  const StreamWatch& streamWatch() const { return *watch_; }
 
  private:
   using Failure = std::optional<std::string>;
@@ -106,6 +114,9 @@ class OnlineMatchSessionController final : public MatchSessionController {
   struct Pending;
 
   void notify();
+  void updateWatch();
+  void askForState(StreamWatch::Ask ask);
+  void authenticateLink(int attempt);
   bool canRejoinMatch() const;
   int maxSeat(std::optional<GameType> game) const;
 
@@ -149,6 +160,10 @@ class OnlineMatchSessionController final : public MatchSessionController {
   std::int64_t baseVersion_ = 0;
   std::optional<std::int64_t> lastSeq_;
   bool awaitingSnapshot_ = false;
+  // The awaited snapshot answers a check of a quiet stream: dropped when it
+  // shows nothing new.
+  bool checking_ = false;
+  StreamWatch* watch_ = nullptr;
   int requestCounter_ = 0;
   std::vector<std::function<void()>> authWaiters_;
   std::shared_ptr<Pending> pending_;

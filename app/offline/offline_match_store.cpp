@@ -33,6 +33,25 @@ QFuture<void> writeToStore(Write&& write) {
   });
 }
 
+// Parses the stored text as all outside text is parsed (nesting bounded
+// while parsing, before anything that deep is built) and with every text in
+// it bounded as well.
+Json parseStoredDraft(const std::string& text) {
+  const Json::parser_callback_t limits = [](int depth, Json::parse_event_t event, Json& parsed) {
+    if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) &&
+        depth >= json_read::kMaxOutsideDepth) {
+      throw TypeError("the JSON text nests deeper than " + std::to_string(json_read::kMaxOutsideDepth) + " levels");
+    }
+    if ((event == Json::parse_event_t::value || event == Json::parse_event_t::key) && parsed.is_string() &&
+        parsed.get_ref<const std::string&>().size() > OfflineMatchStore::kMaxTextBytes) {
+      throw TypeError("a text of the stored draft is longer than " +
+                      std::to_string(OfflineMatchStore::kMaxTextBytes) + " bytes");
+    }
+    return true;
+  };
+  return Json::parse(text.begin(), text.end(), limits);
+}
+
 std::string describe(std::exception_ptr error) {
   try {
     std::rethrow_exception(std::move(error));
@@ -194,13 +213,25 @@ QFuture<void> OfflineMatchStore::load() {
     const std::optional<std::string> text = store().getString(kStorageKey);
     std::optional<OfflineMatchDraft> next;
     if (text && !text->empty()) {
-      // Outside text: nesting is bounded, so that no later copy or write of
-      // it can run out of stack.
-      const Json json = json_read::parseOutside(*text);
+      // Outside text: its size, its texts and its nesting are bounded, so
+      // that a damaged or planted draft is refused at once instead of
+      // taking seconds and memory, and no later copy or write of it can run
+      // out of stack.
+      if (text->size() > kMaxStoredBytes) {
+        throw TypeError("the stored draft is " + std::to_string(text->size()) + " bytes, over " +
+                        std::to_string(kMaxStoredBytes));
+      }
+      const Json json = parseStoredDraft(*text);
       if (!json.is_object()) {
         throw TypeError("the stored draft is " + std::string(json.type_name()) + ", not an object");
       }
       next = OfflineMatchDraft::fromJson(json);
+      // A draft of this format that could not be read is a lost match the
+      // player is told of; one of another format is passed over.
+      const auto version = json.find("schemaVersion");
+      if (!next && version != json.end() && version->is_number() && *version == Json(OfflineMatchDraft::kSchemaVersion)) {
+        trouble_ = DraftTrouble::unreadable;
+      }
     }
     draft_ = std::move(next);
     notify();
@@ -209,6 +240,7 @@ QFuture<void> OfflineMatchStore::load() {
   } catch (const std::exception& e) {
     debugLog(std::string("OfflineMatchStore.load failed: ") + e.what());
     draft_.reset();
+    trouble_ = DraftTrouble::unreadable;
     notify();
   }
   return QtFuture::makeReadyFuture();
@@ -219,9 +251,14 @@ QFuture<void> OfflineMatchStore::save(OfflineMatchDraft draft) {
   notify();
   // Text that is not valid UTF-8 (a name from elsewhere) is written with
   // replacement characters rather than failing the save.
-  return writeToStore([&] {
+  try {
     store().setString(kStorageKey, draft_->toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
-  });
+  } catch (const KeyValueServiceMissing&) {
+  } catch (...) {
+    trouble_ = DraftTrouble::notSaved;
+    return QtFuture::makeExceptionalFuture<void>(std::current_exception());
+  }
+  return QtFuture::makeReadyFuture();
 }
 
 QFuture<void> OfflineMatchStore::clear() {
@@ -236,6 +273,7 @@ QFuture<void> OfflineMatchStore::clear() {
 void OfflineMatchStore::refuse(const std::string& reason) {
   debugLog("OfflineMatchStore.refuse: " + reason);
   draft_.reset();
+  trouble_ = DraftTrouble::unreadable;
   notify();
 }
 
@@ -249,6 +287,8 @@ void OfflineMatchStore::unregisterFlush(FlushToken token) {
     flush_.reset();
   }
 }
+
+OfflineMatchStore::DraftTrouble OfflineMatchStore::takeTrouble() { return std::exchange(trouble_, DraftTrouble::none); }
 
 QFuture<void> OfflineMatchStore::flushForExit() {
   if (!flush_) {

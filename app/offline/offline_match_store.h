@@ -96,6 +96,14 @@ class OfflineMatchStore : public QObject {
  public:
   static constexpr const char* kStorageKey = "kavro:offlineMatchDraft";
   static constexpr int kFlushTimeoutMs = 2000;
+  // Bounds on the stored text: a match is some tens of kilobytes and its
+  // texts (names, log lines) are short.
+  static constexpr std::size_t kMaxStoredBytes = 1024 * 1024;
+  static constexpr std::size_t kMaxTextBytes = 1024;
+
+  // A loss the player should hear of once: the stored draft could not be
+  // read (or failed when resumed), or a save of the draft failed.
+  enum class DraftTrouble { none, unreadable, notSaved };
 
   // Writes the open table's draft at exit; the future reports when it is done.
   using FlushCallback = std::function<QFuture<void>()>;
@@ -111,8 +119,9 @@ class OfflineMatchStore : public QObject {
   const std::optional<OfflineMatchDraft>& draft() const { return draft_; }
 
   // Reads the stored draft. Without a storage service nothing changes and no
-  // one is notified; an unreadable text logs "OfflineMatchStore.load failed:
-  // ..." and gives no draft. Always completes normally.
+  // one is notified; an unreadable text (also one over the bounds above)
+  // logs "OfflineMatchStore.load failed: ..." and gives no draft. Always
+  // completes normally.
   QFuture<void> load();
   // Holds `draft` at once (listeners hear of it after the current work), then
   // stores it. A store failure other than a missing service fails the future.
@@ -125,6 +134,11 @@ class OfflineMatchStore : public QObject {
   // and notifies. The stored text stays, as an unreadable one does, until
   // the next save overwrites it.
   void refuse(const std::string& reason);
+
+  // The latest loss not yet shown (the last one wins); `takeTrouble` gives it
+  // and forgets it, so it is told once.
+  DraftTrouble trouble() const { return trouble_; }
+  DraftTrouble takeTrouble();
 
   // Holds the callback, replacing any earlier one.
   FlushToken registerFlush(FlushCallback callback);
@@ -152,6 +166,7 @@ class OfflineMatchStore : public QObject {
 
   KeyValueStore* store_ = nullptr;
   std::optional<OfflineMatchDraft> draft_;
+  DraftTrouble trouble_ = DraftTrouble::none;
   std::optional<Flush> flush_;
   FlushToken nextToken_ = 0;
 };

@@ -2,10 +2,15 @@
 
 #include "platform/ready_future.h"
 
+#include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QStringDecoder>
+#include <QTemporaryDir>
 
 #include <charconv>
 #include <utility>
@@ -51,12 +56,126 @@ void KeyValueStore::removeWithPrefix(const std::string& prefix) {
 
 // --- SettingsKeyValueStore ---
 
-SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath)
-    : settings_(std::make_unique<QSettings>(filePath, QSettings::IniFormat)) {
+namespace {
+
+// A preferences file larger than this is not ours to read: it is set aside.
+constexpr qint64 kMaxPreferencesFileBytes = 16 * 1024 * 1024;
+
+bool isValidUtf8(const QByteArray& bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  const QString text = decoder.decode(bytes);
+  Q_UNUSED(text)
+  return !decoder.hasError();
+}
+
+// A line the INI reader may see: text without control characters (a tab
+// aside) that is a blank line, a comment, a section header or a key=value.
+bool isPlausibleLine(const QByteArray& line) {
+  if (!isValidUtf8(line)) return false;
+  for (const char c : line) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return false;
+  }
+  const QByteArray trimmed = line.trimmed();
+  if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) return true;
+  if (trimmed.startsWith('[')) return trimmed.endsWith(']');
+  return trimmed.indexOf('=') > 0;
+}
+
+// Whether the INI reader takes `content` without a format error; `probe` is
+// a scratch file for it.
+bool readsCleanly(const QString& probe, const QByteArray& content) {
+  QFile file(probe);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) return false;
+  file.close();
+  const QSettings settings(probe, QSettings::IniFormat);
+  return settings.status() == QSettings::NoError;
+}
+
+// At most this many lines are tried one by one; the rest of a file that long
+// is dropped.
+constexpr int kMaxRepairedLines = 2000;
+
+// The file's lines that can be read, each alone and all together; `dropped`
+// counts the others.
+QByteArray readableLines(const QByteArray& raw, int& dropped) {
+  dropped = 0;
+  QTemporaryDir scratch;
+  if (!scratch.isValid()) return {};
+  const QString probe = scratch.filePath(QStringLiteral("probe.ini"));
+  QByteArray content = raw;
+  if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
+  QByteArray kept;
+  QByteArray section;
+  int tried = 0;
+  for (QByteArray line : content.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (line.trimmed().isEmpty()) continue;
+    const bool header = line.trimmed().startsWith('[');
+    // Each key line is tried under the section it stands in.
+    if (++tried > kMaxRepairedLines || !isPlausibleLine(line) ||
+        (!header && !readsCleanly(probe, section + line + '\n'))) {
+      ++dropped;
+      continue;
+    }
+    if (header) section = line.trimmed() + '\n';
+    kept += line + '\n';
+  }
+  if (!readsCleanly(probe, kept)) {
+    // Lines that read alone may still clash together; nothing is kept then.
+    dropped += static_cast<int>(kept.count('\n'));
+    kept.clear();
+  }
+  return kept;
+}
+
+// Opens the INI file. `settings` goes first: its last sync must not follow
+// the new instance's read.
+void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
+  settings.reset();
+  settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
   // Never fall back to rewriting the file in place: a crash must not leave a
   // half-written file behind.
-  settings_->setAtomicSyncRequired(true);
-  settings_->setFallbacksEnabled(false);
+  settings->setAtomicSyncRequired(true);
+  settings->setFallbacksEnabled(false);
+}
+
+// A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
+// would leave QSettings in its error state for the whole run, failing every
+// later save. The readable lines are kept, the rest dropped with one log
+// line, and the store starts again on the cleaned file.
+void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
+  QFile file(path);
+  QByteArray raw;
+  if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxPreferencesFileBytes);
+  file.close();
+  int dropped = 0;
+  const QByteArray kept = readableLines(raw, dropped);
+  settings.reset();
+  QSaveFile cleaned(path);
+  const bool written = cleaned.open(QIODevice::WriteOnly) && cleaned.write(kept) == kept.size() && cleaned.commit();
+  qWarning().noquote() << "preferences: skipped" << dropped << "unreadable line(s) of" << path
+                       << (written ? "" : "(the cleaned file could not be written yet)");
+  openSettings(settings, path);
+}
+
+}  // namespace
+
+// One bad line never fails the saves of a run: a file the INI reader refuses
+// is cleaned when it is opened (and again should a save leave it refused).
+SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) {
+  // A file this large was not written by this client: reading it would take
+  // seconds and the memory of all it holds. It is set aside, not read.
+  if (QFileInfo(filePath).size() > kMaxPreferencesFileBytes) {
+    const QString aside = filePath + QStringLiteral(".too-large");
+    QFile::remove(aside);
+    const bool moved = QFile::rename(filePath, aside);
+    qWarning().noquote() << "preferences: file over" << kMaxPreferencesFileBytes << "bytes"
+                         << (moved ? "set aside; starting empty" : "could not be set aside; starting empty");
+    if (!moved) QFile::remove(filePath);
+  }
+  openSettings(settings_, filePath);
+  if (settings_->status() == QSettings::FormatError) repairSettings(settings_, filePath);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -99,7 +218,12 @@ void SettingsKeyValueStore::flush(const std::string& what) {
   }
   settings_->sync();
   if (settings_->status() != QSettings::NoError) {
-    throw KeyValueStoreError("could not " + what + " in " + settings_->fileName().toStdString());
+    // QSettings keeps an error for good; the values written are in the file
+    // or not, and the next write starts again from what the file holds.
+    const QString path = settings_->fileName();
+    openSettings(settings_, path);
+    if (settings_->status() == QSettings::FormatError) repairSettings(settings_, path);
+    throw KeyValueStoreError("could not " + what + " in " + path.toStdString());
   }
 }
 

@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
+#include "auth/backend_session.h"
 #include "auth/pkce.h"
+#include "auth/session_store.h"
 #include "auth_test_support.h"
 
 namespace zolv {
@@ -128,6 +130,25 @@ TEST(AuthBackendClient, TheSessionFileIsOwnerOnly) {
   EXPECT_EQ(store.load(), std::optional<std::string>("{\"secret\":1}"));
   store.clear();
   EXPECT_FALSE(QFile::exists(store.path()));
+}
+
+// Tokens and the session file are bounded: a token beyond any real one is
+// refused (never sent as a header), a huge file is not read.
+TEST(AuthBackendClient, OversizedTokensAndSessionFilesAreRefused) {
+  const auto stored = [](const std::string& access, const std::string& refresh) {
+    return nlohmann::json{{"access_token", access}, {"refresh_token", refresh}, {"expires_at", 2000000000},
+                          {"user", {{"id", "u1"}}}}
+        .dump();
+  };
+  const std::string limit(static_cast<std::size_t>(kMaxTokenChars), 't');
+  EXPECT_TRUE(sessionFromStoredText(stored(limit, "refresh-1")));
+  EXPECT_FALSE(sessionFromStoredText(stored(limit + "t", "refresh-1")));
+  EXPECT_FALSE(sessionFromStoredText(stored("access-1", limit + "t")));
+
+  QTemporaryDir dir;
+  FileSessionStore store(dir.filePath("session.json"));
+  store.save(stored("access-1", "refresh-1") + std::string(FileSessionStore::kMaxSessionFileBytes, ' '));
+  EXPECT_FALSE(store.load());
 }
 
 TEST(AuthBackendClient, RefreshGoesSixtySecondsBeforeExpiryWithOneTimeTokens) {

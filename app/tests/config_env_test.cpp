@@ -76,6 +76,39 @@ TEST_F(ConfigEnv, InterpolationAndBadLinesByNumber) {
   EXPECT_EQ(bad, (std::vector<int>{2, 7}));
 }
 
+// Values that double each other stop at the bound: the line that would pass
+// it is refused as a bad line (quickly, without the memory), the earlier
+// ones stay.
+TEST_F(ConfigEnv, InterpolationIsBounded) {
+  QString text = QStringLiteral("V0=0123456789abcdef\n");
+  for (int i = 1; i <= 40; ++i) text += QStringLiteral("V%1=\"${V%2}${V%2}\"\n").arg(i).arg(i - 1);
+  text += QStringLiteral("LONG='%1'\nOK=1\n").arg(QString(kMaxEnvValueChars + 1, u'x'));
+  std::vector<int> bad;
+  const EnvValues values = parseDotEnv(text, [&](int line, const QString&) { bad.push_back(line); });
+  // 16 * 2^10 is the last value inside the bound of 16384 characters.
+  EXPECT_EQ(values.at("V10").size(), 16 * 1024);
+  EXPECT_EQ(values.count("V11"), 0u);
+  EXPECT_EQ(values.count("LONG"), 0u);
+  EXPECT_EQ(values.at("OK"), "1");
+  // V11 is refused; V12.. interpolate a missing V11 and stay short.
+  ASSERT_FALSE(bad.empty());
+  EXPECT_EQ(bad.front(), 12);
+  EXPECT_EQ(bad.back(), 42);
+  for (const auto& [key, value] : values) EXPECT_LE(value.size(), kMaxEnvValueChars) << key.toStdString();
+}
+
+TEST_F(ConfigEnv, AnOversizedFileIsNotRead) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  QFile file(dir.filePath(".env"));
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("SUPABASE_URL=https://s\n");
+  file.write(QByteArray(kMaxEnvFileBytes, '#'));
+  file.close();
+  loadEnvFrom(file.fileName(), {});
+  EXPECT_TRUE(Env::supabaseUrl().isEmpty());
+}
+
 TEST_F(ConfigEnv, GameHttpBase) {
   struct Case {
     EnvValues file;

@@ -68,6 +68,17 @@ TEST(CrashReports, DsnReading) {
   EXPECT_FALSE(SentryDsn::parse("ftp://k@h/1"));
 }
 
+// A one-character "token" would blank every "a" of every report and log line:
+// texts too short to be secrets are not listed.
+TEST(CrashReports, TextsTooShortToBeSecretsAreNotRedacted) {
+  CrashReporter reporter(std::nullopt);
+  reporter.addRedaction(QStringLiteral("a"));
+  reporter.addRedaction(QString(CrashReporter::kMinRedactedChars - 1, u'b'));
+  reporter.addRedaction(kToken);
+  EXPECT_EQ(reporter.redact(QStringLiteral("a table bbbbbbb ") + kToken),
+            QStringLiteral("a table bbbbbbb [redacted]"));
+}
+
 TEST(CrashReports, OneEnvelopePerReportWithTheKeyAndNoSecret) {
   LoopbackHttp http;
   CrashReporter reporter(SentryDsn::parse(QStringLiteral("http://%1@127.0.0.1:%2/7").arg(kKey).arg(http.port())));

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "widgets/top_banner.h"
+
 #include <QMouseEvent>
 #include <QPromise>
 #include <QPushButton>
@@ -504,6 +506,28 @@ TEST_F(HomeScreenTest, TwoItemsOpenTheRecentMatchesAndTheCardWaitsForTheChoice) 
   EXPECT_GT(h->busyRemainingMs(), HomeScreen::kResumeBusyMs);
   h->onContinueTap();
   EXPECT_EQ(recentOpened, 2);
+}
+
+// A lost match is told once, on home, in the toast's plain text: a stored
+// draft that cannot be read, or a save that failed while a table covered home.
+TEST_F(HomeScreenTest, ALostMatchIsToldOnceOnHome) {
+  store.setString(OfflineMatchStore::kStorageKey, "{\"schemaVersion\":1,\"players\":");
+  drafts.load();
+  auto h = home();
+  EXPECT_EQ(h->storageNotice(), nullptr);  // not on screen yet
+  h->show();
+  ASSERT_NE(h->storageNotice(), nullptr);
+  EXPECT_EQ(h->storageNotice()->text(), HomeScreen::kUnreadableMatchText);
+  EXPECT_EQ(drafts.trouble(), OfflineMatchStore::DraftTrouble::none);  // told once
+
+  h->hide();  // a table covers home
+  store.failWrites = true;
+  drafts.save(draftSavedAt(1000));
+  spinUntil([] { return false; }, 20);
+  EXPECT_EQ(h->storageNotice(), nullptr);
+  h->show();
+  ASSERT_NE(h->storageNotice(), nullptr);
+  EXPECT_EQ(h->storageNotice()->text(), HomeScreen::kMatchNotSavedText);
 }
 
 TEST_F(HomeScreenTest, TheCardShowsTheAgeOfTheNewerItem) {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/offline_store_test_support.h"
+
 #include <string>
 #include <vector>
 
@@ -85,6 +87,82 @@ TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheOldFileStaysReadable) {
   }
   EXPECT_EQ(SettingsKeyValueStore(path()).getString("kavro:offlineMatchDraft"), "old");
   ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+}
+
+struct DamagedFile {
+  const char* name;
+  QByteArray content;
+  std::vector<std::string> readable;  // keys whose value "true" survives
+};
+
+// A file the INI reader refuses keeps its readable lines, drops the others
+// with one log line, and the saves of the run work; the cleaned file opens
+// without a word the next time.
+TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
+  const std::vector<DamagedFile> cases{
+      {"a UTF-8 byte order mark", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
+      {"a line without =", "[General]\nkavro%3AsoundMuted=true\nstray words\nkavro%3AvoiceChatEnabled=true\n",
+       {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
+      {"binary bytes", QByteArray("[General]\nkavro%3AsoundMuted=true\n\x01\x02\xff\xfe\0zz=1\n", 43),
+       {"kavro:soundMuted"}},
+      {"a cut-off section header", "[General]\nkavro%3AsoundMuted=true\n[Gen", {"kavro:soundMuted"}},
+      {"nothing readable at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}},
+  };
+  for (const DamagedFile& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(c.content);
+    file.close();
+    {
+      testing_support::LogCapture log;
+      SettingsKeyValueStore store(path());
+      EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+      EXPECT_EQ(store.keys(), c.readable);
+      for (const std::string& key : c.readable) EXPECT_EQ(store.getString(key), "true");
+      EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
+      EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "1"));
+    }
+    testing_support::LogCapture log;
+    SettingsKeyValueStore reopened(path());
+    EXPECT_TRUE(log.startingWith("preferences:").empty());
+    EXPECT_EQ(reopened.getString("kavro:offlineAiLevel"), "1");
+  }
+}
+
+// A file larger than any this client writes is set aside unread, with one
+// log line; the store starts empty and saves.
+TEST_F(SettingsStoreTest, AnOversizedFileIsSetAsideUnread) {
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("[General]\nkavro%3AofflineMatchDraft=\"");
+  file.write(QByteArray(16 * 1024 * 1024, 'n'));
+  file.write("\"\n");
+  file.close();
+  testing_support::LogCapture log;
+  SettingsKeyValueStore store(path());
+  EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+  EXPECT_TRUE(store.keys().empty());
+  EXPECT_TRUE(QFile::exists(path() + ".too-large"));
+  EXPECT_NO_THROW(store.setString("kavro:soundMuted", "true"));
+  EXPECT_EQ(SettingsKeyValueStore(path()).getString("kavro:soundMuted"), "true");
+}
+
+TEST_F(SettingsStoreTest, OneFailedSaveDoesNotFailTheNextOnes) {
+  SettingsKeyValueStore store(path());
+  store.setString("kavro:soundMuted", "false");
+  const QString folder = dir_.filePath("prefs");
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+  if (QFile(folder + "/probe").open(QIODevice::WriteOnly)) {
+    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  }
+  EXPECT_THROW(store.setString("kavro:soundMuted", "true"), KeyValueStoreError);
+  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+  EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
+  SettingsKeyValueStore reopened(path());
+  EXPECT_EQ(reopened.getString("kavro:offlineAiLevel"), "2");
 }
 
 TEST_F(SettingsStoreTest, AnUnwritablePathThrows) {

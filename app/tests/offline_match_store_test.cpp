@@ -533,6 +533,50 @@ TEST_P(OfflineStoreUnreadable, LogsAndDropsTheDraft) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, OfflineStoreUnreadable, testing::Values("[]", "not json", "{\"a\":", "42", "\"text\""));
 
+// Over the bounds (a huge name, a huge text in the match, a huge whole) the
+// draft is refused with one log line, quickly, and the loss is kept to be
+// told once.
+TEST_F(OfflineStoreTest, DraftsOverTheBoundsAreRefusedAndToldOnce) {
+  Json longName = kavroDraft().toJson();
+  longName["players"][1]["name"] = std::string(OfflineMatchStore::kMaxTextBytes + 1, 'n');
+  Json longLog = kavroDraft().toJson();
+  longLog["match"]["log"] = Json::array({std::string(OfflineMatchStore::kMaxTextBytes + 1, 'l')});
+  Json wide = kavroDraft().toJson();
+  wide["extra"] = Json::array();
+  for (std::size_t i = 0; i * 64 < OfflineMatchStore::kMaxStoredBytes; ++i) wide["extra"].push_back(std::string(60, 'w'));
+  for (const Json& json : {longName, longLog, wide}) {
+    store_.save(kavroDraft());
+    EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::none);
+    backing_.setString("kavro:offlineMatchDraft", json.dump());
+    LogCapture log;
+    store_.load();
+    EXPECT_FALSE(store_.draft());
+    EXPECT_EQ(log.startingWith(kLoadFailed).size(), 1u);
+    EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::unreadable);
+    EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::none);
+  }
+  // Inside the bounds the same draft is read.
+  backing_.setString("kavro:offlineMatchDraft", kavroDraft().toJson().dump());
+  store_.load();
+  EXPECT_TRUE(store_.draft());
+  EXPECT_EQ(store_.trouble(), OfflineMatchStore::DraftTrouble::none);
+}
+
+TEST_F(OfflineStoreTest, AFailedSaveIsToldAndATamperedDraftToo) {
+  backing_.failWrites = true;
+  EXPECT_THROW(store_.save(kavroDraft()).waitForFinished(), KeyValueStoreError);
+  EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::notSaved);
+  backing_.failWrites = false;
+  store_.save(kavroDraft());
+  EXPECT_EQ(store_.trouble(), OfflineMatchStore::DraftTrouble::none);
+  Json json = kavroDraft().toJson();
+  json["match"] = tamperedMatch();
+  backing_.setString("kavro:offlineMatchDraft", json.dump());
+  LogCapture log;
+  store_.load();
+  EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::unreadable);
+}
+
 TEST_F(OfflineStoreTest, StoredTamperedDraftIsNotOffered) {
   Json json = kavroDraft().toJson();
   json["match"] = tamperedMatch();

@@ -425,14 +425,45 @@ TEST(LobbyScreen, AKickClosesTheLobbySendsNoQuitThenShowsTheDialog) {
 
 TEST(LobbyScreen, APagePushedOverTheLobbyEndsItsTable) {
   Rig rig;
-  LobbyScreen* lobby = rig.pushLobby(GameType::kavro, true);
+  QPointer<LobbyScreen> lobby = rig.pushLobby(GameType::kavro, true);
   rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
   QPointer<NamingFake> session = &rig.session();
-  rig.stack.push(new QWidget);
-  rig.settle();
+  auto* over = new QWidget;
+  rig.stack.push(over);
   EXPECT_TRUE(lobby->tornDown());
   EXPECT_EQ(lobby->view(), LobbyScreen::View::nothing);
+  rig.settle();
   EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose"}));
+  // The ended lobby's page goes too: below the new page is home, never a
+  // lobby that has left its table.
+  EXPECT_TRUE(lobby.isNull());
+  EXPECT_EQ(rig.lobbyExits, 1);
+  EXPECT_EQ(rig.stack.count(), 2);
+  rig.stack.remove(over);
+  rig.settle();
+  EXPECT_EQ(rig.stack.top(), rig.home);
+}
+
+// A join link while a lobby is open: the link's table is tried, and when it
+// cannot be joined, leaving its page shows home, not a blank page.
+TEST(LobbyScreen, AJoinLinkOverAnOpenLobbyNeverLeavesABlankPage) {
+  Rig rig;
+  QPointer<LobbyScreen> first = rig.pushLobby(GameType::kavro, true);
+  rig.enterLobby(rig.session(), GameType::kavro, {human(0)});
+  rig.failFirstRequest = "No match with that invite code";
+  OnlineEntryInputs inputs = rig.entryInputs();
+  inputs.inviteCode = QStringLiteral("abcdef");
+  rig.pushEntry(std::move(inputs));
+  rig.settle();
+  EXPECT_TRUE(first.isNull());
+  auto* second = qobject_cast<LobbyScreen*>(rig.stack.top());
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(second->view(), LobbyScreen::View::joinFailure);
+  EXPECT_TRUE(second->isVisible());
+  second->leave();
+  rig.settle();
+  EXPECT_EQ(rig.stack.top(), rig.home);
+  EXPECT_TRUE(rig.home->isVisible());
 }
 
 TEST(LobbyScreen, CopiedGoesFifteenHundredMillisecondsAfterTheFirstCopy) {

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -52,6 +53,9 @@ class MatchSessionTest : public testing_support::LoopbackSessionTest {
     config.connectPollMs = 10;
     config.authTimeoutMs = 400;
     config.requestTimeoutMs = 400;
+    // These tests play the server message by message: the silence watch only
+    // where a test asks for it.
+    config.watch = StreamWatchConfig{600000, 600000, 3};
     return config;
   }
 
@@ -63,8 +67,9 @@ class MatchSessionTest : public testing_support::LoopbackSessionTest {
   std::unique_ptr<OnlineMatchSessionController> make() { return make(config()); }
 
   // Started and authenticated.
-  std::unique_ptr<OnlineMatchSessionController> authed() {
-    auto controller = make();
+  std::unique_ptr<OnlineMatchSessionController> authed() { return authed(config()); }
+  std::unique_ptr<OnlineMatchSessionController> authed(OnlineMatchSessionConfig c) {
+    auto controller = make(std::move(c));
     controller->start();
     EXPECT_TRUE(waitFor([&] { return controller->authed(); }));
     EXPECT_EQ(controller->phase(), MatchPhase::idle);
@@ -406,8 +411,9 @@ class MatchSessionTableTest : public MatchSessionTest {
  protected:
   // A four-player table with bots, started; the stream attached and quiet at
   // the user's first turn.
-  std::unique_ptr<OnlineMatchSessionController> playing() {
-    auto controller = authed();
+  std::unique_ptr<OnlineMatchSessionController> playing() { return playing(config()); }
+  std::unique_ptr<OnlineMatchSessionController> playing(OnlineMatchSessionConfig c) {
+    auto controller = authed(std::move(c));
     EXPECT_EQ(failureOf(awaited(controller->create(GameType::kavro, std::nullopt, std::string("Ann")))),
               std::nullopt);
     controller->setStreamHandlers({{}, std::ref(received_), {}, {}});
@@ -476,6 +482,64 @@ TEST_F(MatchSessionTableTest, ADuplicatedAndASwappedEventEachCostOneRequestState
   ASSERT_TRUE(waitFor([&] { return !controller->awaitingSnapshot(); }));
   settle(50);
   EXPECT_EQ(server_.countOfType("request_state"), 2);
+}
+
+// The server loses everything it says while the link stays up: the move
+// unanswered asks for the state, the ask unanswered asks again, and the
+// third silence in a row drops the link (the banner shows) and rejoins.
+TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceReconnects) {
+  OnlineMatchSessionConfig c = config();
+  c.watch = StreamWatchConfig{200, 600000, 3};
+  auto controller = playing(c);
+  std::vector<S> statuses;
+  QObject::connect(controller.get(), &MatchSessionController::changed,
+                   [&] { statuses.push_back(controller->socketStatus()); });
+  const int before = snapshots();
+  const int auths = server_.countOfType("auth");
+  server_.loseNext(1000);
+  controller->sendCutDeck(3);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") == 2; }));
+  EXPECT_EQ(server_.countOfType("auth"), auths);
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("auth") > auths; }));
+  server_.loseNext(0);
+  EXPECT_EQ(server_.countOfType("request_state"), 2);
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), S::reconnecting), statuses.end());
+  ASSERT_TRUE(waitFor([&] { return snapshots() > before && controller->socketStatus() == S::connected; }));
+  EXPECT_EQ(server_.countOfType("join"), 1);
+  EXPECT_EQ(controller->phase(), MatchPhase::playing);
+}
+
+// A stream quiet for a while is checked: a check that shows nothing new is
+// not shown again; one that finds a lost event catches the table up.
+TEST_F(MatchSessionTableTest, AQuietStreamIsCheckedAndOnlyNewsIsShown) {
+  OnlineMatchSessionConfig c = config();
+  c.watch = StreamWatchConfig{300, 150, 3};
+  auto controller = playing(c);
+  const int before = snapshots();
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") >= 1 && !controller->awaitingSnapshot(); }));
+  EXPECT_EQ(snapshots(), before);
+  const auto table = server_.tables().table(code_);
+  ASSERT_TRUE(table && table->turn);
+  const std::int64_t seq = *controller->lastSeq();
+  server_.loseNext(1);
+  controller->sendReady(table->turn->turnId);  // its event is lost
+  ASSERT_TRUE(waitFor([&] { return snapshots() > before; }));
+  EXPECT_GT(*controller->lastSeq(), seq);
+}
+
+// The answer to "auth" is lost while the server still answers pings: the
+// client asks again after a pause instead of failing the link.
+TEST_F(MatchSessionTest, AnUnansweredAuthIsSentAgainWhileTheLinkAnswersPings) {
+  OnlineMatchSessionConfig c = config();
+  c.authTimeoutMs = 300;
+  c.authRetryMs = 50;
+  server_.loseNext(1);
+  auto controller = make(c);
+  controller->start();
+  ASSERT_TRUE(waitFor([&] { return controller->authed(); }));
+  EXPECT_EQ(server_.countOfType("auth"), 2);
+  EXPECT_EQ(controller->socketStatus(), S::connected);
+  EXPECT_EQ(controller->error(), std::nullopt);
 }
 
 TEST_F(MatchSessionTableTest, AfterAKickNoRejoinAndNoQuitAtDisposal) {

@@ -11,7 +11,9 @@
 #include <vector>
 
 #include "platform/analytics.h"
+#include "tests/offline_store_test_support.h"
 #include "platform/key_value_store.h"
+#include "widgets/preference_loads.h"
 #include "widgets/preferences.h"
 #include "widgets/table_background.h"
 
@@ -89,6 +91,17 @@ TEST(Preferences, CaseTable) {
       {"a stored level outside 1..3 is replaced by 3", {{"kavro:offlineAiLevel", "4"}},
        [](All& a) { a.level.load(); }, [](const All& a) { EXPECT_EQ(a.level.level(), 3); },
        {{"kavro:offlineAiLevel", "3"}}, 1, {}},
+      {"values of the wrong kind read as absent",
+       {{"kavro:soundMuted", "maybe"}, {"kavro:voiceChatEnabled", "1"}, {"kavro:offlineAiLevel", "abc"}}, loadAll,
+       [](const All& a) {
+         EXPECT_FALSE(a.sound.muted());
+         EXPECT_TRUE(a.voice.enabled());
+         EXPECT_EQ(a.level.level(), 3);
+       },
+       {{"kavro:soundMuted", "false"}, {"kavro:voiceChatEnabled", "1"}, {"kavro:offlineAiLevel", "3"}}, 3, {}},
+      {"a level beyond any integer is replaced by 3", {{"kavro:offlineAiLevel", "99999999999999999999"}},
+       [](All& a) { a.level.load(); }, [](const All& a) { EXPECT_EQ(a.level.level(), 3); },
+       {{"kavro:offlineAiLevel", "3"}}, 1, {}},
       {"choosing the preselected avatar is remembered without an event", {},
        [](All& a) { a.avatar.setAvatarKey("male_1"); },
        [](const All& a) { EXPECT_TRUE(a.avatar.hasChosenAvatar()); }, {{"kavro:userAvatar", "male_1"}}, 1, {}},
@@ -162,6 +175,22 @@ TEST(Preferences, MissingStoreIsIgnoredAndAFailingOneFailsTheFuture) {
   TableBackgroundPreference background;
   EXPECT_THROW(background.load().waitForFinished(), KeyValueStoreError);
   EXPECT_EQ(background.style(), TableBackgroundStyle::black);
+}
+
+// What start-up waits on: a failing store is logged once per preference and
+// never fails the wait.
+TEST(Preferences, SettledLoadsNeverFail) {
+  MemoryKeyValueStore failing;
+  failing.failWrites = true;
+  failing.failReads = true;
+  ScopedKeyValueStore use(&failing);
+  testing_support::LogCapture log;
+  OfflineAiDifficulty level;
+  SoundPreference sound;
+  EXPECT_NO_THROW(settledPreferenceLoad(level.load(), "the offline level").waitForFinished());
+  EXPECT_NO_THROW(settledPreferenceLoad(sound.load(), "sound").waitForFinished());
+  EXPECT_EQ(level.level(), 3);
+  EXPECT_EQ(log.startingWith("preferences: loading").size(), 2u);
 }
 
 TEST(Preferences, SoundIsMutedOnlyThroughTheAppWidePreference) {

@@ -15,6 +15,13 @@
 //   expire CODE                 the table's open turn runs out now
 //   drop                        close every link without a closing handshake
 //   silent on|off               stop or resume answering
+//   silence MS                  answer nothing (no pongs either) for MS ms
+//   lose N                      the next N messages to clients are lost
+//   delay N MS                  the next N messages to clients wait MS ms
+//   duplicate N                 the next N messages to clients leave twice
+//   swap                        the next two messages to a client swap places
+//   binary                      send a binary frame to every link
+//   oversized BYTES             send a text frame of about BYTES bytes to every link
 //   send JSON                   send any JSON text to every link
 
 #include "auth/fake_backend.h"
@@ -26,6 +33,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <unistd.h>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -64,6 +72,31 @@ void runCommand(zolv::testing_server::LoopbackGameServer& server, const std::str
     std::string mode;
     words >> mode;
     server.setSilent(mode == "on");
+  } else if (command == "silence") {
+    int ms = 0;
+    words >> ms;
+    server.silenceFor(ms);
+  } else if (command == "lose") {
+    int count = 0;
+    words >> count;
+    server.loseNext(count);
+  } else if (command == "delay") {
+    int count = 0;
+    int ms = 0;
+    words >> count >> ms;
+    server.delayNext(count, ms);
+  } else if (command == "duplicate") {
+    int count = 0;
+    words >> count;
+    server.duplicateNext(count);
+  } else if (command == "swap") {
+    server.swapNext();
+  } else if (command == "binary") {
+    server.sendBinaryToAll(QByteArray("\x00\x01zolv\xff", 8));
+  } else if (command == "oversized") {
+    int bytes = 0;
+    words >> bytes;
+    server.sendOversizedToAll(bytes);
   } else if (command == "send") {
     std::string rest;
     std::getline(words, rest);
@@ -145,13 +178,22 @@ int main(int argc, char** argv) {
   }
   std::fflush(stdout);
   QSocketNotifier input(0, QSocketNotifier::Read);
+  // Standard input is read as it comes, without a buffer of the C library
+  // between: lines written together are all run.
+  QByteArray pending;
   QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
+    char chunk[4096];
+    const ssize_t got = ::read(0, chunk, sizeof chunk);
+    if (got <= 0) {
       input.setEnabled(false);  // standard input closed: keep serving until the lifetime ends
       return;
     }
-    runCommand(server, line);
+    pending.append(chunk, static_cast<qsizetype>(got));
+    for (qsizetype end = pending.indexOf('\n'); end >= 0; end = pending.indexOf('\n')) {
+      const std::string line = pending.left(end).toStdString();
+      pending.remove(0, end + 1);
+      runCommand(server, line);
+    }
   });
   QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
   return app.exec();

@@ -4,9 +4,17 @@
 // one that joins it by its code and cuts its link once mid-match.
 //
 //   online_pair --fixture PATH --harness PATH --game kavro|yorn [--drop-after N]
+//               [--matches N --faults N --seed S]
 //
 // Exit status 0 when both players saw the match complete (and the joining
 // one dropped its link and caught up), 1 otherwise, 2 for a usage error.
+//
+// With --faults, each of --matches matches (a new table each) is played
+// without the guest's own drop; instead the server is told, at moments drawn
+// from --seed, to misbehave: stall (silence), lose, delay, duplicate or
+// reorder its messages, or send binary or oversized frames. Every match must
+// finish with both players agreeing on the end (state version, winner, log);
+// the last line gives the figures: matches, faults, finished, agreed.
 // Everything runs on 127.0.0.1; the fixture is stopped at the end and would
 // stop by itself after its lifetime anyway.
 
@@ -16,8 +24,11 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -53,6 +64,122 @@ void tail(const char* who, const QByteArray& output, int lines) {
   }
 }
 
+// The "final:" line a player printed at its end, or empty.
+QByteArray finalLine(const QByteArray& output) {
+  for (const QByteArray& line : output.split('\n')) {
+    if (line.startsWith("final: ")) return line.trimmed();
+  }
+  return {};
+}
+
+struct Fixture {
+  QProcess process;
+  QString http;
+  QString ws;
+};
+
+struct MatchResult {
+  bool finished = false;
+  bool agreed = false;
+  int faults = 0;
+};
+
+// One fault command for the server, drawn from `random`.
+std::string drawFault(std::mt19937& random) {
+  const int kind = std::uniform_int_distribution<int>(0, 7)(random);
+  const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  switch (kind) {
+    case 0:
+      return "silence " + std::to_string(between(1000, 4000));
+    case 1:
+      return "lose " + std::to_string(between(1, 3));
+    case 2:
+      return "delay " + std::to_string(between(1, 4)) + " " + std::to_string(between(100, 1500));
+    case 3:
+      return "duplicate " + std::to_string(between(1, 3));
+    case 4:
+      return "swap";
+    case 5:
+      return "binary";
+    case 6:
+      return "oversized " + std::to_string(between(64 * 1024, 1024 * 1024));
+    default:
+      return "lose 1";
+  }
+}
+
+// Plays one match between a host and a guest; with `faults` > 0 the server
+// misbehaves that many times at moments drawn from `random`.
+MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QString& game, const QString& dropAfter,
+                      int faults, std::mt19937& random, const QString& tokenA, const QString& tokenB) {
+  MatchResult result;
+  const QStringList common{"--online", fixture.ws, "--http", fixture.http, "--fast"};
+  QProcess host;
+  host.start(harnessPath, QStringList(common) << "--token-file" << tokenA << "--create" << game << "--wait-humans"
+                                              << "2");
+  QByteArray hostOut;
+  const std::optional<QString> code = lineStartingWith(host, QStringLiteral("invite "), hostOut, kStartMs);
+  if (!code || code->isEmpty()) {
+    std::cout << "the host printed no invite code\n";
+    tail("host", hostOut + host.readAll(), 20);
+    host.kill();
+    host.waitForFinished();
+    return result;
+  }
+  QProcess guest;
+  QStringList guestArgs = QStringList(common) << "--token-file" << tokenB << "--join" << *code;
+  if (faults == 0) guestArgs << "--drop-after" << dropAfter;
+  guest.start(harnessPath, guestArgs);
+  // The faults come at steps of the guest's output drawn now: a few lines
+  // into the match up to well before its end.
+  std::vector<int> at;
+  for (int i = 0; i < faults; ++i) at.push_back(std::uniform_int_distribution<int>(5, 160)(random));
+  std::sort(at.begin(), at.end());
+  std::size_t nextFault = 0;
+  // Both outputs are read all along: a player whose output pipe filled up
+  // would stop playing and hold the other one up.
+  QByteArray guestOut;
+  QElapsedTimer playing;
+  playing.start();
+  while ((host.state() != QProcess::NotRunning || guest.state() != QProcess::NotRunning) &&
+         playing.elapsed() < kMatchMs) {
+    for (QProcess* player : {&host, &guest}) {
+      player->waitForReadyRead(20);
+      (player == &host ? hostOut : guestOut) += player->readAll();
+    }
+    const int lines = static_cast<int>(guestOut.count('\n'));
+    while (nextFault < at.size() && lines >= at[nextFault]) {
+      const std::string command = drawFault(random);
+      fixture.process.write((command + "\n").c_str());
+      fixture.process.waitForBytesWritten(1000);
+      std::cout << "fault at line " << lines << ": " << command << "\n";
+      ++nextFault;
+      ++result.faults;
+    }
+  }
+  host.waitForFinished(100);
+  guest.waitForFinished(100);
+  hostOut += host.readAll();
+  guestOut += guest.readAll();
+  const bool guestDone = guest.state() == QProcess::NotRunning;
+  const bool hostDone = host.state() == QProcess::NotRunning;
+  if (!guestDone) guest.kill();
+  if (!hostDone) host.kill();
+  const bool bothComplete = hostOut.contains("status: complete") && guestOut.contains("status: complete");
+  bool ok = guestDone && hostDone && guest.exitCode() == 0 && host.exitCode() == 0 && bothComplete;
+  if (faults == 0) ok = ok && guestOut.contains("dropping the link");
+  result.finished = ok;
+  result.agreed = ok && !finalLine(hostOut).isEmpty() && finalLine(hostOut) == finalLine(guestOut);
+  tail("host", hostOut, ok ? 3 : 20);
+  tail("guest", guestOut, ok ? 3 : 20);
+  if (faults == 0) {
+    std::cout << "guest dropped its link: " << (guestOut.contains("dropping the link") ? "yes" : "no") << "\n";
+  }
+  guest.waitForFinished();
+  host.waitForFinished();
+  return result;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -61,6 +188,10 @@ int main(int argc, char** argv) {
   QString harnessPath;
   QString game;
   QString dropAfter = QStringLiteral("40");
+  int matches = 1;
+  int faults = 0;
+  unsigned seed = 1;
+  bool usable = true;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
     const bool hasValue = i + 1 < args.size();
@@ -72,85 +203,71 @@ int main(int argc, char** argv) {
       game = args[++i];
     } else if (args[i] == QStringLiteral("--drop-after") && hasValue) {
       dropAfter = args[++i];
+    } else if (args[i] == QStringLiteral("--matches") && hasValue) {
+      matches = args[++i].toInt();
+    } else if (args[i] == QStringLiteral("--faults") && hasValue) {
+      faults = args[++i].toInt();
+    } else if (args[i] == QStringLiteral("--seed") && hasValue) {
+      seed = args[++i].toUInt();
     } else {
-      fixturePath.clear();
+      usable = false;
       break;
     }
   }
-  if (fixturePath.isEmpty() || harnessPath.isEmpty() || (game != "kavro" && game != "yorn")) {
-    std::cerr << "usage: online_pair --fixture PATH --harness PATH --game kavro|yorn [--drop-after N]\n";
+  if (!usable || fixturePath.isEmpty() || harnessPath.isEmpty() || (game != "kavro" && game != "yorn") ||
+      matches < 1 || matches > 500 || faults < 0 || faults > 50) {
+    std::cerr << "usage: online_pair --fixture PATH --harness PATH --game kavro|yorn [--drop-after N]\n"
+                 "                   [--matches N --faults N --seed S]\n";
     return 2;
   }
 
-  QProcess fixture;
-  fixture.start(fixturePath, {"--seconds", "280", "--token", "token-a=user-a", "--token", "token-b=user-b"});
+  Fixture fixture;
+  const int seconds = std::min(24 * 3600, 160 + matches * (kMatchMs / 1000 + 10));
+  fixture.process.start(fixturePath, {"--seconds", QString::number(seconds), "--token", "token-a=user-a", "--token",
+                                      "token-b=user-b"});
   QByteArray fixtureOut;
-  const std::optional<QString> http = lineStartingWith(fixture, QStringLiteral("http "), fixtureOut, kStartMs);
-  const std::optional<QString> ws = lineStartingWith(fixture, QStringLiteral("ws "), fixtureOut, kStartMs);
+  const std::optional<QString> http =
+      lineStartingWith(fixture.process, QStringLiteral("http "), fixtureOut, kStartMs);
+  const std::optional<QString> ws = lineStartingWith(fixture.process, QStringLiteral("ws "), fixtureOut, kStartMs);
   if (!http || !ws) {
     std::cout << "the game server fixture did not start\n";
-    fixture.kill();
-    fixture.waitForFinished();
+    fixture.process.kill();
+    fixture.process.waitForFinished();
     return 1;
   }
+  fixture.http = *http;
+  fixture.ws = *ws;
 
   QTemporaryDir dir;
   const QString tokenA = dir.filePath(QStringLiteral("a.token"));
   const QString tokenB = dir.filePath(QStringLiteral("b.token"));
   if (!dir.isValid() || !writeFile(tokenA, "token-a\n") || !writeFile(tokenB, "token-b\n")) {
     std::cout << "cannot write the token files\n";
-    fixture.kill();
-    fixture.waitForFinished();
+    fixture.process.kill();
+    fixture.process.waitForFinished();
     return 1;
   }
 
-  const QStringList common{"--online", *ws, "--http", *http, "--fast"};
-  QProcess host;
-  host.start(harnessPath, QStringList(common) << "--token-file" << tokenA << "--create" << game << "--wait-humans"
-                                              << "2");
-  QByteArray hostOut;
-  const std::optional<QString> code = lineStartingWith(host, QStringLiteral("invite "), hostOut, kStartMs);
-  int status = 1;
-  if (code && !code->isEmpty()) {
-    QProcess guest;
-    guest.start(harnessPath, QStringList(common) << "--token-file" << tokenB << "--join" << *code << "--drop-after"
-                                                 << dropAfter);
-    // Both outputs are read all along: a player whose output pipe filled up
-    // would stop playing and hold the other one up.
-    QByteArray guestOut;
-    QElapsedTimer playing;
-    playing.start();
-    while ((host.state() != QProcess::NotRunning || guest.state() != QProcess::NotRunning) &&
-           playing.elapsed() < kMatchMs) {
-      for (QProcess* player : {&host, &guest}) {
-        player->waitForReadyRead(20);
-        (player == &host ? hostOut : guestOut) += player->readAll();
-      }
-    }
-    host.waitForFinished(100);
-    guest.waitForFinished(100);
-    hostOut += host.readAll();
-    guestOut += guest.readAll();
-    const bool guestDone = guest.state() == QProcess::NotRunning;
-    const bool hostDone = host.state() == QProcess::NotRunning;
-    if (!guestDone) guest.kill();
-    const bool bothComplete = hostOut.contains("status: complete") && guestOut.contains("status: complete");
-    const bool ok = guestDone && hostDone && guest.exitCode() == 0 && host.exitCode() == 0 && bothComplete &&
-                    guestOut.contains("dropping the link");
-    tail("host", hostOut, ok ? 3 : 20);
-    tail("guest", guestOut, ok ? 3 : 20);
-    std::cout << "guest dropped its link: " << (guestOut.contains("dropping the link") ? "yes" : "no") << "\n";
-    status = ok ? 0 : 1;
-    guest.waitForFinished();
-  } else {
-    std::cout << "the host printed no invite code\n";
-    tail("host", hostOut + host.readAll(), 20);
+  std::mt19937 random(seed);
+  int finished = 0;
+  int agreed = 0;
+  int injected = 0;
+  for (int match = 1; match <= matches; ++match) {
+    if (matches > 1) std::cout << "match " << match << "\n";
+    const MatchResult result = playMatch(fixture, harnessPath, game, dropAfter, faults, random, tokenA, tokenB);
+    finished += result.finished ? 1 : 0;
+    agreed += result.agreed ? 1 : 0;
+    injected += result.faults;
+    fixture.process.readAll();
   }
-  if (host.state() != QProcess::NotRunning) host.kill();
-  host.waitForFinished();
-  fixture.closeWriteChannel();
-  fixture.kill();
-  fixture.waitForFinished();
-  std::cout << (status == 0 ? "both players finished the match\n" : "the online match failed\n");
-  return status;
+  fixture.process.closeWriteChannel();
+  fixture.process.kill();
+  fixture.process.waitForFinished();
+  const bool ok = finished == matches && (faults == 0 || agreed == matches);
+  if (faults > 0) {
+    std::cout << "matches " << matches << " faults " << injected << " finished " << finished << " agreed " << agreed
+              << "\n";
+  }
+  std::cout << (ok ? "both players finished the match\n" : "the online match failed\n");
+  return ok ? 0 : 1;
 }

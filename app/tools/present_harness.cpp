@@ -255,6 +255,12 @@ int finish(Harness& harness, bool rejected, bool reachedEnd) {
   std::cout << "status: " << (payload ? matchStatusToJson(payload->status) : std::string("none")) << "\n";
   std::cout << "winner: " << (payload && payload->winner ? "team " + std::to_string(*payload->winner) : "none")
             << "\n";
+  // What two players of one match must agree on at its end.
+  if (payload) {
+    std::cout << "final: version " << payload->stateVersion << " winner "
+              << (payload->winner ? std::to_string(*payload->winner) : std::string("none")) << " log "
+              << payload->log.size() << "\n";
+  }
   if (rejected) std::cout << "rejected: yes\n";
   return (complete || reachedEnd) && !rejected ? 0 : 1;
 }

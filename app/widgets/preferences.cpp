@@ -1,5 +1,8 @@
 #include "widgets/preferences.h"
 
+#include "widgets/preference_loads.h"
+
+#include <QDebug>
 #include <QWidget>
 
 #include <algorithm>
@@ -12,13 +15,37 @@
 
 namespace zolv {
 
+namespace {
+
+// A stored value of the wrong kind reads as absent (so the default is used),
+// with one log line: a hand-edited or damaged file never stops a load.
+template <typename Read>
+auto readOrAbsent(const char* key, Read read) -> decltype(read()) {
+  try {
+    return read();
+  } catch (const KeyValueTypeError&) {
+    qWarning().noquote() << "preferences:" << key << "holds an unreadable value; the default is used";
+    return std::nullopt;
+  }
+}
+
+}  // namespace
+
+QFuture<void> settledPreferenceLoad(QFuture<void> load, const char* what) {
+  return load
+      .onFailed([what](const std::exception& error) {
+        qWarning().noquote() << "preferences: loading" << what << "failed; its default stays:" << error.what();
+      })
+      .onFailed([what] { qWarning().noquote() << "preferences: loading" << what << "failed; its default stays"; });
+}
+
 // --- SoundPreference ---
 
 SoundPreference::SoundPreference(QObject* parent) : QObject(parent) {}
 
 QFuture<void> SoundPreference::load() {
   return withPreferenceStore([this](KeyValueStore& store) {
-    if (const auto stored = store.getBool(kSoundMutedKey)) {
+    if (const auto stored = readOrAbsent(kSoundMutedKey, [&] { return store.getBool(kSoundMutedKey); })) {
       muted_ = *stored;
     } else {
       muted_ = false;
@@ -41,7 +68,7 @@ VoiceChatPreference::VoiceChatPreference(QObject* parent) : QObject(parent) {}
 
 QFuture<void> VoiceChatPreference::load() {
   return withPreferenceStore([this](KeyValueStore& store) {
-    enabled_ = store.getBool(kVoiceChatEnabledKey).value_or(true);
+    enabled_ = readOrAbsent(kVoiceChatEnabledKey, [&] { return store.getBool(kVoiceChatEnabledKey); }).value_or(true);
     Q_EMIT changed();
   });
 }
@@ -90,7 +117,7 @@ OfflineAiDifficulty::OfflineAiDifficulty(QObject* parent) : QObject(parent) {}
 
 QFuture<void> OfflineAiDifficulty::load() {
   return withPreferenceStore([this](KeyValueStore& store) {
-    const auto stored = store.getInt(kOfflineAiLevelKey);
+    const auto stored = readOrAbsent(kOfflineAiLevelKey, [&] { return store.getInt(kOfflineAiLevelKey); });
     if (stored && *stored >= 1 && *stored <= 3) {
       level_ = static_cast<int>(*stored);
     } else {

@@ -1,5 +1,6 @@
 #include "game_server/loopback_game_server.h"
 
+#include <QDeadlineTimer>
 #include <QHostAddress>
 #include <QPointer>
 #include <QTcpServer>
@@ -9,6 +10,7 @@
 #include <QWebSocketCorsAuthenticator>
 #include <QWebSocketServer>
 
+#include <algorithm>
 #include <exception>
 
 namespace zolv::testing_server {
@@ -247,10 +249,25 @@ void LoopbackGameServer::acceptLink() {
   }
 }
 
+void LoopbackGameServer::silenceFor(int ms) {
+  silentUntilMs_ = QDeadlineTimer::current().deadline() + std::max(0, ms);
+}
+
+bool LoopbackGameServer::silencedNow() const { return QDeadlineTimer::current().deadline() < silentUntilMs_; }
+
+void LoopbackGameServer::sendOversizedToAll(int bytes) {
+  sendToAll(Json{{"type", "noise"}, {"padding", std::string(static_cast<std::size_t>(std::max(0, bytes)), 'x')}});
+}
+
 void LoopbackGameServer::reply(QWebSocket* socket, const Json& message) {
-  if (!silent_) {
-    deliver(socket, QString::fromStdString(message.dump()));
+  if (silent_ || silencedNow()) {
+    return;
   }
+  if (loseCount_ > 0 && message.value("type", Json()) != "pong") {
+    --loseCount_;
+    return;
+  }
+  deliver(socket, QString::fromStdString(message.dump()));
 }
 
 void LoopbackGameServer::onText(int link, QWebSocket* socket, const QString& text) {

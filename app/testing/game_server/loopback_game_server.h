@@ -91,6 +91,14 @@ class LoopbackGameServer : public QObject {
   void duplicateNext(int count);
   // The next two messages to one client leave in the opposite order.
   void swapNext();
+  // The next `count` answers and table messages to clients are lost (never
+  // sent) while the links stay up; pongs are not counted.
+  void loseNext(int count) { loseCount_ = count; }
+  // For the next `ms` nothing at all leaves for the clients (pongs neither),
+  // as a server that stalls; the links stay open.
+  void silenceFor(int ms);
+  // A text frame of about `bytes` bytes: one JSON object no client knows.
+  void sendOversizedToAll(int bytes);
   // Tells the client on `link` it was removed ("kick" with the reason), tells
   // every other link ("kicked" with the seat), then closes that link.
   void kickLink(int link, int seat, const std::string& reason);
@@ -151,6 +159,9 @@ class LoopbackGameServer : public QObject {
   int delayMs_ = 0;
   int duplicateCount_ = 0;
   bool swapArmed_ = false;
+  int loseCount_ = 0;
+  qint64 silentUntilMs_ = 0;  // on the monotonic clock below
+  bool silencedNow() const;
   std::map<QWebSocket*, QString> heldForSwap_;
   int wakeCount_ = 0;
   int upgradeCount_ = 0;
