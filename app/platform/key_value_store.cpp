@@ -175,6 +175,9 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) {
     if (!moved) QFile::remove(filePath);
   }
   openSettings(settings_, filePath);
+  // QSettings reads the file on first use: read it now, so that its status
+  // tells whether the reader refused it.
+  (void)settings_->allKeys();
   if (settings_->status() == QSettings::FormatError) repairSettings(settings_, filePath);
 }
 

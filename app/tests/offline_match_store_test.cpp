@@ -543,7 +543,7 @@ TEST_F(OfflineStoreTest, DraftsOverTheBoundsAreRefusedAndToldOnce) {
   longLog["match"]["log"] = Json::array({std::string(OfflineMatchStore::kMaxTextBytes + 1, 'l')});
   Json wide = kavroDraft().toJson();
   wide["extra"] = Json::array();
-  for (std::size_t i = 0; i * 64 < OfflineMatchStore::kMaxStoredBytes; ++i) wide["extra"].push_back(std::string(60, 'w'));
+  for (std::size_t i = 0; i * 32 < OfflineMatchStore::kMaxStoredBytes; ++i) wide["extra"].push_back(std::string(60, 'w'));
   for (const Json& json : {longName, longLog, wide}) {
     store_.save(kavroDraft());
     EXPECT_EQ(store_.takeTrouble(), OfflineMatchStore::DraftTrouble::none);
