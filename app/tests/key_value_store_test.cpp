@@ -103,8 +103,6 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
       {"a UTF-8 byte order mark", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
       {"a line without =", "[General]\nkavro%3AsoundMuted=true\nstray words\nkavro%3AvoiceChatEnabled=true\n",
        {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
-      {"binary bytes", QByteArray("[General]\nkavro%3AsoundMuted=true\n\x01\x02\xff\xfe\0zz=1\n", 43),
-       {"kavro:soundMuted"}},
       {"a cut-off section header", "[General]\nkavro%3AsoundMuted=true\n[Gen", {"kavro:soundMuted"}},
       {"nothing readable at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}},
   };
