@@ -5,7 +5,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
@@ -26,6 +25,7 @@
 #include "player/player_game_screen.h"
 #include "player/presented_state.h"
 #include "widgets/cut_deck.h"
+#include "widgets/frame_clock.h"
 #include "widgets/locator_keys.h"
 #include "widgets/preferences.h"
 #include "widgets/result_banners.h"
@@ -58,25 +58,6 @@ constexpr qint64 kShortBeatShotMs = 0;
 // A prompt is answered once it has stood this long.
 constexpr qint64 kActSettleMs = 450;
 constexpr int kAutoplayTickMs = 40;
-
-// Beat time running `speed` times faster than real time.
-class ScaledBeatScheduler final : public BeatScheduler {
- public:
-  explicit ScaledBeatScheduler(double speed) : speed_(speed), start_(inner_.now()) {}
-  BeatTime now() const override {
-    const auto real = inner_.now() - start_;
-    return start_ + std::chrono::duration_cast<BeatDuration>(real * speed_);
-  }
-  TimerId startOneShot(BeatDuration delay, std::function<void()> callback) override {
-    return inner_.startOneShot(std::chrono::duration_cast<BeatDuration>(delay / speed_), std::move(callback));
-  }
-  void cancel(TimerId id) override { inner_.cancel(id); }
-
- private:
-  QtBeatScheduler inner_;
-  double speed_;
-  BeatTime start_;
-};
 
 void click(QWidget* target, QPointF local, Qt::MouseButton button = Qt::LeftButton) {
   if (target == nullptr) return;
@@ -124,7 +105,6 @@ class Autoplay : public QObject {
       : window_(window), act_(act), shots_(std::move(shotsDir)), beatShotMs_(beatShotMs) {
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start(kAutoplayTickMs);
-    clock_.start();
   }
 
  protected:
@@ -157,10 +137,10 @@ class Autoplay : public QObject {
     const std::optional<QString> name = now ? std::optional<QString>(now->name) : std::nullopt;
     if (name != phase_) {
       phase_ = name;
-      since_ = clock_.elapsed();
+      since_ = tableMs();
     }
     if (!now) return;
-    const qint64 stood = clock_.elapsed() - since_;
+    const qint64 stood = tableMs() - since_;
     if (shots_ && stood >= (now->beat ? beatShotMs_ : kShotSettleMs) && !shot_.contains(now->name)) {
       shot_.insert(now->name);
       const QString path = QDir(*shots_).filePath(now->name + ".png");
@@ -184,15 +164,17 @@ class Autoplay : public QObject {
       return;
     }
     answer(now->name);
-    since_ = clock_.elapsed();
+    since_ = tableMs();
   }
+
+  // The table's time, so that the settling waits keep pace with its speed.
+  static qint64 tableMs() { return static_cast<qint64>(FrameClock::shared()->now()); }
 
   QWidget* window_;
   bool act_;
   std::optional<QString> shots_;
   qint64 beatShotMs_;
   QTimer timer_;
-  QElapsedTimer clock_;
   std::optional<QString> phase_;
   qint64 since_ = 0;
   std::set<QString> shot_;
@@ -409,7 +391,10 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
     }
   }
   inputs.tableBackground = options.background;
-  ScaledBeatScheduler scheduler(options.speed);
+  // The table's one speed: the frame clock runs `speed` times faster, and
+  // with it every animation, every wait on the clock and every beat.
+  FrameClock::shared()->setRate(options.speed);
+  FrameClockBeatScheduler scheduler;
   inputs.scheduler = &scheduler;
 
   OfflineExitFlush exitFlush(appLifecycle(), store);

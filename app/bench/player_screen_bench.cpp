@@ -53,9 +53,7 @@ class ShownKavroSession final : public KavroGameSession {
     }
   }
 
-  std::optional<std::string> playCard(const Card&) override { return std::nullopt; }
-  std::optional<std::string> cutDeck(int) override { return std::nullopt; }
-  std::optional<std::string> declareTrump(Suit) override { return std::nullopt; }
+  std::optional<std::string> act(const KavroAction&) override { return std::nullopt; }
 
  private:
   std::vector<PlayerInfo> players_;

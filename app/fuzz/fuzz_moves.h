@@ -42,18 +42,18 @@ inline void moveKavro(OfflineKavroSession& session, Picker& pick) {
   const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
   switch (round.phase) {
     case RoundPhase::awaitingCut:
-      session.cutDeck(pick.below(round.remainingDeck.size() + 1));
+      session.act(CutDeckAction{pick.below(round.remainingDeck.size() + 1)});
       return;
     case RoundPhase::awaitingTrump:
       if (pick.below(4) == 0) {
-        session.deferTrump(pick.below(2) == 0 ? 11 : 13);
+        session.act(DeferTrumpAction{pick.below(2) == 0 ? 11 : 13});
       } else {
-        session.declareTrump(pick.suit());
+        session.act(DeclareTrumpAction{pick.suit()});
       }
       return;
     case RoundPhase::playing: {
       const std::vector<Card> legal = legalMoves(hand, leadOf(round.currentTrick));
-      session.playCard(legal.at(static_cast<std::size_t>(pick.below(legal.size()))));
+      session.act(PlayCardAction{legal.at(static_cast<std::size_t>(pick.below(legal.size())))});
       return;
     }
     case RoundPhase::awaitingDeferredReveal:
@@ -67,23 +67,23 @@ inline void moveYorn(OfflineYornSession& session, Picker& pick) {
   const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
   switch (round.phase) {
     case yorn::RoundPhase::awaitingCut:
-      session.cutDeck(pick.below(round.remainingDeck.size() + 1));
+      session.act(CutDeckAction{pick.below(round.remainingDeck.size() + 1)});
       return;
     case yorn::RoundPhase::bidding: {
       const int lowest = round.highestBid ? round.highestBid->amount + 1 : round.bidMinimum;
       if (lowest <= 8 && pick.below(3) == 0) {
-        session.placeBid(lowest + pick.below(static_cast<std::size_t>(9 - lowest)));
+        session.act(PlaceBidAction{lowest + pick.below(static_cast<std::size_t>(9 - lowest))});
       } else {
-        session.passBid();
+        session.act(PassBidAction{});
       }
       return;
     }
     case yorn::RoundPhase::playing:
       if (round.pendingKavroSeat) {
-        session.declareKavro(pick.suit());
+        session.act(DeclareKavroAction{pick.suit()});
       } else {
         const std::vector<Card> legal = yorn::legalMoves(hand, leadOf(round.currentTrick));
-        session.playCard(legal.at(static_cast<std::size_t>(pick.below(legal.size()))));
+        session.act(PlayCardAction{legal.at(static_cast<std::size_t>(pick.below(legal.size())))});
       }
       return;
     case yorn::RoundPhase::complete:

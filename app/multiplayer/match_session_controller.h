@@ -12,6 +12,7 @@
 #include "engine/types.h"
 #include "multiplayer/protocol/link_policy.h"
 #include "multiplayer/protocol/wire.h"
+#include "session/player_action.h"
 
 #include <QFuture>
 #include <QObject>
@@ -123,16 +124,10 @@ class MatchSessionController : public QObject {
   // an empty record again, but only while this record is still installed.
   virtual Detach setStreamHandlers(MatchStreamHandlers handlers) = 0;
 
-  // Game actions: each sends the action with a fresh request id ("1", "2",
-  // ...) and the last state version received, and returns the request id.
-  // Nothing is awaited; a refusal comes back as a rejection and a snapshot.
-  virtual std::string sendPlayCard(const Card& card) = 0;
-  virtual std::string sendCutDeck(int cutIndex) = 0;
-  virtual std::string sendDeclareTrump(Suit suit) = 0;
-  virtual std::string sendDeferTrump(int position) = 0;
-  virtual std::string sendPlaceBid(int amount) = 0;
-  virtual std::string sendPassBid() = 0;
-  virtual std::string sendDeclareKavro(Suit suit) = 0;
+  // A game action: sent with a fresh request id ("1", "2", ...) and the last
+  // state version received; returns the request id. Nothing is awaited; a
+  // refusal comes back as a rejection and a snapshot.
+  virtual std::string send(const PlayerAction& action) = 0;
 
   // Fire and forget: the local player is ready in this turn; a reaction.
   virtual void sendReady(std::int64_t turnId) = 0;

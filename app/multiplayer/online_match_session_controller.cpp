@@ -27,11 +27,6 @@ void fireOnce(const std::shared_ptr<std::function<void(const std::optional<std::
   call(failure);
 }
 
-bool listHas(const Json& raw, const char* key) {
-  const auto found = raw.find(key);
-  return found != raw.end() && found->is_array();
-}
-
 }  // namespace
 
 struct OnlineMatchSessionController::AuthAttempt {
@@ -40,14 +35,19 @@ struct OnlineMatchSessionController::AuthAttempt {
   bool settled = false;
 };
 
-struct OnlineMatchSessionController::Pending {
-  std::vector<std::string> expected;
-  std::function<void(const Json* reply, const Failure& failure)> settle;
-  QPointer<QTimer> timer;
-};
-
 OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionConfig config, QObject* parent)
-    : MatchSessionController(parent), config_(std::move(config)) {
+    : MatchSessionController(parent),
+      config_(std::move(config)),
+      requests_(MatchLobbyRequests::Link{
+                    [this](AuthDone done) { ensureAuthed(std::move(done)); },
+                    [this](const Json& message) { socket_->send(message); },
+                    [this](int ms, std::function<void()> fire) { return makeTimer(ms, false, std::move(fire)); },
+                },
+                config_.requestTimeoutMs),
+      stream_([this] {
+        socket_->send(requestStateMessage());
+        if (watch_ != nullptr) watch_->stateRequested();
+      }) {
   socket_ = std::make_unique<GameSocket>(
       config_.socket, [this](const Json& message) { onMessage(message); },
       [this](SocketConnectionStatus status) { onStatus(status); });
@@ -80,12 +80,7 @@ void OnlineMatchSessionController::updateWatch() {
 }
 
 void OnlineMatchSessionController::askForState(StreamWatch::Ask ask) {
-  if (disposed_) return;
-  checking_ = ask == StreamWatch::Ask::check;
-  awaitingSnapshot_ = true;
-  bufferedEvents_.clear();
-  socket_->send(requestStateMessage());
-  watch_->stateRequested();
+  if (!disposed_) stream_.requestState(ask == StreamWatch::Ask::check);
 }
 
 bool OnlineMatchSessionController::canRejoinMatch() const {
@@ -153,13 +148,13 @@ void OnlineMatchSessionController::disposeSession() {
     }
   }
   timers_.clear();
-  settlePending(nullptr, std::string(kDisposed));
+  requests_.fail(kDisposed);
   const std::vector<std::shared_ptr<AuthDone>> waiting = std::move(waiting_);
   waiting_.clear();
   for (const auto& cell : waiting) fireOnce(cell, std::string(kDisposed));
   authWaiters_.clear();
   auth_.reset();
-  handlers_ = MatchStreamHandlers{};
+  stream_.clearHandlers();
 }
 
 // ---- Authentication ---------------------------------------------------------
@@ -316,41 +311,8 @@ QFuture<Json> OnlineMatchSessionController::request(
   table_.error.reset();
   table_.busy = true;
   notify();
-  ensureAuthed([this, message = std::move(message), expected = std::move(expected), finish](const Failure& failure) {
-    if (failure) {
-      finish(nullptr, failure);
-      return;
-    }
-    if (pending_) settlePending(nullptr, std::string("Replaced by a newer request"));
-    auto pending = std::make_shared<Pending>();
-    pending->expected = expected;
-    auto cell = std::make_shared<std::function<void(const Json*, const Failure&)>>(finish);
-    pending->settle = [cell](const Json* reply, const Failure& result) {
-      if (!*cell) return;
-      auto call = std::move(*cell);
-      *cell = nullptr;
-      call(reply, result);
-    };
-    std::weak_ptr<Pending> weak = pending;
-    pending->timer = makeTimer(config_.requestTimeoutMs, false, [this, weak] {
-      const auto open = weak.lock();
-      if (open && pending_ == open) settlePending(nullptr, std::string("Timed out waiting for the game server"));
-    });
-    pending_ = pending;
-    socket_->send(message);
-  });
+  requests_.open(std::move(message), std::move(expected), finish);
   return future;
-}
-
-void OnlineMatchSessionController::settlePending(const Json* reply, const Failure& failure) {
-  if (!pending_) return;
-  const std::shared_ptr<Pending> pending = std::move(pending_);
-  pending_.reset();
-  if (pending->timer) {
-    pending->timer->stop();
-    pending->timer->deleteLater();
-  }
-  pending->settle(reply, failure);
 }
 
 QFuture<Json> OnlineMatchSessionController::create(GameType gameType, const std::optional<std::string>& avatarId,
@@ -402,76 +364,21 @@ QFuture<void> OnlineMatchSessionController::quit() {
 
 MatchSessionController::Detach OnlineMatchSessionController::setStreamHandlers(MatchStreamHandlers handlers) {
   if (disposed_) return [] {};
-  handlers_ = std::move(handlers);
-  const std::uint64_t token = handlersToken_ = ++nextHandlersToken_;
-  if (handlers_.onStream) {
-    // The versions were already taken from the newest message when it came:
-    // the buffer is only handed over.
-    const StreamHandler onStream = handlers_.onStream;
-    if (bufferedSnapshot_) {
-      const StreamSnapshot snapshot = std::move(*bufferedSnapshot_);
-      bufferedSnapshot_.reset();
-      onStream(snapshot);
-    }
-    const std::vector<StreamEvent> events = std::move(bufferedEvents_);
-    bufferedEvents_.clear();
-    for (const StreamEvent& event : events) onStream(event);
-  }
+  const std::uint64_t token = stream_.install(std::move(handlers));
   QPointer<OnlineMatchSessionController> self(this);
   return [self, token] {
-    if (self && self->handlersToken_ == token) {
-      self->handlers_ = MatchStreamHandlers{};
-      self->handlersToken_ = 0;
-    }
+    if (self) self->stream_.detach(token);
   };
-}
-
-void OnlineMatchSessionController::deliver(const StreamMessage& message) {
-  if (handlers_.onStream) {
-    const StreamHandler onStream = handlers_.onStream;
-    onStream(message);
-    return;
-  }
-  if (const auto* snapshot = std::get_if<StreamSnapshot>(&message)) {
-    bufferedSnapshot_ = *snapshot;
-    bufferedEvents_.clear();
-  } else {
-    bufferedEvents_.push_back(std::get<StreamEvent>(message));
-  }
 }
 
 // ---- Actions ----------------------------------------------------------------
 
-template <typename Write>
-std::string OnlineMatchSessionController::sendActionWith(Write write) {
+std::string OnlineMatchSessionController::send(const PlayerAction& action) {
   ++requestCounter_;
   const std::string requestId = std::to_string(requestCounter_);
-  socket_->send(write(requestId, baseVersion_));
+  socket_->send(actionMessage(action, requestId, stream_.baseVersion()));
   watch_->actionSent();
   return requestId;
-}
-
-std::string OnlineMatchSessionController::sendPlayCard(const Card& card) {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return playCardMessage(card, id, base); });
-}
-std::string OnlineMatchSessionController::sendCutDeck(int cutIndex) {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return cutDeckMessage(cutIndex, id, base); });
-}
-std::string OnlineMatchSessionController::sendDeclareTrump(Suit suit) {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return declareTrumpMessage(suit, id, base); });
-}
-std::string OnlineMatchSessionController::sendDeferTrump(int position) {
-  return sendActionWith(
-      [&](const std::string& id, std::int64_t base) { return deferTrumpMessage(position, id, base); });
-}
-std::string OnlineMatchSessionController::sendPlaceBid(int amount) {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return placeBidMessage(amount, id, base); });
-}
-std::string OnlineMatchSessionController::sendPassBid() {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return passBidMessage(id, base); });
-}
-std::string OnlineMatchSessionController::sendDeclareKavro(Suit suit) {
-  return sendActionWith([&](const std::string& id, std::int64_t base) { return declareKavroMessage(suit, id, base); });
 }
 
 void OnlineMatchSessionController::sendReady(std::int64_t turnId) { socket_->send(readyForInputMessage(turnId)); }
@@ -548,23 +455,13 @@ void OnlineMatchSessionController::onMessage(const Json& raw) {
   if (disposed_ || !raw.is_object()) return;
   const auto type = raw.find("type");
   if (type == raw.end() || !type->is_string()) return;
-  const std::string kind = type->get<std::string>();
-  if (kind == "ping" || kind == "pong") return;
   const std::optional<ServerMessage> message = readServerMessage(raw);
-  if (!message || !acceptable(raw, *message)) return;
-
-  if (pending_ && kind == "error") {
-    settlePending(nullptr, std::get<ErrorMessage>(*message).message);
-    return;
-  }
-  if (pending_ && std::find(pending_->expected.begin(), pending_->expected.end(), kind) != pending_->expected.end()) {
-    settlePending(&raw, std::nullopt);
-  }
-  handle(raw, *message);
+  if (!message || !acceptable(type->get<std::string>(), *message)) return;
+  if (requests_.take(type->get<std::string>(), raw, *message)) return;
+  std::visit([this](const auto& kind) { take(kind); }, *message);
 }
 
-bool OnlineMatchSessionController::acceptable(const Json& raw, const ServerMessage& message) const {
-  const std::string type = raw.value("type", std::string());
+bool OnlineMatchSessionController::acceptable(const std::string& type, const ServerMessage& message) const {
   auto seatOk = [&](int seat, std::optional<GameType> game) {
     if (seat >= 0 && seat <= maxSeat(game)) return true;
     qWarning("MatchSession: dropped a \"%s\": seat %d is not at the table", type.c_str(), seat);
@@ -573,30 +470,29 @@ bool OnlineMatchSessionController::acceptable(const Json& raw, const ServerMessa
   auto seatsOk = [&](const std::vector<LobbySeat>& seats, std::optional<GameType> game) {
     return std::all_of(seats.begin(), seats.end(), [&](const LobbySeat& seat) { return seatOk(seat.seat, game); });
   };
-  if (const auto* lobby = std::get_if<LobbyMessage>(&message)) {
-    const std::optional<GameType> game =
-        lobby->lobby.gameType ? std::optional(gameTypeFromJson(*lobby->lobby.gameType)) : table_.gameType;
-    if (lobby->lobby.seat && !seatOk(*lobby->lobby.seat, game)) return false;
-    return !lobby->lobby.seats || seatsOk(*lobby->lobby.seats, game);
-  }
-  if (const auto* started = std::get_if<StartedMessage>(&message)) {
-    const std::optional<GameType> game = raw.contains("gameType") ? std::optional(started->gameType) : table_.gameType;
-    if (raw.contains("seat") && raw["seat"].is_number_integer() && !seatOk(started->seat, game)) return false;
-    return seatsOk(started->roster, game);
-  }
-  if (const auto* roster = std::get_if<RosterMessage>(&message)) return seatsOk(roster->seats, table_.gameType);
-  if (const auto* kicked = std::get_if<SeatKickedMessage>(&message)) return seatOk(kicked->seat, table_.gameType);
-  if (const auto* reaction = std::get_if<ReactionMessage>(&message)) return seatOk(reaction->seat, table_.gameType);
-  if (const auto* snapshot = std::get_if<SnapshotMessage>(&message)) {
-    return viewAcceptable(snapshot->snapshot.payload, table_.gameType);
-  }
-  if (const auto* event = std::get_if<EventMessage>(&message)) {
-    return viewAcceptable(event->event.payload, table_.gameType);
-  }
-  if (const auto* rejected = std::get_if<RejectedMessage>(&message)) {
-    return viewAcceptable(rejected->snapshot.payload, table_.gameType);
-  }
-  return true;
+  const std::optional<GameType> tableGame = table_.gameType;
+  return std::visit(
+      Overloaded{
+          [&](const LobbyMessage& lobby) {
+            const std::optional<GameType> game =
+                lobby.lobby.gameType ? std::optional(gameTypeFromJson(*lobby.lobby.gameType)) : tableGame;
+            if (lobby.lobby.seat && !seatOk(*lobby.lobby.seat, game)) return false;
+            return !lobby.lobby.seats || seatsOk(*lobby.lobby.seats, game);
+          },
+          [&](const StartedMessage& started) {
+            const std::optional<GameType> game = started.gameType ? started.gameType : tableGame;
+            if (started.seat && !seatOk(*started.seat, game)) return false;
+            return !started.roster || seatsOk(*started.roster, game);
+          },
+          [&](const RosterMessage& roster) { return !roster.seats || seatsOk(*roster.seats, tableGame); },
+          [&](const SeatKickedMessage& kicked) { return seatOk(kicked.seat, tableGame); },
+          [&](const ReactionMessage& reaction) { return seatOk(reaction.seat, tableGame); },
+          [&](const SnapshotMessage& snapshot) { return viewAcceptable(snapshot.snapshot.payload, tableGame); },
+          [&](const EventMessage& event) { return viewAcceptable(event.event.payload, tableGame); },
+          [&](const RejectedMessage& rejected) { return viewAcceptable(rejected.snapshot.payload, tableGame); },
+          [](const auto&) { return true; },
+      },
+      message);
 }
 
 bool OnlineMatchSessionController::viewAcceptable(const MatchViewPayload& payload, std::optional<GameType> game) const {
@@ -628,144 +524,99 @@ void OnlineMatchSessionController::resetLobby() {
   table_.seat.reset();
   table_.gameType.reset();
   table_.seats.clear();
-  lastSeq_.reset();
-  awaitingSnapshot_ = false;
   rejoinPending_ = false;
-  bufferedSnapshot_.reset();
-  bufferedEvents_.clear();
+  stream_.reset();
   notify();
 }
 
-void OnlineMatchSessionController::handle(const Json& raw, const ServerMessage& message) {
-  if (std::holds_alternative<AuthedMessage>(message)) {
-    authed_ = true;
-    table_.socketStatus = SocketConnectionStatus::connected;
-    if (table_.phase == MatchPhase::connecting) table_.phase = MatchPhase::idle;
-    const std::vector<std::function<void()>> waiters = std::move(authWaiters_);
-    authWaiters_.clear();
-    for (const auto& waiter : waiters) waiter();
-    if (rejoinPending_ && canRejoinMatch()) {
-      rejoinPending_ = false;
-      if (table_.phase == MatchPhase::failed) table_.phase = MatchPhase::playing;
-      socket_->send(rejoinMessage(*table_.inviteCode, avatarId_, displayName_));
-      // The rejoin's snapshot is due like any asked-for state.
-      updateWatch();
-      watch_->stateRequested();
-    }
-    notify();
-    return;
-  }
-  if (const auto* kick = std::get_if<KickMessage>(&message)) {
-    table_.kicked = true;
-    table_.kickReason = kick->reason;
+void OnlineMatchSessionController::take(const AuthedMessage&) {
+  authed_ = true;
+  table_.socketStatus = SocketConnectionStatus::connected;
+  if (table_.phase == MatchPhase::connecting) table_.phase = MatchPhase::idle;
+  const std::vector<std::function<void()>> waiters = std::move(authWaiters_);
+  authWaiters_.clear();
+  for (const auto& waiter : waiters) waiter();
+  if (rejoinPending_ && canRejoinMatch()) {
     rejoinPending_ = false;
-    table_.inviteCode.reset();
-    socket_->stop();
-    notify();
-    return;
+    if (table_.phase == MatchPhase::failed) table_.phase = MatchPhase::playing;
+    socket_->send(rejoinMessage(*table_.inviteCode, avatarId_, displayName_));
+    // The rejoin's snapshot is due like any asked-for state.
+    updateWatch();
+    watch_->stateRequested();
   }
-  if (const auto* kicked = std::get_if<SeatKickedMessage>(&message)) {
-    if (handlers_.onSeatKicked) {
-      const auto onSeatKicked = handlers_.onSeatKicked;
-      onSeatKicked(kicked->seat, kicked->reason);
-    }
-    return;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const KickMessage& kick) {
+  table_.kicked = true;
+  table_.kickReason = kick.reason;
+  rejoinPending_ = false;
+  table_.inviteCode.reset();
+  socket_->stop();
+  notify();
+}
+
+void OnlineMatchSessionController::take(const SeatKickedMessage& kicked) { stream_.takeSeatKicked(kicked); }
+
+void OnlineMatchSessionController::take(const LobbyMessage& lobby) {
+  applyLobby(lobby.lobby);
+  if (lobby.type == "created" || lobby.type == "joined") {
+    if (lobby.status == "lobby") table_.phase = MatchPhase::lobby;
+    if (lobby.status == "in_progress") table_.phase = MatchPhase::playing;
+  } else if (lobby.type == "switched_seat") {
+    table_.phase = MatchPhase::lobby;
   }
-  if (const auto* lobby = std::get_if<LobbyMessage>(&message)) {
-    applyLobby(lobby->lobby);
-    if (lobby->type == "created" || lobby->type == "joined") {
-      if (lobby->status == "lobby") table_.phase = MatchPhase::lobby;
-      if (lobby->status == "in_progress") table_.phase = MatchPhase::playing;
-    } else if (lobby->type == "switched_seat") {
-      table_.phase = MatchPhase::lobby;
-    }
-    notify();
-    return;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const StartedMessage& started) {
+  if (started.matchId) table_.matchId = started.matchId;
+  if (started.gameType) table_.gameType = started.gameType;
+  if (started.seat) table_.seat = started.seat;
+  if (started.roster) table_.seats = *started.roster;
+  table_.phase = MatchPhase::playing;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const RosterMessage& roster) {
+  if (roster.seats) table_.seats = *roster.seats;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const QuitAnswerMessage&) { resetLobby(); }
+
+void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
+  watch_->streamHeard();
+  // A quiet stream that missed nothing: the table stays as it is shown.
+  if (!stream_.takeSnapshot(snapshot)) return;
+  table_.socketStatus = SocketConnectionStatus::connected;
+  table_.phase = MatchPhase::playing;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const EventMessage& event) {
+  if (!stream_.takeEvent(event)) return;
+  watch_->streamHeard();
+  notify();
+}
+
+void OnlineMatchSessionController::take(const RejectedMessage& rejected) {
+  watch_->streamHeard();
+  stream_.takeRejected(rejected);
+  table_.lastRejection = rejected.rejection;
+  notify();
+}
+
+void OnlineMatchSessionController::take(const ReactionMessage& reaction) { stream_.takeReaction(reaction); }
+
+void OnlineMatchSessionController::take(const ErrorMessage& error) {
+  table_.error = error.message;
+  if (error.code == "upgrade_required") {
+    // The socket stops itself for good right after this message.
+    table_.phase = MatchPhase::failed;
+    table_.socketStatus = SocketConnectionStatus::failed;
   }
-  if (const auto* started = std::get_if<StartedMessage>(&message)) {
-    if (raw.contains("matchId")) table_.matchId = started->matchId;
-    if (raw.contains("gameType")) table_.gameType = started->gameType;
-    if (raw.contains("seat") && raw["seat"].is_number_integer()) table_.seat = started->seat;
-    if (listHas(raw, "roster")) table_.seats = started->roster;
-    table_.phase = MatchPhase::playing;
-    notify();
-    return;
-  }
-  if (const auto* roster = std::get_if<RosterMessage>(&message)) {
-    if (listHas(raw, "seats")) table_.seats = roster->seats;
-    notify();
-    return;
-  }
-  if (std::holds_alternative<QuitAnswerMessage>(message)) {
-    resetLobby();
-    return;
-  }
-  if (const auto* snapshot = std::get_if<SnapshotMessage>(&message)) {
-    watch_->streamHeard();
-    const bool wasCheck = std::exchange(checking_, false);
-    if (wasCheck && awaitingSnapshot_ && snapshot->seq && snapshot->seq == lastSeq_ &&
-        snapshot->snapshot.payload.stateVersion == baseVersion_) {
-      // A quiet stream that missed nothing: the table stays as it is shown.
-      awaitingSnapshot_ = false;
-      return;
-    }
-    table_.socketStatus = SocketConnectionStatus::connected;
-    lastSeq_ = snapshot->seq;
-    awaitingSnapshot_ = false;
-    bufferedEvents_.clear();
-    baseVersion_ = snapshot->snapshot.payload.stateVersion;
-    table_.phase = MatchPhase::playing;
-    deliver(snapshot->snapshot);
-    notify();
-    return;
-  }
-  if (const auto* event = std::get_if<EventMessage>(&message)) {
-    if (awaitingSnapshot_) return;
-    if (!event->replay) {
-      if (!event->seq || !lastSeq_ || *event->seq != *lastSeq_ + 1) {
-        awaitingSnapshot_ = true;
-        checking_ = false;
-        bufferedEvents_.clear();
-        socket_->send(requestStateMessage());
-        watch_->stateRequested();
-        return;
-      }
-      lastSeq_ = event->seq;
-    }
-    watch_->streamHeard();
-    baseVersion_ = event->event.payload.stateVersion;
-    deliver(event->event);
-    notify();
-    return;
-  }
-  if (const auto* rejected = std::get_if<RejectedMessage>(&message)) {
-    watch_->streamHeard();
-    baseVersion_ = rejected->snapshot.payload.stateVersion;
-    if (handlers_.onStream) {
-      const StreamHandler onStream = handlers_.onStream;
-      onStream(rejected->snapshot);
-    }
-    table_.lastRejection = rejected->rejection;
-    notify();
-    return;
-  }
-  if (const auto* reaction = std::get_if<ReactionMessage>(&message)) {
-    const auto& handler = reaction->sticker ? handlers_.onSticker : handlers_.onEmote;
-    if (handler) {
-      const auto call = handler;
-      call(reaction->seat, reaction->code);
-    }
-    return;
-  }
-  if (const auto* error = std::get_if<ErrorMessage>(&message)) {
-    table_.error = error->message;
-    if (error->code == "upgrade_required") {
-      // The socket stops itself for good right after this message.
-      table_.phase = MatchPhase::failed;
-      table_.socketStatus = SocketConnectionStatus::failed;
-    }
-    notify();
-  }
+  notify();
 }
 
 }  // namespace zolv

@@ -2,12 +2,12 @@
 
 // The client side of the game-server protocol for one online table, from the
 // lobby to the end of the game. It owns the game socket, authenticates with
-// the signed-in user's token, runs the lobby requests one at a time with a
-// time-out, sends game actions with request ids and the last state version,
-// checks the sequence of incoming events and asks for a snapshot after a gap,
-// buffers the stream until the online game session attaches, rejoins the
-// table by itself after each reconnection, and records kicks, errors and
-// refused actions.
+// the signed-in user's token, runs the lobby requests (MatchLobbyRequests),
+// sends game actions with request ids and the last state version, passes the
+// game stream through its sequencer (MatchStreamSequencer), rejoins the table
+// by itself after each reconnection, and records kicks, errors and refused
+// actions. Each server message, once read and checked, is dispatched by its
+// kind.
 //
 // Everything that comes from the server is checked before it is kept: seats
 // must lie on the table (0-3 for the four-player game, else 0-5) and a
@@ -19,7 +19,9 @@
 // once with "Session disposed", every timer stops and nothing notifies.
 
 #include "multiplayer/game_socket.h"
+#include "multiplayer/match_lobby_requests.h"
 #include "multiplayer/match_session_controller.h"
+#include "multiplayer/match_stream_sequencer.h"
 #include "multiplayer/protocol/messages.h"
 #include "multiplayer/stream_watch.h"
 
@@ -85,13 +87,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
 
   Detach setStreamHandlers(MatchStreamHandlers handlers) override;
 
-  std::string sendPlayCard(const Card& card) override;
-  std::string sendCutDeck(int cutIndex) override;
-  std::string sendDeclareTrump(Suit suit) override;
-  std::string sendDeferTrump(int position) override;
-  std::string sendPlaceBid(int amount) override;
-  std::string sendPassBid() override;
-  std::string sendDeclareKavro(Suit suit) override;
+  std::string send(const PlayerAction& action) override;
 
   void sendReady(std::int64_t turnId) override;
   void sendEmote(const std::string& code) override;
@@ -99,9 +95,9 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void sendVoiceMute(bool muted) override;
 
   // For tests and diagnostics.
-  std::int64_t baseVersion() const { return baseVersion_; }
-  std::optional<std::int64_t> lastSeq() const { return lastSeq_; }
-  bool awaitingSnapshot() const { return awaitingSnapshot_; }
+  std::int64_t baseVersion() const { return stream_.baseVersion(); }
+  std::optional<std::int64_t> lastSeq() const { return stream_.lastSeq(); }
+  bool awaitingSnapshot() const { return stream_.awaitingSnapshot(); }
   bool rejoinPending() const { return rejoinPending_; }
   bool authed() const { return authed_; }
   const GameSocket& socket() const { return *socket_; }
@@ -111,7 +107,6 @@ class OnlineMatchSessionController final : public MatchSessionController {
   using Failure = std::optional<std::string>;
   using AuthDone = std::function<void(const Failure& failure)>;
   struct AuthAttempt;
-  struct Pending;
 
   void notify();
   void updateWatch();
@@ -131,22 +126,36 @@ class OnlineMatchSessionController final : public MatchSessionController {
   // hears of it.
   QFuture<Json> request(Json message, std::vector<std::string> expected,
                         std::function<void(const Json* reply, const Failure& failure)> before = {});
-  void settlePending(const Json* reply, const Failure& failure);
   AuthDone registerWait(AuthDone done);
   QTimer* makeTimer(int ms, bool repeat, std::function<void()> fire);
 
-  template <typename Write>
-  std::string sendActionWith(Write write);
-
   void onStatus(SocketConnectionStatus status);
   void onMessage(const Json& message);
-  void handle(const Json& raw, const ServerMessage& message);
   // Seat and view checks; false (with a log line) drops the message.
-  bool acceptable(const Json& raw, const ServerMessage& message) const;
+  bool acceptable(const std::string& type, const ServerMessage& message) const;
   bool viewAcceptable(const MatchViewPayload& payload, std::optional<GameType> game) const;
+
+  // One per kind of server message that changes the table.
+  void take(const AuthedMessage& message);
+  void take(const KickMessage& message);
+  void take(const SeatKickedMessage& message);
+  void take(const LobbyMessage& message);
+  void take(const StartedMessage& message);
+  void take(const RosterMessage& message);
+  void take(const QuitAnswerMessage& message);
+  void take(const SnapshotMessage& message);
+  void take(const EventMessage& message);
+  void take(const RejectedMessage& message);
+  void take(const ReactionMessage& message);
+  void take(const ErrorMessage& message);
+  // Pings and pongs (the socket answers them) and kinds this client does not
+  // know.
+  void take(const PongMessage&) {}
+  void take(const ServerPingMessage&) {}
+  void take(const UnknownMessage&) {}
+
   void applyLobby(const LobbyEnvelope& lobby);
   void resetLobby();
-  void deliver(const StreamMessage& message);
 
   OnlineMatchSessionConfig config_;
   std::unique_ptr<GameSocket> socket_;
@@ -157,22 +166,12 @@ class OnlineMatchSessionController final : public MatchSessionController {
   bool rejoinPending_ = false;
   bool disposed_ = false;
   std::shared_ptr<AuthAttempt> auth_;
-  std::int64_t baseVersion_ = 0;
-  std::optional<std::int64_t> lastSeq_;
-  bool awaitingSnapshot_ = false;
-  // The awaited snapshot answers a check of a quiet stream: dropped when it
-  // shows nothing new.
-  bool checking_ = false;
   StreamWatch* watch_ = nullptr;
   int requestCounter_ = 0;
   std::vector<std::function<void()>> authWaiters_;
-  std::shared_ptr<Pending> pending_;
 
-  MatchStreamHandlers handlers_;
-  std::uint64_t handlersToken_ = 0;
-  std::uint64_t nextHandlersToken_ = 0;
-  std::optional<StreamSnapshot> bufferedSnapshot_;
-  std::vector<StreamEvent> bufferedEvents_;
+  MatchLobbyRequests requests_;
+  MatchStreamSequencer stream_;
 
   // Everything still waiting (connection polls, authentications, requests):
   // disposal fails them at once.

@@ -1,5 +1,7 @@
 #include "player/event_player.h"
 
+#include "widgets/frame_clock.h"
+
 #include <QtGlobal>
 
 #include <algorithm>
@@ -59,7 +61,7 @@ EventPlayer::EventPlayer(Playbook playbook, PlayerPort& port, PresentedState& st
     : playbook_(std::move(playbook)),
       port_(port),
       state_(state),
-      ownScheduler_(scheduler == nullptr ? std::make_unique<QtBeatScheduler>() : nullptr),
+      ownScheduler_(scheduler == nullptr ? std::make_unique<FrameClockBeatScheduler>() : nullptr),
       scheduler_(scheduler == nullptr ? *ownScheduler_ : *scheduler) {}
 
 EventPlayer::~EventPlayer() { dispose(); }

@@ -41,8 +41,9 @@ inline const Pace Pace::fastCatchUp{0.05};
 
 class EventPlayer {
  public:
-  // With no scheduler given, beats run on real time (QTimer). The port, the
-  // state and a given scheduler must outlive the player.
+  // With no scheduler given, beats run on the shared frame clock's time, at
+  // the table's one speed. The port, the state and a given scheduler must
+  // outlive the player.
   EventPlayer(Playbook playbook, PlayerPort& port, PresentedState& state, BeatScheduler* scheduler = nullptr);
   ~EventPlayer();
 

@@ -17,25 +17,4 @@ void GameSession::notifyListeners() {
   }
 }
 
-std::optional<std::string> KavroGameSession::act(const KavroAction& action) {
-  return std::visit(Overloaded{
-                        [this](const PlayCardAction& a) { return playCard(a.card); },
-                        [this](const CutDeckAction& a) { return cutDeck(a.cutIndex); },
-                        [this](const DeclareTrumpAction& a) { return declareTrump(a.suit); },
-                        [this](const DeferTrumpAction& a) { return deferTrump(a.position); },
-                    },
-                    action);
-}
-
-std::optional<std::string> YornGameSession::act(const YornAction& action) {
-  return std::visit(Overloaded{
-                        [this](const PlayCardAction& a) { return playCard(a.card); },
-                        [this](const CutDeckAction& a) { return cutDeck(a.cutIndex); },
-                        [this](const PlaceBidAction& a) { return placeBid(a.amount); },
-                        [this](const PassBidAction&) { return passBid(); },
-                        [this](const DeclareKavroAction& a) { return declareKavro(a.suit); },
-                    },
-                    action);
-}
-
 }  // namespace zolv

@@ -88,25 +88,17 @@ class GameSession : public QObject {
   bool listenersDisposed_ = false;
 };
 
-// The four-player session. The actions return the request id an online
-// session was given, and nothing elsewhere; callers may drop it.
+// The four-player session. Its one entry for the local player's decisions
+// takes the action whole; callers may drop the request id it returns.
 class KavroGameSession : public GameSession {
   Q_OBJECT
 
  public:
   using Action = KavroAction;
 
-  // The action whole, dispatched to the operation below that takes it.
-  std::optional<std::string> act(const KavroAction& action);
-
-  virtual std::optional<std::string> playCard(const Card& card) = 0;
-  virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
-  virtual std::optional<std::string> declareTrump(Suit suit) = 0;
-  // The position is 11 or 13.
-  virtual std::optional<std::string> deferTrump(int position) {
-    (void)position;
-    return std::nullopt;
-  }
+  // The local player's action; an online session returns the request id
+  // the controller gave it, every other session nothing.
+  virtual std::optional<std::string> act(const KavroAction& action) = 0;
 
   // What a scripted lesson narrows the table to; none everywhere else.
   // The hint for the current lesson step.
@@ -127,14 +119,8 @@ class YornGameSession : public GameSession {
  public:
   using Action = YornAction;
 
-  // The action whole, dispatched to the operation below that takes it.
-  std::optional<std::string> act(const YornAction& action);
-
-  virtual std::optional<std::string> playCard(const Card& card) = 0;
-  virtual std::optional<std::string> cutDeck(int cutIndex) = 0;
-  virtual std::optional<std::string> placeBid(int amount) = 0;
-  virtual std::optional<std::string> passBid() = 0;
-  virtual std::optional<std::string> declareKavro(Suit suit) = 0;
+  // As at the four-player table.
+  virtual std::optional<std::string> act(const YornAction& action) = 0;
 
  protected:
   explicit YornGameSession(QObject* parent = nullptr) : GameSession(parent) {}

@@ -46,14 +46,4 @@ MatchViewPayload OfflineKavroSession::matchPayload() const {
   return offlineMatchPayload(match_, getPlayerView(match_, mySeat_).toJson());
 }
 
-std::optional<std::string> OfflineKavroSession::playCard(const Card& card) { return takeLocal(PlayCardAction{card}); }
-
-std::optional<std::string> OfflineKavroSession::cutDeck(int cutIndex) { return takeLocal(CutDeckAction{cutIndex}); }
-
-std::optional<std::string> OfflineKavroSession::declareTrump(Suit suit) { return takeLocal(DeclareTrumpAction{suit}); }
-
-std::optional<std::string> OfflineKavroSession::deferTrump(int position) {
-  return takeLocal(DeferTrumpAction{position});
-}
-
 }  // namespace zolv

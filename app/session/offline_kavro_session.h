@@ -46,11 +46,6 @@ class OfflineKavroSession : public OfflineSession<KavroGameSession, KavroSeatRul
 
   ~OfflineKavroSession() override;
 
-  std::optional<std::string> playCard(const Card& card) override;
-  std::optional<std::string> cutDeck(int cutIndex) override;
-  std::optional<std::string> declareTrump(Suit suit) override;
-  std::optional<std::string> deferTrump(int position) override;
-
  private:
   OfflineKavroSession(int aiLevel, MatchState match, int mySeat, std::vector<PlayerInfo> players);
 

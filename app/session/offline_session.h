@@ -9,9 +9,8 @@
 // the end of the match; one run of the bot loop takes at most
 // `kBotStepLimit` steps.
 //
-// A game's session adds how a match starts (`startMatch`), the local seat's
-// view (`matchPayload`) and its game's operations, each a `takeLocal` of the
-// matching action.
+// A game's session adds how a match starts (`startMatch`) and the local
+// seat's view (`matchPayload`).
 
 #include "multiplayer/protocol/payload.h"
 #include "session/game_session.h"
@@ -47,6 +46,15 @@ class OfflineSession : public GameSessionBase, protected OfflineStream::Host {
     return stream_.attachAndShow(*this, std::move(handler), kBotStepLimit, [this] { return botStep(); });
   }
 
+  // The local player's action: ignored unless the match asks it of them now;
+  // a refusal is recorded and shown, an accepted step applied and the bots
+  // move. Nothing comes back (no request ids offline).
+  std::optional<std::string> act(const typename Rules::Action& action) override {
+    takeLocalAction<Rules>(
+        match_, mySeat_, action, stream_, [this] { this->notifyListeners(); }, [this] { runBotLoop(); });
+    return std::nullopt;
+  }
+
   void restart() override {
     startMatch();
     stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
@@ -70,15 +78,6 @@ class OfflineSession : public GameSessionBase, protected OfflineStream::Host {
 
   // Replaces the match with a new one and restarts the stream's counting.
   virtual void startMatch() = 0;
-
-  // The local player's action: ignored unless the match asks it of them now;
-  // a refusal is recorded and shown, an accepted step applied and the bots
-  // move. Nothing comes back (no request ids offline).
-  std::optional<std::string> takeLocal(const typename Rules::Action& action) {
-    takeLocalAction<Rules>(
-        match_, mySeat_, action, stream_, [this] { this->notifyListeners(); }, [this] { runBotLoop(); });
-    return std::nullopt;
-  }
 
   int mySeat_ = 0;
   int aiLevel_ = 3;

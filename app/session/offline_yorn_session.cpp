@@ -47,14 +47,4 @@ MatchViewPayload OfflineYornSession::matchPayload() const {
   return offlineMatchPayload(match_, yorn::getPlayerView(match_, mySeat_).toJson());
 }
 
-std::optional<std::string> OfflineYornSession::cutDeck(int cutIndex) { return takeLocal(CutDeckAction{cutIndex}); }
-
-std::optional<std::string> OfflineYornSession::placeBid(int amount) { return takeLocal(PlaceBidAction{amount}); }
-
-std::optional<std::string> OfflineYornSession::passBid() { return takeLocal(PassBidAction{}); }
-
-std::optional<std::string> OfflineYornSession::declareKavro(Suit suit) { return takeLocal(DeclareKavroAction{suit}); }
-
-std::optional<std::string> OfflineYornSession::playCard(const Card& card) { return takeLocal(PlayCardAction{card}); }
-
 }  // namespace zolv

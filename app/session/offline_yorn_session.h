@@ -47,12 +47,6 @@ class OfflineYornSession : public OfflineSession<YornGameSession, YornSeatRules,
 
   ~OfflineYornSession() override;
 
-  std::optional<std::string> playCard(const Card& card) override;
-  std::optional<std::string> cutDeck(int cutIndex) override;
-  std::optional<std::string> placeBid(int amount) override;
-  std::optional<std::string> passBid() override;
-  std::optional<std::string> declareKavro(Suit suit) override;
-
   // The elements of an event list that are JSON objects, in order.
   static std::vector<Json> eventMaps(const Json& events);
 

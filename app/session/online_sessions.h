@@ -17,8 +17,7 @@
 
 namespace zolv {
 
-// Everything of an online session but its game's actions, over either
-// game's session interface.
+// An online session over either game's session interface.
 template <typename GameSessionBase>
 class OnlineSession : public GameSessionBase {
  public:
@@ -34,6 +33,14 @@ class OnlineSession : public GameSessionBase {
   }
   GameSession::Detach setReactionHandler(ReactionHandlers handlers) override {
     return link_.setReactionHandler(std::move(handlers));
+  }
+
+  // Sent unchecked (the server says what is legal): the request id, or none
+  // once the controller is gone.
+  std::optional<std::string> act(const typename GameSessionBase::Action& action) override {
+    MatchSessionController* target = controller();
+    if (target == nullptr) return std::nullopt;
+    return target->send(PlayerAction{action});
   }
 
   void retryConnection() override {
@@ -61,15 +68,6 @@ class OnlineSession : public GameSessionBase {
     link_.listen(this, [this] { this->notifyListeners(); });
   }
 
-  // Calls `send` on the controller while it exists; the request id, or none
-  // once the controller is gone.
-  template <typename Send>
-  std::optional<std::string> forward(Send send) {
-    MatchSessionController* target = controller();
-    if (target == nullptr) return std::nullopt;
-    return send(*target);
-  }
-
  private:
   OnlineSessionLink link_;
 };
@@ -80,11 +78,6 @@ class OnlineKavroSession : public OnlineSession<KavroGameSession> {
  public:
   OnlineKavroSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
                      int seat, QObject* parent = nullptr);
-
-  std::optional<std::string> playCard(const Card& card) override;
-  std::optional<std::string> cutDeck(int cutIndex) override;
-  std::optional<std::string> declareTrump(Suit suit) override;
-  std::optional<std::string> deferTrump(int position) override;
 };
 
 class OnlineYornSession : public OnlineSession<YornGameSession> {
@@ -93,12 +86,6 @@ class OnlineYornSession : public OnlineSession<YornGameSession> {
  public:
   OnlineYornSession(MatchSessionController& controller, std::optional<std::string> inviteCode, std::string matchId,
                     int seat, QObject* parent = nullptr);
-
-  std::optional<std::string> playCard(const Card& card) override;
-  std::optional<std::string> cutDeck(int cutIndex) override;
-  std::optional<std::string> placeBid(int amount) override;
-  std::optional<std::string> passBid() override;
-  std::optional<std::string> declareKavro(Suit suit) override;
 };
 
 }  // namespace zolv

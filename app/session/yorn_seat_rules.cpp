@@ -8,14 +8,6 @@
 
 namespace zolv {
 
-namespace {
-
-int cutterSeat(const yorn::RoundState& round) {
-  return round.bidOrder.empty() ? round.dealerSeat : round.bidOrder.front();
-}
-
-}  // namespace
-
 std::optional<YornAsk> YornSeatRules::ask(yorn::RoundPhase phase, bool kavroAsked) {
   switch (phase) {
     case yorn::RoundPhase::awaitingCut:
@@ -32,7 +24,11 @@ std::optional<YornAsk> YornSeatRules::ask(yorn::RoundPhase phase, bool kavroAske
 }
 
 std::optional<YornAsk> YornSeatRules::ask(const yorn::RoundState& round) {
-  return ask(round.phase, round.pendingKavroSeat.has_value() && round.bidderSeat.has_value());
+  // As the engine's seat loop: with no bidding order nobody cuts, and a
+  // kavro asked of no bidder is asked of nobody (neither state is valid).
+  if (round.phase == yorn::RoundPhase::awaitingCut && round.bidOrder.empty()) return std::nullopt;
+  if (round.phase == yorn::RoundPhase::playing && round.pendingKavroSeat && !round.bidderSeat) return std::nullopt;
+  return ask(round.phase, round.pendingKavroSeat.has_value());
 }
 
 std::optional<int> YornSeatRules::actingSeat(const yorn::RoundState& round) {
@@ -40,7 +36,7 @@ std::optional<int> YornSeatRules::actingSeat(const yorn::RoundState& round) {
   if (!asked) return std::nullopt;
   switch (*asked) {
     case YornAsk::cut:
-      return cutterSeat(round);
+      return round.bidOrder.front();
     case YornAsk::bid:
       return round.bidTurnSeat;
     case YornAsk::kavro:
@@ -55,10 +51,7 @@ std::optional<int> YornSeatRules::actingSeat(const yorn::RoundState& round) {
 bool YornSeatRules::asks(const yorn::RoundState& round, const YornAction& action) {
   const std::optional<YornAsk> asked = ask(round);
   return asked && std::visit(Overloaded{
-                                 // No card while a kavro ask is pending, even one with no bidder.
-                                 [&](const PlayCardAction&) {
-                                   return *asked == YornAsk::card && !round.pendingKavroSeat.has_value();
-                                 },
+                                 [&](const PlayCardAction&) { return *asked == YornAsk::card; },
                                  [&](const CutDeckAction&) { return *asked == YornAsk::cut; },
                                  [&](const PlaceBidAction&) { return *asked == YornAsk::bid; },
                                  [&](const PassBidAction&) { return *asked == YornAsk::bid; },

@@ -1,10 +1,11 @@
 #pragma once
 
 // The six-player game's rules for the seat loop (session/seat_loop.h): the
-// first seat of the bidding order cuts (the dealer while there is no order),
-// the seats bid in turn, the winning bidder names the kavro when the engine
-// asks for it, and the seat on turn plays; a finished or dead hand is scored
-// by the engine alone.
+// first seat of the bidding order cuts, the seats bid in turn, the winning
+// bidder names the kavro when the engine asks for it, and the seat on turn
+// plays; a finished or dead hand is scored by the engine alone. Who acts
+// next is answered as the engine's own seat loop answers it (a test compares
+// the two over random matches).
 
 #include "engine/yorn/round.h"
 #include "engine/yorn/types.h"
@@ -34,7 +35,7 @@ struct YornSeatRules {
   using Match = yorn::MatchState;
   using Action = YornAction;
 
-  // The kavro is asked while the engine waits for it and a bidder exists.
+  // The kavro is asked while the engine waits for it.
   static std::optional<YornAsk> ask(yorn::RoundPhase phase, bool kavroAsked);
   static std::optional<YornAsk> ask(const yorn::RoundState& round);
   static std::optional<int> actingSeat(const yorn::RoundState& round);

@@ -8,6 +8,7 @@
 // and lets a test play the server's part.
 
 #include "multiplayer/match_session_controller.h"
+#include "multiplayer/protocol/messages.h"
 
 #include <QFuture>
 
@@ -76,20 +77,10 @@ class FakeMatchSessionController : public MatchSessionController {
     };
   }
 
-  std::string sendPlayCard(const Card& card) override {
-    return action(Json{{"type", "play_card"}, {"card", card.toJson()}});
-  }
-  std::string sendCutDeck(int cutIndex) override { return action(Json{{"type", "cut_deck"}, {"cutIndex", cutIndex}}); }
-  std::string sendDeclareTrump(Suit suit) override {
-    return action(Json{{"type", "declare_trump"}, {"suit", suitToJson(suit)}});
-  }
-  std::string sendDeferTrump(int position) override {
-    return action(Json{{"type", "defer_trump"}, {"position", position}});
-  }
-  std::string sendPlaceBid(int amount) override { return action(Json{{"type", "place_bid"}, {"amount", amount}}); }
-  std::string sendPassBid() override { return action(Json{{"type", "pass_bid"}}); }
-  std::string sendDeclareKavro(Suit suit) override {
-    return action(Json{{"type", "declare_kavro"}, {"suit", suitToJson(suit)}});
+  std::string send(const PlayerAction& playerAction) override {
+    const std::string requestId = std::to_string(++requestCounter_);
+    sent.push_back(actionMessage(playerAction, requestId, baseVersion_));
+    return requestId;
   }
   void sendReady(std::int64_t turnId) override { readies.push_back(turnId); }
   void sendEmote(const std::string& code) override { emotesSent.push_back(code); }
@@ -169,14 +160,6 @@ class FakeMatchSessionController : public MatchSessionController {
       return QtFuture::makeExceptionalFuture<Json>(std::make_exception_ptr(MatchRequestError(*table_.error)));
     }
     return QtFuture::makeReadyFuture(Json::object());
-  }
-
-  std::string action(Json message) {
-    const std::string requestId = std::to_string(++requestCounter_);
-    message["requestId"] = requestId;
-    message["baseVersion"] = baseVersion_;
-    sent.push_back(std::move(message));
-    return requestId;
   }
 
   MatchStreamHandlers handlers_;

@@ -279,11 +279,11 @@ class TutorialScreenTest : public ::testing::Test {
     TutorialKavroSession& session = *s.session();
     for (int guard = 0; guard < 60 && session.beat() != target; ++guard) {
       switch (session.beat()) {
-        case B::awaitTrump: session.declareTrump(Suit::h); break;
-        case B::awaitPlay1: session.playCard(Card{Suit::s, 14}); break;
-        case B::awaitPlay2: session.playCard(Card{Suit::s, 13}); break;
-        case B::awaitPlay3: session.playCard(Card{Suit::h, 9}); break;
-        case B::awaitFinalCut: session.cutDeck(20); break;
+        case B::awaitTrump: session.act(DeclareTrumpAction{Suit::h}); break;
+        case B::awaitPlay1: session.act(PlayCardAction{Card{Suit::s, 14}}); break;
+        case B::awaitPlay2: session.act(PlayCardAction{Card{Suit::s, 13}}); break;
+        case B::awaitPlay3: session.act(PlayCardAction{Card{Suit::h, 9}}); break;
+        case B::awaitFinalCut: session.act(CutDeckAction{20}); break;
         case B::awaitPresentation: session.onPresentationIdle(); break;
         default: s.onCoachContinue(); break;
       }

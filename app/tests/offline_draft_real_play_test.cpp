@@ -222,17 +222,17 @@ TEST_F(RealPlayChecks, FourPlayerSessionDraftsAreOfferedAtEveryStep) {
       const RoundState& round = session.match().round;
       const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
       switch (round.phase) {
-        case RoundPhase::awaitingCut: session.cutDeck(pick(round.remainingDeck.size() + 1)); break;
+        case RoundPhase::awaitingCut: session.act(CutDeckAction{pick(round.remainingDeck.size() + 1)}); break;
         case RoundPhase::awaitingTrump:
           if (pick(2) == 0) {
-            session.deferTrump(pick(2) == 0 ? 11 : 13);
+            session.act(DeferTrumpAction{pick(2) == 0 ? 11 : 13});
           } else {
-            session.declareTrump(hand.front().suit);
+            session.act(DeclareTrumpAction{hand.front().suit});
           }
           break;
         case RoundPhase::playing: {
           const std::vector<Card> legal = legalMoves(hand, leadOf(round.currentTrick));
-          session.playCard(legal.at(static_cast<std::size_t>(pick(legal.size()))));
+          session.act(PlayCardAction{legal.at(static_cast<std::size_t>(pick(legal.size())))});
           break;
         }
         default: FAIL() << "the local player waits in phase " << roundPhaseToJson(round.phase);
@@ -252,22 +252,22 @@ TEST_F(RealPlayChecks, SixPlayerSessionDraftsAreOfferedAtEveryStep) {
       const yorn::RoundState& round = session.match().round;
       const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
       switch (round.phase) {
-        case yorn::RoundPhase::awaitingCut: session.cutDeck(pick(round.remainingDeck.size() + 1)); break;
+        case yorn::RoundPhase::awaitingCut: session.act(CutDeckAction{pick(round.remainingDeck.size() + 1)}); break;
         case yorn::RoundPhase::bidding: {
           const int minimum = round.highestBid ? round.highestBid->amount + 1 : round.bidMinimum;
           if (minimum <= 8 && pick(3) == 0) {
-            session.placeBid(minimum);
+            session.act(PlaceBidAction{minimum});
           } else {
-            session.passBid();
+            session.act(PassBidAction{});
           }
           break;
         }
         case yorn::RoundPhase::playing:
           if (round.pendingKavroSeat) {
-            session.declareKavro(kAllSuits[pick(4)]);
+            session.act(DeclareKavroAction{kAllSuits[pick(4)]});
           } else {
             const std::vector<Card> legal = yorn::legalMoves(hand, leadOf(round.currentTrick));
-            session.playCard(legal.at(static_cast<std::size_t>(pick(legal.size()))));
+            session.act(PlayCardAction{legal.at(static_cast<std::size_t>(pick(legal.size())))});
           }
           break;
         default: FAIL() << "the local player waits in phase " << yorn::roundPhaseToJson(round.phase);

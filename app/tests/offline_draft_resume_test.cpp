@@ -39,9 +39,9 @@ void moveKavro(OfflineKavroSession& session) {
   const RoundState& round = session.match().round;
   const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
   switch (round.phase) {
-    case RoundPhase::awaitingCut: session.cutDeck(0); return;
-    case RoundPhase::awaitingTrump: session.declareTrump(hand.front().suit); return;
-    case RoundPhase::playing: session.playCard(legalMoves(hand, leadOf(round.currentTrick)).front()); return;
+    case RoundPhase::awaitingCut: session.act(CutDeckAction{0}); return;
+    case RoundPhase::awaitingTrump: session.act(DeclareTrumpAction{hand.front().suit}); return;
+    case RoundPhase::playing: session.act(PlayCardAction{legalMoves(hand, leadOf(round.currentTrick)).front()}); return;
     default: FAIL() << "the local player waits in phase " << roundPhaseToJson(round.phase);
   }
 }
@@ -50,13 +50,13 @@ void moveYorn(OfflineYornSession& session) {
   const yorn::RoundState& round = session.match().round;
   const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
   switch (round.phase) {
-    case yorn::RoundPhase::awaitingCut: session.cutDeck(0); return;
-    case yorn::RoundPhase::bidding: session.passBid(); return;
+    case yorn::RoundPhase::awaitingCut: session.act(CutDeckAction{0}); return;
+    case yorn::RoundPhase::bidding: session.act(PassBidAction{}); return;
     case yorn::RoundPhase::playing:
       if (round.pendingKavroSeat) {
-        session.declareKavro(hand.front().suit);
+        session.act(DeclareKavroAction{hand.front().suit});
       } else {
-        session.playCard(yorn::legalMoves(hand, leadOf(round.currentTrick)).front());
+        session.act(PlayCardAction{yorn::legalMoves(hand, leadOf(round.currentTrick)).front()});
       }
       return;
     default: FAIL() << "the local player waits in phase " << yorn::roundPhaseToJson(round.phase);

@@ -345,8 +345,8 @@ TEST_F(MatchSessionTest, TheStreamWaitsForTheSessionAndTheNextActionCarriesTheNe
       << "the rejection is not held";
   EXPECT_EQ(controller->lastSeq(), 6);
   EXPECT_EQ(controller->baseVersion(), 8) << "the rejection's version counts";
-  EXPECT_EQ(controller->sendPlayCard(Card{Suit::h, 10}), "1");
-  EXPECT_EQ(controller->sendPassBid(), "2");
+  EXPECT_EQ(controller->send(KavroAction{PlayCardAction{Card{Suit::h, 10}}}), "1");
+  EXPECT_EQ(controller->send(YornAction{PassBidAction{}}), "2");
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("pass_bid") == 1; }));
   for (const auto& frame : server_.frames()) {
     const Json sent = Json::parse(frame.text);

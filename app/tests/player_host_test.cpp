@@ -200,7 +200,7 @@ TEST_F(PlayerHostTest, ARefusalShowsOneToastPerRequestAndAgainAfterARestart) {
       for (int rank = 2; rank <= 14; ++rank) {
         const Card card{suit, rank};
         if (std::find(hand.begin(), hand.end(), card) == hand.end()) {
-          session.playCard(card);
+          session.act(PlayCardAction{card});
           return;
         }
       }

@@ -30,20 +30,14 @@ class RecordingKavroSession final : public KavroGameSession {
     calls.push_back("setReactionHandler");
     return [] {};
   }
-  std::optional<std::string> playCard(const Card& card) override {
-    calls.push_back("playCard " + cardText(card));
-    return std::nullopt;
-  }
-  std::optional<std::string> cutDeck(int cutIndex) override {
-    calls.push_back("cutDeck " + std::to_string(cutIndex));
-    return std::nullopt;
-  }
-  std::optional<std::string> declareTrump(Suit suit) override {
-    calls.push_back("declareTrump " + suitToJson(suit));
-    return std::nullopt;
-  }
-  std::optional<std::string> deferTrump(int position) override {
-    calls.push_back("deferTrump " + std::to_string(position));
+  std::optional<std::string> act(const KavroAction& action) override {
+    calls.push_back(std::visit(Overloaded{
+                                   [](const PlayCardAction& a) { return "playCard " + cardText(a.card); },
+                                   [](const CutDeckAction& a) { return "cutDeck " + std::to_string(a.cutIndex); },
+                                   [](const DeclareTrumpAction& a) { return "declareTrump " + suitToJson(a.suit); },
+                                   [](const DeferTrumpAction& a) { return "deferTrump " + std::to_string(a.position); },
+                               },
+                               action));
     return std::nullopt;
   }
   static std::string cardText(const Card& card) { return suitToJson(card.suit) + std::to_string(card.rank); }

@@ -30,24 +30,16 @@ class RecordingYornSession final : public YornGameSession {
     calls.push_back("setReactionHandler");
     return [] {};
   }
-  std::optional<std::string> playCard(const Card& card) override {
-    calls.push_back("playCard " + suitToJson(card.suit) + std::to_string(card.rank));
-    return std::nullopt;
-  }
-  std::optional<std::string> cutDeck(int cutIndex) override {
-    calls.push_back("cutDeck " + std::to_string(cutIndex));
-    return std::nullopt;
-  }
-  std::optional<std::string> placeBid(int amount) override {
-    calls.push_back("placeBid " + std::to_string(amount));
-    return std::nullopt;
-  }
-  std::optional<std::string> passBid() override {
-    calls.push_back("passBid");
-    return std::nullopt;
-  }
-  std::optional<std::string> declareKavro(Suit suit) override {
-    calls.push_back("declareKavro " + suitToJson(suit));
+  std::optional<std::string> act(const YornAction& action) override {
+    calls.push_back(std::visit(
+        Overloaded{
+            [](const PlayCardAction& a) { return "playCard " + suitToJson(a.card.suit) + std::to_string(a.card.rank); },
+            [](const CutDeckAction& a) { return "cutDeck " + std::to_string(a.cutIndex); },
+            [](const PlaceBidAction& a) { return "placeBid " + std::to_string(a.amount); },
+            [](const PassBidAction&) { return std::string("passBid"); },
+            [](const DeclareKavroAction& a) { return "declareKavro " + suitToJson(a.suit); },
+        },
+        action));
     return std::nullopt;
   }
 

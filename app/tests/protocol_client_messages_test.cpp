@@ -109,9 +109,10 @@ TEST(ProtocolReaders, RosterSeatWithoutIsBotIsAPerson) {
   const auto& started = std::get<StartedMessage>(*read);
   EXPECT_EQ(started.gameType, GameType::yorn);
   EXPECT_EQ(started.seat, 4);
-  ASSERT_EQ(started.roster.size(), 2u);
-  EXPECT_FALSE(started.roster[0].isBot);
-  EXPECT_TRUE(started.roster[1].isBot);
+  ASSERT_TRUE(started.roster);
+  ASSERT_EQ(started.roster->size(), 2u);
+  EXPECT_FALSE(started.roster->at(0).isBot);
+  EXPECT_TRUE(started.roster->at(1).isBot);
 }
 
 struct EventFlagCase {

@@ -174,8 +174,8 @@ class ScriptedTableClient {
       if (lobby->lobby.inviteCode) inviteCode_ = lobby->lobby.inviteCode;
       if (lobby->lobby.gameType) game_ = gameTypeFromJson(*lobby->lobby.gameType);
     } else if (const auto* started = std::get_if<StartedMessage>(&*read)) {
-      seat_ = started->seat;
-      game_ = started->gameType;
+      if (started->seat) seat_ = started->seat;
+      if (started->gameType) game_ = *started->gameType;
     } else if (const auto* snapshot = std::get_if<SnapshotMessage>(&*read)) {
       lastSeq_ = snapshot->seq;
       payload_ = snapshot->snapshot.payload;

@@ -63,12 +63,12 @@ class OfflineKavroSessionTest : public testing_support::RealEngineTest {
       if (match.status == MatchStatus::complete) return;
       const RoundState& round = match.round;
       switch (round.phase) {
-        case RoundPhase::awaitingCut: session.cutDeck(0); break;
-        case RoundPhase::awaitingTrump: session.declareTrump(round.hands.at(0).front().suit); break;
+        case RoundPhase::awaitingCut: session.act(CutDeckAction{0}); break;
+        case RoundPhase::awaitingTrump: session.act(DeclareTrumpAction{round.hands.at(0).front().suit}); break;
         case RoundPhase::playing: {
           std::optional<Suit> lead;
           if (!round.currentTrick.plays.empty()) lead = round.currentTrick.plays.front().card.suit;
-          session.playCard(legalMoves(round.hands.at(0), lead).front());
+          session.act(PlayCardAction{legalMoves(round.hands.at(0), lead).front()});
           break;
         }
         default: FAIL() << "the local player waits in phase " << roundPhaseToJson(round.phase);
@@ -133,7 +133,7 @@ TEST_F(OfflineKavroSessionTest, IllegalCardIsRejectedAndTheTurnRepeated) {
   const Json turnStarted = eventOf(recorder.messages.back()).event;
   recorder.clear();
 
-  session->playCard(refusedCard(*session));
+  session->act(PlayCardAction{refusedCard(*session)});
   ASSERT_TRUE(session->lastRejection());
   EXPECT_EQ(session->lastRejection()->requestId, "1");
   EXPECT_EQ(session->lastRejection()->reason, "illegal");
@@ -150,7 +150,7 @@ TEST_F(OfflineKavroSessionTest, IllegalCardIsRejectedAndTheTurnRepeated) {
   EXPECT_EQ(eventOf(recorder.messages[1]).payload, snapshotOf(recorder.messages[0]).payload);
   EXPECT_EQ(session->stateVersion(), version);
 
-  session->playCard(refusedCard(*session));
+  session->act(PlayCardAction{refusedCard(*session)});
   EXPECT_EQ(session->lastRejection()->requestId, "2");
   EXPECT_EQ(notified.count, 2);
 
@@ -158,7 +158,7 @@ TEST_F(OfflineKavroSessionTest, IllegalCardIsRejectedAndTheTurnRepeated) {
   const RoundState& round = session->match().round;
   std::optional<Suit> lead;
   if (!round.currentTrick.plays.empty()) lead = round.currentTrick.plays.front().card.suit;
-  session->playCard(legalMoves(round.hands.at(0), lead).front());
+  session->act(PlayCardAction{legalMoves(round.hands.at(0), lead).front()});
   EXPECT_FALSE(session->lastRejection());
   EXPECT_GT(session->stateVersion(), version);
   EXPECT_EQ(notified.count, 2);
@@ -172,8 +172,8 @@ TEST_F(OfflineKavroSessionTest, ActionsOutOfTurnOrPhaseAreIgnored) {
   NotificationCounter notified(*session);
   const MatchState before = session->match();
   // No turn is open before a handler is set.
-  session->playCard(Card{Suit::s, 14});
-  session->cutDeck(0);
+  session->act(PlayCardAction{Card{Suit::s, 14}});
+  session->act(CutDeckAction{0});
   EXPECT_EQ(session->match(), before);
 
   StreamRecorder recorder;
@@ -181,9 +181,9 @@ TEST_F(OfflineKavroSessionTest, ActionsOutOfTurnOrPhaseAreIgnored) {
   recorder.clear();
   const MatchState playing = session->match();
   ASSERT_EQ(playing.round.phase, RoundPhase::playing);
-  session->cutDeck(0);
-  session->declareTrump(Suit::h);
-  session->deferTrump(11);
+  session->act(CutDeckAction{0});
+  session->act(DeclareTrumpAction{Suit::h});
+  session->act(DeferTrumpAction{11});
   EXPECT_TRUE(recorder.messages.empty());
   EXPECT_EQ(session->match(), playing);
   EXPECT_EQ(notified.count, 0);
@@ -197,7 +197,7 @@ TEST_F(OfflineKavroSessionTest, HumanHakemCutsAndDeferToTwelveIsIgnored) {
   session->setStreamHandler(recorder.handler());
   recorder.clear();
 
-  session->cutDeck(0);
+  session->act(CutDeckAction{0});
   ASSERT_FALSE(recorder.messages.empty());
   EXPECT_EQ(typeOf(recorder.messages.front()), "deck_cut");
   EXPECT_EQ(eventOf(recorder.messages.back()).event["turnId"], 2);
@@ -206,14 +206,14 @@ TEST_F(OfflineKavroSessionTest, HumanHakemCutsAndDeferToTwelveIsIgnored) {
   const MatchState before = session->match();
   const std::int64_t version = session->stateVersion();
   recorder.clear();
-  session->deferTrump(12);
+  session->act(DeferTrumpAction{12});
   EXPECT_TRUE(recorder.messages.empty());
   EXPECT_EQ(session->match(), before);
   EXPECT_EQ(session->stateVersion(), version);
   EXPECT_FALSE(session->lastRejection());
   EXPECT_EQ(notified.count, 0);
 
-  session->declareTrump(before.round.hands.at(0).front().suit);
+  session->act(DeclareTrumpAction{before.round.hands.at(0).front().suit});
   EXPECT_NE(session->match().round.phase, RoundPhase::awaitingTrump);
   ASSERT_FALSE(recorder.messages.empty());
   EXPECT_EQ(typeOf(recorder.messages.front()), "trump_declared");
@@ -245,7 +245,7 @@ TEST_F(OfflineKavroSessionTest, RestartCountsTurnsAndRejectionsAgain) {
   StreamRecorder recorder;
   NotificationCounter notified(*session);
   session->setStreamHandler(recorder.handler());
-  session->playCard(refusedCard(*session));
+  session->act(PlayCardAction{refusedCard(*session)});
   ASSERT_EQ(session->lastRejection()->requestId, "1");
   EXPECT_EQ(notified.count, 1);
 
@@ -269,7 +269,7 @@ TEST_F(OfflineKavroSessionTest, RestartCountsTurnsAndRejectionsAgain) {
   EXPECT_GE(restarts, 1);
 
   recorder.clear();
-  session->cutDeck(1000);
+  session->act(CutDeckAction{1000});
   ASSERT_TRUE(session->lastRejection());
   EXPECT_EQ(session->lastRejection()->requestId, "1");
   ASSERT_EQ(recorder.messages.size(), 1u);
@@ -344,7 +344,7 @@ TEST_P(OfflineKavroLevelTest, WholeMatchWithACleanStream) {
 
   // A finished match ignores actions and shows only a snapshot on attach.
   recorder.clear();
-  session.playCard(Card{Suit::s, 14});
+  session.act(PlayCardAction{Card{Suit::s, 14}});
   EXPECT_TRUE(recorder.messages.empty());
   session.setStreamHandler(recorder.handler());
   ASSERT_EQ(recorder.messages.size(), 1u);

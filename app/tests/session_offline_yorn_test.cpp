@@ -47,13 +47,13 @@ class OfflineYornSessionTest : public testing_support::RealEngineTest {
   static void move(OfflineYornSession& session, const std::function<void()>& bid) {
     const yorn::RoundState& round = session.match().round;
     switch (round.phase) {
-      case yorn::RoundPhase::awaitingCut: session.cutDeck(0); return;
+      case yorn::RoundPhase::awaitingCut: session.act(CutDeckAction{0}); return;
       case yorn::RoundPhase::bidding: bid(); return;
       case yorn::RoundPhase::playing:
         if (round.pendingKavroSeat) {
-          session.declareKavro(round.hands.at(0).front().suit);
+          session.act(DeclareKavroAction{round.hands.at(0).front().suit});
         } else {
-          session.playCard(yorn::legalMoves(round.hands.at(0), leadOf(round.currentTrick)).front());
+          session.act(PlayCardAction{yorn::legalMoves(round.hands.at(0), leadOf(round.currentTrick)).front()});
         }
         return;
       default: FAIL() << "the local player waits in phase " << yorn::roundPhaseToJson(round.phase);
@@ -82,7 +82,7 @@ TEST_F(OfflineYornSessionTest, LocalCutterGetsTheTurnAndCuts) {
   ASSERT_TRUE(snapshotOf(recorder.messages.front()).payload.turn);
   EXPECT_EQ(snapshotOf(recorder.messages.front()).payload.turn->seat, 0);
   recorder.clear();
-  session->cutDeck(0);
+  session->act(CutDeckAction{0});
   ASSERT_FALSE(recorder.messages.empty());
   EXPECT_EQ(typeOf(recorder.messages.front()), "deck_cut");
   EXPECT_NE(session->match().round.phase, yorn::RoundPhase::awaitingCut);
@@ -92,7 +92,7 @@ TEST_F(OfflineYornSessionTest, BotCutterIgnoresTheLocalCut) {
   auto session = sessionWhere([](const yorn::RoundState& round) { return cutterOf(round) != 0; });
   ASSERT_TRUE(session);
   const yorn::MatchState before = session->match();
-  session->cutDeck(0);
+  session->act(CutDeckAction{0});
   EXPECT_EQ(session->match(), before);
   StreamRecorder recorder;
   session->setStreamHandler(recorder.handler());
@@ -108,14 +108,14 @@ TEST_F(OfflineYornSessionTest, BidBelowTheMinimumIsRejected) {
   session.setStreamHandler(recorder.handler());
   for (int actions = 0; actions < 200 && session.match().round.phase != yorn::RoundPhase::bidding; ++actions) {
     ASSERT_EQ(session.match().round.phase, yorn::RoundPhase::awaitingCut);
-    session.cutDeck(0);
+    session.act(CutDeckAction{0});
   }
   ASSERT_EQ(session.match().round.phase, yorn::RoundPhase::bidding);
   ASSERT_EQ(session.match().round.bidTurnSeat, 0);
   const std::int64_t version = session.stateVersion();
   recorder.clear();
 
-  session.placeBid(session.match().round.bidMinimum - 1);
+  session.act(PlaceBidAction{session.match().round.bidMinimum - 1});
   ASSERT_TRUE(session.lastRejection());
   EXPECT_EQ(session.lastRejection()->requestId, "1");
   EXPECT_EQ(session.lastRejection()->reason, "illegal");
@@ -127,12 +127,12 @@ TEST_F(OfflineYornSessionTest, BidBelowTheMinimumIsRejected) {
 
   // Out of turn or in the wrong phase, the other actions do nothing.
   recorder.clear();
-  session.declareKavro(Suit::s);
-  session.playCard(session.match().round.hands.at(0).front());
-  session.cutDeck(0);
+  session.act(DeclareKavroAction{Suit::s});
+  session.act(PlayCardAction{session.match().round.hands.at(0).front()});
+  session.act(CutDeckAction{0});
   EXPECT_TRUE(recorder.messages.empty());
 
-  session.passBid();
+  session.act(PassBidAction{});
   EXPECT_FALSE(session.lastRejection());
   EXPECT_EQ(typeOf(recorder.messages.front()), "bid_passed");
   recorder.audit.finish();
@@ -148,9 +148,9 @@ TEST_F(OfflineYornSessionTest, KavroAskOfAHumanBidder) {
   const auto bidHigh = [&] {
     const yorn::RoundState& round = session.match().round;
     if (round.highestBid && round.highestBid->amount >= 8) {
-      session.passBid();
+      session.act(PassBidAction{});
     } else {
-      session.placeBid(8);
+      session.act(PlaceBidAction{8});
     }
   };
   bool asked = false;
@@ -173,11 +173,11 @@ TEST_F(OfflineYornSessionTest, KavroAskOfAHumanBidder) {
 
   const yorn::MatchState before = session.match();
   recorder.clear();
-  session.playCard(before.round.hands.at(0).front());
+  session.act(PlayCardAction{before.round.hands.at(0).front()});
   EXPECT_TRUE(recorder.messages.empty());
   EXPECT_EQ(session.match(), before);
 
-  session.declareKavro(Suit::h);
+  session.act(DeclareKavroAction{Suit::h});
   ASSERT_FALSE(recorder.messages.empty());
   const Json& declared = eventOf(recorder.messages.front()).event;
   EXPECT_EQ(declared["type"], "kavro_declared");
@@ -226,7 +226,7 @@ TEST_P(OfflineYornLevelTest, WholeMatchWithACleanStream) {
   StreamRecorder recorder;
   session.setStreamHandler(recorder.handler());
   for (int actions = 0; actions < 10000 && session.match().status != MatchStatus::complete; ++actions) {
-    move(session, [&] { session.passBid(); });
+    move(session, [&] { session.act(PassBidAction{}); });
     ASSERT_TRUE(recorder.audit.clean()) << recorder.audit.problems().front();
   }
   recorder.audit.finish();
@@ -238,7 +238,7 @@ TEST_P(OfflineYornLevelTest, WholeMatchWithACleanStream) {
   EXPECT_EQ(last.stateVersion, session.stateVersion());
 
   recorder.clear();
-  session.passBid();
+  session.act(PassBidAction{});
   EXPECT_TRUE(recorder.messages.empty());
 }
 

@@ -194,16 +194,16 @@ TEST_F(OnlineSessionTest, SeatMapsListPeopleOnly) {
 
 TEST_F(OnlineSessionTest, ActionsAreForwardedUnchecked) {
   OnlineKavroSession kavro(controller, std::nullopt, "m", 1);
-  EXPECT_EQ(kavro.playCard(Card{Suit::h, 14}), "1");
-  EXPECT_EQ(kavro.cutDeck(12), "2");
-  EXPECT_EQ(kavro.declareTrump(Suit::c), "3");
-  EXPECT_EQ(kavro.deferTrump(12), "4");  // the server, not the session, refuses it
+  EXPECT_EQ(kavro.act(PlayCardAction{Card{Suit::h, 14}}), "1");
+  EXPECT_EQ(kavro.act(CutDeckAction{12}), "2");
+  EXPECT_EQ(kavro.act(DeclareTrumpAction{Suit::c}), "3");
+  EXPECT_EQ(kavro.act(DeferTrumpAction{12}), "4");  // the server, not the session, refuses it
   OnlineYornSession yorn(controller, std::nullopt, "m", 1);
-  EXPECT_EQ(yorn.placeBid(3), "5");
-  EXPECT_EQ(yorn.passBid(), "6");
-  EXPECT_EQ(yorn.declareKavro(Suit::d), "7");
-  EXPECT_EQ(yorn.playCard(Card{Suit::s, 3}), "8");
-  EXPECT_EQ(yorn.cutDeck(0), "9");
+  EXPECT_EQ(yorn.act(PlaceBidAction{3}), "5");
+  EXPECT_EQ(yorn.act(PassBidAction{}), "6");
+  EXPECT_EQ(yorn.act(DeclareKavroAction{Suit::d}), "7");
+  EXPECT_EQ(yorn.act(PlayCardAction{Card{Suit::s, 3}}), "8");
+  EXPECT_EQ(yorn.act(CutDeckAction{0}), "9");
   ASSERT_EQ(controller.sent.size(), 9u);
   EXPECT_EQ(controller.sent[0]["type"], "play_card");
   EXPECT_EQ(controller.sent[0]["card"], (Json{{"suit", "H"}, {"rank", 14}}));

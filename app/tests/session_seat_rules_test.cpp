@@ -98,11 +98,12 @@ TEST(YornSeatRules, WhoTheHandWaitsFor) {
   askedOfNobody.pendingKavroSeat = 4;
   const std::vector<Case> cases = {
       {"cut by the first bidder", yornRound(yorn::RoundPhase::awaitingCut), YornAsk::cut, 1},
-      {"cut by the dealer with no order", noOrder, YornAsk::cut, 5},
+      // As the engine: nobody, where the dealer was once asked.
+      {"no cut with no order", noOrder, std::nullopt, std::nullopt},
       {"bid", yornRound(yorn::RoundPhase::bidding), YornAsk::bid, 3},
       {"card", yornRound(yorn::RoundPhase::playing), YornAsk::card, 4},
       {"kavro asked of the bidder", asked, YornAsk::kavro, 2},
-      {"kavro asked with no bidder", askedOfNobody, YornAsk::card, 4},
+      {"kavro asked with no bidder", askedOfNobody, std::nullopt, std::nullopt},
       {"hand over", yornRound(yorn::RoundPhase::complete), std::nullopt, std::nullopt},
       {"no bid", yornRound(yorn::RoundPhase::noBid), std::nullopt, std::nullopt},
   };

@@ -44,11 +44,11 @@ class TutorialTest : public testing::Test {
   void advanceTo(TutorialBeat target) {
     for (int guard = 0; guard < 40 && session_.beat() != target; ++guard) {
       switch (session_.beat()) {
-        case B::awaitTrump: session_.declareTrump(Suit::h); break;
-        case B::awaitPlay1: session_.playCard(c(Suit::s, 14)); break;
-        case B::awaitPlay2: session_.playCard(c(Suit::s, 13)); break;
-        case B::awaitPlay3: session_.playCard(c(Suit::h, 9)); break;
-        case B::awaitFinalCut: session_.cutDeck(7); break;
+        case B::awaitTrump: session_.act(DeclareTrumpAction{Suit::h}); break;
+        case B::awaitPlay1: session_.act(PlayCardAction{c(Suit::s, 14)}); break;
+        case B::awaitPlay2: session_.act(PlayCardAction{c(Suit::s, 13)}); break;
+        case B::awaitPlay3: session_.act(PlayCardAction{c(Suit::h, 9)}); break;
+        case B::awaitFinalCut: session_.act(CutDeckAction{7}); break;
         case B::awaitPresentation: session_.onPresentationIdle(); break;
         default: session_.continueCoach(); break;
       }
@@ -110,19 +110,19 @@ TEST_F(TutorialTest, FixedRoster) {
 }
 
 TEST_F(TutorialTest, TrumpOnlyHeartsAndOnlyWithTheTurnOpen) {
-  expectIgnored([&] { session_.declareTrump(Suit::h); });  // coachWelcome
+  expectIgnored([&] { session_.act(DeclareTrumpAction{Suit::h}); });  // coachWelcome
   session_.continueCoach();
-  expectIgnored([&] { session_.declareTrump(Suit::h); });  // coachTrump: no turn yet
+  expectIgnored([&] { session_.act(DeclareTrumpAction{Suit::h}); });  // coachTrump: no turn yet
   session_.continueCoach();
   EXPECT_EQ(session_.beat(), B::awaitTrump);
   EXPECT_EQ(session_.openTurnId(), 1);
-  expectIgnored([&] { session_.declareTrump(Suit::s); });
-  expectIgnored([&] { session_.playCard(c(Suit::s, 14)); });
-  expectIgnored([&] { session_.cutDeck(20); });
+  expectIgnored([&] { session_.act(DeclareTrumpAction{Suit::s}); });
+  expectIgnored([&] { session_.act(PlayCardAction{c(Suit::s, 14)}); });
+  expectIgnored([&] { session_.act(CutDeckAction{20}); });
   expectIgnored([&] { session_.continueCoach(); });
 
   recorder_.clear();
-  session_.declareTrump(Suit::h);
+  session_.act(DeclareTrumpAction{Suit::h});
   EXPECT_FALSE(session_.openTurnId());
   EXPECT_EQ(session_.beat(), B::awaitPresentation);
   ASSERT_EQ(recorder_.messages.size(), 1u);
@@ -153,7 +153,7 @@ TEST_F(TutorialTest, TurnStartedCarriesTheTurnInItsPayload) {
 
 TEST_F(TutorialTest, HeldBackCoachWaitsForTheTable) {
   advanceTo(B::awaitTrump);
-  session_.declareTrump(Suit::h);
+  session_.act(DeclareTrumpAction{Suit::h});
   EXPECT_EQ(session_.beat(), B::awaitPresentation);
   expectIgnored([&] { session_.continueCoach(); });
   session_.onPresentationIdle();
@@ -163,9 +163,9 @@ TEST_F(TutorialTest, HeldBackCoachWaitsForTheTable) {
 
 TEST_F(TutorialTest, FirstTrick) {
   advanceTo(B::awaitPlay1);
-  expectIgnored([&] { session_.playCard(c(Suit::s, 13)); });
+  expectIgnored([&] { session_.act(PlayCardAction{c(Suit::s, 13)}); });
   recorder_.clear();
-  session_.playCard(c(Suit::s, 14));
+  session_.act(PlayCardAction{c(Suit::s, 14)});
 
   std::vector<std::string> types;
   int steps = 0;
@@ -203,7 +203,7 @@ TEST_F(TutorialTest, FirstTrick) {
 
 TEST_F(TutorialTest, SecondTrickEastRuffsAndLeads) {
   advanceTo(B::awaitPlay2);
-  session_.playCard(c(Suit::s, 13));
+  session_.act(PlayCardAction{c(Suit::s, 13)});
   const MatchView view = session_.view();
   EXPECT_EQ(view.tricksWon, (std::vector<int>{1, 1}));
   EXPECT_EQ(view.turnSeat, 3);
@@ -224,8 +224,8 @@ TEST_F(TutorialTest, ThirdTrickTheRuff) {
   session_.onPresentationIdle();
   EXPECT_EQ(session_.beat(), B::coachRuff);
   session_.continueCoach();
-  expectIgnored([&] { session_.playCard(c(Suit::s, 12)); });
-  session_.playCard(c(Suit::h, 9));
+  expectIgnored([&] { session_.act(PlayCardAction{c(Suit::s, 12)}); });
+  session_.act(PlayCardAction{c(Suit::h, 9)});
   const MatchView view = session_.view();
   EXPECT_EQ(view.tricksWon, (std::vector<int>{2, 1}));
   EXPECT_EQ(view.handSizes, (std::vector<int>{10, 10, 10, 10}));
@@ -258,7 +258,7 @@ class TutorialCut : public TutorialTest, public testing::WithParamInterface<int>
 TEST_P(TutorialCut, AlwaysReportsCutIndexTwenty) {
   advanceTo(B::awaitFinalCut);
   recorder_.clear();
-  session_.cutDeck(GetParam());
+  session_.act(CutDeckAction{GetParam()});
   ASSERT_EQ(recorder_.messages.size(), 1u);
   const StreamEvent& event = eventOf(recorder_.messages[0]);
   EXPECT_EQ(event.event.dump(), R"({"type":"deck_cut","seat":0,"cutIndex":20})");
@@ -278,11 +278,11 @@ TEST_F(TutorialTest, WholeLessonEndsAtVersionSeventeenWithFiveTurns) {
   for (int guard = 0; guard < 40 && session_.beat() != B::coachDone; ++guard) {
     const auto before = session_.beat();
     switch (before) {
-      case B::awaitTrump: session_.declareTrump(Suit::h); break;
-      case B::awaitPlay1: session_.playCard(c(Suit::s, 14)); break;
-      case B::awaitPlay2: session_.playCard(c(Suit::s, 13)); break;
-      case B::awaitPlay3: session_.playCard(c(Suit::h, 9)); break;
-      case B::awaitFinalCut: session_.cutDeck(33); break;
+      case B::awaitTrump: session_.act(DeclareTrumpAction{Suit::h}); break;
+      case B::awaitPlay1: session_.act(PlayCardAction{c(Suit::s, 14)}); break;
+      case B::awaitPlay2: session_.act(PlayCardAction{c(Suit::s, 13)}); break;
+      case B::awaitPlay3: session_.act(PlayCardAction{c(Suit::h, 9)}); break;
+      case B::awaitFinalCut: session_.act(CutDeckAction{33}); break;
       case B::awaitPresentation: session_.onPresentationIdle(); break;
       default: session_.continueCoach(); break;
     }
@@ -309,14 +309,14 @@ TEST_F(TutorialTest, WholeLessonEndsAtVersionSeventeenWithFiveTurns) {
 TEST_F(TutorialTest, DisposeStopsEverything) {
   advanceTo(B::awaitTrump);
   session_.dispose();
-  expectIgnored([&] { session_.declareTrump(Suit::h); });
+  expectIgnored([&] { session_.act(DeclareTrumpAction{Suit::h}); });
   expectIgnored([&] { session_.continueCoach(); });
   expectIgnored([&] { session_.onPresentationIdle(); });
 }
 
 TEST_F(TutorialTest, DisposeWithACoachHeldBack) {
   advanceTo(B::awaitTrump);
-  session_.declareTrump(Suit::h);
+  session_.act(DeclareTrumpAction{Suit::h});
   session_.dispose();
   expectIgnored([&] { session_.onPresentationIdle(); });
   EXPECT_EQ(session_.beat(), B::awaitPresentation);
@@ -331,12 +331,12 @@ TEST_F(TutorialTest, AnEarlierDetachLeavesALaterHandler) {
   session_.continueCoach();  // opens a turn: one event
   EXPECT_EQ(later.messages.size(), 2u);
   detachLater();
-  session_.declareTrump(Suit::h);
+  session_.act(DeclareTrumpAction{Suit::h});
   EXPECT_EQ(later.messages.size(), 2u);
 }
 
 TEST_F(TutorialTest, DefaultsOfTheSessionInterface) {
-  expectIgnored([&] { session_.deferTrump(11); });
+  expectIgnored([&] { session_.act(DeferTrumpAction{11}); });
   expectIgnored([&] { session_.restart(); });
   EXPECT_TRUE(session_.leaveMatch().isFinished());
 }

@@ -56,11 +56,7 @@ class ShownYornSession final : public YornGameSession {
     deliver(StreamEvent{*event, true, keyframe, false});
   }
 
-  std::optional<std::string> playCard(const Card&) override { return std::nullopt; }
-  std::optional<std::string> cutDeck(int) override { return std::nullopt; }
-  std::optional<std::string> placeBid(int) override { return std::nullopt; }
-  std::optional<std::string> passBid() override { return std::nullopt; }
-  std::optional<std::string> declareKavro(Suit) override { return std::nullopt; }
+  std::optional<std::string> act(const YornAction&) override { return std::nullopt; }
 
  private:
   int seat_;

@@ -94,11 +94,11 @@ inline std::string describeMessage(const StreamMessage& message) {
 // The scripted move or coach step for the current beat.
 inline void stepLesson(TutorialKavroSession& session, int cut) {
   switch (session.beat()) {
-    case TutorialBeat::awaitTrump: session.declareTrump(Suit::h); break;
-    case TutorialBeat::awaitPlay1: session.playCard(Card{Suit::s, 14}); break;
-    case TutorialBeat::awaitPlay2: session.playCard(Card{Suit::s, 13}); break;
-    case TutorialBeat::awaitPlay3: session.playCard(Card{Suit::h, 9}); break;
-    case TutorialBeat::awaitFinalCut: session.cutDeck(cut); break;
+    case TutorialBeat::awaitTrump: session.act(DeclareTrumpAction{Suit::h}); break;
+    case TutorialBeat::awaitPlay1: session.act(PlayCardAction{Card{Suit::s, 14}}); break;
+    case TutorialBeat::awaitPlay2: session.act(PlayCardAction{Card{Suit::s, 13}}); break;
+    case TutorialBeat::awaitPlay3: session.act(PlayCardAction{Card{Suit::h, 9}}); break;
+    case TutorialBeat::awaitFinalCut: session.act(CutDeckAction{cut}); break;
     case TutorialBeat::awaitPresentation: session.onPresentationIdle(); break;
     default: session.continueCoach(); break;
   }
@@ -155,7 +155,7 @@ inline Json tutorialWrong() {
     std::vector<Attempt> wrong;
     for (const Suit suit : kAllSuits) {
       if (beat == TutorialBeat::awaitTrump && suit == Suit::h) continue;
-      wrong.push_back({"declareTrump " + suitToJson(suit), [&session, suit] { session.declareTrump(suit); }});
+      wrong.push_back({"declareTrump " + suitToJson(suit), [&session, suit] { session.act(DeclareTrumpAction{suit}); }});
     }
     const std::optional<Card> asked = beat == TutorialBeat::awaitPlay1   ? std::optional<Card>(Card{Suit::s, 14})
                                       : beat == TutorialBeat::awaitPlay2 ? std::optional<Card>(Card{Suit::s, 13})
@@ -164,12 +164,12 @@ inline Json tutorialWrong() {
     for (const Card& card : cards) {
       if (asked && card == *asked) continue;
       wrong.push_back({"playCard " + suitToJson(card.suit) + std::to_string(card.rank),
-                       [&session, card] { session.playCard(card); }});
+                       [&session, card] { session.act(PlayCardAction{card}); }});
     }
     if (beat != TutorialBeat::awaitFinalCut) {
-      wrong.push_back({"cutDeck 20", [&session] { session.cutDeck(20); }});
+      wrong.push_back({"cutDeck 20", [&session] { session.act(CutDeckAction{20}); }});
     }
-    wrong.push_back({"deferTrump 11", [&session] { session.deferTrump(11); }});
+    wrong.push_back({"deferTrump 11", [&session] { session.act(DeferTrumpAction{11}); }});
     wrong.push_back({"restart", [&session] { session.restart(); }});
     const bool coach = beat != TutorialBeat::awaitTrump && beat != TutorialBeat::awaitPlay1 &&
                        beat != TutorialBeat::awaitPlay2 && beat != TutorialBeat::awaitPlay3 &&

@@ -198,9 +198,20 @@ void TutorialKavroSession::continueCoach() {
 
 // --- the player's moves ---
 
-std::optional<std::string> TutorialKavroSession::declareTrump(Suit suit) {
+std::optional<std::string> TutorialKavroSession::act(const KavroAction& action) {
+  std::visit(Overloaded{
+                 [this](const PlayCardAction& a) { playCard(a.card); },
+                 [this](const CutDeckAction&) { cutDeck(); },
+                 [this](const DeclareTrumpAction& a) { declareTrump(a.suit); },
+                 [](const DeferTrumpAction&) {},
+             },
+             action);
+  return std::nullopt;
+}
+
+void TutorialKavroSession::declareTrump(Suit suit) {
   if (disposed() || beat_ != TutorialBeat::awaitTrump || !stream_.openTurn() || suit != Suit::h) {
-    return std::nullopt;
+    return;
   }
   log_.push_back("You declared hearts.");
   hand_ = kLessonHand;
@@ -212,12 +223,11 @@ std::optional<std::string> TutorialKavroSession::declareTrump(Suit suit) {
   event["suit"] = suitToJson(Suit::h);
   stream_.applyStep({std::move(event)});
   showCoachAfterPresentation(TutorialBeat::coachLead);
-  return std::nullopt;
 }
 
-std::optional<std::string> TutorialKavroSession::playCard(const Card& played) {
+void TutorialKavroSession::playCard(const Card& played) {
   if (disposed() || !stream_.openTurn()) {
-    return std::nullopt;
+    return;
   }
   if (beat_ == TutorialBeat::awaitPlay1 && played == kFirstLead) {
     addPlay(0, played, 0, 3);
@@ -232,12 +242,11 @@ std::optional<std::string> TutorialKavroSession::playCard(const Card& played) {
     closeTrick(0, played, 3, 0);
     showCoachAfterPresentation(TutorialBeat::coachContinuity);
   }
-  return std::nullopt;
 }
 
-std::optional<std::string> TutorialKavroSession::cutDeck(int) {
+void TutorialKavroSession::cutDeck() {
   if (disposed() || beat_ != TutorialBeat::awaitFinalCut || !stream_.openTurn()) {
-    return std::nullopt;
+    return;
   }
   log_.push_back("You cut the deck.");
   view_ = tutorial::tutorialView(tutorial::sizes(5), kFiveAfterCut, RoundPhase::awaitingTrump, 0,
@@ -248,7 +257,6 @@ std::optional<std::string> TutorialKavroSession::cutDeck(int) {
   event["cutIndex"] = kLessonCutIndex;
   stream_.applyStep({std::move(event)});
   showCoachAfterPresentation(TutorialBeat::coachCutResult);
-  return std::nullopt;
 }
 
 void TutorialKavroSession::dispose() {

@@ -73,10 +73,9 @@ class TutorialKavroSession : public KavroGameSession, private OfflineStream::Hos
   // Moves on from the current coach card.
   void continueCoach();
 
-  std::optional<std::string> declareTrump(Suit suit) override;
-  std::optional<std::string> playCard(const Card& card) override;
-  // The index is not used: the lesson's cut always gives the same five.
-  std::optional<std::string> cutDeck(int cutIndex) override;
+  // Takes only the move the current lesson step asks for (a deferral never);
+  // anything else is ignored. Nothing comes back.
+  std::optional<std::string> act(const KavroAction& action) override;
 
   // The table has presented everything emitted so far: shows the coach step
   // that was held back, if any.
@@ -91,6 +90,11 @@ class TutorialKavroSession : public KavroGameSession, private OfflineStream::Hos
   void dispose() override;
 
  private:
+  void declareTrump(Suit suit);
+  void playCard(const Card& card);
+  // The lesson's cut always gives the same five, wherever the player cuts.
+  void cutDeck();
+
   // OfflineStream::Host: the lesson's view, always in progress; no turn
   // opens by itself after a step.
   MatchViewPayload matchPayload() const override;

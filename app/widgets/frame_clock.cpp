@@ -47,7 +47,18 @@ void FrameClock::setMode(Mode mode) {
 
 double FrameClock::now() const {
   if (mode_ == Mode::manual) return manualNowMs_;
-  return realOffsetMs_ + static_cast<double>(elapsed_.nsecsElapsed()) / 1.0e6;
+  return realOffsetMs_ + rate_ * static_cast<double>(elapsed_.nsecsElapsed()) / 1.0e6;
+}
+
+void FrameClock::setRate(double rate) {
+  if (!(rate > 0)) {
+    throw std::invalid_argument("FrameClock: the rate must be above 0");
+  }
+  if (mode_ == Mode::realTime) {
+    realOffsetMs_ = now();
+    elapsed_.restart();
+  }
+  rate_ = rate;
 }
 
 void FrameClock::advance(double ms) {
@@ -108,6 +119,57 @@ void FrameClock::updateTimer() {
   const bool wanted = mode_ == Mode::realTime && !listeners_.empty();
   if (wanted && !timer_->isActive()) timer_->start();
   if (!wanted && timer_->isActive()) timer_->stop();
+}
+
+FrameClockBeatScheduler::FrameClockBeatScheduler(FrameClock* clock)
+    : clock_(clock != nullptr ? clock : FrameClock::shared()) {}
+
+FrameClockBeatScheduler::~FrameClockBeatScheduler() {
+  for (const auto& [id, pending] : timers_) {
+    if (pending.listener != 0 && clock_) clock_->unsubscribe(pending.listener);
+  }
+}
+
+BeatTime FrameClockBeatScheduler::now() const {
+  const double ms = clock_ ? clock_->now() : 0.0;
+  return BeatTime(std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms)));
+}
+
+BeatScheduler::TimerId FrameClockBeatScheduler::startOneShot(BeatDuration delay, std::function<void()> callback) {
+  const TimerId id = nextId_++;
+  Pending pending{0, 0, std::move(callback)};
+  const double delayMs = std::max(0.0, std::chrono::duration<double, std::milli>(delay).count());
+  if (clock_ && clock_->mode() == FrameClock::Mode::manual) {
+    const double dueMs = clock_->now() + delayMs;
+    pending.listener = clock_->subscribe([this, id, dueMs](double nowMs) {
+      if (nowMs + 1e-9 >= dueMs) fire(id);
+    });
+  } else {
+    const double rate = clock_ ? clock_->rate() : 1.0;
+    pending.realTimer = real_.startOneShot(
+        std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(delayMs / rate)),
+        [this, id] { fire(id); });
+  }
+  timers_.emplace(id, std::move(pending));
+  return id;
+}
+
+void FrameClockBeatScheduler::cancel(TimerId id) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  if (it->second.realTimer != 0) real_.cancel(it->second.realTimer);
+  if (it->second.listener != 0 && clock_) clock_->unsubscribe(it->second.listener);
+  timers_.erase(it);
+}
+
+void FrameClockBeatScheduler::fire(TimerId id) {
+  const auto it = timers_.find(id);
+  if (it == timers_.end()) return;
+  // Forget the timer before the callback runs: the callback may arm or cancel.
+  std::function<void()> callback = std::move(it->second.callback);
+  if (it->second.listener != 0 && clock_) clock_->unsubscribe(it->second.listener);
+  timers_.erase(it);
+  callback();
 }
 
 }  // namespace zolv

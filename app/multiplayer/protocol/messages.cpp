@@ -120,6 +120,19 @@ Json declareKavroMessage(Suit suit, const std::string& requestId, std::int64_t b
   return action("declare_kavro", "suit", suitToJson(suit), requestId, baseVersion);
 }
 
+Json actionMessage(const PlayerAction& action, const std::string& requestId, std::int64_t baseVersion) {
+  const auto write = Overloaded{
+      [&](const PlayCardAction& a) { return playCardMessage(a.card, requestId, baseVersion); },
+      [&](const CutDeckAction& a) { return cutDeckMessage(a.cutIndex, requestId, baseVersion); },
+      [&](const DeclareTrumpAction& a) { return declareTrumpMessage(a.suit, requestId, baseVersion); },
+      [&](const DeferTrumpAction& a) { return deferTrumpMessage(a.position, requestId, baseVersion); },
+      [&](const PlaceBidAction& a) { return placeBidMessage(a.amount, requestId, baseVersion); },
+      [&](const PassBidAction&) { return passBidMessage(requestId, baseVersion); },
+      [&](const DeclareKavroAction& a) { return declareKavroMessage(a.suit, requestId, baseVersion); },
+  };
+  return std::visit([&](const auto& gameAction) { return std::visit(write, gameAction); }, action);
+}
+
 Json readyForInputMessage(std::int64_t turnId) {
   Json out = typed("ready_for_input");
   out["turn"] = turnId;
@@ -156,10 +169,11 @@ std::optional<std::int64_t> optionalInt64(const Json& json, std::string_view key
   return toInt64(*value, key);
 }
 
-std::vector<LobbySeat> seatList(const Json& json, std::string_view key, LobbySeat (*read)(const Json&)) {
+std::optional<std::vector<LobbySeat>> seatList(const Json& json, std::string_view key,
+                                               LobbySeat (*read)(const Json&)) {
   const Json* value = optional(json, key);
   if (value == nullptr) {
-    return {};
+    return std::nullopt;
   }
   if (!value->is_array()) {
     throw TypeError("expected a list in \"" + std::string(key) + "\"");
@@ -202,9 +216,11 @@ ServerMessage readTyped(const std::string& type, const Json& json) {
   }
   if (type == "started") {
     StartedMessage out;
-    out.matchId = textOr(json, "matchId", "");
-    out.gameType = gameTypeFromJson(textOr(json, "gameType", ""));
-    out.seat = optionalInt(json, "seat").value_or(0);
+    out.matchId = optionalText(json, "matchId");
+    if (const std::optional<std::string> game = optionalText(json, "gameType")) {
+      out.gameType = gameTypeFromJson(*game);
+    }
+    out.seat = optionalInt(json, "seat");
     out.roster = seatList(json, "roster", LobbySeat::fromRosterJson);
     return out;
   }

@@ -8,6 +8,7 @@
 
 #include "engine/types.h"
 #include "multiplayer/protocol/wire.h"
+#include "session/player_action.h"
 
 #include <cstdint>
 #include <optional>
@@ -50,6 +51,8 @@ Json cutDeckMessage(int cutIndex, const std::string& requestId, std::int64_t bas
 Json placeBidMessage(int amount, const std::string& requestId, std::int64_t baseVersion);
 Json passBidMessage(const std::string& requestId, std::int64_t baseVersion);
 Json declareKavroMessage(Suit suit, const std::string& requestId, std::int64_t baseVersion);
+// Any of them: the writer of the action's own kind.
+Json actionMessage(const PlayerAction& action, const std::string& requestId, std::int64_t baseVersion);
 
 Json readyForInputMessage(std::int64_t turnId);
 Json emoteMessage(const std::string& code);
@@ -92,15 +95,17 @@ struct LobbyMessage {
   std::optional<std::string> status;  // "created" and "joined": "lobby" or "in_progress"
   friend bool operator==(const LobbyMessage&, const LobbyMessage&) = default;
 };
+// Each member only when the server sent it ("seat" only when an integer,
+// "roster" only when a list), since only those are applied.
 struct StartedMessage {
-  std::string matchId;
-  GameType gameType = GameType::kavro;
-  int seat = 0;
-  std::vector<LobbySeat> roster;
+  std::optional<std::string> matchId;
+  std::optional<GameType> gameType;
+  std::optional<int> seat;
+  std::optional<std::vector<LobbySeat>> roster;
   friend bool operator==(const StartedMessage&, const StartedMessage&) = default;
 };
 struct RosterMessage {
-  std::vector<LobbySeat> seats;
+  std::optional<std::vector<LobbySeat>> seats;  // only when a list
   friend bool operator==(const RosterMessage&, const RosterMessage&) = default;
 };
 struct QuitAnswerMessage {
