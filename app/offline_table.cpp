@@ -25,7 +25,7 @@
 #include "player/player_game_screen.h"
 #include "player/presented_state.h"
 #include "widgets/cut_deck.h"
-#include "widgets/frame_clock.h"
+#include "widgets/table_speed.h"
 #include "widgets/locator_keys.h"
 #include "widgets/preferences.h"
 #include "widgets/result_banners.h"
@@ -198,6 +198,10 @@ class KavroAutoplay final : public Autoplay {
     if (d.trumpChoice && screen()->trumpPrompt() != nullptr) return Phase{"trump"};
     if (d.handEnabled) return Phase{"playing"};
     if (d.play && d.play->kind == PlayKind::trickWon) return Phase{"trick", true, false};
+    // Another seat's cut replayed, then the deal it hands on to: the table
+    // is never empty between them, at any speed.
+    if (d.cutReplay) return Phase{"cut-replay", true, false};
+    if (d.play && d.play->kind == PlayKind::dealBurst) return Phase{"deal", true, false};
     if (d.holdBeat && !d.matchEndsWithRound) return Phase{"round-end", true, false};
     if (d.matchOverAtRest) return Phase{"match-end"};
     return std::nullopt;
@@ -242,6 +246,8 @@ class YornAutoplay final : public Autoplay {
     if (d.ownTrumpPick && screen()->kavroPrompt() != nullptr) return Phase{"trump"};
     if (d.handEnabled) return Phase{"playing"};
     if (d.play && d.play->kind == YornPlayKind::trickWon) return Phase{"trick", true, false};
+    if (d.cutReplay) return Phase{"cut-replay", true, false};
+    if (d.play && d.play->kind == YornPlayKind::handStarted) return Phase{"deal", true, false};
     // The banner's continue button ends the hold.
     if (d.holdBeat) return Phase{"hand-end", true, true};
     if (d.matchOverAtRest) return Phase{"match-end"};
@@ -294,10 +300,11 @@ QString appHelpText() {
       "  --resume          continue the stored offline match (a new one when none is stored)\n"
       "  --background S    the table: black, green, red or engraved (default green)\n"
       "  --size WxH        the window's size in logical pixels (default 1280x800)\n"
-      "  --speed F         the presentation's speed factor (default 1)\n"
+      "  --speed F         the table's speed factor, every beat and animation (default 1)\n"
       "  --autoplay        play the local seat through the table's own widgets\n"
       "  --shots DIR       save a picture of each phase (cut, trump, playing, trick,\n"
-      "                    round-end, match-end) into DIR when it first shows\n"
+      "                    cut-replay, deal, round-end, match-end) into DIR when it\n"
+      "                    first shows\n"
       "  --help            show this text\n");
 }
 
@@ -393,7 +400,7 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
   inputs.tableBackground = options.background;
   // The table's one speed: the frame clock runs `speed` times faster, and
   // with it every animation, every wait on the clock and every beat.
-  FrameClock::shared()->setRate(options.speed);
+  setTableSpeed(options.speed);
   FrameClockBeatScheduler scheduler;
   inputs.scheduler = &scheduler;
 

@@ -1,6 +1,6 @@
 #include "player/event_player.h"
 
-#include "widgets/frame_clock.h"
+#include "widgets/table_speed.h"
 
 #include <QtGlobal>
 

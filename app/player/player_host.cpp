@@ -14,6 +14,7 @@
 #include "platform/app_lifecycle.h"
 #include "player/table_match_controller.h"
 #include "widgets/chrome_buttons.h"
+#include "widgets/table_speed.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/page_stack.h"
 #include "widgets/share_invite.h"
@@ -211,7 +212,7 @@ void PlayerHost::onSessionChanged() {
     lastRejectionId_ = rejection->requestId;
     toastText_ = rejectionText(*rejection);
     ++toastsShown_;
-    toastTimer_.start(kRejectionToastMs);
+    toastTimer_.start(static_cast<int>(kRejectionToastMs / tableSpeed()));
     toast_->setText(*toastText_);
     toast_->show();
   }

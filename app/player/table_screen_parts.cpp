@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "player/event_player.h"
+#include "widgets/table_speed.h"
 #include "widgets/options_menu.h"
 #include "widgets/share_result.h"
 #include "widgets/top_banner.h"
@@ -96,7 +97,8 @@ TableToast::TableToast(QWidget* screen, std::function<void()> expired) : banner_
 void TableToast::show(std::optional<QString> text, int ms) {
   timer_.stop();
   text_ = std::move(text);
-  if (text_) timer_.start(ms);
+  // On the table's time, as every other duration of the table.
+  if (text_) timer_.start(static_cast<int>(ms / tableSpeed()));
 }
 
 void TableToast::sync() {

@@ -5,7 +5,8 @@
 // supplies its rules (`KavroSeatRules`, `YornSeatRules`):
 //
 //   Match, Action               its match state and its action variant
-//   actingSeat(round)           the seat the match waits for; none while the
+//   actingSeat(round)           the seat the match waits for, as the engine's
+//                               own seat loop answers it; none while the
 //                               engine moves on by itself
 //   ask(round)                  what that seat is asked for
 //   asks(round, action)         whether the action answers that ask

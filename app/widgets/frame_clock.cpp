@@ -1,19 +1,49 @@
 #include "widgets/frame_clock.h"
 
+#include "widgets/table_speed.h"
+
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
+#include <set>
 #include <stdexcept>
 
 namespace zolv {
 
 namespace {
 constexpr int kFrameIntervalMs = 16;
+
+double speed = 1;
+
+// Every clock alive, so that a new speed keeps each one's current time.
+std::set<FrameClock*>& clocks() {
+  static std::set<FrameClock*> all;
+  return all;
+}
+}  // namespace
+
+double tableSpeed() { return speed; }
+
+void setTableSpeed(double newSpeed) {
+  if (!(newSpeed > 0)) {
+    throw std::invalid_argument("the table's speed must be above 0");
+  }
+  // A clock in real time is held at its current time while the speed
+  // changes: switching to manual takes its time at the old speed, and
+  // switching back counts on from there at the new one.
+  std::vector<FrameClock*> running;
+  for (FrameClock* clock : clocks()) {
+    if (clock->mode() == FrameClock::Mode::realTime) running.push_back(clock);
+  }
+  for (FrameClock* clock : running) clock->setMode(FrameClock::Mode::manual);
+  speed = newSpeed;
+  for (FrameClock* clock : running) clock->setMode(FrameClock::Mode::realTime);
 }
 
 FrameClock::FrameClock(Mode mode, QObject* parent) : QObject(parent), mode_(mode) {
+  clocks().insert(this);
   elapsed_.start();
   timer_ = new QTimer(this);
   timer_->setTimerType(Qt::PreciseTimer);
@@ -21,7 +51,7 @@ FrameClock::FrameClock(Mode mode, QObject* parent) : QObject(parent), mode_(mode
   connect(timer_, &QTimer::timeout, this, [this] { deliver(); });
 }
 
-FrameClock::~FrameClock() = default;
+FrameClock::~FrameClock() { clocks().erase(this); }
 
 FrameClock* FrameClock::shared() {
   static QPointer<FrameClock> clock;
@@ -47,18 +77,7 @@ void FrameClock::setMode(Mode mode) {
 
 double FrameClock::now() const {
   if (mode_ == Mode::manual) return manualNowMs_;
-  return realOffsetMs_ + rate_ * static_cast<double>(elapsed_.nsecsElapsed()) / 1.0e6;
-}
-
-void FrameClock::setRate(double rate) {
-  if (!(rate > 0)) {
-    throw std::invalid_argument("FrameClock: the rate must be above 0");
-  }
-  if (mode_ == Mode::realTime) {
-    realOffsetMs_ = now();
-    elapsed_.restart();
-  }
-  rate_ = rate;
+  return realOffsetMs_ + speed * static_cast<double>(elapsed_.nsecsElapsed()) / 1.0e6;
 }
 
 void FrameClock::advance(double ms) {
@@ -119,57 +138,6 @@ void FrameClock::updateTimer() {
   const bool wanted = mode_ == Mode::realTime && !listeners_.empty();
   if (wanted && !timer_->isActive()) timer_->start();
   if (!wanted && timer_->isActive()) timer_->stop();
-}
-
-FrameClockBeatScheduler::FrameClockBeatScheduler(FrameClock* clock)
-    : clock_(clock != nullptr ? clock : FrameClock::shared()) {}
-
-FrameClockBeatScheduler::~FrameClockBeatScheduler() {
-  for (const auto& [id, pending] : timers_) {
-    if (pending.listener != 0 && clock_) clock_->unsubscribe(pending.listener);
-  }
-}
-
-BeatTime FrameClockBeatScheduler::now() const {
-  const double ms = clock_ ? clock_->now() : 0.0;
-  return BeatTime(std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms)));
-}
-
-BeatScheduler::TimerId FrameClockBeatScheduler::startOneShot(BeatDuration delay, std::function<void()> callback) {
-  const TimerId id = nextId_++;
-  Pending pending{0, 0, std::move(callback)};
-  const double delayMs = std::max(0.0, std::chrono::duration<double, std::milli>(delay).count());
-  if (clock_ && clock_->mode() == FrameClock::Mode::manual) {
-    const double dueMs = clock_->now() + delayMs;
-    pending.listener = clock_->subscribe([this, id, dueMs](double nowMs) {
-      if (nowMs + 1e-9 >= dueMs) fire(id);
-    });
-  } else {
-    const double rate = clock_ ? clock_->rate() : 1.0;
-    pending.realTimer = real_.startOneShot(
-        std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(delayMs / rate)),
-        [this, id] { fire(id); });
-  }
-  timers_.emplace(id, std::move(pending));
-  return id;
-}
-
-void FrameClockBeatScheduler::cancel(TimerId id) {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  if (it->second.realTimer != 0) real_.cancel(it->second.realTimer);
-  if (it->second.listener != 0 && clock_) clock_->unsubscribe(it->second.listener);
-  timers_.erase(it);
-}
-
-void FrameClockBeatScheduler::fire(TimerId id) {
-  const auto it = timers_.find(id);
-  if (it == timers_.end()) return;
-  // Forget the timer before the callback runs: the callback may arm or cancel.
-  std::function<void()> callback = std::move(it->second.callback);
-  if (it->second.listener != 0 && clock_) clock_->unsubscribe(it->second.listener);
-  timers_.erase(it);
-  callback();
 }
 
 }  // namespace zolv

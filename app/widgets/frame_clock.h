@@ -1,9 +1,6 @@
 #pragma once
 
 // The one clock that drives every animation controller of the table kit.
-// It is also the table's one speed: the rate at which its real time runs
-// (the app's --speed) scales every animation, every wait on the clock and,
-// through the schedulers that read this clock, every beat.
 //
 // In real time a precise ~60 Hz timer delivers frames while at least one
 // listener is subscribed (an idle table costs no wake-ups). In manual mode
@@ -11,15 +8,11 @@
 // delivers one frame synchronously, so tests and the render tool can step any
 // animation to an exact point without waiting.
 
-#include "platform/beat_scheduler.h"
-
 #include <QElapsedTimer>
 #include <QObject>
-#include <QPointer>
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <vector>
 
 class QTimer;
@@ -47,16 +40,9 @@ class FrameClock : public QObject {
   // Switching keeps the current time, so running animations carry on smoothly.
   void setMode(Mode mode);
 
-  // Milliseconds since the clock was created (real time, times the rate) or
-  // the sum of all advances (manual).
+  // Milliseconds since the clock was created (real time) or the sum of all
+  // advances (manual).
   double now() const;
-
-  // How many times faster than real time the clock runs in real-time mode
-  // (1 by default; manual time moves only by its advances). Changing it
-  // keeps the current time. A rate that is not above 0 is a programming
-  // fault.
-  double rate() const { return rate_; }
-  void setRate(double rate);
 
   // Manual mode only (a programming fault otherwise): moves time forward by
   // `ms` (>= 0) and delivers one frame.
@@ -89,41 +75,12 @@ class FrameClock : public QObject {
 
   Mode mode_;
   QElapsedTimer elapsed_;
-  double realOffsetMs_ = 0;   // time accumulated before the last switch to real time (or of rate)
-  double rate_ = 1;
+  double realOffsetMs_ = 0;   // time accumulated before the last switch to real time
   double manualNowMs_ = 0;
   QTimer* timer_ = nullptr;
   std::vector<Entry> listeners_;
   ListenerId nextId_ = 1;
   std::uint64_t frames_ = 0;
-};
-
-// Beats on the frame clock's time, so that they run at the table's one speed
-// with its animations: in real time a precise timer waits the delay divided
-// by the clock's rate; in manual mode a timer fires on the advance that
-// reaches its due time.
-class FrameClockBeatScheduler final : public BeatScheduler {
- public:
-  // The shared clock when none is given.
-  explicit FrameClockBeatScheduler(FrameClock* clock = nullptr);
-  ~FrameClockBeatScheduler() override;
-
-  BeatTime now() const override;
-  TimerId startOneShot(BeatDuration delay, std::function<void()> callback) override;
-  void cancel(TimerId id) override;
-
- private:
-  void fire(TimerId id);
-
-  struct Pending {
-    BeatScheduler::TimerId realTimer = 0;       // real time
-    FrameClock::ListenerId listener = 0;        // manual
-    std::function<void()> callback;
-  };
-  QPointer<FrameClock> clock_;
-  QtBeatScheduler real_;
-  TimerId nextId_ = 1;
-  std::map<TimerId, Pending> timers_;
 };
 
 }  // namespace zolv

@@ -1,0 +1,121 @@
+// The online table's stream sequencer alone: sequence numbers, the snapshot
+// asked for after a gap, the state version and the buffer kept until a
+// session installs its handlers.
+
+#include "multiplayer/match_stream_sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace zolv {
+namespace {
+
+SnapshotMessage snapshot(std::optional<std::int64_t> seq, std::int64_t version) {
+  SnapshotMessage message;
+  message.seq = seq;
+  message.snapshot.payload.stateVersion = version;
+  return message;
+}
+
+EventMessage event(std::optional<std::int64_t> seq, std::int64_t version, bool replay = false) {
+  EventMessage message;
+  message.seq = seq;
+  message.replay = replay;
+  message.event.event = Json{{"type", "card_played"}};
+  message.event.payload.stateVersion = version;
+  return message;
+}
+
+// What reached the stream callback, as "snapshot V" and "event V".
+struct Seen {
+  std::vector<std::string> items;
+  MatchStreamHandlers handlers() {
+    MatchStreamHandlers out;
+    out.onStream = [this](const StreamMessage& message) {
+      if (const auto* s = std::get_if<StreamSnapshot>(&message)) {
+        items.push_back("snapshot " + std::to_string(s->payload.stateVersion));
+      } else {
+        items.push_back("event " + std::to_string(std::get<StreamEvent>(message).payload.stateVersion));
+      }
+    };
+    return out;
+  }
+};
+
+TEST(MatchStreamSequencer, AGapAsksForOneSnapshotAndDropsEventsUntilItComes) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  Seen seen;
+  stream.install(seen.handlers());
+  stream.takeSnapshot(snapshot(4, 10));
+  EXPECT_TRUE(stream.takeEvent(event(5, 11)));
+  EXPECT_FALSE(stream.takeEvent(event(7, 13))) << "6 is missing";
+  EXPECT_EQ(requests, 1);
+  EXPECT_TRUE(stream.awaitingSnapshot());
+  EXPECT_FALSE(stream.takeEvent(event(8, 14)));
+  EXPECT_EQ(requests, 1) << "asked once per gap";
+  stream.takeSnapshot(snapshot(8, 14));
+  EXPECT_FALSE(stream.awaitingSnapshot());
+  EXPECT_TRUE(stream.takeEvent(event(9, 15)));
+  EXPECT_TRUE(stream.takeEvent(event(std::nullopt, 16, true))) << "a replay carries no sequence";
+  EXPECT_EQ(stream.lastSeq(), 9);
+  EXPECT_EQ(stream.baseVersion(), 16);
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 10", "event 11", "snapshot 14", "event 15", "event 16"}));
+}
+
+TEST(MatchStreamSequencer, AnEventBeforeAnySnapshotIsAGap) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  EXPECT_FALSE(stream.takeEvent(event(1, 2)));
+  EXPECT_EQ(requests, 1);
+}
+
+TEST(MatchStreamSequencer, TheBufferHoldsTheNewestSnapshotAndTheEventsAfterIt) {
+  MatchStreamSequencer stream([] {});
+  stream.takeSnapshot(snapshot(1, 3));
+  stream.takeEvent(event(2, 4));
+  stream.takeSnapshot(snapshot(5, 7));
+  stream.takeEvent(event(6, 8));
+  RejectedMessage rejected;
+  rejected.snapshot.payload.stateVersion = 9;
+  stream.takeRejected(rejected);
+  EXPECT_EQ(stream.baseVersion(), 9) << "the refusal's version counts";
+  Seen seen;
+  stream.install(seen.handlers());
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 7", "event 8"})) << "a refusal is never buffered";
+  Seen again;
+  stream.install(again.handlers());
+  EXPECT_TRUE(again.items.empty()) << "handed over once";
+}
+
+TEST(MatchStreamSequencer, AnOldDetachLeavesNewerHandlersAlone) {
+  MatchStreamSequencer stream([] {});
+  Seen first;
+  Seen second;
+  const std::uint64_t old = stream.install(first.handlers());
+  stream.install(second.handlers());
+  stream.detach(old);
+  stream.takeSnapshot(snapshot(1, 2));
+  EXPECT_TRUE(first.items.empty());
+  EXPECT_EQ(second.items, (std::vector<std::string>{"snapshot 2"}));
+}
+
+TEST(MatchStreamSequencer, ResetForgetsTheSequenceAndTheBufferButNotTheVersion) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  stream.takeSnapshot(snapshot(3, 5));
+  stream.takeEvent(event(9, 6));
+  ASSERT_TRUE(stream.awaitingSnapshot());
+  stream.reset();
+  EXPECT_FALSE(stream.awaitingSnapshot());
+  EXPECT_FALSE(stream.lastSeq());
+  EXPECT_EQ(stream.baseVersion(), 5);
+  Seen seen;
+  stream.install(seen.handlers());
+  EXPECT_TRUE(seen.items.empty());
+}
+
+}  // namespace
+}  // namespace zolv
