@@ -497,7 +497,7 @@ TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceR
   const int before = snapshots();
   const int auths = server_.countOfType("auth");
   server_.loseNext(1000);
-  controller->sendCutDeck(3);
+  controller->send(KavroAction{CutDeckAction{3}});
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") == 2; }));
   EXPECT_EQ(server_.countOfType("auth"), auths);
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("auth") > auths; }));

@@ -46,9 +46,7 @@ class ShownKavroSession final : public KavroGameSession {
     deliver(StreamEvent{*event, true, keyframe, false});
   }
 
-  std::optional<std::string> playCard(const Card&) override { return std::nullopt; }
-  std::optional<std::string> cutDeck(int) override { return std::nullopt; }
-  std::optional<std::string> declareTrump(Suit) override { return std::nullopt; }
+  std::optional<std::string> act(const KavroAction&) override { return std::nullopt; }
 
   // What a lesson narrows the table to (none: any card, any suit).
   std::optional<std::string> directive;
