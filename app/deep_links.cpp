@@ -46,7 +46,12 @@ void DeepLinkListener::handle(const QString& link) {
 }
 
 void DesktopUrlLauncher::open(const QUrl& url) {
-  if (!QDesktopServices::openUrl(url)) qWarning("links: the system could not open a web link");
+  if (QDesktopServices::openUrl(url)) return;
+  // On a machine without a browser the address is printed for the player to
+  // open by hand (the sign-in page's address holds no secret: the PKCE
+  // verifier stays in the app, only its hash travels).
+  qWarning().noquote() << "links: the system could not open a web link; open it by hand:"
+                       << url.toString(QUrl::FullyEncoded);
 }
 
 }  // namespace zolv

@@ -43,7 +43,8 @@ class DeepLinkListener : public QObject {
   bool started_ = false;
 };
 
-// The real launcher: QDesktopServices::openUrl, a failure logged.
+// The real launcher: QDesktopServices::openUrl; when nothing opens the
+// address, it is logged for the player to open by hand.
 class DesktopUrlLauncher final : public UrlLauncher {
  public:
   void open(const QUrl& url) override;

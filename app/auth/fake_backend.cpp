@@ -64,6 +64,13 @@ QUrl FakeBackend::url() const {
 
 qint64 FakeBackend::now() const { return nowSeconds ? nowSeconds() : QDateTime::currentSecsSinceEpoch(); }
 
+QStringList fixturePlayerNames() {
+  return {QStringLiteral("Ada"),  QStringLiteral("Ben"), QStringLiteral("Cleo"),
+          QStringLiteral("Dev"),  QStringLiteral("Eli"), QStringLiteral("Fay")};
+}
+
+void FakeBackend::signInNewPlayers(QStringList names) { newPlayerNames_ = std::move(names); }
+
 void FakeBackend::setNextUser(const QString& id, const QString& email) {
   nextUserId_ = id;
   users_[id].id = id;
@@ -210,6 +217,18 @@ FakeBackend::Answer FakeBackend::authorize(const Request& request) {
       method.toLower() != QLatin1String("s256")) {
     return {400, "Bad Request", "application/json", jsonBody({{"error", "invalid_request"}}), {}};
   }
+  if (newPlayerNames_) {
+    const int number = ++playersSignedIn_;
+    const QString id = QStringLiteral("player-%1").arg(number);
+    const QString name = number <= newPlayerNames_->size() ? newPlayerNames_->at(number - 1)
+                                                            : QStringLiteral("Player %1").arg(number);
+    setNextUser(id, id + QStringLiteral("@example.test"));
+    putProfile({{"id", id.toStdString()},
+                {"username", (name.toLower().remove(QLatin1Char(' ')) + QString::number(number)).toStdString()},
+                {"display_name", name.toStdString()},
+                {"avatar_url", nullptr},
+                {"onboarded", true}});
+  }
   if (users_.count(nextUserId_) == 0) {
     setNextUser(nextUserId_, nextUserId_ + QStringLiteral("@example.test"));
   }
@@ -219,6 +238,7 @@ FakeBackend::Answer FakeBackend::authorize(const Request& request) {
   QUrlQuery query;
   query.addQueryItem(QStringLiteral("code"), code);
   location.setQuery(query);
+  Q_EMIT loginLinkIssued(nextUserId_, location);
   return {302, "Found", "text/html", {}, location.toEncoded()};
 }
 

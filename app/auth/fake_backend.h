@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
@@ -57,6 +58,12 @@ class FakeBackend : public QObject {
 
   // The user that the next browser sign-in signs in as (created on demand).
   void setNextUser(const QString& id, const QString& email);
+  // From now on each browser sign-in is a new person: "player-1",
+  // "player-2", ... with an onboarded profile whose display name is the next
+  // of `names` ("Player N" once they run out) and whose username is that name
+  // in lower case with the number. For the fixtures, where every app window
+  // on the machine is another player.
+  void signInNewPlayers(QStringList names);
   // Seconds until issued access tokens expire, and the clock they count from.
   qint64 accessLifetimeSeconds = 3600;
   std::function<qint64()> nowSeconds;
@@ -82,6 +89,9 @@ class FakeBackend : public QObject {
   void stopped();
   // A request was answered (method and path only: queries can hold codes).
   void served(const QByteArray& method, const QString& path, int status);
+  // The browser sign-in step sent `userId` back to the app with `loginLink`
+  // (the app's login link with its one-time code).
+  void loginLinkIssued(const QString& userId, const QUrl& loginLink);
 
  public:
   // The requests to `path`.
@@ -120,6 +130,8 @@ class FakeBackend : public QObject {
   QTcpServer server_;
   QTimer lifetime_;
   QString nextUserId_ = QStringLiteral("user-1");
+  std::optional<QStringList> newPlayerNames_;
+  int playersSignedIn_ = 0;
   std::map<QString, User> users_;
   struct PendingCode {
     QByteArray challenge;
@@ -133,6 +145,9 @@ class FakeBackend : public QObject {
   std::map<std::pair<QByteArray, QString>, Scripted> scripted_;
   std::vector<Request> requests_;
 };
+
+// The names the fixtures give the players who sign in, in turn.
+QStringList fixturePlayerNames();
 
 // The player's browser against the fake: loads `address` (the authorize
 // address the app opened) without following redirects and answers where the

@@ -51,7 +51,7 @@ ConnectionBanner::ConnectionBanner(SocketConnectionStatus status, std::function<
   rowLayout->addWidget(loader_);
   rowLayout->addWidget(text_, 1);
   rowLayout->addWidget(retry_);
-  banner_ = new TopBanner(row, this);
+  banner_ = new TopBanner(row, this, clock);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(banner_);
@@ -86,6 +86,7 @@ QRgb ConnectionBanner::colorFor(SocketConnectionStatus status) {
 }
 
 void ConnectionBanner::setStatus(SocketConnectionStatus status) {
+  const bool changed = status != status_;
   status_ = status;
   const bool failed = status == SocketConnectionStatus::failed;
   banner_->setVisible(!showsNothing(status));
@@ -93,6 +94,7 @@ void ConnectionBanner::setStatus(SocketConnectionStatus status) {
   retry_->setVisible(failed);
   text_->setText(textFor(status));
   setTextColor(text_, colorFor(status));
+  if (changed) banner_->contentChanged();
   updateGeometry();
 }
 

@@ -1,22 +1,29 @@
 #pragma once
 
-// The dialog that tells the user the server removed him from the table. Only
-// its "OK" closes it: a click outside or Escape does not.
+// The dialog that tells the user the server removed him from the table: a
+// dark card over the dimmed window, like every other dialog of the app. Only
+// its "OK" closes it: a press on the barrier or Escape does not.
 
-#include <QDialog>
 #include <QString>
 
+class QWidget;
+
 namespace zolv {
+
+class ModalOverlay;
+
+inline constexpr const char* kKickedDialogName = "kickedDialog";
 
 // "You've been kicked for inactivity." for exactly "inactivity", else
 // "You have been kicked from the match.".
 QString kickedDialogTitle(const QString& reason);
 
-// The dialog, not yet open (the gallery renders it as it is).
-QDialog* makeKickedDialog(QWidget* parent, const QString& reason);
+// The card's content: the title over a full-width "OK" ("kickedOk").
+QWidget* makeKickedDialogContent(const QString& reason);
 
-// Opens the dialog over `root` (window-modal) and returns it; it deletes
-// itself when closed, and its finished() signal tells the caller.
-QDialog* showKickedDialog(QWidget* root, const QString& reason);
+// Opens the dialog in the window of `anchor` and returns it (none without an
+// anchor); it goes when "OK" is pressed, and its result() and finished()
+// tell the caller.
+ModalOverlay* showKickedDialog(QWidget* anchor, const QString& reason);
 
 }  // namespace zolv

@@ -311,10 +311,17 @@ void LobbyScreen::buildViews() {
                                        inputs_.clock);
     layout->addWidget(failureTitle_);
     layout->addWidget(failureText_);
-    layout->addWidget(retry_);
+    layout->addWidget(retry_, 0, Qt::AlignHCenter);
     layout->addWidget(textButton(QStringLiteral("Go back"), kGrey, [this] { leave(); }, box), 0, Qt::AlignHCenter);
+    // The card is 360 wide where the page allows (narrower only on a narrow
+    // page), centred, so its texts wrap at its width and not at their own.
+    box->setObjectName(QStringLiteral("failureBox"));
+    auto* across = new QHBoxLayout;
+    across->addStretch(1);
+    across->addWidget(box, 100);
+    across->addStretch(1);
     outer->addStretch(1);
-    outer->addWidget(box, 0, Qt::AlignHCenter);
+    outer->addLayout(across);
     outer->addStretch(1);
     views_->addWidget(page);
   }
@@ -417,9 +424,10 @@ void LobbyScreen::buildViews() {
     auto* row = new QHBoxLayout;
     codeInput_ = inviteCodeField(box);
     connect(codeInput_, &QLineEdit::returnPressed, this, [this] { joinTyped(codeInput_->text()); });
-    formJoin_ = new QPushButton(QStringLiteral("Join"), box);
-    formJoin_->setFont(fonts::font(15, 700));
-    connect(formJoin_, &QPushButton::clicked, this, [this] { joinTyped(codeInput_->text()); });
+    ChromeButtonOptions joinOptions;
+    joinOptions.label = QStringLiteral("Join");
+    joinOptions.height = 44;
+    formJoin_ = new ChromeSecondaryButton([this] { joinTyped(codeInput_->text()); }, joinOptions, box, inputs_.clock);
     row->addWidget(codeInput_, 1);
     row->addWidget(formJoin_);
     layout->addLayout(row);
@@ -474,7 +482,7 @@ void LobbyScreen::render() {
     case View::joinForm:
       formError_->setText(error);
       formError_->setVisible(!error.isEmpty());
-      formJoin_->setEnabled(!busy);
+      formJoin_->setOnPressed(busy ? std::function<void()>() : [this] { joinTyped(codeInput_->text()); });
       break;
     case View::nothing: break;
   }
@@ -513,6 +521,21 @@ void LobbyScreen::showEvent(QShowEvent* event) {
   render();
 }
 
+namespace {
+
+// A table the player cannot go back to leaves the recent tables (and so the
+// home's continue card); a storage failure only costs the entry.
+void forgetTable(LastOnlineMatch* recent, const std::optional<std::string>& matchId) {
+  if (recent == nullptr || !matchId) return;
+  try {
+    recent->forget(*matchId);
+  } catch (const std::exception& error) {
+    qWarning() << "LobbyScreen: could not forget the table:" << error.what();
+  }
+}
+
+}  // namespace
+
 void LobbyScreen::onSession() {
   if (tornDown_) return;
   render();
@@ -540,6 +563,10 @@ void LobbyScreen::leaveWhenCovered() {
 
 void LobbyScreen::handleKick() {
   const QString reason = QString::fromStdString(session()->kickReason().value_or(std::string()));
+  // The kick state decides, not the server's words: the table is gone for
+  // this player, whether it was the one being resumed or the one at hand.
+  if (inputs_.savedMatch) forgetTable(inputs_.recentTables, inputs_.savedMatch->matchId);
+  forgetTable(inputs_.recentTables, session()->matchId());
   QTimer::singleShot(0, this, [this, reason] {
     dispose();
     const std::function<void()> onExit = inputs_.onExit;
@@ -637,17 +664,13 @@ void LobbyScreen::resumeSaved(const SavedMatch& saved) {
                 self->render();
               }
             })
-      .onFailed(qApp, [self, recent, saved, onExit](const std::exception& failure) {
+      .onFailed(qApp, [self, controller, recent, saved, onExit](const std::exception& failure) {
         static const QRegularExpression gone(QStringLiteral("ended|No match|not seated|complete"),
                                              QRegularExpression::CaseInsensitiveOption);
-        if (gone.match(QString::fromUtf8(failure.what())).hasMatch() && recent) {
-          try {
-            recent->forget(saved.matchId);
-          } catch (const std::exception& error) {
-            qWarning() << "LobbyScreen: could not forget the ended table:" << error.what();
-          }
-        }
-        if (!self || self->tornDown_) return;
+        const bool kicked = controller && controller->kicked();
+        if (kicked || gone.match(QString::fromUtf8(failure.what())).hasMatch()) forgetTable(recent, saved.matchId);
+        // A kick closes the lobby and tells the player itself.
+        if (!self || self->tornDown_ || self->kickHandled_) return;
         self->joining_ = false;
         self->render();
         if (onExit) onExit();
@@ -669,7 +692,12 @@ void LobbyScreen::openGame() {
   host.connectionBanner = [](SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent) {
     return static_cast<QWidget*>(new ConnectionBanner(status, std::move(onRetry), parent));
   };
-  host.showKickedDialog = [](const std::string& reason) {
+  host.updateConnectionBanner = [](QWidget* banner, SocketConnectionStatus status) {
+    if (auto* connection = qobject_cast<ConnectionBanner*>(banner)) connection->setStatus(status);
+  };
+  host.showKickedDialog = [recent = QPointer<LastOnlineMatch>(inputs_.recentTables), matchId = s.matchId()](
+                              const std::string& reason) {
+    forgetTable(recent, matchId);
     if (PageStack* root = sentryNavigatorKey().currentState())
       showKickedDialog(root->window(), QString::fromStdString(reason));
   };

@@ -191,7 +191,7 @@ class LobbyScreen : public QWidget {
   // Join form.
   QLabel* formError_ = nullptr;
   QLineEdit* codeInput_ = nullptr;
-  QPushButton* formJoin_ = nullptr;
+  ChromeSecondaryButton* formJoin_ = nullptr;
 };
 
 // The invite-code field: hinted "INVITE", upper-casing as the player types.

@@ -1,7 +1,6 @@
 #include "multiplayer/online_gallery_entries.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QPainter>
 
 #include <memory>
@@ -36,16 +35,13 @@ void paintConnectionBannerEntry(QPainter& painter, QSizeF size, const GalleryReq
 }
 
 void paintKickedDialogEntry(QPainter& painter, QSizeF size, const GalleryRequest& request) {
-  const std::unique_ptr<QDialog> dialog(
-      makeKickedDialog(nullptr, request.value(QStringLiteral("reason")).value_or(QStringLiteral("inactivity"))));
-  dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-  const int height = dialog->heightForWidth(dialog->width()) > 0 ? dialog->heightForWidth(dialog->width())
-                                                                   : dialog->sizeHint().height();
-  const QSizeF box(dialog->width(), height);
-  painter.save();
-  painter.translate((size.width() - box.width()) / 2, (size.height() - box.height()) / 2);
-  gallery::renderWidget(painter, *dialog, box);
-  painter.restore();
+  // In a window of the picture's size, as the app shows it: the dimmed page
+  // under the card.
+  QWidget window;
+  window.resize(static_cast<int>(size.width()), static_cast<int>(size.height()));
+  window.setAttribute(Qt::WA_TranslucentBackground);
+  showKickedDialog(&window, request.value(QStringLiteral("reason")).value_or(QStringLiteral("inactivity")));
+  gallery::renderWidget(painter, window, size);
 }
 
 }  // namespace

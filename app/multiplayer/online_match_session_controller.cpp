@@ -456,8 +456,18 @@ void OnlineMatchSessionController::onMessage(const Json& raw) {
   const auto type = raw.find("type");
   if (type == raw.end() || !type->is_string()) return;
   const std::optional<ServerMessage> message = readServerMessage(raw);
-  if (!message || !acceptable(type->get<std::string>(), *message)) return;
-  if (requests_.take(type->get<std::string>(), raw, *message)) return;
+  const std::string typeName = type->get<std::string>();
+  if (!message || !acceptable(typeName, *message)) return;
+  if (const auto* error = std::get_if<ErrorMessage>(&*message); error != nullptr && error->code == kRemovedFromTableCode) {
+    // However the server words it, a refusal because this user was removed
+    // from the table is the kick itself (say, a rejoin after a kick that
+    // happened while the app was closed). The open request fails first.
+    requests_.fail(error->message);
+    const auto reason = raw.find("reason");
+    markKicked(reason != raw.end() && reason->is_string() ? std::optional(reason->get<std::string>()) : std::nullopt);
+    return;
+  }
+  if (requests_.take(typeName, raw, *message)) return;
   std::visit([this](const auto& kind) { take(kind); }, *message);
 }
 
@@ -547,14 +557,16 @@ void OnlineMatchSessionController::take(const AuthedMessage&) {
   notify();
 }
 
-void OnlineMatchSessionController::take(const KickMessage& kick) {
+void OnlineMatchSessionController::markKicked(std::optional<std::string> reason) {
   table_.kicked = true;
-  table_.kickReason = kick.reason;
+  table_.kickReason = std::move(reason);
   rejoinPending_ = false;
   table_.inviteCode.reset();
   socket_->stop();
   notify();
 }
+
+void OnlineMatchSessionController::take(const KickMessage& kick) { markKicked(kick.reason); }
 
 void OnlineMatchSessionController::take(const SeatKickedMessage& kicked) { stream_.takeSeatKicked(kicked); }
 

@@ -131,6 +131,8 @@ class OnlineMatchSessionController final : public MatchSessionController {
 
   void onStatus(SocketConnectionStatus status);
   void onMessage(const Json& message);
+  // The server removed this client: kept for good, no rejoin, the link stops.
+  void markKicked(std::optional<std::string> reason);
   // Seat and view checks; false (with a log line) drops the message.
   bool acceptable(const std::string& type, const ServerMessage& message) const;
   bool viewAcceptable(const MatchViewPayload& payload, std::optional<GameType> game) const;

@@ -281,19 +281,30 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   scroll_ = scroll;
   page->addWidget(scroll, 1);
 
+  // The empty state: a column across the page's width, at most 320, centred;
+  // its texts wrap at the column's width (never at their own narrow hint).
   auto* emptyBox = new QWidget(body);
   auto* emptyLayout = new QVBoxLayout(emptyBox);
+  emptyLayout->setContentsMargins(0, 0, 0, 0);
   emptyLayout->addStretch(1);
-  auto* spade = new SuitGlyph(Suit::s, 44, withAlpha(kGrey, 0.35), emptyBox);
-  emptyLayout->addWidget(spade, 0, Qt::AlignHCenter);
-  emptyLayout->addSpacing(12);
-  auto* none = plainLabel(QStringLiteral("No active tables"), 17, 800, kNearWhite, emptyBox);
-  none->setMaximumWidth(kMaxWidth);
-  emptyLayout->addWidget(none, 0, Qt::AlignHCenter);
-  auto* explain = plainLabel(QStringLiteral("Tables you join online appear here so you can jump back in."), 14, 500,
-                             kGrey, emptyBox);
-  explain->setMaximumWidth(kMaxWidth);
-  emptyLayout->addWidget(explain, 0, Qt::AlignHCenter);
+  auto* emptyColumn = new QWidget(emptyBox);
+  emptyColumn->setObjectName(QStringLiteral("emptyColumn"));
+  emptyColumn->setMaximumWidth(kMaxWidth);
+  auto* column = new QVBoxLayout(emptyColumn);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  auto* spade = new SuitGlyph(Suit::s, 44, withAlpha(kGrey, 0.35), emptyColumn);
+  column->addWidget(spade, 0, Qt::AlignHCenter);
+  column->addSpacing(12);
+  column->addWidget(plainLabel(QStringLiteral("No active tables"), 17, 800, kNearWhite, emptyColumn));
+  column->addSpacing(6);
+  column->addWidget(plainLabel(QStringLiteral("Tables you join online appear here so you can jump back in."), 14, 500,
+                               kGrey, emptyColumn));
+  auto* emptyAcross = new QHBoxLayout;
+  emptyAcross->addStretch(1);
+  emptyAcross->addWidget(emptyColumn, 100);
+  emptyAcross->addStretch(1);
+  emptyLayout->addLayout(emptyAcross);
   emptyLayout->addStretch(2);
   empty_ = emptyBox;
   page->addWidget(emptyBox, 1);

@@ -1,13 +1,19 @@
 #include "multiplayer/voice_chat_button.h"
 
 #include <QDebug>
-#include <QMessageBox>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "multiplayer/voice_chat_controller.h"
+#include "theme.h"
 #include "widgets/animation_controller.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/chrome_controls.h"
+#include "widgets/modal_overlay.h"
 
 namespace zolv {
 
@@ -19,6 +25,39 @@ constexpr double kSpinMs = 1000;
 QString flag(bool b) { return b ? QStringLiteral("true") : QStringLiteral("false"); }
 
 }  // namespace
+
+ModalOverlay* showVoiceOffDialog(QWidget* anchor) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  QLabel* title = chromeLabel(QStringLiteral("Voice chat is off"), 20, 800, palette::textPrimary);
+  title->setObjectName(QStringLiteral("voiceOffTitle"));
+  column->addWidget(title);
+  QLabel* text = chromeLabel(QStringLiteral("This will turn voice chat on. You can turn it off again in Settings."), 14,
+                             500, palette::textSecondary);
+  text->setWordWrap(true);
+  column->addWidget(text);
+  column->addSpacing(6);
+  auto* actions = new QHBoxLayout;
+  actions->setSpacing(16);
+  actions->addStretch(1);
+  auto* cancel = new QPushButton(QStringLiteral("Cancel"));
+  cancel->setObjectName(QStringLiteral("voiceOffCancel"));
+  AppChrome::bareTextButtonStyle().applyTo(cancel);
+  actions->addWidget(cancel);
+  auto* confirm = new ChromePrimaryButton(nullptr, QStringLiteral("Turn on voice chat"), 44);
+  confirm->setObjectName(QStringLiteral("voiceOffConfirm"));
+  actions->addWidget(confirm);
+  column->addLayout(actions);
+  ModalOptions options;
+  options.objectName = QString::fromLatin1(kVoiceOffDialogName);
+  ModalOverlay* overlay = ModalOverlay::open(anchor, content, options);
+  if (overlay == nullptr) return nullptr;
+  QObject::connect(cancel, &QPushButton::clicked, overlay, [overlay] { overlay->finish(false); });
+  confirm->setOnPressed([overlay] { overlay->finish(true); });
+  return overlay;
+}
 
 VoiceChatButton::VoiceChatButton(VoiceChatController* controller, std::function<void(bool)> setPreference,
                                  QWidget* parent, FrameClock* clock)
@@ -39,7 +78,7 @@ VoiceChatButton::~VoiceChatButton() {
   if (dialog_) dialog_->deleteLater();
 }
 
-QMessageBox* VoiceChatButton::offDialog() const { return dialog_.data(); }
+ModalOverlay* VoiceChatButton::offDialog() const { return dialog_.data(); }
 
 VoiceButtonLook VoiceChatButton::look() const {
   VoiceButtonLook look;
@@ -102,27 +141,18 @@ void VoiceChatButton::tap() {
 
 void VoiceChatButton::askToTurnOn() {
   if (dialog_) return;
-  auto* box = new QMessageBox(window());
-  box->setAttribute(Qt::WA_DeleteOnClose);
-  box->setWindowTitle(QStringLiteral("Voice chat is off"));
-  box->setTextFormat(Qt::PlainText);
-  box->setText(QStringLiteral("Voice chat is off"));
-  box->setInformativeText(QStringLiteral("This will turn voice chat on. You can turn it off again in Settings."));
-  QPushButton* confirm = box->addButton(QStringLiteral("Turn on voice chat"), QMessageBox::AcceptRole);
-  QPushButton* cancel = box->addButton(QStringLiteral("Cancel"), QMessageBox::RejectRole);
-  box->setDefaultButton(confirm);
-  box->setEscapeButton(cancel);
-  dialog_ = box;
-  // Any way out other than the confirming button (Cancel, Escape, closing
-  // the window) counts as cancel.
-  connect(box, &QMessageBox::finished, this, [this, box, confirm] {
-    if (box->clickedButton() != confirm) return;
+  ModalOverlay* dialog = showVoiceOffDialog(this);
+  if (dialog == nullptr) return;
+  dialog_ = dialog;
+  // Any way out other than the confirming button (Cancel, a press outside,
+  // Escape) counts as cancel.
+  connect(dialog, &ModalOverlay::finished, this, [this](bool confirmed) {
+    if (!confirmed) return;
     if (!controller_ || controller_->isDisposed() || !isVisible()) return;
     if (setPreference_) setPreference_(true);
     controller_->setEnabled(true);
     controller_->toggleSelfMute();
   });
-  box->open();
 }
 
 }  // namespace zolv

@@ -12,13 +12,19 @@
 
 #include "widgets/voice_chat_button_look.h"
 
-class QMessageBox;
-
 namespace zolv {
 
 class AnimationController;
 class FrameClock;
+class ModalOverlay;
 class VoiceChatController;
+
+inline constexpr const char* kVoiceOffDialogName = "voiceOffDialog";
+
+// The dialog a tap with voice chat off opens in the window of `anchor`:
+// "Voice chat is off", its text, "Cancel" and "Turn on voice chat"
+// ("voiceOffConfirm", which accepts). A press outside or Escape cancels.
+ModalOverlay* showVoiceOffDialog(QWidget* anchor);
 
 class VoiceChatButton : public QWidget {
   Q_OBJECT
@@ -33,7 +39,7 @@ class VoiceChatButton : public QWidget {
   QSize sizeHint() const override;
   VoiceButtonLook look() const;
   // The dialog of a tap with voice chat off, while it is open.
-  QMessageBox* offDialog() const;
+  ModalOverlay* offDialog() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -48,7 +54,7 @@ class VoiceChatButton : public QWidget {
   std::function<void(bool)> setPreference_;
   AnimationController* pulse_;
   AnimationController* spinner_;
-  QPointer<QMessageBox> dialog_;
+  QPointer<ModalOverlay> dialog_;
 };
 
 }  // namespace zolv

@@ -102,7 +102,14 @@ QString PlayerHost::mode() const { return isOnline() ? QStringLiteral("online") 
 bool PlayerHost::connectionLostShown() const { return lostOverlay_ != nullptr && lostOverlay_->isVisible(); }
 
 void PlayerHost::begin() {
-  gcMatchKey_ = "offline-" + gameType().toStdString() + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+  // An online match counts once under its match id, however often the
+  // player comes back to it; an offline one per host.
+  const MatchSessionController* controller = isOnline() ? session().controller() : nullptr;
+  if (controller != nullptr && controller->matchId() && !controller->matchId()->empty()) {
+    gcMatchKey_ = *controller->matchId();
+  } else {
+    gcMatchKey_ = "offline-" + gameType().toStdString() + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+  }
   lifecycleConnection_ = connect(&appLifecycle(), &AppLifecycle::pausedChanged, this, [this](bool paused) {
     if (paused && !tornDown_) saveDraft();
   });
@@ -171,12 +178,17 @@ void PlayerHost::followConnection() {
   const bool shown = status == SocketConnectionStatus::connecting ||
                      status == SocketConnectionStatus::reconnecting || status == SocketConnectionStatus::failed;
   std::optional<QString> key;
-  if (shown && inputs_.connectionBanner) key = QString::number(static_cast<int>(status));
-  banner_.sync(key, [&]() -> QWidget* {
-    QWidget* banner = inputs_.connectionBanner(status, [this] { session().retryConnection(); }, this);
-    if (banner != nullptr) banner->show();
-    return banner;
+  if (shown && inputs_.connectionBanner) {
+    // One banner follows the link while there is something to say, so that
+    // a change of status animates in place.
+    key = inputs_.updateConnectionBanner ? QStringLiteral("link") : QString::number(static_cast<int>(status));
+  }
+  QWidget* banner = banner_.sync(key, [&]() -> QWidget* {
+    QWidget* made = inputs_.connectionBanner(status, [this] { session().retryConnection(); }, this);
+    if (made != nullptr) made->show();
+    return made;
   });
+  if (banner != nullptr && inputs_.updateConnectionBanner) inputs_.updateConnectionBanner(banner, status);
   const bool lost = status == SocketConnectionStatus::failed;
   if (lost && lostOverlay_ == nullptr) {
     lostOverlay_ = new ConnectionLostOverlay([this] { session().retryConnection(); }, [this] { quit(); }, this);
@@ -267,6 +279,12 @@ void PlayerHost::restart() {
 
 void PlayerHost::layoutChildren() {
   if (QWidget* shown = screen()) shown->setGeometry(rect());
+  // The connection-lost overlay covers the table; the banners stand above
+  // everything, so the banner's Retry stays in reach.
+  if (lostOverlay_ != nullptr) {
+    lostOverlay_->setGeometry(rect());
+    lostOverlay_->raise();
+  }
   // The top column: the connection banner, then the toast under it.
   int top = 0;
   if (QWidget* banner = banner_.widget()) {
@@ -278,10 +296,6 @@ void PlayerHost::layoutChildren() {
   if (toast_ != nullptr) {
     toast_->setGeometry(0, top, width(), toast_->sizeHint().height());
     toast_->raise();
-  }
-  if (lostOverlay_ != nullptr) {
-    lostOverlay_->setGeometry(rect());
-    lostOverlay_->raise();
   }
 }
 

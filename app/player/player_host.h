@@ -46,6 +46,9 @@ struct PlayerHostInputs {
   // no banner. Connected and disconnected tables show none anyway.
   std::function<QWidget*(SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent)>
       connectionBanner;
+  // Tells a banner made above the link's new status (it animates the
+  // change); none: a new banner is made for each status.
+  std::function<void(QWidget* banner, SocketConnectionStatus status)> updateConnectionBanner;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
 };

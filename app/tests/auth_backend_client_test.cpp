@@ -72,6 +72,39 @@ TEST(AuthBackendClient, BrowserSignInExchangesTheCodeWithTheMatchingVerifier) {
   EXPECT_EQ(rig.secrets, (std::vector<QString>{rig.client->session()->accessToken, rig.client->session()->refreshToken}));
 }
 
+// The fixtures' backend: every browser sign-in is another person with an
+// onboarded profile, and the link it sends back to the app is told.
+TEST(AuthBackendClient, WithNewPlayersEachSignInIsAnotherOnboardedPerson) {
+  AuthRig rig;
+  rig.backend.signInNewPlayers({QStringLiteral("Ada"), QStringLiteral("Ben")});
+  std::vector<std::pair<QString, QUrl>> links;
+  QObject::connect(&rig.backend, &FakeBackend::loginLinkIssued,
+                   [&](const QString& user, const QUrl& link) { links.emplace_back(user, link); });
+  std::vector<QString> ids;
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(rig.signIn());
+    ids.push_back(rig.client->session()->user.id);
+    rig.restart();
+  }
+  EXPECT_EQ(ids, (std::vector<QString>{"player-1", "player-2", "player-3"}));
+  ASSERT_EQ(links.size(), 3u);
+  EXPECT_EQ(links[1].first, QStringLiteral("player-2"));
+  EXPECT_EQ(links[1].second.scheme(), QStringLiteral("playzolv"));
+  EXPECT_TRUE(QUrlQuery(links[1].second).hasQueryItem(QStringLiteral("code")));
+  const struct {
+    const char* id;
+    const char* name;
+    const char* username;
+  } rows[] = {{"player-1", "Ada", "ada1"}, {"player-2", "Ben", "ben2"}, {"player-3", "Player 3", "player33"}};
+  for (const auto& row : rows) {
+    const auto profile = rig.backend.profile(QString::fromLatin1(row.id));
+    ASSERT_TRUE(profile.has_value()) << row.id;
+    EXPECT_EQ((*profile)["display_name"], row.name);
+    EXPECT_EQ((*profile)["username"], row.username);
+    EXPECT_EQ((*profile)["onboarded"], true);
+  }
+}
+
 TEST(AuthBackendClient, LoginLinksThatDoNotCountChangeNothing) {
   struct Case {
     const char* name;

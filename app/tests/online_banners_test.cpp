@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDialog>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
@@ -19,6 +19,9 @@
 #include "theme.h"
 #include "widgets/top_banner.h"
 #include "widgets/brand_spade.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/frame_clock.h"
+#include "widgets/modal_overlay.h"
 
 namespace zolv {
 namespace {
@@ -57,26 +60,61 @@ TEST(ConnectionBanner, ShowsByStatusOnlyFailedOffersRetry) {
   EXPECT_EQ(retries, 1);
 }
 
+// A shown strip that changes what it says fades the new content in over
+// 200 ms; a hidden one just takes it.
+TEST(TopBanner, AChangeWhileShownFadesInOverTwoHundredMilliseconds) {
+  FrameClock clock(FrameClock::Mode::manual);
+  TopToastBanner toast(QStringLiteral("Illegal move."), nullptr, &clock);
+  toast.setText(QStringLiteral("Action was out of date."));
+  EXPECT_EQ(toast.changeProgress(), 1.0);  // hidden: no animation
+  toast.resize(360, toast.sizeHint().height());
+  toast.show();
+  toast.setText(QStringLiteral("Action was out of date."));
+  EXPECT_EQ(toast.changeProgress(), 1.0);  // the same words: no change
+  toast.setText(QStringLiteral("Ann got kicked"));
+  EXPECT_EQ(toast.changeProgress(), 0.0);
+  clock.advance(100);
+  EXPECT_NEAR(toast.changeProgress(), 0.5, 1e-9);
+  clock.advance(100);
+  EXPECT_EQ(toast.changeProgress(), 1.0);
+  EXPECT_EQ(toast.text(), QStringLiteral("Ann got kicked"));
+
+  ConnectionBanner banner(S::connecting, [] {}, nullptr, &clock);
+  banner.show();
+  banner.setStatus(S::reconnecting);
+  const auto* strip = banner.findChild<TopBanner*>();
+  ASSERT_NE(strip, nullptr);
+  EXPECT_EQ(strip->changeProgress(), 0.0);
+  clock.advance(TopBanner::kChangeMs);
+  EXPECT_EQ(strip->changeProgress(), 1.0);
+}
+
 TEST(KickedDialog, TitleByExactReasonAndOnlyOkCloses) {
   EXPECT_EQ(kickedDialogTitle(QStringLiteral("inactivity")), QStringLiteral("You've been kicked for inactivity."));
   EXPECT_EQ(kickedDialogTitle(QStringLiteral("Inactivity")), QStringLiteral("You have been kicked from the match."));
   EXPECT_EQ(kickedDialogTitle(QString()), QStringLiteral("You have been kicked from the match."));
 
   QWidget root;
+  root.resize(360, 640);
   root.show();
-  QPointer<QDialog> dialog = showKickedDialog(&root, QStringLiteral("<b>inactivity</b>"));
+  QPointer<ModalOverlay> dialog = showKickedDialog(&root, QStringLiteral("<b>inactivity</b>"));
   ASSERT_TRUE(dialog);
+  EXPECT_EQ(ModalOverlay::find(&root, QString::fromLatin1(kKickedDialogName)), dialog);
+  EXPECT_FALSE(dialog->dismissible());
+  EXPECT_EQ(dialog->geometry(), root.rect());  // the barrier covers the window
   EXPECT_EQ(dialog->findChild<QLabel*>()->textFormat(), Qt::PlainText);
   int finished = 0;
-  QObject::connect(dialog, &QDialog::finished, [&finished] { ++finished; });
+  QObject::connect(dialog, &ModalOverlay::finished, [&finished] { ++finished; });
   QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
   QApplication::sendEvent(dialog, &escape);
-  dialog->reject();
+  QTest::mouseClick(dialog, Qt::LeftButton, Qt::NoModifier, QPoint(4, 4));  // the barrier
   QApplication::processEvents();
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->isVisible());
   EXPECT_EQ(finished, 0);
-  dialog->findChild<QPushButton*>()->click();
+  auto* ok = dialog->findChild<ChromeSecondaryButton*>(QStringLiteral("kickedOk"));
+  ASSERT_NE(ok, nullptr);
+  QTest::mouseClick(ok, Qt::LeftButton);
   EXPECT_EQ(finished, 1);
   QApplication::processEvents(QEventLoop::AllEvents);
   QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -117,7 +155,8 @@ TEST(OnlineGallery, TheBannerPicturesShowTheStripAndTheStatusColours) {
 
 TEST(OnlineGallery, TheKickedDialogPictureIsADarkCardWithItsTitleAndOk) {
   const QImage picture = galleryPicture("kicked_dialog", {});
-  EXPECT_TRUE(near(picture.pixel(2, 2), palette::appBackground, 2));
+  // The page under the card is dimmed; the card is dark.
+  EXPECT_LT(qGray(picture.pixel(2, 2)), qGray(0xFF1C2027));
   EXPECT_TRUE(near(picture.pixel(picture.width() / 2 - 150, picture.height() / 2), 0xFF1C2027, 2));
   EXPECT_GT(pixelsNear(picture, palette::textPrimary, 12), 40);
 }

@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,6 +16,7 @@
 #include "event_loop_support.h"
 #include "fake_match_session_controller.h"
 #include "fake_voice_room.h"
+#include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_screen.h"
 #include "multiplayer/lobby_table.h"
 #include "multiplayer/match_controller.h"
@@ -26,6 +26,8 @@
 #include "platform/app_lifecycle.h"
 #include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/modal_overlay.h"
 #include "widgets/page_stack.h"
 #include "widgets/preferences.h"
 #include "widgets/table_background.h"
@@ -87,7 +89,11 @@ class NamingFake final : public FakeMatchSessionController {
     names.push_back(name);
     if (log != nullptr) log->push_back("join " + code);
     answer();
-    return FakeMatchSessionController::join(code, avatar, name);
+    const bool refused = failNext.has_value();
+    QFuture<Json> reply = FakeMatchSessionController::join(code, avatar, name);
+    // The server's removal code: the refusal is the kick.
+    if (refused && kickWithRefusal) changeTable([](MatchTableState& t) { t.kicked = true; });
+    return reply;
   }
   QFuture<void> quit() override {
     if (log != nullptr) log->push_back("quit");
@@ -101,6 +107,7 @@ class NamingFake final : public FakeMatchSessionController {
   std::vector<std::string>* log = nullptr;  // outlives the fake
   // The server's answer to the next create or join, as the table it leaves.
   std::function<void(MatchTableState&)> answerWith;
+  bool kickWithRefusal = false;
 
  private:
   void answer() {
@@ -136,6 +143,7 @@ struct Rig {
   MatchController* makeController(const VoiceChatPreference&) {
     auto fake = std::make_unique<NamingFake>();
     fake->failNext = failFirstRequest;
+    fake->kickWithRefusal = kickWithRefusal;
     failFirstRequest.reset();
     fake->log = &calls;
     fake->answerWith = std::move(answerWith);
@@ -231,6 +239,7 @@ struct Rig {
   int entryExits = 0;
   int lobbyExits = 0;
   std::optional<std::string> failFirstRequest;
+  bool kickWithRefusal = false;  // the first refusal is the server's removal code
   std::function<void(MatchTableState&)> answerWith;
   RecordingAnalytics analytics;
   ScopedAnalytics useAnalytics{&analytics};
@@ -414,12 +423,32 @@ TEST(LobbyScreen, AKickClosesTheLobbySendsNoQuitThenShowsTheDialog) {
   EXPECT_EQ(rig.lobbyExits, 1);
   EXPECT_EQ(rig.stack.count(), 1);
   EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose"}));
-  QDialog* dialog = nullptr;
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    if (auto* d = qobject_cast<QDialog*>(widget); d != nullptr && d->isVisible()) dialog = d;
-  }
+  // In the window, over the dimmed page, not a window of its own.
+  ModalOverlay* dialog = ModalOverlay::find(&rig.stack, QString::fromLatin1(kKickedDialogName));
   ASSERT_NE(dialog, nullptr);
-  dialog->close();
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("kickedTitle"))->text(), "You've been kicked for inactivity.");
+  dialog->finish(true);
+  rig.settle();
+}
+
+// A kick the app missed (it was closed): resuming the table is refused with
+// the removal code, whatever its words; the table leaves the recent tables
+// at once and the kicked text is shown.
+TEST(LobbyScreen, AResumeRefusedAsAKickForgetsTheTableAndTellsTheKick) {
+  Rig rig;
+  rig.recent.remember(GameType::kavro, "K7PQ2M", "match-9", 1);
+  rig.failFirstRequest = "Not at this table any more";
+  rig.kickWithRefusal = true;
+  OnlineEntryInputs inputs = rig.entryInputs();
+  inputs.savedMatch = rig.recent.matches().front();
+  rig.pushEntry(std::move(inputs));
+  rig.settle();
+  EXPECT_TRUE(rig.recent.matches().empty());
+  EXPECT_EQ(rig.stack.count(), 1);  // the lobby closed once; home is on top
+  ModalOverlay* dialog = ModalOverlay::find(&rig.stack, QString::fromLatin1(kKickedDialogName));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("kickedTitle"))->text(), "You have been kicked from the match.");
+  dialog->finish(true);
   rig.settle();
 }
 
@@ -500,6 +529,16 @@ TEST(LobbyScreen, AFailedJoinShowsItsViewAndRetriesAsADeepLink) {
   LobbyScreen* lobby = rig.pushLobby(std::nullopt, false, QStringLiteral("abcdef"));
   EXPECT_EQ(lobby->view(), LobbyScreen::View::joinFailure);
   EXPECT_EQ(lobby->errorShown(), QStringLiteral("No match with that invite code"));
+  // The failure card is 360 wide on a wider page, centred, Retry in its middle.
+  rig.settle();
+  const QWidget* box = lobby->findChild<QWidget*>(QStringLiteral("failureBox"));
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box->width(), 360);
+  EXPECT_NEAR(box->mapTo(lobby, box->rect().center()).x(), lobby->rect().center().x(), 2);
+  const auto* retry = box->findChild<ChromeSecondaryButton*>();
+  ASSERT_NE(retry, nullptr);
+  EXPECT_NEAR(retry->geometry().center().x(), box->rect().center().x(), 2);
+  EXPECT_LT(retry->width(), box->width());
   rig.answerWith = nullptr;
   rig.session().answerWith = [](MatchTableState& t) {
     t.phase = MatchPhase::lobby;

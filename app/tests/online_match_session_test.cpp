@@ -558,6 +558,22 @@ TEST_F(MatchSessionTableTest, AfterAKickNoRejoinAndNoQuitAtDisposal) {
   EXPECT_EQ(server_.countOfType("quit"), 0);
 }
 
+// A kick missed while the app was away: the next join of that table is
+// refused with the removal code, whatever its words, and that is the kick.
+TEST_F(MatchSessionTableTest, AJoinRefusedForARemovedPlayerIsTheKick) {
+  auto controller = playing();
+  ASSERT_TRUE(server_.tables().kickSeat(code_, *controller->seat(), "removed"));
+  ASSERT_TRUE(waitFor([&] { return controller->kicked(); }));
+  controller->disposeSession();
+  auto again = authed();  // the same user, a new start of the app
+  EXPECT_FALSE(again->kicked());
+  const std::optional<std::string> failure = failureOf(awaited(again->join(code_, std::nullopt, std::nullopt)));
+  EXPECT_EQ(failure, std::optional<std::string>("You were removed from this table"));
+  EXPECT_TRUE(again->kicked());
+  EXPECT_EQ(again->kickReason(), std::nullopt);
+  EXPECT_EQ(again->inviteCode(), std::nullopt);
+}
+
 TEST_F(MatchSessionTableTest, DisposalAtAMatchTellsTheServerThePlayerQuits) {
   auto controller = playing();
   controller->disposeSession();

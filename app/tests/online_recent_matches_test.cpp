@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QMouseEvent>
 
+#include <algorithm>
 #include <vector>
 
 #include "multiplayer/recent_matches_screen.h"
@@ -52,6 +54,22 @@ TEST(RecentMatches, EmptyDraftOnlyAndTablesOnly) {
     RecentMatchesScreen* page = rig.open();
     EXPECT_TRUE(page->showsEmptyState());
     EXPECT_TRUE(page->cards().empty());
+    // Laid out as a column 320 wide (the page is wider): the two texts use
+    // its width, one under the other, and show whole.
+    QApplication::processEvents();
+    const QWidget* column = page->findChild<QWidget*>(QStringLiteral("emptyColumn"));
+    ASSERT_NE(column, nullptr);
+    EXPECT_EQ(column->width(), 320);
+    std::vector<const QLabel*> texts;
+    for (const QLabel* label : column->findChildren<QLabel*>()) texts.push_back(label);
+    ASSERT_EQ(texts.size(), 2u);
+    std::sort(texts.begin(), texts.end(), [](const QLabel* a, const QLabel* b) { return a->y() < b->y(); });
+    EXPECT_EQ(texts[0]->text(), "No active tables");
+    for (const QLabel* text : texts) {
+      EXPECT_EQ(text->width(), 320);
+      EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    }
+    EXPECT_LE(texts[0]->geometry().bottom(), texts[1]->y());
   }
   {
     Rig rig;

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
+#include <QTest>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -14,6 +14,8 @@
 #include "fake_voice_room.h"
 #include "multiplayer/voice_chat_button.h"
 #include "multiplayer/voice_chat_controller.h"
+#include "widgets/chrome_buttons.h"
+#include "widgets/modal_overlay.h"
 #include "platform/beat_scheduler.h"
 
 namespace zolv {
@@ -34,6 +36,7 @@ struct ButtonRig {
     QApplication::sendEvent(&button, &release);
   }
 
+  QWidget window;  // goes after the button
   FakeVoiceRooms rooms;
   FakeVoiceTokens tokens;
   ManualBeatScheduler clock;
@@ -67,23 +70,33 @@ TEST(VoiceChatButton, HiddenAloneColouredAndWordedByState) {
 TEST(VoiceChatButton, WithVoiceOffATapAsksAndOnlyConfirmingTurnsItOn) {
   ButtonRig rig(false);
   rig.voice.updatePresence(true, true, kMatch);
-  rig.button.show();
+  rig.window.resize(360, 640);
+  rig.button.setParent(&rig.window);
+  rig.window.show();
   EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Voice chat is off \u2014 tap to turn on"));
   rig.tap();
   ASSERT_NE(rig.button.offDialog(), nullptr);
-  rig.button.offDialog()->reject();  // dismissed: counts as cancel
+  // In the window, over the dimmed page, not a window of its own.
+  EXPECT_EQ(ModalOverlay::find(&rig.button, QString::fromLatin1(kVoiceOffDialogName)), rig.button.offDialog());
+  EXPECT_EQ(rig.button.offDialog()->parentWidget(), rig.button.window());
+  rig.button.offDialog()->dismiss();  // dismissed: counts as cancel
   QApplication::processEvents();
   EXPECT_TRUE(rig.preference.empty());
   EXPECT_FALSE(rig.voice.enabled());
   rig.tap();
-  QMessageBox* box = rig.button.offDialog();
-  ASSERT_NE(box, nullptr);
-  QPushButton* confirm = nullptr;
-  for (QAbstractButton* b : box->buttons()) {
-    if (b->text() == QStringLiteral("Turn on voice chat")) confirm = qobject_cast<QPushButton*>(b);
-  }
+  ModalOverlay* dialog = rig.button.offDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* cancel = dialog->findChild<QPushButton*>(QStringLiteral("voiceOffCancel"));
+  ASSERT_NE(cancel, nullptr);
+  cancel->click();
+  QApplication::processEvents();
+  EXPECT_TRUE(rig.preference.empty());
+  rig.tap();
+  dialog = rig.button.offDialog();
+  ASSERT_NE(dialog, nullptr);
+  auto* confirm = dialog->findChild<ChromePrimaryButton*>(QStringLiteral("voiceOffConfirm"));
   ASSERT_NE(confirm, nullptr);
-  confirm->click();
+  QTest::mouseClick(confirm, Qt::LeftButton);
   QApplication::processEvents();
   EXPECT_EQ(rig.preference, std::vector<bool>{true});
   EXPECT_TRUE(rig.voice.enabled());

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QTest>
 
 #include <algorithm>
@@ -332,7 +333,7 @@ TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   in.connectionBanner = [&](SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent) {
     banners.push_back(status);
     bannerRetry = std::move(onRetry);
-    return new QWidget(parent);
+    return new QLabel(QStringLiteral("link"), parent);
   };
   std::vector<std::string> dialogs;
   in.showKickedDialog = [&](const std::string& reason) { dialogs.push_back(reason); };
@@ -343,6 +344,7 @@ TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   host->resize(800, 600);
   host->show();
   EXPECT_EQ(host->mode(), "online");
+  EXPECT_EQ(host->gcMatchKey(), "m-1");  // a reconnect counts the same match
   EXPECT_EQ(host->connectionBanner(), nullptr);
 
   // The banner follows the status; a lost link adds the overlay.
@@ -354,6 +356,11 @@ TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   EXPECT_EQ(banners, (std::vector<SocketConnectionStatus>{SocketConnectionStatus::reconnecting,
                                                           SocketConnectionStatus::failed}));
   ASSERT_TRUE(host->connectionLostShown());
+  // The banner stands above the connection-lost overlay: its Retry is in reach.
+  QWidget* banner = host->connectionBanner();
+  ASSERT_NE(banner, nullptr);
+  QWidget* atBanner = host->childAt(banner->geometry().center());
+  EXPECT_TRUE(atBanner == banner || (atBanner != nullptr && banner->isAncestorOf(atBanner)));
   const auto buttons = host->connectionLostOverlay()->findChildren<ChromePrimaryButton*>();
   ASSERT_EQ(buttons.size(), 1);
   QTest::mouseClick(buttons.front(), Qt::LeftButton);

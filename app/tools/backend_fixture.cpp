@@ -3,8 +3,10 @@
 // Runs the loopback fake of the hosted backend (127.0.0.1, a free port) for
 // trying the app's sign-in and profile screens by hand. Prints the address and
 // the anonymous key to put into SUPABASE_URL / SUPABASE_ANON_KEY, then one
-// line per request (method, path, status), and stops after its lifetime
-// (default 10 minutes).
+// line per request (method, path, status) and one per browser sign-in with
+// the login link sent back ("sign-in USER LINK"), and stops after its lifetime
+// (default 10 minutes). Without --user every sign-in is another player with a
+// finished profile (Ada, Ben, ...); with it, every sign-in is that user.
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,7 +20,7 @@ int main(int argc, char** argv) {
   parser.setApplicationDescription("Loopback fake of the hosted backend (auth and profiles).");
   parser.addHelpOption();
   QCommandLineOption lifetime("lifetime-seconds", "Stop after this many seconds (1..3600).", "N", "600");
-  QCommandLineOption user("user", "The user id that browser sign-ins sign in as.", "ID", "user-1");
+  QCommandLineOption user("user", "The user id that every browser sign-in signs in as.", "ID", "user-1");
   QCommandLineOption profile("profile", "A profiles row ID:USERNAME:DISPLAY (repeatable).", "ROW");
   parser.addOptions({lifetime, user, profile});
   parser.process(app);
@@ -34,7 +36,11 @@ int main(int argc, char** argv) {
     QTextStream(stderr) << "backend_fixture: could not listen on 127.0.0.1\n";
     return 1;
   }
-  backend.setNextUser(parser.value(user), parser.value(user) + QStringLiteral("@example.test"));
+  if (parser.isSet(user)) {
+    backend.setNextUser(parser.value(user), parser.value(user) + QStringLiteral("@example.test"));
+  } else {
+    backend.signInNewPlayers(zolv::fixturePlayerNames());
+  }
   for (const auto& row : parser.values(profile)) {
     const auto parts = row.split(':');
     if (parts.size() != 3) {
@@ -51,6 +57,9 @@ int main(int argc, char** argv) {
   out << "SUPABASE_URL=" << backend.url().toString() << "\nSUPABASE_ANON_KEY=" << backend.anonKey() << Qt::endl;
   QObject::connect(&backend, &zolv::FakeBackend::served, [&out](const QByteArray& method, const QString& path, int status) {
     out << method << ' ' << path << ' ' << status << Qt::endl;
+  });
+  QObject::connect(&backend, &zolv::FakeBackend::loginLinkIssued, [&out](const QString& userId, const QUrl& link) {
+    out << "sign-in " << userId << ' ' << link.toEncoded() << Qt::endl;
   });
   QObject::connect(&backend, &zolv::FakeBackend::stopped, &app, &QCoreApplication::quit);
   return app.exec();

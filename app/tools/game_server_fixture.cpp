@@ -7,7 +7,11 @@
 //
 // --backend also runs the accounts fake backend in this process and prints
 // its SUPABASE_URL and SUPABASE_ANON_KEY; the game server then accepts the
-// access tokens it issues (as well as the --token ones).
+// access tokens it issues (as well as the --token ones). Every sign-in there
+// is another player with a finished profile (Ada, Ben, Cleo, ...), and the
+// fixture prints the login link it sends back for each ("sign-in Ada
+// player-1 playzolv://login-callback?code=..."), for a machine without a
+// browser to hand to the app.
 //
 // Commands on standard input, one a line:
 //   tables                      list the tables (code, status, seq, version, seats)
@@ -166,6 +170,13 @@ int main(int argc, char** argv) {
       return 1;
     }
     server.setTokenSource(zolv::testing_server::backendTokenSource(*backend));
+    backend->signInNewPlayers(zolv::fixturePlayerNames());
+    QObject::connect(backend.get(), &zolv::FakeBackend::loginLinkIssued, [&backend](const QString& user, const QUrl& link) {
+      const auto profile = backend->profile(user);
+      const std::string name = profile ? profile->value("display_name", std::string("?")) : std::string("?");
+      std::printf("sign-in %s %s %s\n", name.c_str(), qPrintable(user), link.toEncoded().constData());
+      std::fflush(stdout);
+    });
   }
   if (!server.listen()) {
     std::fprintf(stderr, "game_server_fixture: could not listen on 127.0.0.1\n");

@@ -1,10 +1,15 @@
 #include "widgets/top_banner.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
+#include "widgets/animation_controller.h"
 #include "widgets/blur_effects.h"
+#include "widgets/curves.h"
 #include "widgets/kit_fonts.h"
 
 namespace zolv {
@@ -17,7 +22,10 @@ constexpr int kShadowRoom = 6;
 
 }  // namespace
 
-TopBanner::TopBanner(QWidget* child, QWidget* parent) : QWidget(parent) {
+TopBanner::TopBanner(QWidget* child, QWidget* parent, FrameClock* clock)
+    : QWidget(parent), change_(new AnimationController(kChangeMs, this, clock)) {
+  change_->setValue(1);
+  connect(change_, &AnimationController::valueChanged, this, &TopBanner::applyChange);
   auto* layout = new QVBoxLayout(this);
   const QMargins margins = kPadding + QMargins(0, 0, 0, kShadowRoom);
   layout->setContentsMargins(margins);
@@ -29,7 +37,37 @@ void TopBanner::setChild(QWidget* child) {
   if (child_ == child) return;
   if (child_ != nullptr) child_->deleteLater();
   child_ = child;
+  fade_ = nullptr;
   if (child_ != nullptr) layout()->addWidget(child_);
+  contentChanged();
+}
+
+void TopBanner::contentChanged() {
+  if (!isVisible()) {
+    change_->setValue(1);
+    applyChange();
+    return;
+  }
+  change_->forward(0);
+  applyChange();
+}
+
+double TopBanner::changeProgress() const { return change_->value(); }
+
+// The content's opacity follows the change; at rest it carries no effect.
+void TopBanner::applyChange() {
+  if (child_ == nullptr) return;
+  const double t = change_->value(easeOut());
+  if (change_->value() >= 1) {
+    if (fade_ != nullptr) child_->setGraphicsEffect(nullptr);  // deletes the effect
+    fade_ = nullptr;
+    return;
+  }
+  if (fade_ == nullptr) {
+    fade_ = new QGraphicsOpacityEffect(child_);
+    child_->setGraphicsEffect(fade_);
+  }
+  fade_->setOpacity(std::clamp(t, 0.0, 1.0));
 }
 
 void TopBanner::paint(QPainter& painter, QSizeF size) {
@@ -46,7 +84,8 @@ void TopBanner::paintEvent(QPaintEvent*) {
   paint(painter, size());
 }
 
-TopToastBanner::TopToastBanner(const QString& text, QWidget* parent) : TopBanner(nullptr, parent) {
+TopToastBanner::TopToastBanner(const QString& text, QWidget* parent, FrameClock* clock)
+    : TopBanner(nullptr, parent, clock) {
   label_ = new QLabel;
   label_->setTextFormat(Qt::PlainText);
   label_->setAlignment(Qt::AlignCenter);
@@ -59,7 +98,11 @@ TopToastBanner::TopToastBanner(const QString& text, QWidget* parent) : TopBanner
   setText(text);
 }
 
-void TopToastBanner::setText(const QString& text) { label_->setText(text); }
+void TopToastBanner::setText(const QString& text) {
+  if (label_->text() == text) return;
+  label_->setText(text);
+  contentChanged();
+}
 
 QString TopToastBanner::text() const { return label_->text(); }
 

@@ -196,7 +196,8 @@ void LoopbackTables::join(int link, const std::string& userId, const Json& messa
     return;
   }
   if (table->kicked.count(userId) > 0) {
-    error(link, "You were removed from this table");
+    // The code, not the words, tells the client that this is its kick.
+    send(link, Json{{"type", "error"}, {"message", "You were removed from this table"}, {"code", "kicked"}});
     return;
   }
   int seat = -1;

@@ -86,13 +86,14 @@ BidPanelValues bidPanelValues(int biddingRound, int minimum, std::optional<int> 
   return v;
 }
 
-BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize) {
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop) {
   BidPanelLayout l;
   l.amountSize = badgeSize;
   const QMarginsF pad = FeltPromptBackdrop::kPadding;
   const double contentHeight = kTitleHeight + 4 + kSubtitleHeight + 16 + kRowHeight + 16 + kRowHeight;
   const QSizeF panel(kContentWidth + pad.left() + pad.right(), contentHeight + pad.top() + pad.bottom());
-  l.panel = QRectF(QPointF((area.width() - panel.width()) / 2, (area.height() - panel.height()) / 2), panel);
+  l.panel = QRectF(QPointF((area.width() - panel.width()) / 2, panelTop.value_or((area.height() - panel.height()) / 2)),
+                   panel);
   const double left = l.panel.left() + pad.left();
   double y = l.panel.top() + pad.top();
   l.title = QRectF(left, y, kContentWidth, kTitleHeight);
@@ -229,7 +230,13 @@ BidPanelValues BidPanel::values() const {
 double BidPanel::panelOpacity() const { return flying_ ? fadeOpacity(fly_->value()) : 1.0; }
 
 BidPanelLayout BidPanel::currentLayout() const {
-  return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36);
+  return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36, panelTop_);
+}
+
+void BidPanel::setPanelTop(std::optional<double> top) {
+  if (top == panelTop_) return;
+  panelTop_ = top;
+  relayout();
 }
 
 void BidPanel::refresh() {

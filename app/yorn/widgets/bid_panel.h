@@ -94,7 +94,9 @@ struct BidPanelLayout {
   QRectF bid;
   double amountSize = 36;
 };
-BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize);
+// The panel is centred across; down the area it is centred, or its top is
+// at `panelTop` when one is given.
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop = std::nullopt);
 
 class BidPanel : public QWidget {
   Q_OBJECT
@@ -108,6 +110,10 @@ class BidPanel : public QWidget {
 
   void setInputs(const BidPanelInputs& inputs);
   const BidPanelInputs& inputs() const { return inputs_; }
+  // Where the panel's top stands in the widget (none: centred); the widget
+  // may cover a whole screen, for the bid's flight.
+  void setPanelTop(std::optional<double> top);
+  std::optional<double> panelTop() const { return panelTop_; }
   BidPanelValues values() const;
 
   bool isFlying() const { return flying_; }
@@ -149,6 +155,7 @@ class BidPanel : public QWidget {
   std::function<void()> onPass_;
   BidPanelInputs inputs_;
   int amount_ = 6;
+  std::optional<double> panelTop_;
   bool flying_ = false;
   bool reported_ = false;
   QPointF flightStart_;
