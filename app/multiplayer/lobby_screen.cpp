@@ -27,6 +27,7 @@
 #include "multiplayer/match_controller.h"
 #include "multiplayer/pixel_code_font.h"
 #include "multiplayer/voice_chat_button.h"
+#include "multiplayer/voice_chat_seat_source.h"
 #include "platform/analytics.h"
 #include "platform/beat_scheduler.h"
 #include "session/avatar_catalog.h"
@@ -694,6 +695,21 @@ void LobbyScreen::openGame() {
   };
   host.updateConnectionBanner = [](QWidget* banner, SocketConnectionStatus status) {
     if (auto* connection = qobject_cast<ConnectionBanner*>(banner)) connection->setStatus(status);
+  };
+  // The table's voice chat goes with the table: the seats' marks, the menu's
+  // row, the players' cards and the microphone above the reaction picker.
+  host.voice = new VoiceChatSeatSource(&match->voice(), match);
+  host.voicePreference = inputs_.voicePreference;
+  host.makeVoiceButton = [voice = QPointer<VoiceChatController>(&match->voice()),
+                          preference = QPointer<VoiceChatPreference>(inputs_.voicePreference),
+                          clock = inputs_.clock]() -> QWidget* {
+    if (!voice) return nullptr;
+    return new VoiceChatButton(
+        voice,
+        [preference](bool on) {
+          if (preference) (void)preference->setEnabled(on);
+        },
+        nullptr, clock);
   };
   host.showKickedDialog = [recent = QPointer<LastOnlineMatch>(inputs_.recentTables), matchId = s.matchId()](
                               const std::string& reason) {

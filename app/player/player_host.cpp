@@ -12,11 +12,14 @@
 #include "multiplayer/match_session_controller.h"
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
+#include "session/avatar_catalog.h"
 #include "player/table_match_controller.h"
 #include "widgets/chrome_buttons.h"
 #include "widgets/table_speed.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/avatar_image.h"
 #include "widgets/page_stack.h"
+#include "widgets/player_profile_sheet.h"
 #include "widgets/share_invite.h"
 #include "widgets/top_banner.h"
 
@@ -166,6 +169,29 @@ void PlayerHost::shareInvite() {
   if (const std::optional<std::string> code = inviteCode()) {
     shareMatchInvite(QString::fromStdString(*code), gameType());
   }
+}
+
+void PlayerHost::showSeatProfile(int seat) {
+  if (tornDown_ || seat == session().mySeat()) return;
+  PlayerInfo entry{seat, "Seat " + std::to_string(seat), true, std::nullopt};
+  for (const PlayerInfo& player : session().players()) {
+    if (player.seat == seat) {
+      entry = player;
+      break;
+    }
+  }
+  QImage picture;
+  if (const std::optional<std::string> path = resolvedAvatarAssetPath(entry.avatarId)) {
+    picture = avatarAssetImage(*path, this, 80);
+  }
+  const std::map<int, std::string> userIds = session().seatUserIds();
+  const std::map<int, std::string> usernames = session().seatUsernames();
+  std::optional<QString> identity;
+  if (const auto id = userIds.find(seat); id != userIds.end() && !entry.isBot) identity = QString::fromStdString(id->second);
+  const auto username = usernames.find(seat);
+  (void)showPlayerProfileSheet(this, QString::fromStdString(entry.name), entry.isBot, picture, identity,
+                               username != usernames.end() ? QString::fromStdString(username->second) : QString(),
+                               inputs_.voice);
 }
 
 // The online table's link: the banner at the top while it is being set up,

@@ -26,7 +26,9 @@
 namespace zolv {
 
 class BeatScheduler;
+class SeatVoiceSource;
 class TableMatchController;
+class VoiceChatPreference;
 class TopToastBanner;
 
 struct PlayerHostInputs {
@@ -49,6 +51,12 @@ struct PlayerHostInputs {
   // Tells a banner made above the link's new status (it animates the
   // change); none: a new banner is made for each status.
   std::function<void(QWidget* banner, SocketConnectionStatus status)> updateConnectionBanner;
+  // The online table's voice chat as the table sees it (the seats' marks,
+  // the menu's "Voice Chat" row, a player card's mute), the stored setting
+  // and the microphone button above the reaction picker; none offline.
+  SeatVoiceSource* voice = nullptr;
+  VoiceChatPreference* voicePreference = nullptr;
+  std::function<QWidget*()> makeVoiceButton;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
 };
@@ -96,6 +104,9 @@ class PlayerHost : public QWidget {
   static QString rejectionText(const MatchRejection& rejection);
   // Shares the online table's invite (nothing without a code).
   void shareInvite();
+  // Opens the player card of another seat: its name, picture, username and,
+  // online, the local mute of its voice. The own seat opens nothing.
+  void showSeatProfile(int seat);
   // The online table's invite code, none offline or when it is empty.
   std::optional<std::string> inviteCode() const;
 

@@ -7,10 +7,12 @@
 #include <memory>
 
 #include "../../tests/fake_match_session_controller.h"
+#include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_screen.h"
 #include "multiplayer/match_controller.h"
 #include "multiplayer/multiplayer_entry.h"
 #include "multiplayer/recent_matches_screen.h"
+#include "multiplayer/voice_chat_button.h"
 #include "online_account.h"
 #include "page_shot_pages.h"
 #include "platform/beat_scheduler.h"
@@ -126,6 +128,11 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
   });
   context.waitUntil([&] { return lobby->view() == LobbyScreen::View::lobby; }, QStringLiteral("the lobby"));
   context.advance(50);
+  // The dialogs of the online layer, over the lobby as they would stand.
+  if (request.has(QStringLiteral("kicked"))) showKickedDialog(lobby, QStringLiteral("inactivity"));
+  if (request.has(QStringLiteral("kicked-other"))) showKickedDialog(lobby, QStringLiteral("removed"));
+  if (request.has(QStringLiteral("voice-off"))) showVoiceOffDialog(lobby);
+  context.advance(50);
 }
 
 QWidget* buildRecent(PageShotContext& context, const PageShotRequest& request) {
@@ -163,9 +170,11 @@ void addOnlinePages(std::vector<PageShotEntry>& entries) {
   entries.push_back({QStringLiteral("online_chooser"), QStringLiteral("the game chooser of a signed-in player"), {},
                      buildChooser, {}});
   entries.push_back({QStringLiteral("lobby"),
-                     QStringLiteral("an online lobby (creating, create-failure, six, markup: a name in markup)"),
+                     QStringLiteral("an online lobby (creating, create-failure, six, markup: a name in markup; "
+                                    "kicked, kicked-other, voice-off: that dialog over it)"),
                      {QStringLiteral("creating"), QStringLiteral("create-failure"), QStringLiteral("six"),
-                      QStringLiteral("markup")},
+                      QStringLiteral("markup"), QStringLiteral("kicked"), QStringLiteral("kicked-other"),
+                      QStringLiteral("voice-off")},
                      buildLobby, settleLobby});
   entries.push_back({QStringLiteral("recent"), QStringLiteral("Continue Playing: five tables and the offline match"),
                      {QStringLiteral("empty")}, buildRecent, {}});
