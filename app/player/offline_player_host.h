@@ -84,6 +84,10 @@ class OfflinePlayerHost : public PlayerHost {
     if (!isOnline()) screen.aiLevel = offline() != nullptr ? offline()->aiLevel() : inputs().aiLevel;
     screen.gcMatchKey = gcMatchKey();
     screen.onMatchFinished = [this] { return onMatchFinished(); };
+    screen.voice = inputs().voice;
+    screen.voicePreference = inputs().voicePreference;
+    screen.makeVoiceButton = inputs().makeVoiceButton;
+    screen.onSeatTap = [this](int seat) { showSeatProfile(seat); };
     screen.scheduler = inputs().scheduler;
     screen_ = new Screen(std::move(screen), this);
     screen_->setGeometry(rect());

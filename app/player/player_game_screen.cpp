@@ -14,9 +14,14 @@
 #include "player/seat_room.h"
 #include "player/table_screen_parts.h"
 #include "player/widgets/interactive_hand.h"
+#include "platform/beat_scheduler.h"
+#include "session/emotes.h"
+#include "session/stickers.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/options_menu.h"
+#include "widgets/reaction_picker.h"
+#include "widgets/reactions.h"
 #include "widgets/result_banners.h"
 #include "widgets/seat_avatar.h"
 #include "widgets/share_result.h"
@@ -49,6 +54,14 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   // Above the body, so that it can stand above a prompt too.
   corner_ = new GameOptionsCorner([this] { openMenu(); }, this);
   connect(view_, &KavroTableView::laidOut, this, [this] { placeCorner(); });
+  // Reactions: other players' come through the port, the own through the
+  // picker; the seats show them until they expire.
+  if (inputs_.scheduler == nullptr) ownScheduler_ = std::make_unique<QtBeatScheduler>();
+  reactions_ = std::make_unique<ReactionController>(inputs_.scheduler != nullptr ? *inputs_.scheduler : *ownScheduler_);
+  connect(reactions_.get(), &ReactionController::changed, this, [this] { rebuild(); });
+  picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
+                               [this](const QString& code) { showOwnReaction(code, true); },
+                               inputs_.makeVoiceButton ? inputs_.makeVoiceButton() : nullptr, this);
   spinner_ = new TableSpinner(this);
   rebuild();
 }
@@ -60,6 +73,8 @@ void PlayerGameScreen::shutDown() {
   player_->dispose();
   if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
   disconnect(view_, nullptr, this, nullptr);
+  disconnect(reactions_.get(), nullptr, this, nullptr);
+  reactions_->dispose();
 }
 
 std::optional<std::string> PlayerGameScreen::start() {
@@ -68,6 +83,15 @@ std::optional<std::string> PlayerGameScreen::start() {
   if (!detachReactions_) {
     ReactionHandlers handlers;
     handlers.onSeatKicked = [this](int seat, const std::string& reason) { showKickedToast(seat, reason); };
+    // Codes come from other players: only the catalogue's are shown.
+    handlers.onEmote = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isEmoteCode(text)) reactions_->showEmote(seat, text);
+    };
+    handlers.onSticker = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isStickerCode(text)) reactions_->showSticker(seat, text);
+    };
     detachReactions_ = inputs_.port->attachReactions(std::move(handlers));
   }
   return std::nullopt;
@@ -108,6 +132,11 @@ KavroTableViewInputs PlayerGameScreen::tableInputs() const {
   in.userIds = texts(inputs_.seatUserIds);
   in.usernames = texts(inputs_.seatUsernames);
   in.muted = inputs_.seatMuted;
+  in.voice = inputs_.voice;
+  if (reactions_) {
+    in.emotes = reactions_->emotes();
+    in.stickers = reactions_->stickers();
+  }
   if (const auto directive = inputs_.port->tutorialDirective()) in.directive = QString::fromStdString(*directive);
   in.constrainedLegalCards = inputs_.port->constrainedLegalCards();
   in.sharing = sharing_;
@@ -131,6 +160,9 @@ void PlayerGameScreen::setTableCallbacks() {
     if (decisions_.heldRoundPlay) shareRoundResult(*decisions_.heldRoundPlay);
   };
   callbacks.onShareMatch = [this] { shareMatchFromBanner(); };
+  callbacks.onSeatTap = [this](int seat) {
+    if (seat != mySeat() && inputs_.onSeatTap) inputs_.onSeatTap(seat);
+  };
   view_->setCallbacks(std::move(callbacks));
 }
 
@@ -188,6 +220,8 @@ void PlayerGameScreen::rebuild() {
   decide();
   spinner_->setVisible(!decisions_.hasPayload);
   corner_->setVisible(decisions_.hasPayload);
+  // The own reaction on show hides the picker until it expires.
+  picker_->setVisible(decisions_.hasPayload && !reactions_->hasActiveReaction(mySeat()));
   syncOverlays();
   syncMenu();
   toast_.sync();
@@ -270,6 +304,8 @@ TableMenuActions PlayerGameScreen::menuActions() {
   actions.onShareInvite = inputs_.onShareInvite;
   if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
   actions.onLeave = [this] { quit(); };
+  actions.voice = inputs_.voice;
+  actions.voicePreference = inputs_.voicePreference;
   return actions;
 }
 
@@ -280,6 +316,9 @@ void PlayerGameScreen::layoutFrame() {
   spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
   spinner_->raise();
   placeCorner();
+  // The picker's closed area lets taps through to the table under it.
+  picker_->setGeometry(whole);
+  picker_->raise();
 
   if (QWidget* overlay = cut_.widget()) {
     overlay->setGeometry(whole);
@@ -332,6 +371,17 @@ bool PlayerGameScreen::closeMenu() {
   menu_.close();
   rebuild();
   return true;
+}
+
+// The own reaction shows on the own seat at once, then goes to the others.
+void PlayerGameScreen::showOwnReaction(const QString& code, bool sticker) {
+  if (sticker) {
+    reactions_->showSticker(mySeat(), code);
+    inputs_.port->sendSticker(code.toStdString());
+  } else {
+    reactions_->showEmote(mySeat(), code);
+    inputs_.port->sendEmote(code.toStdString());
+  }
 }
 
 void PlayerGameScreen::setToast(std::optional<QString> text, int ms) {

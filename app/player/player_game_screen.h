@@ -44,7 +44,11 @@ class GameOptionsCorner;
 class KavroTableView;
 class MatchOverBanner;
 class PresentedState;
+class ReactionController;
+class ReactionPicker;
 class RoundOverBanner;
+class SeatVoiceSource;
+class VoiceChatPreference;
 class TopToastBanner;
 class TrumpPrompt;
 struct KavroTableViewInputs;
@@ -63,6 +67,14 @@ struct PlayerGameScreenInputs {
   std::optional<int> aiLevel;  // offline only
   std::string gcMatchKey;
   std::function<bool()> onMatchFinished;
+  // Online: the table's voice chat (the seats' marks, the menu's row), the
+  // stored setting, and the microphone put above the reaction picker's
+  // trigger; none offline.
+  SeatVoiceSource* voice = nullptr;
+  VoiceChatPreference* voicePreference = nullptr;
+  std::function<QWidget*()> makeVoiceButton;
+  // A tap on another seat's avatar (the host opens that player's card).
+  std::function<void(int seat)> onSeatTap;
   // Beats on this scheduler (tests and tools); real time when none.
   BeatScheduler* scheduler = nullptr;
   // The table's frames on this clock (tests and tools); the shared one when none.
@@ -136,6 +148,9 @@ class PlayerGameScreen : public QWidget {
   void openMenu();
   // Closes the options menu when it is open (true), else does nothing.
   bool closeMenu();
+  // The reactions on show by seat, and the picker that sends the own.
+  ReactionController& reactions() const { return *reactions_; }
+  ReactionPicker* reactionPicker() const { return picker_; }
   void showKickedToast(int seat, const std::string& reason);
   void shareMatchResult(std::array<int, 2> roundWins, int winnerTeam);
   void shareRoundResult(const KavroPlay& play);
@@ -163,6 +178,7 @@ class PlayerGameScreen : public QWidget {
   void runShare(const QString& text);
   void setToast(std::optional<QString> text, int ms);
   TableMenuActions menuActions();
+  void showOwnReaction(const QString& code, bool sticker);
   void onHandPlay(const Card& card);
   void act(KavroAction action);
   int mySeat() const;
@@ -177,8 +193,11 @@ class PlayerGameScreen : public QWidget {
   std::optional<std::int64_t> finishedReplayId_;
   std::optional<std::int64_t> reportedRoundId_;
   PlayerPort::Detach detachReactions_;
+  std::unique_ptr<BeatScheduler> ownScheduler_;  // the reactions' timers when no scheduler is given
+  std::unique_ptr<ReactionController> reactions_;
 
   QWidget* body_ = nullptr;
+  ReactionPicker* picker_ = nullptr;
   KavroTableView* view_ = nullptr;
   GameOptionsCorner* corner_ = nullptr;
   QWidget* spinner_ = nullptr;

@@ -62,6 +62,8 @@ OptionsMenu* openTableMenu(QWidget* parent, TableMenuActions actions) {
   inputs.leaveLabel = actions.onRestart ? QStringLiteral("Quit") : QStringLiteral("Quit to Home");
   inputs.onRestart = std::move(actions.onRestart);
   inputs.onLeave = std::move(actions.onLeave);
+  inputs.voice = actions.voice;
+  inputs.voicePreference = actions.voicePreference;
   auto* menu = new OptionsMenu(std::move(inputs), parent);
   menu->show();
   return menu;

@@ -20,6 +20,8 @@ namespace zolv {
 
 class EventPlayer;
 class OptionsMenu;
+class SeatVoiceSource;
+class VoiceChatPreference;
 class TopToastBanner;
 
 // A 36 x 36 yellow arc turning while shown; it takes no pointer.
@@ -51,6 +53,9 @@ struct TableMenuActions {
   std::function<void()> onShareInvite;
   std::function<void()> onRestart;
   std::function<void()> onLeave;
+  // The "Voice Chat" row shows with both (online tables).
+  SeatVoiceSource* voice = nullptr;
+  VoiceChatPreference* voicePreference = nullptr;
 };
 // The menu over `parent`, shown.
 OptionsMenu* openTableMenu(QWidget* parent, TableMenuActions actions);

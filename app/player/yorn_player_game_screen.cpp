@@ -29,6 +29,8 @@
 #include "widgets/reaction_picker.h"
 #include "widgets/reactions.h"
 #include "widgets/round_score_line.h"
+#include "widgets/seat_avatar.h"
+#include "widgets/seat_voice_source.h"
 #include "widgets/share_result.h"
 #include "widgets/table_backdrop.h"
 #include "widgets/team_stack.h"
@@ -47,6 +49,10 @@ constexpr int kTopGap = 8;
 constexpr int kBodyGap = 8;
 constexpr int kBottomGap = 6;
 constexpr int kCornerRight = 4;
+// The bidding panel's place down the screen, and the least room it leaves
+// above the own seat.
+constexpr double kBidPanelAlignY = 0.4;
+constexpr double kBidPanelSeatGap = 8;
 constexpr double kLedgerMaxWidth = 520;
 
 // "Bidding…" in the middle of the table while others bid.
@@ -108,6 +114,7 @@ YornPlayerGameScreen::YornPlayerGameScreen(YornPlayerGameScreenInputs inputs, QW
   hand_->setPlayCallback([this](const Card& card, std::optional<QPointF> from) { onHandPlay(card, from); });
   // Above the body, so that it can stand above a prompt too.
   corner_ = new GameOptionsCorner([this] { openMenu(); }, this);
+  if (inputs_.voice != nullptr) connect(inputs_.voice, &SeatVoiceSource::changed, this, [this] { rebuild(); });
   picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
                                [this](const QString& code) { showOwnReaction(code, true); },
                                inputs_.makeVoiceButton ? inputs_.makeVoiceButton() : nullptr, this);
@@ -325,6 +332,9 @@ void YornPlayerGameScreen::rebuild() {
     table.roster = inputs_.port->players();
     table.emotes = reactions_->emotes();
     table.stickers = reactions_->stickers();
+    for (const auto& [seat, id] : inputs_.seatUserIds) table.userIds[seat] = QString::fromStdString(id);
+    table.muted = inputs_.seatMuted;
+    table.voice = inputs_.voice;
     if (inputs_.userAvatarAsset) table.ownAvatarAsset = inputs_.userAvatarAsset->toStdString();
     table.trickSweep = decisions_.trickSweep;
     table.presentedHighestBid = presentedHighestBid(view, play);
@@ -612,6 +622,8 @@ TableMenuActions YornPlayerGameScreen::menuActions() {
   actions.onShareInvite = inputs_.onShareInvite;
   if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
   actions.onLeave = [this] { quit(); };
+  actions.voice = inputs_.voice;
+  actions.voicePreference = inputs_.voicePreference;
   return actions;
 }
 
@@ -640,8 +652,8 @@ void YornPlayerGameScreen::layoutFrame() {
   const int handTop = height() - handHeight;
   tableRegion_ = QRect(0, y, width(), std::max(0, handTop - y));
   table_->setGeometry(tableRegion_);
-  corner_->setGeometry(QRect(tableRegion_.right() - kCornerRight - 200, tableRegion_.top(), 200,
-                             static_cast<int>(GameOptionsButton::kSize)));
+  const int side = static_cast<int>(GameOptionsButton::kSize);
+  corner_->setGeometry(QRect(tableRegion_.right() + 1 - kCornerRight - side, tableRegion_.top(), side, side));
   hand_->placeRow(QRectF(0, handTop, width(), hand_->handHeight()));
   fx_->setGeometry(whole);
   fx_->raise();
@@ -653,35 +665,12 @@ void YornPlayerGameScreen::layoutFrame() {
     layer->setGeometry(whole);
     layer->raise();
   }
-  // The picker's closed area lets taps through to the table and banners.
-  picker_->setGeometry(whole);
-  picker_->raise();
-  if (QWidget* overlay = cut_.widget()) {
-    overlay->setGeometry(whole);
-    overlay->raise();
-  }
   // The bid panel and the trump prompt stand over the table, clear of the
-  // hand the player looks at while choosing. The panel sits in the middle
-  // of the band between the top seat and the own seat (their names and the
-  // own bid chip stay uncovered where the band has room); its widget keeps
-  // room on both sides for the wash around it.
+  // hand the player looks at while choosing.
+  // The picker is laid out first: the bid panel keeps clear of its controls.
+  picker_->setGeometry(whole);
   const int rowTop = static_cast<int>(std::floor(hand_->mapTo(this, QPointF(0, hand_->rowTop())).y()));
-  if (QWidget* overlay = bid_.widget()) {
-    const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()));
-    const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
-    double middle = tableRegion_.center().y();
-    if (top != nullptr && own != nullptr) {
-      const QRectF topRoom = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft()));
-      // The own seat's strip is empty unless it shows its bid.
-      const QPointF ownAt = own->mapTo(this, own->boxRect().topLeft());
-      const double ownTop = own->options().showRoleMark ? seatKeepOut(own->geometry(), ownAt).top()
-                                                        : ownAt.y() + own->geometry().stripHeight;
-      middle = (topRoom.bottom() + ownTop) / 2;
-    }
-    const double half = std::max(0.0, std::min(middle, rowTop - middle));
-    overlay->setGeometry(QRectF(0, middle - half, width(), 2 * half).toAlignedRect());
-    overlay->raise();
-  }
+  placeBidPanel(rowTop);
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {
     prompt->setGeometry(whole);
     double ceilY = tableRegion_.top();
@@ -691,6 +680,14 @@ void YornPlayerGameScreen::layoutFrame() {
     const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
     prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
     prompt->raise();
+  }
+  // The picker (its closed area lets taps through to the table and banners)
+  // stands over the prompts: the own bid never takes it away. The cut
+  // overlay is a dialog and stands over it.
+  picker_->raise();
+  if (QWidget* overlay = cut_.widget()) {
+    overlay->setGeometry(whole);
+    overlay->raise();
   }
   // The menu's button stays usable while a prompt waits for the player.
   corner_->raise();
@@ -718,6 +715,53 @@ bool YornPlayerGameScreen::closeMenu() {
   menu_.close();
   rebuild();
   return true;
+}
+
+// The bidding panel stands at the alignment (0, 0.4) of the table where it
+// fits: inside the band between the top seat and the own seat (their names
+// and the own bid chip stay uncovered), and clear of the menu's button and
+// the reaction picker's controls, which stay usable during the own bid. A
+// band too short for the panel gets it in its middle.
+void YornPlayerGameScreen::placeBidPanel(int rowTop) {
+  QWidget* overlay = bid_.widget();
+  if (overlay == nullptr) return;
+  double bandTop = tableRegion_.top();
+  double bandBottom = rowTop;
+  const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()));
+  const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
+  if (top != nullptr && own != nullptr) {
+    bandTop = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    // The own seat's strip is empty unless it shows its bid.
+    const QPointF ownAt = own->mapTo(this, own->boxRect().topLeft());
+    bandBottom = own->options().showRoleMark ? seatKeepOut(own->geometry(), ownAt).top()
+                                             : ownAt.y() + own->geometry().stripHeight;
+  }
+  // The widget keeps room on both sides of the band's middle for the wash
+  // around the panel.
+  const double middle = (bandTop + bandBottom) / 2;
+  const double half = std::max(0.0, std::min(middle, rowTop - middle));
+  overlay->setGeometry(QRectF(0, middle - half, width(), 2 * half).toAlignedRect());
+  overlay->raise();
+  BidPanel* panel = bidPanel();
+  if (panel == nullptr) return;
+  const QRectF box = bidPanelLayout(QSizeF(size()), GameLayout::of(this).badgeSize).panel;
+  // The corner and the picker's controls stand at the sides: one in the
+  // panel's column takes the band's top or bottom off.
+  QRectF column(box.left() - kBidPanelSeatGap, bandTop, box.width() + 2 * kBidPanelSeatGap,
+                std::max(0.0, bandBottom - bandTop));
+  for (const QRect& control : {corner_->geometry(), picker_->controlsRect().translated(picker_->pos())}) {
+    if (control.isEmpty() || !column.intersects(QRectF(control))) continue;
+    if (control.center().y() < (bandTop + bandBottom) / 2) {
+      bandTop = std::max(bandTop, control.bottom() + 1 + kBidPanelSeatGap);
+    } else {
+      bandBottom = std::min(bandBottom, control.top() - kBidPanelSeatGap);
+    }
+  }
+  const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
+  const double panelTop = box.height() <= bandBottom - bandTop
+                              ? std::clamp(aligned, bandTop, bandBottom - box.height())
+                              : (bandTop + bandBottom - box.height()) / 2;
+  panel->setPanelTop(panelTop - overlay->y());
 }
 
 void YornPlayerGameScreen::setToast(std::optional<QString> text, int ms) {

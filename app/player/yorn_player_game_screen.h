@@ -48,6 +48,8 @@ class InteractiveHand;
 class LedgerPanel;
 class PresentedState;
 class ReactionController;
+class SeatVoiceSource;
+class VoiceChatPreference;
 class ReactionPicker;
 class RoundScoreLine;
 class TableBackdrop;
@@ -83,6 +85,10 @@ struct YornPlayerGameScreenInputs {
   std::function<QWidget*()> makeVoiceButton;
   // A tap on another seat's avatar (the shell opens the player's profile).
   std::function<void(int seat)> onSeatTap;
+  // Online: the table's voice chat (the seats' marks, the menu's row) and the
+  // stored setting; none offline.
+  SeatVoiceSource* voice = nullptr;
+  VoiceChatPreference* voicePreference = nullptr;
 };
 
 // What one rebuild decided, for the frame and for tests.
@@ -158,6 +164,7 @@ class YornPlayerGameScreen : public QWidget {
   void openMenu();
   // Closes the options menu when it is open (true), else does nothing.
   bool closeMenu();
+  GameOptionsCorner* optionsCorner() const { return corner_; }
   void showKickedToast(int seat, const std::string& reason);
   void shareMatchResult(int winnerTeam);
   void shareHandResult(const YornPlay& play);
@@ -184,6 +191,7 @@ class YornPlayerGameScreen : public QWidget {
   void reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play, std::int64_t beatId);
   void runShare(const QString& text);
   void showOwnReaction(const QString& code, bool sticker);
+  void placeBidPanel(int rowTop);
   void setToast(std::optional<QString> text, int ms);
   TableMenuActions menuActions();
   void onHandPlay(const Card& card, std::optional<QPointF> fromGlobal);

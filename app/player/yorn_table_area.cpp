@@ -91,6 +91,17 @@ std::optional<int> yornShownBid(int seat, const yorn::PlayerView& view, const st
   return shown ? std::optional<int>(presented->amount) : std::nullopt;
 }
 
+YornSeatVoice yornSeatVoice(const YornTableAreaInputs& in, int seat) {
+  YornSeatVoice voice;
+  const auto user = in.userIds.find(seat);
+  if (user == in.userIds.end()) return voice;
+  voice.speaking = in.voice != nullptr && in.voice->isSpeaking(user->second);
+  const auto muted = in.muted.find(seat);
+  voice.muted = muted == in.muted.end() || muted->second;
+  voice.locallyMuted = in.voice != nullptr && in.voice->isLocallyMuted(user->second);
+  return voice;
+}
+
 YornTableArea::YornTableArea(const YornTableKeys& keys, QWidget* parent) : QWidget(parent), keys_(keys) {
   setAttribute(Qt::WA_TranslucentBackground);
   for (int seat = 0; seat < kSeats; ++seat) {
@@ -164,6 +175,11 @@ void YornTableArea::rebuild() {
       options.expiresAt = in.turn->expiresAt;
       options.durationMs = in.turn->durationMs;
     }
+    const YornSeatVoice voice = yornSeatVoice(in, seat);
+    options.speaking = voice.speaking;
+    options.muted = voice.muted;
+    options.locallyMuted = voice.locallyMuted;
+    options.voiceEnabled = in.voice != nullptr;
     seats_[static_cast<std::size_t>(seat)]->setOptions(std::move(options));
   }
 

@@ -11,6 +11,7 @@
 #include "player/plays/yorn_playbook.h"
 #include "widgets/locator_keys.h"
 #include "widgets/reaction_bubbles.h"
+#include "widgets/seat_voice_source.h"
 
 #include <QPointF>
 #include <QSizeF>
@@ -81,7 +82,22 @@ struct YornTableAreaInputs {
   std::optional<int> animatingBidder;
   std::map<int, ActiveEmote> emotes;
   std::map<int, ActiveSticker> stickers;
+  // Voice (online): each seat's voice identity and its server mute flag, and
+  // the table's voice chat; none offline, and then no seat shows voice.
+  std::map<int, QString> userIds;
+  std::map<int, bool> muted;
+  const SeatVoiceSource* voice = nullptr;
 };
+
+// A seat's voice marks: speaking, its microphone off (a seat with an identity
+// but no flag counts as off) and muted by the user here; all false for a
+// seat without a voice identity.
+struct YornSeatVoice {
+  bool speaking = false;
+  bool muted = false;
+  bool locallyMuted = false;
+};
+YornSeatVoice yornSeatVoice(const YornTableAreaInputs& in, int seat);
 
 // Keys the screen makes once, by seat 0..5.
 struct YornTableKeys {

@@ -122,6 +122,24 @@ TEST_F(KitBidPanelWidget, StepperWalksUpToEight) {
   EXPECT_TRUE(bids_.empty());
 }
 
+// The panel is centred across; down the area it is centred unless it is
+// given its top, and its buttons go with it.
+TEST_F(KitBidPanelWidget, APanelTopMovesThePanelAndItsButtons) {
+  window_->show();
+  const QRectF centred = panel_->currentLayout().panel;
+  EXPECT_NEAR(centred.center().y(), 300, 1);
+  EXPECT_NEAR(centred.center().x(), 400, 1);
+  const QPoint pass = panel_->passButton()->mapTo(panel_, QPoint(0, 0));
+  panel_->setPanelTop(380);
+  EXPECT_EQ(panel_->currentLayout().panel.top(), 380);
+  EXPECT_EQ(panel_->currentLayout().panel.size(), centred.size());
+  const QPoint moved = panel_->passButton()->mapTo(panel_, QPoint(0, 0));
+  EXPECT_EQ(moved.x(), pass.x());
+  EXPECT_NEAR(moved.y() - pass.y(), 380 - centred.top(), 1);
+  panel_->setPanelTop(std::nullopt);
+  EXPECT_EQ(panel_->currentLayout().panel, centred);
+}
+
 TEST_F(KitBidPanelWidget, NewMinimumResetsTheAmountExceptInFlight) {
   window_->show();
   tap(panel_->plusButton());

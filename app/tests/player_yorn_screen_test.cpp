@@ -28,6 +28,8 @@
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
 #include "player/yorn_fx_layer.h"
+#include "player/yorn_table_area.h"
+#include "yorn/widgets/bid_panel.h"
 #include "session/emotes.h"
 #include "session/offline_yorn_session.h"
 #include "session/stickers.h"
@@ -227,6 +229,49 @@ TEST_F(YornScreenTest, StandingSevenOpensThePanelAtEight) {
   tapPanel(*panel);
   EXPECT_EQ(session->match().round.highestBid->amount, 8);
   EXPECT_EQ(session->match().round.highestBid->seat, session->mySeat());
+}
+
+QAbstractButton* buttonNamed(QWidget& root, const QString& name);
+
+// During the own bid the panel stands at (0, 0.4) of the screen unless that
+// would cover the own seat, and the menu's corner and the picker's trigger
+// stay what a click there reaches; the menu and the picker open.
+TEST_F(YornScreenTest, TheOwnBidLeavesTheOwnSeatTheMenuAndThePickerFree) {
+  for (const QSize size : {QSize(1280, 800), QSize(360, 640), QSize(1280, 1400)}) {
+    SCOPED_TRACE(size.width() * 10000 + size.height());
+    std::unique_ptr<OfflineYornSession> session = sessionWithStandingSeven();
+    ASSERT_NE(session, nullptr);
+    auto screen = screenOver(*session);
+    screen->resize(size);
+    ASSERT_FALSE(screen->start().has_value());
+    QCoreApplication::processEvents();
+    BidPanel* panel = screen->bidPanel();
+    ASSERT_NE(panel, nullptr);
+    const QRectF box = panel->currentLayout().panel.translated(panel->pos());
+    const double aligned = (size.height() - box.height()) / 2 * 1.4;
+    const SeatAvatar* own = screen->tableArea()->seatWidget(session->mySeat());
+    const QRectF ownBox = own->boxRect().translated(own->mapTo(screen.get(), QPoint(0, 0)));
+    EXPECT_LE(box.bottom(), ownBox.top());
+    EXPECT_NEAR(box.top(), std::max(8.0, std::min(aligned, ownBox.top() - 8 - box.height())), 1);
+    EXPECT_NEAR(box.center().x(), size.width() / 2.0, 1);
+
+    QWidget* corner = screen->optionsCorner()->findChild<QAbstractButton*>();
+    if (corner == nullptr) corner = screen->optionsCorner();
+    const QPoint cornerAt = corner->mapTo(screen.get(), corner->rect().center());
+    QWidget* reached = screen->childAt(cornerAt);
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(reached == corner || corner->isAncestorOf(reached) || screen->optionsCorner()->isAncestorOf(reached))
+        << reached->metaObject()->className();
+    QTest::mouseClick(reached, Qt::LeftButton, Qt::NoModifier, reached->mapFrom(screen.get(), cornerAt));
+    EXPECT_NE(screen->optionsMenu(), nullptr);
+    screen->closeMenu();
+    QAbstractButton* trigger = buttonNamed(*screen, QStringLiteral("Send a reaction"));
+    ASSERT_NE(trigger, nullptr);
+    const QPoint triggerAt = trigger->mapTo(screen.get(), trigger->rect().center());
+    EXPECT_EQ(screen->childAt(triggerAt), trigger);
+    trigger->click();
+    EXPECT_TRUE(screen->reactionPicker()->isOpen());
+  }
 }
 
 QAbstractButton* buttonNamed(QWidget& root, const QString& name) {

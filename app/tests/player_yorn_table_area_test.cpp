@@ -116,6 +116,55 @@ TEST(YornTableArea, SeatsAndSlotsStayInsideTheRegion) {
               !area.isVisible());
 }
 
+// A table's voice chat as the seats read it.
+class StubSeatVoice final : public SeatVoiceSource {
+ public:
+  bool isSpeaking(const QString& id) const override { return speaking.contains(id); }
+  bool isLocallyMuted(const QString& id) const override { return localMutes.contains(id); }
+  bool enabled() const override { return true; }
+  void setEnabled(bool) override {}
+  void toggleParticipantMute(const QString&) override {}
+  QStringList speaking;
+  QStringList localMutes;
+};
+
+// The seats' voice marks online: a seat with an identity but no flag counts
+// as muted; a seat without one never shows voice; offline nothing shows.
+TEST(YornTableArea, SeatsShowTheirVoiceOnlineOnly) {
+  StubSeatVoice voice;
+  voice.speaking = {"u1"};
+  voice.localMutes = {"u2"};
+  YornTableAreaInputs in;
+  in.userIds = {{1, "u1"}, {2, "u2"}, {3, "u3"}};
+  in.muted = {{1, false}, {2, false}};
+  in.voice = &voice;
+  struct Case {
+    int seat;
+    bool speaking, muted, locallyMuted;
+  };
+  for (const Case& c : {Case{1, true, false, false}, Case{2, false, false, true}, Case{3, false, true, false},
+                        Case{4, false, false, false}}) {
+    const YornSeatVoice shown = yornSeatVoice(in, c.seat);
+    EXPECT_EQ(shown.speaking, c.speaking) << c.seat;
+    EXPECT_EQ(shown.muted, c.muted) << c.seat;
+    EXPECT_EQ(shown.locallyMuted, c.locallyMuted) << c.seat;
+  }
+  YornTableKeys keys;
+  YornTableArea area(keys);
+  area.resize(640, 300);
+  in.view.seat = 0;
+  for (int seat = 0; seat < 6; ++seat) in.roster.push_back(PlayerInfo{seat, "P", seat >= 4, {}});
+  area.setInputs(in);
+  EXPECT_TRUE(area.seatWidget(1)->options().voiceEnabled);
+  EXPECT_TRUE(area.seatWidget(1)->options().speaking);
+  EXPECT_EQ(seatVoiceMark(area.seatWidget(3)->options()), SeatVoiceMark::micCrossed);
+  EXPECT_EQ(seatVoiceMark(area.seatWidget(2)->options()), SeatVoiceMark::speakerOff);
+  EXPECT_EQ(seatVoiceMark(area.seatWidget(4)->options()), SeatVoiceMark::none);  // a bot
+  in.voice = nullptr;
+  area.setInputs(in);
+  EXPECT_EQ(seatVoiceMark(area.seatWidget(1)->options()), SeatVoiceMark::none);
+}
+
 }  // namespace
 }  // namespace zolv
 

@@ -253,6 +253,14 @@ void ReactionPicker::relayout() {
   }
 }
 
+QRect ReactionPicker::controlsRect() const {
+  QRect box = trigger_->geometry();
+  if (voiceButton_ && !voiceButton_->isHidden() && !voiceButton_->geometry().isEmpty()) {
+    box |= voiceButton_->geometry();
+  }
+  return box;
+}
+
 void ReactionPicker::resizeEvent(QResizeEvent*) { relayout(); }
 
 void ReactionPicker::mousePressEvent(QMouseEvent* event) {

@@ -38,6 +38,9 @@ class ReactionPicker : public QWidget {
 
   bool isOpen() const { return open_; }
   void setOpen(bool open);
+  // The box of the trigger and the voice button (when shown), in the
+  // picker's coordinates: what a panel laid over the table must keep clear.
+  QRect controlsRect() const;
 
   // The tray's size, and its painting (panel, emote cells, line, sticker
   // cells) in a box of that size.

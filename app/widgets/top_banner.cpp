@@ -57,7 +57,7 @@ double TopBanner::changeProgress() const { return change_->value(); }
 // The content's opacity follows the change; at rest it carries no effect.
 void TopBanner::applyChange() {
   if (child_ == nullptr) return;
-  const double t = change_->value(easeOut());
+  const double t = change_->value(curves::easeOut());
   if (change_->value() >= 1) {
     if (fade_ != nullptr) child_->setGraphicsEffect(nullptr);  // deletes the effect
     fade_ = nullptr;

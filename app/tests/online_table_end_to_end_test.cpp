@@ -1,0 +1,223 @@
+// Two players at one online table, through their game screens, against the
+// loopback game server: each one's emote and sticker reach the other's seat,
+// a tap on the other's seat opens that player's card, the online menu has its
+// "Voice Chat" row, the microphone above the picker says voice is not in this
+// build, and during the own six-player bid the menu and the picker answer.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTest>
+
+#include "player/kavro_table_view.h"
+#include "multiplayer/voice_chat_button.h"
+#include "online_two_players.h"
+#include "yorn/widgets/bid_panel.h"
+#include "player/yorn_table_area.h"
+#include "widgets/modal_overlay.h"
+#include "widgets/options_menu.h"
+#include "widgets/player_profile_sheet.h"
+#include "widgets/reaction_picker.h"
+#include "widgets/reactions.h"
+#include "widgets/seat_avatar.h"
+
+namespace zolv {
+namespace {
+
+using testing_support::OnlineTwoPlayers;
+using testing_support::Player;
+
+using OnlineTableEndToEnd = OnlineTwoPlayers;
+
+// The picker's button announced as `name` (the trigger, a cell).
+QAbstractButton* pickerButton(QWidget& screen, const QString& name) {
+  for (QAbstractButton* button : screen.findChildren<QAbstractButton*>()) {
+    if (button->accessibleName() == name && button->isVisibleTo(&screen)) return button;
+  }
+  return nullptr;
+}
+
+// Sends a reaction through the screen's own picker, as a player does.
+void pick(QWidget& screen, const QString& cell) {
+  QAbstractButton* trigger = pickerButton(screen, QStringLiteral("Send a reaction"));
+  ASSERT_NE(trigger, nullptr);
+  trigger->click();
+  QAbstractButton* button = pickerButton(screen, cell);
+  ASSERT_NE(button, nullptr) << cell.toStdString();
+  button->click();
+}
+
+// A left click at `point` of `screen`, delivered to whatever stands there.
+QWidget* clickAt(QWidget& screen, QPoint point) {
+  QWidget* target = screen.childAt(point);
+  if (target == nullptr) return nullptr;
+  QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&screen, point));
+  return target;
+}
+
+QPoint centreIn(QWidget& screen, const QWidget& widget) {
+  return widget.mapTo(&screen, widget.rect().center());
+}
+
+// The checks shared by both tables, once both screens show the match:
+// reactions both ways, the other player's card, the menu and the voice
+// button. `seatOf(screen, seat)` finds a seat's avatar.
+template <typename Host, typename SeatOf>
+void checkTable(Host& hostA, Host& hostB, ManualBeatScheduler& beatsB, SeatOf seatOf) {
+  auto& a = *hostA.gameScreen();
+  auto& b = *hostB.gameScreen();
+  const int seatA = a.port().mySeat();
+  const int seatB = b.port().mySeat();
+
+  // B's emote and sticker appear on B's seat at A's table. B's own reaction
+  // hides B's picker until it expires (B's clock moves on to that).
+  pick(b, QStringLiteral("Hurry up"));
+  EXPECT_TRUE(b.reactions().hasActiveReaction(seatB));
+  EXPECT_FALSE(b.reactionPicker()->isVisible());
+  while (b.reactions().hasActiveReaction(seatB) && beatsB.fireNext()) {
+  }
+  pick(b, QStringLiteral("Cut cut cut!"));
+  spinUntil([&] {
+    const SeatAvatarOptions& shown = seatOf(a, seatB)->options();
+    return shown.emote && shown.sticker;
+  });
+  const SeatAvatarOptions& atA = seatOf(a, seatB)->options();
+  ASSERT_TRUE(atA.emote.has_value());
+  EXPECT_EQ(atA.emote->code, QStringLiteral("hurry_up"));
+  ASSERT_TRUE(atA.sticker.has_value());
+  EXPECT_EQ(atA.sticker->code, QStringLiteral("sticker:cutcutcut"));
+
+  // A's own reaction reaches B.
+  pick(a, QStringLiteral("GG"));
+  EXPECT_TRUE(a.reactions().hasActiveReaction(seatA));
+  spinUntil([&] { return seatOf(b, seatA)->options().emote.has_value(); });
+  ASSERT_TRUE(seatOf(b, seatA)->options().emote.has_value());
+  EXPECT_EQ(seatOf(b, seatA)->options().emote->code, QStringLiteral("gg"));
+
+  // A taps B's seat: B's card opens with B's name; A's own seat opens none.
+  SeatAvatar* own = seatOf(a, seatA);
+  QTest::mouseClick(own, Qt::LeftButton, Qt::NoModifier, own->rect().center());
+  EXPECT_EQ(ModalOverlay::find(&a, QString::fromLatin1(kPlayerProfileSheetName)), nullptr);
+  SeatAvatar* other = seatOf(a, seatB);
+  QTest::mouseClick(other, Qt::LeftButton, Qt::NoModifier, other->rect().center());
+  ModalOverlay* card = ModalOverlay::find(&a, QString::fromLatin1(kPlayerProfileSheetName));
+  ASSERT_NE(card, nullptr);
+  QStringList texts;
+  for (const QLabel* label : card->findChildren<QLabel*>()) texts << label->text();
+  EXPECT_TRUE(texts.contains(QStringLiteral("Bo"))) << texts.join(QStringLiteral(" | ")).toStdString();
+  card->finish(false);
+  QCoreApplication::processEvents();
+
+  // The online menu has the voice row; the microphone says voice is not here.
+  a.openMenu();
+  ASSERT_NE(a.optionsMenu(), nullptr);
+  EXPECT_TRUE(a.optionsMenu()->entryLabels().contains(QStringLiteral("Voice Chat")))
+      << a.optionsMenu()->entryLabels().join(QStringLiteral(", ")).toStdString();
+  a.closeMenu();
+  spinUntil([&] {
+    auto* voice = a.template findChild<VoiceChatButton*>();
+    return voice != nullptr && voice->isVisibleTo(&a);
+  });
+  auto* voice = a.template findChild<VoiceChatButton*>();
+  ASSERT_NE(voice, nullptr);
+  EXPECT_TRUE(voice->isVisibleTo(&a));
+  EXPECT_EQ(voice->toolTip(), QStringLiteral("Voice chat isn't available in this version"));
+}
+
+// Waits until both screens show a match.
+template <typename Host>
+bool bothShowTheMatch(Host& a, Host& b) {
+  spinUntil([&] {
+    return a.gameScreen() != nullptr && b.gameScreen() != nullptr && a.gameScreen()->decisions().hasPayload &&
+           b.gameScreen()->decisions().hasPayload;
+  });
+  return a.gameScreen() != nullptr && b.gameScreen() != nullptr && a.gameScreen()->decisions().hasPayload &&
+         b.gameScreen()->decisions().hasPayload;
+}
+
+TEST_F(OnlineTableEndToEnd, FourSeatsReactionsBothWaysTheOtherPlayersCardAndVoice) {
+  Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  createJoinMoveAndStart(a, b, false);
+  if (HasFatalFailure()) return;
+  auto* hostA = qobject_cast<KavroPlayerHost*>(a.stack.top());
+  auto* hostB = qobject_cast<KavroPlayerHost*>(b.stack.top());
+  ASSERT_NE(hostA, nullptr);
+  ASSERT_NE(hostB, nullptr);
+  ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
+  checkTable(*hostA, *hostB, b.beats, [](PlayerGameScreen& screen, int seat) {
+    return screen.tableView()->tableArea()->seatWidget(seat);
+  });
+}
+
+TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuringTheOwnBid) {
+  Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  createJoinMoveAndStart(a, b, true);
+  if (HasFatalFailure()) return;
+  auto* hostA = qobject_cast<YornPlayerHost*>(a.stack.top());
+  auto* hostB = qobject_cast<YornPlayerHost*>(b.stack.top());
+  ASSERT_NE(hostA, nullptr);
+  ASSERT_NE(hostB, nullptr);
+  ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
+  checkTable(*hostA, *hostB, b.beats,
+             [](YornPlayerGameScreen& screen, int seat) { return screen.tableArea()->seatWidget(seat); });
+  if (HasFatalFailure()) return;
+
+  // Both play on (B passes every bid) until A's own bid is open.
+  YornPlayerGameScreen& screenA = *hostA->gameScreen();
+  auto step = [](YornPlayerHost& host, ManualBeatScheduler& beats, bool mayBid) {
+    YornPlayerGameScreen* screen = host.gameScreen();
+    if (screen == nullptr) return false;
+    const YornScreenDecisions& d = screen->decisions();
+    if (d.hasPayload && d.ownCut) {
+      screen->eventPlayer().act(PlayerAction{YornAction{CutDeckAction{24}}});
+      return true;
+    }
+    if (d.hasPayload && d.ownBid) {
+      if (!mayBid) return false;
+      screen->eventPlayer().act(PlayerAction{YornAction{PassBidAction{}}});
+      return true;
+    }
+    return beats.fireNext();
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!screenA.decisions().ownBid && waited.elapsed() < 60000) {
+    const bool moved = step(*hostA, a.beats, false) | step(*hostB, b.beats, true);
+    if (moved) {
+      QCoreApplication::processEvents();
+    } else {
+      QTest::qWait(1);
+    }
+  }
+  ASSERT_TRUE(screenA.decisions().ownBid);
+  ASSERT_NE(screenA.bidPanel(), nullptr);
+  // A's own reaction has gone by now, or goes on A's clock (no beat is due
+  // while A's bid is open).
+  while (!screenA.reactionPicker()->isVisible() && a.beats.fireNext()) {
+  }
+  ASSERT_TRUE(screenA.reactionPicker()->isVisible());
+  // The panel stands clear of A's own seat.
+  const SeatAvatar* own = screenA.tableArea()->seatWidget(screenA.port().mySeat());
+  const QRect ownBox = own->boxRect().translated(own->mapTo(&screenA, QPoint(0, 0))).toRect();
+  const QRectF panel = screenA.bidPanel()->currentLayout().panel.translated(screenA.bidPanel()->pos());
+  EXPECT_LT(panel.bottom(), ownBox.top());
+
+  // The menu button and the picker's trigger are what a click there reaches.
+  QWidget* menuButton = screenA.optionsCorner()->findChild<QWidget*>();
+  ASSERT_NE(menuButton, nullptr);
+  QWidget* reached = clickAt(screenA, centreIn(screenA, *menuButton));
+  ASSERT_NE(reached, nullptr);
+  EXPECT_NE(screenA.optionsMenu(), nullptr) << "the click reached " << reached->metaObject()->className();
+  screenA.closeMenu();
+  QAbstractButton* trigger = pickerButton(screenA, QStringLiteral("Send a reaction"));
+  ASSERT_NE(trigger, nullptr);
+  clickAt(screenA, centreIn(screenA, *trigger));
+  EXPECT_TRUE(screenA.reactionPicker()->isOpen());
+}
+
+}  // namespace
+}  // namespace zolv
