@@ -317,7 +317,9 @@ void LobbyScreen::buildViews() {
     // The card is 360 wide where the page allows (narrower only on a narrow
     // page), centred, so its texts wrap at its width and not at their own.
     box->setObjectName(QStringLiteral("failureBox"));
+    outer->setContentsMargins(0, 0, 0, 0);
     auto* across = new QHBoxLayout;
+    across->setSpacing(0);
     across->addStretch(1);
     across->addWidget(box, 100);
     across->addStretch(1);

@@ -451,6 +451,14 @@ void OnlineMatchSessionController::authenticateLink(int attempt) {
 
 // ---- Messages ---------------------------------------------------------------
 
+namespace {
+
+// The "code" of an "error" that refuses a user the server removed from the
+// table (a join or rejoin after the kick); the client takes it as the kick.
+constexpr std::string_view kRemovedFromTableCode = "kicked";
+
+}  // namespace
+
 void OnlineMatchSessionController::onMessage(const Json& raw) {
   if (disposed_ || !raw.is_object()) return;
   const auto type = raw.find("type");

@@ -301,6 +301,7 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   column->addWidget(plainLabel(QStringLiteral("Tables you join online appear here so you can jump back in."), 14, 500,
                                kGrey, emptyColumn));
   auto* emptyAcross = new QHBoxLayout;
+  emptyAcross->setSpacing(0);
   emptyAcross->addStretch(1);
   emptyAcross->addWidget(emptyColumn, 100);
   emptyAcross->addStretch(1);

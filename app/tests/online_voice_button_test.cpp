@@ -73,6 +73,7 @@ TEST(VoiceChatButton, WithVoiceOffATapAsksAndOnlyConfirmingTurnsItOn) {
   rig.window.resize(360, 640);
   rig.button.setParent(&rig.window);
   rig.window.show();
+  rig.button.show();
   EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Voice chat is off \u2014 tap to turn on"));
   rig.tap();
   ASSERT_NE(rig.button.offDialog(), nullptr);

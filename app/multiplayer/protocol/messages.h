@@ -134,10 +134,6 @@ struct ReactionMessage {
   std::string code;
   friend bool operator==(const ReactionMessage&, const ReactionMessage&) = default;
 };
-// The "code" of an "error" that refuses a user the server removed from the
-// table (a join or rejoin after the kick); the client takes it as the kick.
-inline constexpr std::string_view kRemovedFromTableCode = "kicked";
-
 struct ErrorMessage {
   std::string message = "Server error";
   std::optional<std::string> code;
