@@ -147,6 +147,8 @@ void VoiceChatButton::askToTurnOn() {
   // Any way out other than the confirming button (Cancel, a press outside,
   // Escape) counts as cancel.
   connect(dialog, &ModalOverlay::finished, this, [this](bool confirmed) {
+    // A finished dialog is only waiting to be deleted: the next tap asks anew.
+    dialog_.clear();
     if (!confirmed) return;
     if (!controller_ || controller_->isDisposed() || !isVisible()) return;
     if (setPreference_) setPreference_(true);

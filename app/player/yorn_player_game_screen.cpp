@@ -7,9 +7,11 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <exception>
+#include <optional>
 #include <utility>
 
 #include "engine/yorn/round.h"
@@ -718,23 +720,26 @@ bool YornPlayerGameScreen::closeMenu() {
 }
 
 // The bidding panel stands at the alignment (0, 0.4) of the table where it
-// fits: inside the band between the top seat and the own seat (their names
-// and the own bid chip stay uncovered), and clear of the menu's button and
-// the reaction picker's controls, which stay usable during the own bid. A
-// band too short for the panel gets it in its middle.
+// fits: inside the band between the top seat and the own seat, clear of the
+// whole own seat (a gap above it) where the band has room, else over the own
+// seat's strip while that strip is empty; always clear of the menu's button
+// and the reaction picker's controls, which stay usable during the own bid.
+// A band too short for the panel gets it in its middle.
 void YornPlayerGameScreen::placeBidPanel(int rowTop) {
   QWidget* overlay = bid_.widget();
   if (overlay == nullptr) return;
   double bandTop = tableRegion_.top();
-  double bandBottom = rowTop;
+  double clearBottom = rowTop;  // clear of the whole own seat
+  double bandBottom = rowTop;   // clear of what the own seat shows
   const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()));
   const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
   if (top != nullptr && own != nullptr) {
     bandTop = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
-    // The own seat's strip is empty unless it shows its bid.
     const QPointF ownAt = own->mapTo(this, own->boxRect().topLeft());
-    bandBottom = own->options().showRoleMark ? seatKeepOut(own->geometry(), ownAt).top()
-                                             : ownAt.y() + own->geometry().stripHeight;
+    const QRectF ownRoom = seatKeepOut(own->geometry(), ownAt);
+    // The own seat's strip is empty unless it shows its bid.
+    bandBottom = own->options().showRoleMark ? ownRoom.top() : ownAt.y() + own->geometry().stripHeight;
+    clearBottom = std::min(ownAt.y(), bandBottom) - kBidPanelSeatGap;
   }
   // The widget keeps room on both sides of the band's middle for the wash
   // around the panel.
@@ -745,23 +750,30 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
   BidPanel* panel = bidPanel();
   if (panel == nullptr) return;
   const QRectF box = bidPanelLayout(QSizeF(size()), GameLayout::of(this).badgeSize).panel;
+  const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
   // The corner and the picker's controls stand at the sides: one in the
   // panel's column takes the band's top or bottom off.
-  QRectF column(box.left() - kBidPanelSeatGap, bandTop, box.width() + 2 * kBidPanelSeatGap,
-                std::max(0.0, bandBottom - bandTop));
-  for (const QRect& control : {corner_->geometry(), picker_->controlsRect().translated(picker_->pos())}) {
-    if (control.isEmpty() || !column.intersects(QRectF(control))) continue;
-    if (control.center().y() < (bandTop + bandBottom) / 2) {
-      bandTop = std::max(bandTop, control.bottom() + 1 + kBidPanelSeatGap);
-    } else {
-      bandBottom = std::min(bandBottom, control.top() - kBidPanelSeatGap);
+  const std::array<QRect, 2> controls{corner_->geometry(),
+                                      picker_->controlsRect().translated(picker_->pos())};
+  const auto placedIn = [&](double from, double to) -> std::optional<double> {
+    const QRectF column(box.left() - kBidPanelSeatGap, from, box.width() + 2 * kBidPanelSeatGap,
+                        std::max(0.0, to - from));
+    const double centre = (from + to) / 2;
+    for (const QRect& control : controls) {
+      if (control.isEmpty() || !column.intersects(QRectF(control))) continue;
+      if (control.center().y() < centre) {
+        from = std::max(from, control.bottom() + 1 + kBidPanelSeatGap);
+      } else {
+        to = std::min(to, control.top() - kBidPanelSeatGap);
+      }
     }
-  }
-  const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
-  const double panelTop = box.height() <= bandBottom - bandTop
-                              ? std::clamp(aligned, bandTop, bandBottom - box.height())
-                              : (bandTop + bandBottom - box.height()) / 2;
-  panel->setPanelTop(panelTop - overlay->y());
+    if (box.height() > to - from) return std::nullopt;
+    return std::clamp(aligned, from, to - box.height());
+  };
+  std::optional<double> panelTop = placedIn(bandTop, clearBottom);
+  if (!panelTop) panelTop = placedIn(bandTop, bandBottom);
+  if (!panelTop) panelTop = (bandTop + bandBottom - box.height()) / 2;
+  panel->setPanelTop(*panelTop - overlay->y());
 }
 
 void YornPlayerGameScreen::setToast(std::optional<QString> text, int ms) {

@@ -65,7 +65,7 @@ QPoint centreIn(QWidget& screen, const QWidget& widget) {
 // reactions both ways, the other player's card, the menu and the voice
 // button. `seatOf(screen, seat)` finds a seat's avatar.
 template <typename Host, typename SeatOf>
-void checkTable(Host& hostA, Host& hostB, ManualBeatScheduler& beatsB, SeatOf seatOf) {
+void checkTable(Host& hostA, Host& hostB, ManualBeatScheduler& beatsA, ManualBeatScheduler& beatsB, SeatOf seatOf) {
   auto& a = *hostA.gameScreen();
   auto& b = *hostB.gameScreen();
   const int seatA = a.port().mySeat();
@@ -116,6 +116,12 @@ void checkTable(Host& hostA, Host& hostB, ManualBeatScheduler& beatsB, SeatOf se
   EXPECT_TRUE(a.optionsMenu()->entryLabels().contains(QStringLiteral("Voice Chat")))
       << a.optionsMenu()->entryLabels().join(QStringLiteral(", ")).toStdString();
   a.closeMenu();
+  // The microphone stands in the picker, which is out of the table while A's
+  // own reaction shows (A's clock moves on to its end).
+  EXPECT_FALSE(a.reactionPicker()->isVisible());
+  while (a.reactions().hasActiveReaction(seatA) && beatsA.fireNext()) {
+  }
+  EXPECT_TRUE(a.reactionPicker()->isVisible());
   spinUntil([&] {
     auto* voice = a.template findChild<VoiceChatButton*>();
     return voice != nullptr && voice->isVisibleTo(&a);
@@ -147,7 +153,7 @@ TEST_F(OnlineTableEndToEnd, FourSeatsReactionsBothWaysTheOtherPlayersCardAndVoic
   ASSERT_NE(hostA, nullptr);
   ASSERT_NE(hostB, nullptr);
   ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
-  checkTable(*hostA, *hostB, b.beats, [](PlayerGameScreen& screen, int seat) {
+  checkTable(*hostA, *hostB, a.beats, b.beats, [](PlayerGameScreen& screen, int seat) {
     return screen.tableView()->tableArea()->seatWidget(seat);
   });
 }
@@ -162,7 +168,7 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   ASSERT_NE(hostA, nullptr);
   ASSERT_NE(hostB, nullptr);
   ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
-  checkTable(*hostA, *hostB, b.beats,
+  checkTable(*hostA, *hostB, a.beats, b.beats,
              [](YornPlayerGameScreen& screen, int seat) { return screen.tableArea()->seatWidget(seat); });
   if (HasFatalFailure()) return;
 

@@ -24,6 +24,7 @@
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
+#include "player/seat_room.h"
 #include "player/widgets/interactive_hand.h"
 #include "player/yorn_player_game_screen.h"
 #include "player/yorn_session_player_port.h"
@@ -236,8 +237,12 @@ QAbstractButton* buttonNamed(QWidget& root, const QString& name);
 // During the own bid the panel stands at (0, 0.4) of the screen unless that
 // would cover the own seat, and the menu's corner and the picker's trigger
 // stay what a click there reaches; the menu and the picker open.
+// The own bid's panel stands at the alignment (0, 0.4) of the table, moved
+// only as far as needed to keep clear of the top seat (its ring, name and
+// bid mark) and of the whole own seat, and never over the menu's button or
+// the picker's trigger: both still answer a click during the own bid.
 TEST_F(YornScreenTest, TheOwnBidLeavesTheOwnSeatTheMenuAndThePickerFree) {
-  for (const QSize size : {QSize(1280, 800), QSize(360, 640), QSize(1280, 1400)}) {
+  for (const QSize size : {QSize(1280, 800), QSize(1280, 720), QSize(360, 640), QSize(1280, 1400)}) {
     SCOPED_TRACE(size.width() * 10000 + size.height());
     std::unique_ptr<OfflineYornSession> session = sessionWithStandingSeven();
     ASSERT_NE(session, nullptr);
@@ -247,13 +252,23 @@ TEST_F(YornScreenTest, TheOwnBidLeavesTheOwnSeatTheMenuAndThePickerFree) {
     QCoreApplication::processEvents();
     BidPanel* panel = screen->bidPanel();
     ASSERT_NE(panel, nullptr);
-    const QRectF box = panel->currentLayout().panel.translated(panel->pos());
-    const double aligned = (size.height() - box.height()) / 2 * 1.4;
+    const QRectF box = panel->currentLayout().panel.translated(panel->mapTo(screen.get(), QPoint(0, 0)));
+    const QRectF table = QRectF(screen->tableArea()->geometry());
+    const double aligned = table.top() + (table.height() - box.height()) / 2 * 1.4;
     const SeatAvatar* own = screen->tableArea()->seatWidget(session->mySeat());
     const QRectF ownBox = own->boxRect().translated(own->mapTo(screen.get(), QPoint(0, 0)));
-    EXPECT_LE(box.bottom(), ownBox.top());
-    EXPECT_NEAR(box.top(), std::max(8.0, std::min(aligned, ownBox.top() - 8 - box.height())), 1);
+    const SeatAvatar* top = screen->tableArea()->seatWidget(yornSeatAt(YornSeatPos::top, session->mySeat()));
+    const QRectF topRoom = seatKeepOut(top->geometry(), top->mapTo(screen.get(), top->boxRect().topLeft()));
+    EXPECT_LE(box.bottom(), ownBox.top() - 8 + 0.5);
+    EXPECT_GE(box.top(), topRoom.bottom() - 0.5);
+    EXPECT_NEAR(box.top(), std::clamp(aligned, topRoom.bottom(), ownBox.top() - 8 - box.height()), 1);
     EXPECT_NEAR(box.center().x(), size.width() / 2.0, 1);
+    for (const QWidget* control : {static_cast<const QWidget*>(screen->optionsCorner()),
+                                   static_cast<const QWidget*>(buttonNamed(*screen, QStringLiteral("Send a reaction")))}) {
+      ASSERT_NE(control, nullptr);
+      EXPECT_FALSE(box.intersects(QRectF(control->rect()).translated(control->mapTo(screen.get(), QPoint(0, 0)))))
+          << control->metaObject()->className();
+    }
 
     QWidget* corner = screen->optionsCorner()->findChild<QAbstractButton*>();
     if (corner == nullptr) corner = screen->optionsCorner();

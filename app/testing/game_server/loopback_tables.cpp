@@ -48,6 +48,7 @@ void LoopbackTables::clear() {
     table->timer = nullptr;
   }
   tables_.clear();
+  removals_.clear();
 }
 
 std::int64_t LoopbackTables::now() const { return nowMs ? nowMs() : QDateTime::currentMSecsSinceEpoch(); }
@@ -168,6 +169,8 @@ void LoopbackTables::create(int link, const std::string& userId, const Json& mes
   leave(userId, 0);
   auto table = std::make_unique<Table>();
   table->code = newCode();
+  // A code used again starts with no removals.
+  removals_.erase(table->code);
   table->matchId = "match-" + std::to_string(nextMatch_++);
   table->game = game;
   table->owner = userId;
@@ -190,14 +193,14 @@ void LoopbackTables::join(int link, const std::string& userId, const Json& messa
     return;
   }
   const std::string code = normalisedCode(*given);
+  if (const auto removed = removals_.find(code); removed != removals_.end() && removed->second.count(userId) > 0) {
+    // The code, not the words, tells the client that this is its kick.
+    send(link, Json{{"type", "error"}, {"message", "You were removed from this table"}, {"code", "kicked"}});
+    return;
+  }
   Table* table = tableByCode(code);
   if (table == nullptr) {
     error(link, "No match with that invite code");
-    return;
-  }
-  if (table->kicked.count(userId) > 0) {
-    // The code, not the words, tells the client that this is its kick.
-    send(link, Json{{"type", "error"}, {"message", "You were removed from this table"}, {"code", "kicked"}});
     return;
   }
   int seat = -1;
@@ -385,7 +388,7 @@ bool LoopbackTables::kickSeat(const std::string& inviteCode, int seat, const std
   }
   Person& person = *table->seats.at(static_cast<std::size_t>(seat));
   const int link = person.link;
-  table->kicked.insert(person.userId);
+  removals_[table->code].insert(person.userId);
   send(link, Json{{"type", "kick"}, {"reason", reason}});
   if (link > 0 && outbox_.close) {
     outbox_.close(link);

@@ -98,7 +98,6 @@ class LoopbackTables : public QObject {
     std::string owner;
     std::vector<std::optional<Person>> seats;
     std::vector<std::string> botNames;
-    std::set<std::string> kicked;
     Status status = Status::lobby;
     std::unique_ptr<RegistryMatch> match;
     std::int64_t seq = 0;
@@ -167,6 +166,10 @@ class LoopbackTables : public QObject {
   int turnTimeoutMs_ = 0;
   int nextMatch_ = 1;
   std::map<std::string, std::unique_ptr<Table>> tables_;
+  // The people removed from each table, by its code. They outlive the table:
+  // a kick that empties it of people ends it, and the removed player's next
+  // join must still be refused as the removal, not as an unknown code.
+  std::map<std::string, std::set<std::string>> removals_;
 };
 
 }  // namespace zolv::testing_server
