@@ -339,8 +339,10 @@ void PlayerGameScreen::layoutFrame() {
     prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
     prompt->raise();
   }
-  // The menu's button stays usable while a prompt waits for the player.
+  // The menu's button stays usable while a prompt waits for the player; the
+  // open reaction tray stands over it.
   corner_->raise();
+  if (picker_->isOpen()) picker_->raise();
   menu_.place(whole);
   toast_.place(width());
 }
@@ -351,6 +353,7 @@ void PlayerGameScreen::placeCorner() {
   const int side = static_cast<int>(GameOptionsButton::kSize);
   corner_->setGeometry(QRect(region.right() + 1 - kCornerRight - side, region.top(), side, side));
   corner_->raise();
+  if (picker_ != nullptr && picker_->isOpen()) picker_->raise();
 }
 
 void PlayerGameScreen::resizeEvent(QResizeEvent*) { layoutFrame(); }

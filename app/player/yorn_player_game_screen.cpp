@@ -691,8 +691,10 @@ void YornPlayerGameScreen::layoutFrame() {
     overlay->setGeometry(whole);
     overlay->raise();
   }
-  // The menu's button stays usable while a prompt waits for the player.
+  // The menu's button stays usable while a prompt waits for the player; the
+  // open reaction tray stands over it.
   corner_->raise();
+  if (picker_->isOpen()) picker_->raise();
   menu_.place(whole);
   toast_.place(width());
 }

@@ -405,6 +405,87 @@ class LayoutCheck : public testing_support::RealEngineTest {
     }
   }
 
+  // Every control of the open reaction tray is what a click anywhere on it
+  // reaches: nothing beside the tray (the menu's button) stands over it.
+  static std::vector<std::string> trayFaults(QWidget& screen) {
+    auto* picker = screen.findChild<ReactionPicker*>();
+    if (picker == nullptr || !picker->isVisibleTo(&screen)) return {"no reaction picker"};
+    // The stand-in microphone shows itself as the real one does once others sit.
+    if (auto* microphone = picker->findChild<QWidget*>(QStringLiteral("microphone"))) {
+      microphone->show();
+      microphone->updateGeometry();
+      QCoreApplication::processEvents();
+      if (microphone->geometry().isEmpty()) return {"the microphone is not laid out"};
+    }
+    picker->setOpen(true);
+    QCoreApplication::processEvents();
+    // A frame laid out again keeps the open tray on top.
+    screen.resize(screen.size() + QSize(0, 1));
+    screen.resize(screen.size() - QSize(0, 1));
+    QCoreApplication::processEvents();
+    std::vector<std::string> faults;
+    int cells = 0;
+    for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+      if (!button->isVisibleTo(&screen) || button->width() <= 0) continue;
+      ++cells;
+      const QRect inner = button->rect().adjusted(4, 4, -4, -4);
+      for (const QPoint at : {inner.center(), inner.topLeft(), inner.topRight(), inner.bottomLeft(), inner.bottomRight()}) {
+        QWidget* reached = screen.childAt(button->mapTo(&screen, at));
+        if (reached != button && !button->isAncestorOf(reached)) {
+          faults.push_back("tray button \"" + button->accessibleName().toStdString() + "\" is under " +
+                           (reached != nullptr ? reached->metaObject()->className() : "nothing"));
+          break;
+        }
+      }
+    }
+    if (cells < 11) faults.push_back("the open tray shows " + std::to_string(cells) + " controls");
+    picker->setOpen(false);
+    return faults;
+  }
+
+  // Online the microphone stands on the trigger and the tray rises higher.
+  static QWidget* microphone() {
+    auto* button = new QWidget;
+    button->setObjectName(QStringLiteral("microphone"));
+    button->setFixedSize(52, 52);
+    return button;
+  }
+
+  std::vector<std::string> checkTray(const TableState& state, QSize size) {
+    const MatchViewPayload payload = payloadOf(state);
+    if (state.yornGame) {
+      const int me = yorn::PlayerView::fromJson(payload.view).seat;
+      tools::ShownYornSession session(me, roster(6, me));
+      session.show(payload, std::nullopt);
+      YornPlayerGameScreenInputs inputs;
+      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
+      inputs.scheduler = &scheduler_;
+      inputs.frames = &frames_;
+      inputs.reportHand = [](const YornHandReport&) {};
+      inputs.makeVoiceButton = microphone;
+      YornPlayerGameScreen screen(std::move(inputs));
+      screen.resize(size);
+      screen.show();
+      if (screen.start()) return {"the screen did not start"};
+      settle(0);
+      return trayFaults(screen);
+    }
+    const int me = PlayerView::fromJson(payload.view).seat;
+    tools::ShownKavroSession session(me, roster(4, me));
+    session.show(payload, std::nullopt);
+    PlayerGameScreenInputs inputs;
+    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
+    inputs.scheduler = &scheduler_;
+    inputs.frames = &frames_;
+    inputs.makeVoiceButton = microphone;
+    PlayerGameScreen screen(std::move(inputs));
+    screen.resize(size);
+    screen.show();
+    if (screen.start()) return {"the screen did not start"};
+    settle(0);
+    return trayFaults(screen);
+  }
+
   // The entrances settle, then the beat runs `t` ms.
   void settle(double t) {
     QCoreApplication::processEvents();
@@ -424,6 +505,17 @@ TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
     for (const TableState& state : tableStates()) {
       const std::vector<std::string> faults = check(state, size);
       for (const std::string& fault : faults) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+}
+
+TEST_F(LayoutCheck, TheOpenReactionTrayTakesItsClicksAtEveryWindowSize) {
+  for (const QSize& size : windowSizes()) {
+    for (const TableState& state : tableStates()) {
+      if (state.name != "kavro my turn" && state.name != "yorn my bid") continue;
+      for (const std::string& fault : checkTray(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }
     }

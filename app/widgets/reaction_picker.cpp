@@ -208,6 +208,9 @@ void ReactionPicker::setOpen(bool open) {
   open_ = open;
   trigger_->setOpen(open);
   relayout();
+  // The open tray stands over everything beside it (a corner button near the
+  // tray would cover its cells); the screens keep it there while it is open.
+  if (open_) raise();
 }
 
 void ReactionPicker::close() { setOpen(false); }
