@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "table_frames.h"
 #include "widgets/blur_effects.h"
 #include "widgets/result_banners.h"
 #include "widgets/sweep_celebration.h"
@@ -38,6 +39,7 @@ void BM_KotCelebrationFrame(benchmark::State& state) {
     frame.pulse = static_cast<double>(step) / (MetallicSweepEmblem::kPulseSteps - 1);
     paint();
   }
+  bench::saveShot("kot_celebration", image);
   const std::uint64_t blursBefore = blur::blurComputations();
   int n = 0;
   for (auto _ : state) {

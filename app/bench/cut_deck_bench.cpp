@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "table_frames.h"
 #include "theme.h"
 #include "widgets/cut_deck.h"
 #include "widgets/game_layout.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr QSizeF kWindow(1280, 800);
 
-void paintFrames(benchmark::State& state, const CutDeckLook& look) {
+void paintFrames(benchmark::State& state, const CutDeckLook& look, const char* shotName) {
   QImage image(kWindow.toSize(), QImage::Format_ARGB32_Premultiplied);
   const GameLayout layout = GameLayout::forWindow(kWindow);
   auto paint = [&] {
@@ -26,6 +27,7 @@ void paintFrames(benchmark::State& state, const CutDeckLook& look) {
     CutDeckOverlay::paint(painter, kWindow, look, layout);
   };
   paint();  // makes the cached pictures (card backs, the top face)
+  bench::saveShot(shotName, image);
   const std::uint64_t facesBefore = CutPile::faceRenders();
   for (auto _ : state) {
     paint();
@@ -46,7 +48,7 @@ void BM_CutDeckSwapFrame(benchmark::State& state) {
   CutDeckLook look = byHand();
   look.phase = CutPhase::swapping;
   look.swapT = 0.5;
-  paintFrames(state, look);
+  paintFrames(state, look, "cut_deck_swap");
 }
 BENCHMARK(BM_CutDeckSwapFrame)->Unit(benchmark::kMillisecond);
 
@@ -58,7 +60,7 @@ void BM_CutDeckFlightFrame(benchmark::State& state) {
   look.handoffT = 0.5;
   look.handoffFrom = QPointF(640, 430);
   look.handoffTo = QPointF(220, 690);
-  paintFrames(state, look);
+  paintFrames(state, look, "cut_deck_flight");
 }
 BENCHMARK(BM_CutDeckFlightFrame)->Unit(benchmark::kMillisecond);
 

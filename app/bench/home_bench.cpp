@@ -71,16 +71,23 @@ void homeTabBarMoving(benchmark::State& state) {
   double settledAt = frames.now() + ChromeTabBar::kMoveMs;
   // The bar alone is sent back and forth, so the Play page stays on screen.
   bar->setSelected(target);
-
-  const std::uint64_t blursBefore = blur::blurComputations();
-  const double frameMs = bench::meanRenderMs(state, shell, image, [&] {
+  auto step = [&] {
     frames.advance(kFrameMs);
     if (frames.now() >= settledAt) {
       target = target == MainTab::settings ? MainTab::play : MainTab::settings;
       bar->setSelected(target);
       settledAt = frames.now() + ChromeTabBar::kMoveMs;
     }
-  });
+  };
+  // The picture: the indicator a third of its way across.
+  for (int i = 0; i < 8; ++i) {
+    step();
+    shell.render(&image);
+  }
+  bench::saveShot("home_tab_bar_moving", image);
+
+  const std::uint64_t blursBefore = blur::blurComputations();
+  const double frameMs = bench::meanRenderMs(state, shell, image, step);
   const double framesDrawn = static_cast<double>(state.iterations());
   state.counters["blurs_per_frame"] =
       framesDrawn > 0 ? static_cast<double>(blur::blurComputations() - blursBefore) / framesDrawn : 0;
@@ -107,6 +114,7 @@ void splashMidFlight(benchmark::State& state) {
   }
   frames.advance(SplashHandoff::kFlightMs / 2);
   handoff.render(&image);
+  bench::saveShot("splash_mid_flight", image);
 
   const double frameMs = bench::meanRenderMs(state, handoff, image, [] {});
   state.counters["flight"] = handoff.flightValue();

@@ -102,7 +102,7 @@ void playerScreenMidTrick(benchmark::State& state) {
   PlayerGameScreen screen(std::move(inputs));
   screen.resize(kWidth, kHeight);
   if (!bench::startScreenBeatAt(state, screen, scheduler, frames, image, 0.5)) return;
-  bench::reportFrames(state, scheduler, frames, screen, image, "menu_backdrop_ms", menuMs);
+  bench::reportFrames(state, scheduler, frames, screen, image, "menu_backdrop_ms", menuMs, "kavro_mid_trick");
 }
 BENCHMARK(playerScreenMidTrick)->Unit(benchmark::kMillisecond)->Iterations(60);
 

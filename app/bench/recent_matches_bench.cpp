@@ -57,9 +57,10 @@ void recentMatchesFrame(benchmark::State& state) {
   page.show();
   QCoreApplication::processEvents();
   page.render(&image);  // the cards' blurs are made once
+  bench::saveShot("continue_playing", image);
 
   const std::uint64_t blursBefore = blur::blurComputations();
-  QElapsedTimer timer;
+  bench::PaintTimer timer;
   double totalMs = 0;
   for (auto _ : state) {
     timer.start();

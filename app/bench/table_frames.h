@@ -11,10 +11,15 @@
 #include <QWidget>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QRegularExpression>
+#include <QString>
 
 #include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "player/beat_scheduler.h"
 #include "player/presented_state.h"
@@ -29,12 +34,48 @@ inline BeatDuration beatTime(double ms) {
   return std::chrono::duration_cast<BeatDuration>(std::chrono::duration<double, std::milli>(ms));
 }
 
+// Times the process's CPU time (its painting helper threads included) where
+// the system tells it (wall time
+// elsewhere): a machine busy with other work then slows the frames and the
+// baselines of one run alike, less than it stretches their wall time.
+class PaintTimer {
+ public:
+  void start() { started_ = now(); }
+  qint64 nsecsElapsed() const { return now() - started_; }
+
+ private:
+  static qint64 now() {
+#if defined(CLOCK_PROCESS_CPUTIME_ID)
+    timespec t{};
+    if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0) return static_cast<qint64>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+#endif
+    static QElapsedTimer wall = [] {
+      QElapsedTimer w;
+      w.start();
+      return w;
+    }();
+    return wall.nsecsElapsed();
+  }
+  qint64 started_ = 0;
+};
+
+// With ZOLV_BENCH_SHOTS naming a folder, a benchmark saves the picture of
+// the state it times there as <name>.png, so that the pictures of every
+// benchmarked state can be compared across a change of the painting.
+inline void saveShot(const std::string& name, const QImage& image) {
+  const QString folder = qEnvironmentVariable("ZOLV_BENCH_SHOTS");
+  if (folder.isEmpty() || !QDir().mkpath(folder)) return;
+  QString file = QString::fromStdString(name);
+  file.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]+")), QStringLiteral("_"));
+  image.save(QDir(folder).filePath(file + QStringLiteral(".png")));
+}
+
 // The mean of twenty runs of `paint` after a first one (a baseline of the
 // same run).
 template <class Paint>
 double msPerPaint(Paint paint) {
   paint();
-  QElapsedTimer timer;
+  PaintTimer timer;
   timer.start();
   constexpr int kRounds = 20;
   for (int i = 0; i < kRounds; ++i) paint();
@@ -60,7 +101,7 @@ inline double menuBackdropMs(QImage& image) {
 // iteration, after `beforeEach` (untimed) moves its time on.
 template <class Step>
 double meanRenderMs(benchmark::State& state, QWidget& widget, QImage& image, Step beforeEach) {
-  QElapsedTimer timer;
+  PaintTimer timer;
   double totalMs = 0;
   for (auto _ : state) {
     beforeEach();
@@ -78,7 +119,7 @@ inline double timedFrameMs(benchmark::State& state, ManualBeatScheduler& schedul
                            QWidget& table, QImage& image) {
   std::int64_t framesDrawn = 0;
   double paintNs = 0;
-  QElapsedTimer timer;
+  PaintTimer timer;
   for (auto _ : state) {
     scheduler.advance(beatTime(1));
     frames.advance(1000.0 / 60.0);
@@ -118,9 +159,12 @@ bool startScreenBeatAt(benchmark::State& state, Screen& screen, ManualBeatSchedu
 
 // The timed frames (`timedFrameMs`) reported as "frame_ms", the baseline
 // under `baselineName`, their "ratio" and the "blurs_per_frame" computed
-// while they ran. Returns the frame's ms.
+// while they ran. The steady frame before them is the state's picture
+// (`saveShot` under `shotName`). Returns the frame's ms.
 inline double reportFrames(benchmark::State& state, ManualBeatScheduler& scheduler, FrameClock& frames,
-                           QWidget& table, QImage& image, const char* baselineName, double baselineMs) {
+                           QWidget& table, QImage& image, const char* baselineName, double baselineMs,
+                           const std::string& shotName) {
+  saveShot(shotName, image);
   const std::uint64_t blursBefore = blur::blurComputations();
   const double frameMs = timedFrameMs(state, scheduler, frames, table, image);
   const double blurs = static_cast<double>(blur::blurComputations() - blursBefore);

@@ -2,7 +2,8 @@
 // raster, in the busiest beats: a kot round won (the sweep's burst, the
 // banner, the score line's feed, both seats of the team glowing), a trick won
 // in its packet phase, and a deal burst. Each case reports its frame time, its
-// ratio to the table backdrop alone painted into the same image, and the
+// ratio to the table backdrop alone painted into the same image (and to the
+// menu backdrop, the yardstick of every screen), and the
 // blurs computed per frame once the beat is steady (the goal is none).
 
 #include <benchmark/benchmark.h>
@@ -115,6 +116,7 @@ void tableViewFrame(benchmark::State& state) {
   state.SetLabel(kSceneNames[state.range(0)]);
   QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
   image.fill(Qt::black);
+  const double menuMs = bench::menuBackdropMs(image);
   const double baseline = bench::tableBackdropMs(image);
 
   FrameClock frames(FrameClock::Mode::manual);
@@ -142,7 +144,10 @@ void tableViewFrame(benchmark::State& state) {
   view.render(&image);
   view.render(&image);  // steady: what a frame costs once the beat's pieces exist
 
-  bench::reportFrames(state, scheduler, frames, view, image, "backdrop_ms", baseline);
+  const double frameMs = bench::reportFrames(state, scheduler, frames, view, image, "backdrop_ms", baseline,
+                                             std::string("kavro_view_") + kSceneNames[state.range(0)]);
+  state.counters["menu_ms"] = menuMs;
+  state.counters["menu_ratio"] = menuMs > 0 ? frameMs / menuMs : 0;
 }
 BENCHMARK(tableViewFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);
 

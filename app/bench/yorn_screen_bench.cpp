@@ -122,7 +122,8 @@ void yornScreenFrame(benchmark::State& state) {
   YornPlayerGameScreen screen(std::move(inputs));
   screen.resize(kWidth, kHeight);
   if (!bench::startScreenBeatAt(state, screen, scheduler, frames, image, scene.t)) return;
-  const double frameMs = bench::reportFrames(state, scheduler, frames, screen, image, "menu_ms", menuMs);
+  const double frameMs = bench::reportFrames(state, scheduler, frames, screen, image, "menu_ms", menuMs,
+                                                 std::string("yorn_") + kSceneNames[state.range(0)]);
   state.counters["table_ratio"] = tableMs > 0 ? frameMs / tableMs : 0;
 }
 BENCHMARK(yornScreenFrame)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(60);

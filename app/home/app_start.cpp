@@ -1,5 +1,6 @@
 #include "home/app_start.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QEvent>
@@ -8,11 +9,14 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <iostream>
+
 #include "analytics.h"
 #include "app_window_lifecycle.h"
 #include "config/env.h"
 #include "platform/link_source.h"
 #include "game_center/game_center_client.h"
+#include "home/main_tab_shell.h"
 #include "home/window_placement.h"
 #include "platform/app_lifecycle.h"
 #include "platform/key_value_store.h"
@@ -51,6 +55,33 @@ class FirstFrameWatcher final : public QObject {
  private:
   std::shared_ptr<QPromise<void>> promise_;
   bool done_ = false;
+};
+
+// With ZOLV_STARTUP_PROBE=1 (the start-up benchmark): once the home shell or
+// a piece inside it has painted and that paint is over, says "first home
+// frame" on standard output and ends the run.
+class FirstHomeFrameProbe final : public QObject {
+ public:
+  explicit FirstHomeFrameProbe(QObject* parent) : QObject(parent) { qApp->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (fired_ || event->type() != QEvent::Paint || !watched->isWidgetType()) return false;
+    for (auto* w = static_cast<QWidget*>(watched); w != nullptr; w = w->parentWidget()) {
+      if (qobject_cast<MainTabShell*>(w) == nullptr) continue;
+      fired_ = true;
+      qApp->removeEventFilter(this);
+      QTimer::singleShot(0, qApp, [] {
+        std::cout << "first home frame" << std::endl;
+        QCoreApplication::exit(0);
+      });
+      break;
+    }
+    return false;
+  }
+
+ private:
+  bool fired_ = false;
 };
 
 }  // namespace
@@ -137,6 +168,7 @@ AppRunnerSteps AppStart::steps() {
       window->raise();
       window->activateWindow();
     });
+    if (qEnvironmentVariable("ZOLV_STARTUP_PROBE") == QLatin1String("1")) new FirstHomeFrameProbe(window_.get());
     showWithPlacement(*window_);
   };
   s.endOfFirstFrame = [this] { return afterFirstFrame(window_.get()); };
