@@ -5,12 +5,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -103,9 +105,14 @@ class Autoplay : public QObject {
  public:
   Autoplay(QWidget* window, bool act, std::optional<QString> shotsDir, qint64 beatShotMs)
       : window_(window), act_(act), shots_(std::move(shotsDir)), beatShotMs_(beatShotMs) {
+    onMatchOver_ = [this] { window_->close(); };
     connect(&timer_, &QTimer::timeout, this, [this] { tick(); });
     timer_.start(kAutoplayTickMs);
   }
+
+ public:
+  // What happens once a played match is over (default: the window closes).
+  void setOnMatchOver(std::function<void()> action) { onMatchOver_ = std::move(action); }
 
  protected:
   struct Phase {
@@ -156,7 +163,7 @@ class Autoplay : public QObject {
       if (act_ && !done_) {
         done_ = true;
         std::cout << "match over" << std::endl;
-        window_->close();
+        onMatchOver_();
       }
       return;
     }
@@ -171,6 +178,7 @@ class Autoplay : public QObject {
   static qint64 tableMs() { return static_cast<qint64>(FrameClock::shared()->now()); }
 
   QWidget* window_;
+  std::function<void()> onMatchOver_;
   bool act_;
   std::optional<QString> shots_;
   qint64 beatShotMs_;
@@ -279,6 +287,19 @@ class YornAutoplay final : public Autoplay {
   QPointer<YornPlayerHost> host_;
 };
 
+// The memory the process holds in RAM (Linux; none elsewhere).
+std::optional<qint64> residentKilobytes() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly | QIODevice::Text)) return std::nullopt;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (!line.startsWith("VmRSS:")) continue;
+    bool ok = false;
+    const qint64 kb = line.mid(6).trimmed().split(' ').value(0).toLongLong(&ok);
+    if (ok) return kb;
+  }
+  return std::nullopt;
+}
+
 std::optional<double> positiveNumber(const QString& text) {
   bool ok = false;
   const double value = text.toDouble(&ok);
@@ -302,6 +323,8 @@ QString appHelpText() {
       "  --size WxH        the window's size in logical pixels (default 1280x800)\n"
       "  --speed F         the table's speed factor, every beat and animation (default 1)\n"
       "  --autoplay        play the local seat through the table's own widgets\n"
+      "  --matches N       with --autoplay: play N whole matches one after another in\n"
+      "                    the same window, telling the memory in use after each\n"
       "  --shots DIR       save a picture of each phase (cut, trump, playing, trick,\n"
       "                    cut-replay, deal, round-end, match-end) into DIR when it\n"
       "                    first shows\n"
@@ -360,6 +383,13 @@ AppCommand parseAppCommand(const QStringList& arguments) {
     } else if (arg == "--autoplay") {
       options.autoplay = true;
       tableOption = true;
+    } else if (arg == "--matches") {
+      const auto text = value();
+      bool ok = false;
+      const int matches = text ? text->toInt(&ok) : 0;
+      if (!ok || matches < 1 || matches > 1000) return UsageError{"--matches must be 1 to 1000"};
+      options.matches = matches;
+      tableOption = true;
     } else if (arg == "--shots") {
       const auto text = value();
       if (!text || text->isEmpty()) return UsageError{"--shots needs a folder"};
@@ -371,6 +401,7 @@ AppCommand parseAppCommand(const QStringList& arguments) {
       return UsageError{"unknown option " + arg + " (see --help)"};
     }
   }
+  if (options.matches > 1 && !options.autoplay) return UsageError{"--matches needs --autoplay"};
   if (!offline) {
     if (tableOption) return UsageError{"table options need --offline kavro or --offline yorn"};
     return ShowHome{};
@@ -408,25 +439,54 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
   TableWindow window;
   if (sound != nullptr) SoundScope::provide(&window, sound);
   window.resize(options.size);
-  inputs.onExit = [&window] { window.close(); };
-  PlayerHost* host = nullptr;
-  std::unique_ptr<QObject> autoplay;
+  QPointer<PlayerHost> host;
+  std::unique_ptr<Autoplay> autoplay;
   const bool driven = options.autoplay || options.shotsDir;
-  if (options.game == "yorn") {
-    auto* yornHost = new YornPlayerHost(std::move(inputs), nullptr, &window);
-    if (driven) autoplay = std::make_unique<YornAutoplay>(&window, yornHost, options.autoplay, options.shotsDir);
-    host = yornHost;
-  } else {
-    auto* kavroHost = new KavroPlayerHost(std::move(inputs), nullptr, &window);
-    if (driven) autoplay = std::make_unique<KavroAutoplay>(&window, kavroHost, options.autoplay, options.shotsDir);
-    host = kavroHost;
-  }
-  host->setGeometry(window.rect());
-  host->setFocus();
+  int played = 0;
+  // One match: a new host over the window (the first may resume the stored
+  // match), with its autoplay when driven.
+  std::function<void()> startMatch;
+  startMatch = [&] {
+    PlayerHostInputs each = inputs;
+    if (played > 0) each.offlineDraft.reset();
+    each.onExit = [&window] { window.close(); };
+    if (options.game == "yorn") {
+      auto* yornHost = new YornPlayerHost(std::move(each), nullptr, &window);
+      if (driven) autoplay = std::make_unique<YornAutoplay>(&window, yornHost, options.autoplay, options.shotsDir);
+      host = yornHost;
+    } else {
+      auto* kavroHost = new KavroPlayerHost(std::move(each), nullptr, &window);
+      if (driven) autoplay = std::make_unique<KavroAutoplay>(&window, kavroHost, options.autoplay, options.shotsDir);
+      host = kavroHost;
+    }
+    if (autoplay && options.matches > 1) {
+      autoplay->setOnMatchOver([&] {
+        ++played;
+        std::cout << "match " << played << " of " << options.matches << " over";
+        if (const std::optional<qint64> rss = residentKilobytes()) std::cout << ", resident " << *rss << " kB";
+        std::cout << std::endl;
+        if (played >= options.matches) {
+          window.close();
+          return;
+        }
+        // Not from inside the autoplay's own tick: the next event turn
+        // replaces the host and its autoplay.
+        QTimer::singleShot(0, &window, [&] {
+          autoplay.reset();
+          delete host.data();
+          startMatch();
+        });
+      });
+    }
+    host->setGeometry(window.rect());
+    host->show();
+    host->setFocus();
+  };
+  startMatch();
   window.show();
   const int status = QApplication::exec();
   autoplay.reset();
-  delete host;  // tears down while the store is alive
+  delete host.data();  // tears down while the store is alive
   return status;
 }
 

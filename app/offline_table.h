@@ -24,6 +24,7 @@ struct OfflineTableOptions {
   QSize size{1280, 800};
   double speed = 1;
   bool autoplay = false;
+  int matches = 1;  // whole matches played one after another (with autoplay)
   std::optional<QString> shotsDir;
 };
 

@@ -22,6 +22,9 @@ namespace zolv {
 
 namespace {
 
+// At most this many decoded pictures are kept (a 256-pixel one is 256 KB).
+constexpr std::size_t kMaxKeptImages = 96;
+
 struct ImageCache {
   std::map<std::pair<QString, int>, QImage> images;  // null image: known to fail
   std::size_t decodes = 0;
@@ -69,6 +72,8 @@ QImage avatarAssetImage(std::string_view assetPath, int px) {
   } else if (image.size() != QSize(px, px)) {
     image = image.scaled(px, px, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
+  // Sizes come and go with windows and screens; the few in use are kept.
+  if (c.images.size() >= kMaxKeptImages) c.images.clear();
   c.images.emplace(key, image);
   return image;
 }

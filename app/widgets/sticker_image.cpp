@@ -23,6 +23,9 @@ int stickerCachePx(double devicePixelRatio, double size) {
   return static_cast<int>(std::min<double>(px, kStickerCacheMaxPx));
 }
 
+// At most this many decoded stickers are kept.
+constexpr std::size_t kMaxKeptStickers = 64;
+
 QImage cachedStickerAsset(const QString& asset, int px) {
   static std::once_flag registered;
   std::call_once(registered, registerStickerResources);
@@ -38,6 +41,8 @@ QImage cachedStickerAsset(const QString& asset, int px) {
     reader.setScaledSize(source.scaled(px, px, Qt::KeepAspectRatio));
     image = reader.read();
   }
+  // Sizes come and go with windows and screens; the few in use are kept.
+  if (cache.size() >= kMaxKeptStickers) cache.clear();
   cache.emplace(key, image);
   return image;
 }
