@@ -1,6 +1,6 @@
 // The start: process start to the first painted home frame. The client is
 // started as a child process, offscreen, in an empty folder with an empty home
-// (so it starts as on a first run and finds no settings files) and with
+// and data folder (so it starts as on a first run) and with
 // ZOLV_STARTUP_PROBE=1, under which it says "first home frame" once the home
 // has painted and ends. The time runs from starting the process to reading
 // that line, so it holds loading the program, its libraries and fonts.
@@ -34,6 +34,7 @@ void startToFirstHomeFrame(benchmark::State& state) {
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), folder.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), folder.filePath(QStringLiteral("data")));
     env.insert(QStringLiteral("XDG_CACHE_HOME"), folder.filePath(QStringLiteral("cache")));
+    env.insert(QStringLiteral("ZOLV_DATA_DIR"), folder.filePath(QStringLiteral("zolv")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("ZOLV_STARTUP_PROBE"), QStringLiteral("1"));
     QProcess process;

@@ -1,6 +1,8 @@
 #include "multiplayer/recent_matches_screen.h"
 
+#include <QDataStream>
 #include <QDateTime>
+#include <QIODevice>
 #include <QEnterEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +24,7 @@
 #include "widgets/curves.h"
 #include "widgets/eased_value.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/paint_layers.h"
 #include "widgets/suit_glyph.h"
 
 namespace zolv {
@@ -170,54 +173,67 @@ void RecentMatchCard::paint(QPainter& painter, QSizeF size, const RecentCardCont
                           ChromeButtonTokens::glassSecondaryDecoration(kRadius, true), look.pressProgress);
   const QPainterPath shape = glass.shape(box);
   blur::blurBackdrop(painter, shape, kBlurSigma, cache);
-  glass.paint(painter, box);
 
-  // The faint suit in the lower right, cut by the card's edge.
-  painter.save();
-  painter.setClipPath(shape);
-  painter.setOpacity(kFaintSuitOpacity);
-  painter.translate(size.width() - kFaintSuit * 0.78, size.height() - kFaintSuit * 0.72);
-  SuitGlyph::paint(painter, modeSuit(content.mode), kFaintSuit, QColor::fromRgba(kNearWhite));
-  painter.restore();
+  // Over the blur, the card's face stands still: it is painted once per
+  // content, press state and size and kept (see paintKeptLayer).
+  QByteArray faceKey("recent-card");
+  {
+    QDataStream out(&faceKey, QIODevice::Append);
+    out << static_cast<qint32>(content.mode) << content.codeLine << static_cast<quint32>(content.lines.size());
+    for (const QString& line : content.lines) out << line;
+    out << static_cast<qint64>(std::llround(look.pressProgress * 4096)) << size;
+  }
+  paintKeptLayer(painter, faceKey, box.adjusted(-2, -2, 2, 2), [&](QPainter& painter) {
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    glass.paint(painter, box);
 
-  // The row: mode mark, text column, continue cue.
-  const double pad = 16;
-  const double glyph = 40;
-  paintModeGlyph(painter, QRectF(pad, (size.height() - glyph) / 2, glyph, glyph), content.mode);
-  const double textLeft = pad + glyph + 14;
-  const double cueWidth = 84;
-  const double textWidth = std::max(0.0, size.width() - textLeft - cueWidth - pad);
+    // The faint suit in the lower right, cut by the card's edge.
+    painter.save();
+    painter.setClipPath(shape);
+    painter.setOpacity(kFaintSuitOpacity);
+    painter.translate(size.width() - kFaintSuit * 0.78, size.height() - kFaintSuit * 0.72);
+    SuitGlyph::paint(painter, modeSuit(content.mode), kFaintSuit, QColor::fromRgba(kNearWhite));
+    painter.restore();
 
-  const fonts::TextStyle titleStyle{22, 900};
-  const fonts::TextStyle lineStyle{12, 500};
-  const fonts::TextStyle codeStyle{13, 700, false, 0, 2};
-  double height = fonts::measure(content.title(), titleStyle).height;
-  for (std::size_t i = 0; i < content.lines.size(); ++i) {
-    height += 2 + fonts::measure(content.lines[i], i == 0 && content.codeLine ? codeStyle : lineStyle).height;
-  }
-  double y = (size.height() - height) / 2;
-  const fonts::TextBox title = fonts::measure(content.title(), titleStyle);
-  fonts::paint(painter, content.title(), titleStyle, QPointF(textLeft, y), QColor::fromRgba(kNearWhite));
-  if (content.biddingChip()) {
-    const fonts::TextStyle chipStyle{10, 800};
-    const QString chipText = QStringLiteral("Bidding");
-    const fonts::TextBox chip = fonts::measure(chipText, chipStyle);
-    const QRectF pill(textLeft + title.width + 8, y + (title.height - chip.height - 6) / 2, chip.width + 14,
-                      chip.height + 6);
-    painter.setPen(QPen(withAlpha(palette::accentPink, 0.45), 1));
-    painter.setBrush(withAlpha(palette::accentPink, 0.14));
-    painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
-    fonts::paintCentred(painter, chipText, chipStyle, pill.center(), QColor::fromRgba(0xFFFF8FB3));
-  }
-  y += title.height;
-  for (std::size_t i = 0; i < content.lines.size(); ++i) {
-    const fonts::TextStyle& style = i == 0 && content.codeLine ? codeStyle : lineStyle;
-    y += 2;
-    const QString text = fonts::elided(content.lines[i], style, textWidth);
-    fonts::paint(painter, text, style, QPointF(textLeft, y), QColor::fromRgba(kGrey));
-    y += fonts::measure(text, style).height;
-  }
-  paintContinueCue(painter, size.width() - pad, size.height() / 2);
+    // The row: mode mark, text column, continue cue.
+    const double pad = 16;
+    const double glyph = 40;
+    paintModeGlyph(painter, QRectF(pad, (size.height() - glyph) / 2, glyph, glyph), content.mode);
+    const double textLeft = pad + glyph + 14;
+    const double cueWidth = 84;
+    const double textWidth = std::max(0.0, size.width() - textLeft - cueWidth - pad);
+
+    const fonts::TextStyle titleStyle{22, 900};
+    const fonts::TextStyle lineStyle{12, 500};
+    const fonts::TextStyle codeStyle{13, 700, false, 0, 2};
+    double height = fonts::measure(content.title(), titleStyle).height;
+    for (std::size_t i = 0; i < content.lines.size(); ++i) {
+      height += 2 + fonts::measure(content.lines[i], i == 0 && content.codeLine ? codeStyle : lineStyle).height;
+    }
+    double y = (size.height() - height) / 2;
+    const fonts::TextBox title = fonts::measure(content.title(), titleStyle);
+    fonts::paint(painter, content.title(), titleStyle, QPointF(textLeft, y), QColor::fromRgba(kNearWhite));
+    if (content.biddingChip()) {
+      const fonts::TextStyle chipStyle{10, 800};
+      const QString chipText = QStringLiteral("Bidding");
+      const fonts::TextBox chip = fonts::measure(chipText, chipStyle);
+      const QRectF pill(textLeft + title.width + 8, y + (title.height - chip.height - 6) / 2, chip.width + 14,
+                        chip.height + 6);
+      painter.setPen(QPen(withAlpha(palette::accentPink, 0.45), 1));
+      painter.setBrush(withAlpha(palette::accentPink, 0.14));
+      painter.drawRoundedRect(pill, pill.height() / 2, pill.height() / 2);
+      fonts::paintCentred(painter, chipText, chipStyle, pill.center(), QColor::fromRgba(0xFFFF8FB3));
+    }
+    y += title.height;
+    for (std::size_t i = 0; i < content.lines.size(); ++i) {
+      const fonts::TextStyle& style = i == 0 && content.codeLine ? codeStyle : lineStyle;
+      y += 2;
+      const QString text = fonts::elided(content.lines[i], style, textWidth);
+      fonts::paint(painter, text, style, QPointF(textLeft, y), QColor::fromRgba(kGrey));
+      y += fonts::measure(text, style).height;
+    }
+    paintContinueCue(painter, size.width() - pad, size.height() / 2);
+  });
   painter.restore();
 }
 

@@ -24,6 +24,7 @@
 #include "widgets/bot_face.h"
 #include "widgets/frame_clock.h"
 #include "widgets/kit_gallery_entries.h"
+#include "widgets/paint_layers.h"
 #include "widgets/reaction_bubbles.h"
 #include "widgets/seat_avatar.h"
 #include "widgets/turn_countdown_ring.h"
@@ -573,6 +574,73 @@ TEST(SeatWidget, AGlowingCycleBlursOnlyOnce) {
   SeatAvatar seatWidget(o, nullptr, clock.epoch(), &clock.frames);
   seatWidget.setAvatarScale(1);
   EXPECT_EQ(blursInSecondCycle(seatWidget, clock.frames, 1800), 0u);
+}
+
+// The still parts of a seat are painted once: a clock ticking over a bot's
+// face and a halo, or a celebration's second cycle, copies them; a seat
+// showing something else paints them anew.
+TEST(SeatWidget, StillPartsArePaintedOnceWhileTheClockAndPulsesMove) {
+  SeatClock clock;
+  SeatAvatarOptions o;
+  o.name = QStringLiteral("Robo Kiri");
+  o.isBot = true;
+  o.isTurn = true;
+  o.showRoleMark = true;
+  o.expiresAt = clock.now + 15'000;
+  o.durationMs = 15'000;
+  SeatAvatar seatWidget(o, nullptr, clock.epoch(), &clock.frames);
+  seatWidget.setAvatarScale(1);
+  QImage image(seatWidget.size(), QImage::Format_ARGB32_Premultiplied);
+  auto frame = [&] {
+    clock.now += 16;
+    clock.frames.advance(16);
+    image.fill(Qt::transparent);
+    seatWidget.render(&image);
+  };
+  frame();
+  std::uint64_t before = keptLayerPaints();
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(keptLayerPaints() - before, 0u);
+
+  o.name = QStringLiteral("Robo Tani");
+  seatWidget.setOptions(o);
+  before = keptLayerPaints();
+  frame();
+  EXPECT_GE(keptLayerPaints() - before, 1u);  // the new name (and face)
+
+  o.celebrate = true;
+  seatWidget.setOptions(o);
+  for (double t = 0; t < 1800; t += 16) frame();
+  before = keptLayerPaints();
+  for (double t = 0; t < 1800; t += 16) frame();
+  EXPECT_EQ(keptLayerPaints() - before, 0u);
+}
+
+// The seat drawn through its kept layers matches the seat painted directly
+// to within rounding, at a fractional place.
+TEST(SeatPictures, KeptLayersMatchDirectPainting) {
+  SeatAvatarOptions o;
+  o.name = QStringLiteral("Alexandrina");
+  o.image = avatarAssetImage("assets/avatars/defaults/fox.png", 53);
+  o.isTurn = true;
+  o.showRoleMark = true;
+  o.roleAmount = 7;
+  o.voiceEnabled = true;
+  auto render = [&](bool kept) {
+    setKeptLayersEnabled(kept);
+    QImage image(240, 260, QImage::Format_ARGB32_Premultiplied);
+    image.fill(QColor(12, 40, 30));
+    {
+      QPainter p(&image);
+      p.translate(70.3, 60.6);
+      SeatAvatar::paint(p, o, 1, SeatPulse{});
+    }
+    setKeptLayersEnabled(true);
+    return image;
+  };
+  const QImage kept = render(true);
+  const QImage direct = render(false);
+  EXPECT_LE(maxDifference(kept, direct), 3);
 }
 
 // --- directive pill and pulse ring -------------------------------------------------

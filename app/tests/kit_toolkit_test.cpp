@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFont>
 #include <QFontInfo>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -207,6 +209,87 @@ TEST(KitBlur, LayerAndBackdropBlur) {
   }
   EXPECT_NEAR(qRed(target.pixel(20, 20)), 128, 30);
   EXPECT_EQ(target.pixel(2, 2), stripes.pixel(2, 2));  // outside the area
+}
+
+// The backdrop blur computes only the area's box, with the same pixels there
+// as blurring everything within its reach; a second paint over the same
+// pixels blurs nothing, a change within the reach blurs again.
+TEST(KitBlur, BackdropBlurOfTheBoxAloneMatchesTheWholeBlurAndIsKept) {
+  QImage stripes = canvas(80, 60, Qt::white);
+  {
+    QPainter p(&stripes);
+    for (int x = 0; x < 80; x += 5) p.fillRect(QRect(x, 0, 2, 60), QColor(200, 30, 90));
+  }
+  const double sigma = 3;
+  const QImage whole = blur::blurredImage(stripes, sigma);
+  blur::BackdropBlurCache cache;
+  for (int round = 0; round < 2; ++round) {
+    QImage target = stripes.copy();
+    const std::uint64_t before = blur::blurComputations();
+    {
+      QPainter p(&target);
+      QPainterPath area;
+      area.addRect(QRectF(20, 15, 30, 20));
+      EXPECT_TRUE(blur::blurBackdrop(p, area, sigma, &cache));
+    }
+    EXPECT_EQ(blur::blurComputations() - before, round == 0 ? 1u : 0u);
+    // Away from the image's edges the box's reach lies inside it, so each
+    // pixel is the whole image's blur there.
+    for (const QPoint at : {QPoint(20, 15), QPoint(35, 25), QPoint(49, 34)}) {
+      EXPECT_EQ(target.pixel(at), whole.pixel(at)) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(target.pixel(60, 25), stripes.pixel(60, 25));  // outside the box
+  }
+  QImage changed = stripes.copy();
+  changed.setPixel(18, 25, qRgb(0, 0, 0));  // within the reach, outside the box
+  const std::uint64_t before = blur::blurComputations();
+  {
+    QPainter p(&changed);
+    QPainterPath area;
+    area.addRect(QRectF(20, 15, 30, 20));
+    blur::blurBackdrop(p, area, sigma, &cache);
+  }
+  EXPECT_EQ(blur::blurComputations() - before, 1u);
+}
+
+// A kept layer lands where direct painting would draw, at a fractional place
+// and a device scale, and is painted once while it stays the same.
+TEST(KitLayers, AKeptLayerMatchesDirectPaintingAndIsPaintedOnce) {
+  auto draw = [](QPainter& p) {
+    p.setRenderHint(QPainter::Antialiasing, true);
+    p.setPen(QPen(QColor(250, 240, 200), 1.5));
+    p.setBrush(QColor(40, 160, 120, 200));
+    p.drawEllipse(QRectF(2.3, 3.1, 20.5, 14.2));
+    QPainterPath text;
+    text.addText(QPointF(4, 16), QFont(), QStringLiteral("Ab"));
+    p.fillPath(text, Qt::white);
+  };
+  for (const QPointF at : {QPointF(10, 10), QPointF(10.4, 7.75)}) {
+    QImage direct = canvas(60, 50, Qt::darkBlue, 2.0);
+    QImage kept = direct.copy();
+    {
+      QPainter p(&direct);
+      p.translate(at);
+      draw(p);
+    }
+    const std::uint64_t before = keptLayerPaints();
+    for (int round = 0; round < 2; ++round) {
+      QPainter p(&kept);
+      p.translate(at);
+      paintKeptLayer(p, QByteArray("test-ellipse"), QRectF(0, 0, 26, 20), draw);
+    }
+    EXPECT_EQ(keptLayerPaints() - before, 1u);
+    int worst = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+      for (int x = 0; x < direct.width(); ++x) {
+        const QRgb a = direct.pixel(x, y);
+        const QRgb b = kept.pixel(x, y);
+        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                          std::abs(qBlue(a) - qBlue(b))});
+      }
+    }
+    EXPECT_LE(worst, 2) << at.x() << "," << at.y();
+  }
 }
 
 TEST(KitLayers, PorterDuffModesStayInsideTheLayer) {

@@ -221,6 +221,78 @@ QImage colouredMask(const QPainterPath& local, QSize size, double sigma, BlurSty
   return image;
 }
 
+// The Gaussian blur of `source` (premultiplied ARGB32) read as transparent
+// beyond its edges, computed only for the pixels of `out` (in the source's
+// coordinates, inside it): the same sums as blurring the whole image and
+// cutting `out` from it, without the work for pixels nobody shows.
+QImage blurredPart(const QImage& source, const QRect& out, double sigma) {
+  ++computations;
+  const std::vector<float> kernel = gaussianKernel(sigma);
+  const int radius = static_cast<int>(kernel.size() / 2);
+  const int w = source.width();
+  const int h = source.height();
+  const int top = std::max(0, out.top() - radius);
+  const int bottom = std::min(h - 1, out.bottom() + radius);
+  const int ow = out.width();
+  const int rows = bottom - top + 1;
+  // Horizontal pass over the rows the vertical pass reads, for the columns
+  // of `out` only; four float channels a pixel (a, r, g, b).
+  std::vector<float> line(static_cast<std::size_t>(w) * 4);
+  std::vector<float> across(static_cast<std::size_t>(rows) * static_cast<std::size_t>(ow) * 4);
+  for (int y = top; y <= bottom; ++y) {
+    const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+    for (int x = 0; x < w; ++x) {
+      float* px = &line[static_cast<std::size_t>(x) * 4];
+      px[0] = static_cast<float>(qAlpha(row[x]));
+      px[1] = static_cast<float>(qRed(row[x]));
+      px[2] = static_cast<float>(qGreen(row[x]));
+      px[3] = static_cast<float>(qBlue(row[x]));
+    }
+    float* dst = &across[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(ow) * 4];
+    for (int i = 0; i < ow; ++i) {
+      const int p = out.left() + i;
+      const int lo = std::max(0, p - radius);
+      const int hi = std::min(w - 1, p + radius);
+      float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
+      for (int q = lo; q <= hi; ++q) {
+        const float k = kernel[static_cast<std::size_t>(q - p + radius)];
+        const float* px = &line[static_cast<std::size_t>(q) * 4];
+        a0 += px[0] * k;
+        a1 += px[1] * k;
+        a2 += px[2] * k;
+        a3 += px[3] * k;
+      }
+      float* o = dst + static_cast<std::size_t>(i) * 4;
+      o[0] = a0;
+      o[1] = a1;
+      o[2] = a2;
+      o[3] = a3;
+    }
+  }
+  // Vertical pass for the rows of `out`.
+  QImage result(out.size(), QImage::Format_ARGB32_Premultiplied);
+  auto channel = [](float v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
+  std::vector<float> acc(static_cast<std::size_t>(ow) * 4);
+  for (int j = 0; j < out.height(); ++j) {
+    const int p = out.top() + j;
+    const int lo = std::max(0, p - radius);
+    const int hi = std::min(h - 1, p + radius);
+    std::fill(acc.begin(), acc.end(), 0.0f);
+    for (int q = lo; q <= hi; ++q) {
+      const float k = kernel[static_cast<std::size_t>(q - p + radius)];
+      const float* src = &across[static_cast<std::size_t>(q - top) * static_cast<std::size_t>(ow) * 4];
+      for (std::size_t c = 0; c < acc.size(); ++c) acc[c] += src[c] * k;
+    }
+    auto* row = reinterpret_cast<QRgb*>(result.scanLine(j));
+    for (int i = 0; i < ow; ++i) {
+      const float* o = &acc[static_cast<std::size_t>(i) * 4];
+      const int a = channel(o[0]);
+      row[i] = qRgba(std::min(a, channel(o[1])), std::min(a, channel(o[2])), std::min(a, channel(o[3])), a);
+    }
+  }
+  return result;
+}
+
 }  // namespace
 
 double radiusToSigma(double blurRadius) { return blurRadius > 0 ? blurRadius * 0.57735 + 0.5 : 0.0; }
@@ -360,22 +432,27 @@ bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma, Bac
   const QTransform device = painter.deviceTransform();
   const double sigmaDevice = sigma * lengthScale(device);
   const int reach = static_cast<int>(std::ceil(3.0 * sigmaDevice)) + 1;
-  const QRect region = device.map(area).boundingRect().toAlignedRect().adjusted(-reach, -reach, reach, reach)
-                           .intersected(image->rect());
-  if (region.isEmpty()) return true;
+  // Only the piece's own box is shown (the area clips the blur), so only its
+  // pixels are blurred; they depend on the pixels within the blur's reach
+  // around it, which are read and kept to tell whether anything changed.
+  const QRect box = device.map(area).boundingRect().toAlignedRect().intersected(image->rect());
+  if (box.isEmpty()) return true;
+  const QRect region = box.adjusted(-reach, -reach, reach, reach).intersected(image->rect());
   QImage behind = image->copy(region);
   behind.setDevicePixelRatio(1.0);
   QImage blurred;
-  if (cache != nullptr && cache->region == region && cache->sigmaDevice == sigmaDevice && cache->source == behind) {
+  if (cache != nullptr && cache->region == region && cache->box == box && cache->sigmaDevice == sigmaDevice &&
+      cache->source == behind) {
     blurred = cache->blurred;
   } else {
-    blurred = blurredImage(behind, sigmaDevice);
-    if (cache != nullptr) *cache = BackdropBlurCache{region, sigmaDevice, behind, blurred};
+    blurred = blurredPart(behind.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                          box.translated(-region.topLeft()), sigmaDevice);
+    if (cache != nullptr) *cache = BackdropBlurCache{region, box, sigmaDevice, behind, blurred};
   }
   painter.save();
   painter.setClipPath(area, Qt::IntersectClip);
   painter.setCompositionMode(QPainter::CompositionMode_Source);
-  drawImageAtDevicePixels(painter, region.topLeft(), blurred);
+  drawImageAtDevicePixels(painter, box.topLeft(), blurred);
   painter.restore();
   return true;
 }

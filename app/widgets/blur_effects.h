@@ -79,7 +79,8 @@ QImage blurredImage(const QImage& image, double sigmaPixels);
 // blur. A piece that keeps one and finds the same pixels again (a still
 // button over a still backdrop) draws the kept blur without blurring anew.
 struct BackdropBlurCache {
-  QRect region;
+  QRect region;  // what was read (the box and the blur's reach around it)
+  QRect box;     // what was blurred and shown
   double sigmaDevice = 0;
   QImage source;
   QImage blurred;

@@ -1,5 +1,7 @@
 #include "widgets/brand_spade.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -311,7 +313,12 @@ BrandSpade::~BrandSpade() = default;
 
 double BrandSpade::breathingScale() const {
   if (breathing_ == nullptr) return 1.0;
-  return 1.0 + 0.025 * breathing_->value(curves::easeInOut());
+  // The breath is drawn at one of 16 steps (a step moves the outline by a
+  // tenth of a pixel), like the kit's other animated glows: after one breath
+  // every step's glow is made, and glass near the logo finds the same pixels
+  // behind it between steps.
+  constexpr double kSteps = 15;
+  return 1.0 + 0.025 * std::round(breathing_->value(curves::easeInOut()) * kSteps) / kSteps;
 }
 
 bool BrandSpade::isMorphing() const { return morph_ != nullptr && morph_->isAnimating(); }
@@ -368,7 +375,15 @@ void BrandSpade::paintItem(QPainter& painter) {
     paintMorphFrame(painter, QRectF(0, 0, size_, size_), currentFrame(), 1.0);
     return;
   }
-  paint(painter, size_, opacity_, drawRim_, drawGlow_);
+  // The still spade (each breathing step) is painted once and kept.
+  QByteArray key("brand-spade");
+  {
+    QDataStream out(&key, QIODevice::Append);
+    out << size_ << opacity_ << drawRim_ << drawGlow_;
+  }
+  const double reach = size_ * 0.5;
+  paintKeptLayer(painter, key, QRectF(-reach, -reach, size_ + 2 * reach, size_ + 2 * reach),
+                 [this](QPainter& p) { paint(p, size_, opacity_, drawRim_, drawGlow_); });
 }
 
 void BrandSpade::mousePressEvent(QMouseEvent* event) {

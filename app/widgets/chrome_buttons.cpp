@@ -1,6 +1,8 @@
 #include "widgets/chrome_buttons.h"
 
 #include <QAbstractButton>
+#include <QDataStream>
+#include <QIODevice>
 #include <QEnterEvent>
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -20,6 +22,7 @@
 #include "widgets/eased_value.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/overhang_underlay.h"
+#include "widgets/paint_layers.h"
 
 namespace zolv {
 
@@ -331,6 +334,21 @@ void PhysicalButton::paintUnderlay(QPainter& painter, QSizeF size, const ChromeB
 
 namespace {
 
+// The glass's face over its blur (fill, border, highlight, label) stands
+// still between presses: it is painted once per look and size and kept (see
+// paintKeptLayer), and drawn under the body's clip as it would be painted.
+QByteArray glassFaceKey(QSizeF size, const ChromeButtonOptions& o, const ChromeButtonLook& look) {
+  QByteArray key("glass-face");
+  QDataStream out(&key, QIODevice::Append);
+  out << static_cast<qint32>(o.kind()) << o.label << o.borderRadius << o.padding.left() << o.padding.top()
+      << o.padding.right() << o.padding.bottom() << (look.enabled ? o.enabledLabelColor() : QColor()).rgba()
+      << look.enabled << o.tinted << static_cast<qint32>(o.alignment) << o.fontSize << static_cast<qint32>(o.fontWeight)
+      << size;
+  // Only the secondary glass's fill follows the press.
+  if (o.kind() == ChromeButtonLookKind::glassSecondary) out << static_cast<qint64>(std::llround(look.pressProgress * 4096));
+  return key;
+}
+
 void paintBody(QPainter& painter, QSizeF size, const ChromeButtonOptions& o, const ChromeButtonLook& look,
                blur::BackdropBlurCache* cache) {
   const QRectF box(QPointF(0, 0), size);
@@ -343,9 +361,11 @@ void paintBody(QPainter& painter, QSizeF size, const ChromeButtonOptions& o, con
       const QPainterPath shape = d.shape(box);
       painter.setClipPath(shape, Qt::IntersectClip);
       blur::blurBackdrop(painter, shape, kPrimarySigma, cache);
-      d.paint(painter, box);
-      painter.fillRect(QRectF(0, 0, size.width(), 1), QColor::fromRgba(0x38FFFFFF));
-      paintLabel(painter, size, o, look);
+      paintKeptLayer(painter, glassFaceKey(size, o, look), box, [&](QPainter& face) {
+        d.paint(face, box);
+        face.fillRect(QRectF(0, 0, size.width(), 1), QColor::fromRgba(0x38FFFFFF));
+        paintLabel(face, size, o, look);
+      });
       break;
     }
     case ChromeButtonLookKind::inverted: {
@@ -362,8 +382,10 @@ void paintBody(QPainter& painter, QSizeF size, const ChromeButtonOptions& o, con
       const QPainterPath shape = d.shape(box);
       painter.setClipPath(shape, Qt::IntersectClip);
       blur::blurBackdrop(painter, shape, kSecondarySigma, cache);
-      d.paint(painter, box);
-      paintLabel(painter, size, o, look);
+      paintKeptLayer(painter, glassFaceKey(size, o, look), box, [&](QPainter& face) {
+        d.paint(face, box);
+        paintLabel(face, size, o, look);
+      });
       break;
     }
   }

@@ -21,6 +21,10 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace zolv {
@@ -55,6 +59,31 @@ class OffscreenLayer {
   bool active_ = false;
   bool merged_ = false;
 };
+
+// Kept layers: the still part of a piece painted once into an image in
+// device pixels and copied on later frames. `content` names what the layer
+// shows (everything its pixels depend on besides where it lies); the key adds
+// the painter's scale on the device and the piece's place within a device
+// pixel (to 1/64), so a copy lands exactly where direct painting would draw.
+// `bounds` (painter units) must hold all that `paint` draws. A painter that
+// turns or is seen in perspective, or draws with an opacity or another
+// composition mode, paints directly instead. The images are shared by all
+// pieces in one cache of `kKeptLayerBytes`, least recently used dropped.
+inline constexpr qint64 kKeptLayerBytes = 48LL * 1024 * 1024;
+template <class Paint>
+void paintKeptLayer(QPainter& painter, const QByteArray& content, const QRectF& bounds, Paint paint);
+void paintKeptLayerImpl(QPainter& painter, const QByteArray& content, const QRectF& bounds,
+                        const std::function<void(QPainter&)>& paint);
+// Layers painted afresh since start (tests, benchmarks); emptying the cache;
+// painting every layer directly instead (to compare with, in tests).
+std::uint64_t keptLayerPaints();
+void clearKeptLayers();
+void setKeptLayersEnabled(bool enabled);
+
+template <class Paint>
+void paintKeptLayer(QPainter& painter, const QByteArray& content, const QRectF& bounds, Paint paint) {
+  paintKeptLayerImpl(painter, content, bounds, std::function<void(QPainter&)>(std::move(paint)));
+}
 
 // Draws `image` (whose pixels are device pixels) with its top-left corner at
 // device pixel `origin`, whatever the painter's transform.

@@ -1,5 +1,8 @@
 #include "widgets/seat_avatar.h"
 
+#include <QCache>
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -257,6 +260,85 @@ void paintRoleAmountMark(QPainter& painter, int amount, const QRectF& box) {
 
 // --- painting -------------------------------------------------------------------
 
+namespace {
+
+// --- the still layers -------------------------------------------------------------
+//
+// A seat repaints on every tick of its turn clock or pulse, but most of it
+// stands still: the portrait with its ring and badges under the clock, the
+// name and the role mark over it. Each of the two is painted once into an
+// image in device pixels, kept by what it shows, its size on the device and
+// its place within a device pixel, and copied on later frames; the moving
+// parts (the glow, the speaking microphone, the clock) are drawn between
+// them as before.
+
+enum class SeatLayer : qint8 { under, over };
+
+bool drawsMovingMicrophone(const SeatAvatarOptions& options) {
+  return seatVoiceMark(options) == SeatVoiceMark::micFilled;
+}
+
+// What a layer's pixels depend on, besides the device placement.
+void writeLayerContent(QDataStream& out, SeatLayer layer, const SeatAvatarOptions& options, double avatarScale) {
+  out << static_cast<qint8>(layer) << static_cast<qint64>(std::llround(avatarScale * 1e6));
+  if (layer == SeatLayer::under) {
+    const SeatBorder border = seatBorder(options);
+    out << static_cast<qint32>(std::lround(border.width * 64)) << border.color.rgba() << options.isBot
+        << static_cast<qint8>(drawsMovingMicrophone(options) ? SeatVoiceMark::none : seatVoiceMark(options))
+        << options.labelColor.rgba() << options.image.cacheKey();
+    if (options.image.isNull() && options.isBot) out << options.name;
+  } else {
+    out << seatNameLine(options) << options.labelColor.rgba() << options.showRoleMark
+        << static_cast<qint32>(options.roleAmount.value_or(-1)) << options.roleAmount.has_value();
+  }
+}
+
+// The layer's box in the seat's units, wide enough for everything it draws
+// (the badges beside the portrait, the role mark's glows above the strip).
+QRectF layerBounds(SeatLayer layer, const SeatAvatarOptions& options, const SeatGeometry& g) {
+  if (layer == SeatLayer::under) return g.portrait().adjusted(-kVoiceIcon, -4, kVoiceIcon, kVoiceIcon);
+  QRectF box = g.nameLine().adjusted(-4, -4, 4, 8);
+  if (options.showRoleMark) {
+    const QRectF mark = g.roleMark(options.roleAmount.has_value());
+    box = box.united(mark.adjusted(-mark.width() - 32, -mark.height() - 32, mark.width() + 32, mark.height() + 32));
+  }
+  return box;
+}
+
+void paintLayerContent(QPainter& painter, SeatLayer layer, const SeatAvatarOptions& options, const SeatGeometry& g,
+                       double speaking) {
+  if (layer == SeatLayer::under) {
+    paintPortrait(painter, options, g);
+    if (!drawsMovingMicrophone(options)) paintBadges(painter, options, g, speaking);
+    return;
+  }
+  const fonts::TextStyle style = nameStyle(g);
+  const QString line = fonts::elided(seatNameLine(options), style, g.width);
+  const fonts::TextBox box = fonts::measure(line, style);
+  const QRectF nameRect = g.nameLine();
+  fonts::paint(painter, line, style, QPointF(nameRect.center().x() - box.width / 2, nameRect.top()),
+               options.labelColor);
+  if (options.showRoleMark) {
+    if (options.roleAmount) paintRoleAmountMark(painter, *options.roleAmount, g.roleMark(true));
+    else paintRoleHaloMark(painter, g.roleMark(false));
+  }
+}
+
+// Draws a layer from its kept image (see paintKeptLayer).
+void paintLayer(QPainter& painter, SeatLayer layer, const SeatAvatarOptions& options, double avatarScale,
+                const SeatGeometry& g, double speaking) {
+  QByteArray content("seat");
+  {
+    QDataStream out(&content, QIODevice::Append);
+    writeLayerContent(out, layer, options, avatarScale);
+  }
+  paintKeptLayer(painter, content, layerBounds(layer, options, g),
+                 [&](QPainter& p) { paintLayerContent(p, layer, options, g, speaking); });
+}
+
+}  // namespace
+
+
 void SeatAvatar::paint(QPainter& painter, const SeatAvatarOptions& options, double avatarScale,
                        const SeatPulse& pulse) {
   const SeatGeometry g = SeatGeometry::forScale(avatarScale);
@@ -276,26 +358,15 @@ void SeatAvatar::paint(QPainter& painter, const SeatAvatarOptions& options, doub
     const QRectF disc(portrait.center().x() - side / 2, portrait.center().y() - side / 2, side, side);
     blur::paintBoxShadow(painter, disc, side / 2, celebrationShadow(e));
   }
-  paintPortrait(painter, options, g);
-  paintBadges(painter, options, g, pulse.speaking);
+  paintLayer(painter, SeatLayer::under, options, avatarScale, g, pulse.speaking);
+  if (drawsMovingMicrophone(options)) paintBadges(painter, options, g, pulse.speaking);
   if (seatCountdownRuns(options)) {
     painter.save();
     painter.translate(portrait.topLeft());
     TurnCountdownRing::paint(painter, g.d, pulse.ringFraction);
     painter.restore();
   }
-
-  const fonts::TextStyle style = nameStyle(g);
-  const QString line = fonts::elided(seatNameLine(options), style, g.width);
-  const fonts::TextBox box = fonts::measure(line, style);
-  const QRectF nameRect = g.nameLine();
-  fonts::paint(painter, line, style, QPointF(nameRect.center().x() - box.width / 2, nameRect.top()),
-               options.labelColor);
-
-  if (options.showRoleMark) {
-    if (options.roleAmount) paintRoleAmountMark(painter, *options.roleAmount, g.roleMark(true));
-    else paintRoleHaloMark(painter, g.roleMark(false));
-  }
+  paintLayer(painter, SeatLayer::over, options, avatarScale, g, pulse.speaking);
   painter.restore();
 }
 
