@@ -266,7 +266,7 @@ namespace {
 //
 // A seat repaints on every tick of its turn clock or pulse, but most of it
 // stands still: the portrait with its ring and badges under the clock, the
-// name and the role mark over it. Each of the two is painted once into an
+// name and the bid amount over it. Each of the two is painted once into an
 // image in device pixels, kept by what it shows, its size on the device and
 // its place within a device pixel, and copied on later frames; the moving
 // parts (the glow, the speaking microphone, the clock) are drawn between
@@ -288,8 +288,8 @@ void writeLayerContent(QDataStream& out, SeatLayer layer, const SeatAvatarOption
         << options.labelColor.rgba() << options.image.cacheKey();
     if (options.image.isNull() && options.isBot) out << options.name;
   } else {
-    out << seatNameLine(options) << options.labelColor.rgba() << options.showRoleMark
-        << static_cast<qint32>(options.roleAmount.value_or(-1)) << options.roleAmount.has_value();
+    out << seatNameLine(options) << options.labelColor.rgba() << (options.showRoleMark && options.roleAmount)
+        << static_cast<qint32>(options.roleAmount.value_or(-1));
   }
 }
 
@@ -298,8 +298,8 @@ void writeLayerContent(QDataStream& out, SeatLayer layer, const SeatAvatarOption
 QRectF layerBounds(SeatLayer layer, const SeatAvatarOptions& options, const SeatGeometry& g) {
   if (layer == SeatLayer::under) return g.portrait().adjusted(-kVoiceIcon, -4, kVoiceIcon, kVoiceIcon);
   QRectF box = g.nameLine().adjusted(-4, -4, 4, 8);
-  if (options.showRoleMark) {
-    const QRectF mark = g.roleMark(options.roleAmount.has_value());
+  if (options.showRoleMark && options.roleAmount) {
+    const QRectF mark = g.roleMark(true);
     box = box.united(mark.adjusted(-mark.width() - 32, -mark.height() - 32, mark.width() + 32, mark.height() + 32));
   }
   return box;
@@ -318,10 +318,9 @@ void paintLayerContent(QPainter& painter, SeatLayer layer, const SeatAvatarOptio
   const QRectF nameRect = g.nameLine();
   fonts::paint(painter, line, style, QPointF(nameRect.center().x() - box.width / 2, nameRect.top()),
                options.labelColor);
-  if (options.showRoleMark) {
-    if (options.roleAmount) paintRoleAmountMark(painter, *options.roleAmount, g.roleMark(true));
-    else paintRoleHaloMark(painter, g.roleMark(false));
-  }
+  // The halo is seen in perspective, which a kept image would not repeat to
+  // the pixel; it is drawn directly after the layer.
+  if (options.showRoleMark && options.roleAmount) paintRoleAmountMark(painter, *options.roleAmount, g.roleMark(true));
 }
 
 // Draws a layer from its kept image (see paintKeptLayer).
@@ -367,6 +366,7 @@ void SeatAvatar::paint(QPainter& painter, const SeatAvatarOptions& options, doub
     painter.restore();
   }
   paintLayer(painter, SeatLayer::over, options, avatarScale, g, pulse.speaking);
+  if (options.showRoleMark && !options.roleAmount) paintRoleHaloMark(painter, g.roleMark(false));
   painter.restore();
 }
 
