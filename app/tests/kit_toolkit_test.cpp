@@ -265,30 +265,35 @@ TEST(KitLayers, AKeptLayerMatchesDirectPaintingAndIsPaintedOnce) {
     p.fillPath(text, Qt::white);
   };
   for (const QPointF at : {QPointF(10, 10), QPointF(10.4, 7.75)}) {
-    QImage direct = canvas(60, 50, Qt::darkBlue, 2.0);
-    QImage kept = direct.copy();
+    const QImage backdrop = canvas(60, 50, Qt::darkBlue, 2.0);
+    QImage direct = backdrop.copy();
     {
       QPainter p(&direct);
       p.translate(at);
       draw(p);
     }
     const std::uint64_t before = keptLayerPaints();
+    // Each round is a frame of its own over the same backdrop: the first
+    // paints the layer, the second copies it.
     for (int round = 0; round < 2; ++round) {
-      QPainter p(&kept);
-      p.translate(at);
-      paintKeptLayer(p, QByteArray("test-ellipse"), QRectF(0, 0, 26, 20), draw);
+      QImage kept = backdrop.copy();
+      {
+        QPainter p(&kept);
+        p.translate(at);
+        paintKeptLayer(p, QByteArray("test-ellipse"), QRectF(0, 0, 26, 20), draw);
+      }
+      int worst = 0;
+      for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+          const QRgb a = direct.pixel(x, y);
+          const QRgb b = kept.pixel(x, y);
+          worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+        }
+      }
+      EXPECT_LE(worst, 2) << at.x() << "," << at.y() << " round " << round;
     }
     EXPECT_EQ(keptLayerPaints() - before, 1u);
-    int worst = 0;
-    for (int y = 0; y < direct.height(); ++y) {
-      for (int x = 0; x < direct.width(); ++x) {
-        const QRgb a = direct.pixel(x, y);
-        const QRgb b = kept.pixel(x, y);
-        worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                          std::abs(qBlue(a) - qBlue(b))});
-      }
-    }
-    EXPECT_LE(worst, 2) << at.x() << "," << at.y();
   }
 }
 

@@ -89,22 +89,30 @@ void paintKeptLayerImpl(QPainter& painter, const QByteArray& content, const QRec
     paint(painter);
     return;
   }
-  // The piece's origin on the device: whole pixels and a step of 1/64 within
-  // one, kept in the key, so a still piece finds its image and one that
-  // glides by a fraction of a pixel keeps its edges where they would be.
-  const auto step = [](double v) { return static_cast<qint64>(std::llround(v * 64)); };
-  const qint64 x64 = step(device.dx());
-  const qint64 y64 = step(device.dy());
-  const qint64 wholeX = x64 >= 0 ? x64 / 64 : -((-x64 + 63) / 64);
-  const qint64 wholeY = y64 >= 0 ? y64 / 64 : -((-y64 + 63) / 64);
-  const qint64 fracX = x64 - wholeX * 64;
-  const qint64 fracY = y64 - wholeY * 64;
-  const QTransform placed(device.m11(), 0, 0, device.m22(), static_cast<double>(fracX) / 64,
-                          static_cast<double>(fracY) / 64);
+  // The piece's origin on the device: whole pixels and the place within one.
+  // The layer is painted at the exact fraction, so the rasterizer rounds its
+  // edges as it would on the device (a layer moved even by 1/64 of a pixel
+  // rounds some of them the other way); the key tells fractions apart to
+  // 1/4096, so a still piece finds its image though its place is computed
+  // anew each frame.
+  const auto step = [](double v) { return static_cast<qint64>(std::llround(v * 65536)); };
+  const double floorX = std::floor(device.dx());
+  const double floorY = std::floor(device.dy());
+  if (!std::isfinite(floorX) || !std::isfinite(floorY) || std::abs(floorX) > (1 << 24) ||
+      std::abs(floorY) > (1 << 24)) {
+    paint(painter);
+    return;
+  }
+  const qint64 wholeX = static_cast<qint64>(floorX);
+  const qint64 wholeY = static_cast<qint64>(floorY);
+  const double exactFracX = device.dx() - floorX;
+  const double exactFracY = device.dy() - floorY;
+  const qint64 fracX = std::llround(exactFracX * 4096);
+  const qint64 fracY = std::llround(exactFracY * 4096);
+  const QTransform placed(device.m11(), 0, 0, device.m22(), exactFracX, exactFracY);
   const QRect pixels = placed.mapRect(bounds).toAlignedRect();
   constexpr qint64 kMaxPixels = 2048LL * 2048;
-  if (pixels.isEmpty() || static_cast<qint64>(pixels.width()) * pixels.height() > kMaxPixels ||
-      std::abs(wholeX) > (1 << 24) || std::abs(wholeY) > (1 << 24)) {
+  if (pixels.isEmpty() || static_cast<qint64>(pixels.width()) * pixels.height() > kMaxPixels) {
     paint(painter);
     return;
   }
@@ -124,6 +132,9 @@ void paintKeptLayerImpl(QPainter& painter, const QByteArray& content, const QRec
       QPainter p(&made);
       p.setRenderHints(painter.renderHints());
       p.setFont(painter.font());
+      p.setPen(painter.pen());
+      p.setBrush(painter.brush());
+      p.setLayoutDirection(painter.layoutDirection());
       p.setWorldTransform(placed * QTransform::fromTranslate(-pixels.left(), -pixels.top()));
       paint(p);
     }

@@ -64,7 +64,8 @@ class OffscreenLayer {
 // device pixels and copied on later frames. `content` names what the layer
 // shows (everything its pixels depend on besides where it lies); the key adds
 // the painter's scale on the device and the piece's place within a device
-// pixel (to 1/64), so a copy lands exactly where direct painting would draw.
+// pixel (to 1/4096), and the layer is painted at that place, so a copy has
+// the pixels direct painting would draw.
 // `bounds` (painter units) must hold all that `paint` draws. A painter that
 // turns or is seen in perspective, or draws with an opacity or another
 // composition mode, paints directly instead. The images are shared by all
