@@ -538,11 +538,13 @@ TEST_F(HomeScreenTest, TheCardShowsTheAgeOfTheNewerItem) {
   EXPECT_EQ(HomeScreen::latestSavedAt(draftSavedAt(500), {older}), 500);
   EXPECT_EQ(HomeScreen::latestSavedAt(draftSavedAt(500), {older, newer}), 900);
   EXPECT_EQ(HomeScreen::latestSavedAt(std::nullopt, {}), std::nullopt);
-  const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+  // The home's own clock (a loaded machine may pass a while between reading
+  // the time here and the home reading it).
+  const std::int64_t now = wallMs;
   drafts.save(draftSavedAt(now - 3 * 60 * 1000));
   auto h = home();
   ASSERT_NE(h->continueCard(), nullptr);
-  EXPECT_EQ(h->continueCard()->ageText().toStdString(), formatSavedAtRelative(now - 3 * 60 * 1000));
+  EXPECT_EQ(h->continueCard()->ageText().toStdString(), formatSavedAtRelative(now - 3 * 60 * 1000, now));
 }
 
 TEST_F(HomeScreenTest, TheCardsAgeIsReadAgainEachMinuteWhileShownAndOnReturning) {
