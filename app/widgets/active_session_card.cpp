@@ -1,10 +1,13 @@
 #include "widgets/active_session_card.h"
 
+#include <QDataStream>
+#include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
 
 #include "theme.h"
 #include "widgets/kit_fonts.h"
+#include "widgets/paint_layers.h"
 
 namespace zolv {
 
@@ -74,7 +77,15 @@ void ActiveSessionCard::paint(QPainter& painter, QSizeF size, const QString& age
 void ActiveSessionCard::paintEvent(QPaintEvent* event) {
   PhysicalButton::paintEvent(event);
   QPainter painter(this);
-  paintContent(painter, QSizeF(size()), ageText_);
+  // The title, age and chevron change only with the age: painted once for
+  // it and the card's size and kept (see paintKeptLayer).
+  QByteArray key("continue-card");
+  {
+    QDataStream out(&key, QIODevice::Append);
+    out << ageText_ << size();
+  }
+  paintKeptLayer(painter, key, QRectF(rect()),
+                 [this](QPainter& p) { paintContent(p, QSizeF(size()), ageText_); });
 }
 
 }  // namespace zolv

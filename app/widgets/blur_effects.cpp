@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -221,68 +222,73 @@ QImage colouredMask(const QPainterPath& local, QSize size, double sigma, BlurSty
   return image;
 }
 
+// out[j] = the sum over the taps t (in ascending order, from 0) of
+// kernel[t] * in[t * stride + j], for j < n. Blocks of 32 sums are kept in
+// registers across all taps, so each tap costs one load a value rather than a
+// load and a store of the running sum as well.
+void weightedSums(const float* in, std::size_t stride, const std::vector<float>& kernel, float* out, std::size_t n) {
+  constexpr std::size_t kBlock = 32;
+  const std::size_t taps = kernel.size();
+  std::size_t j = 0;
+  for (; j + kBlock <= n; j += kBlock) {
+    float acc[kBlock] = {};
+    for (std::size_t t = 0; t < taps; ++t) {
+      const float k = kernel[t];
+      const float* src = in + t * stride + j;
+      for (std::size_t c = 0; c < kBlock; ++c) acc[c] += src[c] * k;
+    }
+    std::copy(acc, acc + kBlock, out + j);
+  }
+  for (; j < n; ++j) {
+    float acc = 0;
+    for (std::size_t t = 0; t < taps; ++t) acc += in[t * stride + j] * kernel[t];
+    out[j] = acc;
+  }
+}
+
 // The Gaussian blur of `source` (premultiplied ARGB32) read as transparent
 // beyond its edges, computed only for the pixels of `out` (in the source's
 // coordinates, inside it): the same sums as blurring the whole image and
-// cutting `out` from it, without the work for pixels nobody shows.
+// cutting `out` from it, without the work for pixels nobody shows. Beyond
+// the edges the values are zeros, which add nothing to a sum, so each pixel's
+// sums are the whole-image blur's to the bit.
 QImage blurredPart(const QImage& source, const QRect& out, double sigma) {
   ++computations;
   const std::vector<float> kernel = gaussianKernel(sigma);
   const int radius = static_cast<int>(kernel.size() / 2);
   const int w = source.width();
   const int h = source.height();
-  const int top = std::max(0, out.top() - radius);
-  const int bottom = std::min(h - 1, out.bottom() + radius);
   const int ow = out.width();
-  const int rows = bottom - top + 1;
-  // Horizontal pass over the rows the vertical pass reads, for the columns
-  // of `out` only; four float channels a pixel (a, r, g, b).
-  std::vector<float> line(static_cast<std::size_t>(w) * 4);
-  std::vector<float> across(static_cast<std::size_t>(rows) * static_cast<std::size_t>(ow) * 4);
-  for (int y = top; y <= bottom; ++y) {
+  const auto rowFloats = static_cast<std::size_t>(ow) * 4;
+  // Horizontal pass over the rows the vertical pass reads (those beyond the
+  // image stay zero), for the columns of `out` only; four float channels a
+  // pixel (a, r, g, b). A source row is read into `line` with `radius`
+  // transparent pixels on each side.
+  const int rows = out.height() + 2 * radius;
+  std::vector<float> line(static_cast<std::size_t>(w + 2 * radius) * 4, 0.0f);
+  std::vector<float> across(static_cast<std::size_t>(rows) * rowFloats, 0.0f);
+  for (int m = 0; m < rows; ++m) {
+    const int y = out.top() - radius + m;
+    if (y < 0 || y >= h) continue;
     const auto* row = reinterpret_cast<const QRgb*>(source.constScanLine(y));
     for (int x = 0; x < w; ++x) {
-      float* px = &line[static_cast<std::size_t>(x) * 4];
+      float* px = &line[static_cast<std::size_t>(x + radius) * 4];
       px[0] = static_cast<float>(qAlpha(row[x]));
       px[1] = static_cast<float>(qRed(row[x]));
       px[2] = static_cast<float>(qGreen(row[x]));
       px[3] = static_cast<float>(qBlue(row[x]));
     }
-    float* dst = &across[static_cast<std::size_t>(y - top) * static_cast<std::size_t>(ow) * 4];
-    for (int i = 0; i < ow; ++i) {
-      const int p = out.left() + i;
-      const int lo = std::max(0, p - radius);
-      const int hi = std::min(w - 1, p + radius);
-      float a0 = 0, a1 = 0, a2 = 0, a3 = 0;
-      for (int q = lo; q <= hi; ++q) {
-        const float k = kernel[static_cast<std::size_t>(q - p + radius)];
-        const float* px = &line[static_cast<std::size_t>(q) * 4];
-        a0 += px[0] * k;
-        a1 += px[1] * k;
-        a2 += px[2] * k;
-        a3 += px[3] * k;
-      }
-      float* o = dst + static_cast<std::size_t>(i) * 4;
-      o[0] = a0;
-      o[1] = a1;
-      o[2] = a2;
-      o[3] = a3;
-    }
+    // The first tap of output column i is the pixel radius to its left,
+    // which is `line`'s pixel out.left() + i.
+    weightedSums(&line[static_cast<std::size_t>(out.left()) * 4], 4, kernel,
+                 &across[static_cast<std::size_t>(m) * rowFloats], rowFloats);
   }
   // Vertical pass for the rows of `out`.
   QImage result(out.size(), QImage::Format_ARGB32_Premultiplied);
   auto channel = [](float v) { return static_cast<int>(std::clamp(std::lround(v), 0L, 255L)); };
-  std::vector<float> acc(static_cast<std::size_t>(ow) * 4);
+  std::vector<float> acc(rowFloats);
   for (int j = 0; j < out.height(); ++j) {
-    const int p = out.top() + j;
-    const int lo = std::max(0, p - radius);
-    const int hi = std::min(h - 1, p + radius);
-    std::fill(acc.begin(), acc.end(), 0.0f);
-    for (int q = lo; q <= hi; ++q) {
-      const float k = kernel[static_cast<std::size_t>(q - p + radius)];
-      const float* src = &across[static_cast<std::size_t>(q - top) * static_cast<std::size_t>(ow) * 4];
-      for (std::size_t c = 0; c < acc.size(); ++c) acc[c] += src[c] * k;
-    }
+    weightedSums(&across[static_cast<std::size_t>(j) * rowFloats], rowFloats, kernel, acc.data(), rowFloats);
     auto* row = reinterpret_cast<QRgb*>(result.scanLine(j));
     for (int i = 0; i < ow; ++i) {
       const float* o = &acc[static_cast<std::size_t>(i) * 4];
@@ -291,6 +297,20 @@ QImage blurredPart(const QImage& source, const QRect& out, double sigma) {
     }
   }
   return result;
+}
+
+// Whether `region` of `image` holds the pixels of `kept` (a copy of such a
+// region), read in place: a still backdrop is checked every frame, so it is
+// compared line by line rather than copied first.
+bool samePixels(const QImage& image, const QRect& region, const QImage& kept) {
+  if (kept.size() != region.size() || kept.format() != image.format() || image.depth() % 8 != 0) return false;
+  const int pixelBytes = image.depth() / 8;
+  const auto bytes = static_cast<std::size_t>(region.width()) * static_cast<std::size_t>(pixelBytes);
+  for (int y = 0; y < region.height(); ++y) {
+    const uchar* now = image.constScanLine(region.top() + y) + static_cast<std::ptrdiff_t>(region.left()) * pixelBytes;
+    if (std::memcmp(now, kept.constScanLine(y), bytes) != 0) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -438,13 +458,13 @@ bool blurBackdrop(QPainter& painter, const QPainterPath& area, double sigma, Bac
   const QRect box = device.map(area).boundingRect().toAlignedRect().intersected(image->rect());
   if (box.isEmpty()) return true;
   const QRect region = box.adjusted(-reach, -reach, reach, reach).intersected(image->rect());
-  QImage behind = image->copy(region);
-  behind.setDevicePixelRatio(1.0);
   QImage blurred;
   if (cache != nullptr && cache->region == region && cache->box == box && cache->sigmaDevice == sigmaDevice &&
-      cache->source == behind) {
+      samePixels(*image, region, cache->source)) {
     blurred = cache->blurred;
   } else {
+    QImage behind = image->copy(region);
+    behind.setDevicePixelRatio(1.0);
     blurred = blurredPart(behind.convertToFormat(QImage::Format_ARGB32_Premultiplied),
                           box.translated(-region.topLeft()), sigmaDevice);
     if (cache != nullptr) *cache = BackdropBlurCache{region, box, sigmaDevice, behind, blurred};

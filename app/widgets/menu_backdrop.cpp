@@ -154,6 +154,7 @@ void MenuBackdrop::showEvent(QShowEvent* event) {
 
 void MenuBackdrop::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
+  kept_ = QImage();
   startOrStop();
 }
 
@@ -162,7 +163,38 @@ double MenuBackdrop::paintedPhase(double phase) { return std::round(phase * kPha
 void MenuBackdrop::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   lastPainted_ = paintedPhase(phase());
-  paint(painter, QSizeF(size()), lastPainted_, watermark_);
+  // The painted phase changes a few times a second while everything above
+  // the backdrop may repaint every frame: the frame of one phase is painted
+  // once, at the device's pixels, and copied until the phase moves on. Where
+  // the widget does not lie on whole device pixels (or is turned), it paints
+  // directly.
+  const QTransform device = painter.deviceTransform();
+  const double scale = device.m11();
+  const QSize pixels(static_cast<int>(std::lround(width() * scale)), static_cast<int>(std::lround(height() * scale)));
+  const bool whole = device.type() <= QTransform::TxScale && scale > 0 && device.m22() == scale &&
+                     device.dx() == std::round(device.dx()) && device.dy() == std::round(device.dy()) &&
+                     std::abs(pixels.width() - width() * scale) < 1e-6 &&
+                     std::abs(pixels.height() - height() * scale) < 1e-6 && !pixels.isEmpty() &&
+                     painter.opacity() >= 1 && painter.compositionMode() == QPainter::CompositionMode_SourceOver;
+  if (!whole) {
+    kept_ = QImage();
+    paint(painter, QSizeF(size()), lastPainted_, watermark_);
+    return;
+  }
+  if (kept_.size() != pixels || keptScale_ != scale || keptPhase_ != lastPainted_ || keptWatermark_ != watermark_) {
+    // Opaque everywhere (the ground fills the whole frame), so the copy is a
+    // plain one; the next phase is painted over the same pixels.
+    if (kept_.size() != pixels || keptScale_ != scale) {
+      kept_ = QImage(pixels, QImage::Format_RGB32);
+      kept_.setDevicePixelRatio(scale);
+    }
+    QPainter frame(&kept_);
+    paint(frame, QSizeF(size()), lastPainted_, watermark_);
+    keptScale_ = scale;
+    keptPhase_ = lastPainted_;
+    keptWatermark_ = watermark_;
+  }
+  painter.drawImage(QPointF(0, 0), kept_);
 }
 
 }  // namespace zolv

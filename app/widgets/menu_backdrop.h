@@ -9,6 +9,7 @@
 // way; with animations off it stands still at phase 0.5. It may show the
 // brand-spade watermark towards the upper right.
 
+#include <QImage>
 #include <QSizeF>
 #include <QWidget>
 
@@ -68,6 +69,11 @@ class MenuBackdrop : public QWidget {
   FrameClock* clock_;
   AnimationController* drift_ = nullptr;  // made on first use
   double lastPainted_ = -1;
+  // The frame of the painted phase in device pixels (none while hidden).
+  QImage kept_;
+  double keptScale_ = 0;
+  double keptPhase_ = -1;
+  bool keptWatermark_ = false;
 };
 
 }  // namespace zolv

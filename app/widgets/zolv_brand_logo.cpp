@@ -1,6 +1,8 @@
 #include "widgets/zolv_brand_logo.h"
 
+#include <QDataStream>
 #include <QGraphicsOpacityEffect>
+#include <QIODevice>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPainter>
@@ -102,7 +104,19 @@ EngravedZolvWordmark::EngravedZolvWordmark(double width, double height, std::fun
 
 void EngravedZolvWordmark::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintEngravedZolvWordmark(painter, QPointF(0, 0), height_);
+  // The engraving (two blurred layers) stands still: painted once for its
+  // height and kept (see paintKeptLayer).
+  QByteArray key("engraved-wordmark");
+  {
+    QDataStream out(&key, QIODevice::Append);
+    out << height_;
+  }
+  const double s = height_ / 100.0;
+  const double grow = 3 * engravedWordmarkDepth(height_) + 2;
+  const QRectF reach = brandZolvPath().boundingRect().adjusted(-grow, -grow, grow, grow);
+  const QRectF bounds(reach.left() * s, reach.top() * s, reach.width() * s, reach.height() * s);
+  paintKeptLayer(painter, key, bounds.united(QRectF(rect())),
+                 [this](QPainter& p) { paintEngravedZolvWordmark(p, QPointF(0, 0), height_); });
 }
 
 void EngravedZolvWordmark::mouseReleaseEvent(QMouseEvent* event) {
