@@ -20,10 +20,10 @@ namespace zolv::blur {
 
 namespace {
 
-constexpr qint64 kCacheBytes = 48LL * 1024 * 1024;
+constexpr qint64 kCacheBytes = 8LL * 1024 * 1024;
 // Coloured masks take four bytes a pixel; the few shadow colours of the
 // pieces on screen fit well.
-constexpr qint64 kColouredCacheBytes = 16LL * 1024 * 1024;
+constexpr qint64 kColouredCacheBytes = 4LL * 1024 * 1024;
 constexpr qint64 kMaxMaskPixels = 16LL * 1024 * 1024;
 constexpr double kFarPixels = 1 << 24;
 std::uint64_t computations = 0;

@@ -38,7 +38,7 @@ constexpr BrandTune kTurned{0.26, 0.08, 0.1, 0.9, 0.68, 0.82};
 
 // Pictures of backs: a 60 x 84 back takes 20 kB at one device pixel per
 // logical pixel, 80 kB at two.
-constexpr qint64 kPictureCacheBytes = 16LL * 1024 * 1024;
+constexpr qint64 kPictureCacheBytes = 4LL * 1024 * 1024;
 // Positions within a device pixel that pictures are made for, per axis.
 constexpr int kPhaseSteps = 16;
 // Beyond this a picture (or its position) is not worth keeping: paint directly.

@@ -70,7 +70,7 @@ class OffscreenLayer {
 // turns or is seen in perspective, or draws with an opacity or another
 // composition mode, paints directly instead. The images are shared by all
 // pieces in one cache of `kKeptLayerBytes`, least recently used dropped.
-inline constexpr qint64 kKeptLayerBytes = 48LL * 1024 * 1024;
+inline constexpr qint64 kKeptLayerBytes = 8LL * 1024 * 1024;
 template <class Paint>
 void paintKeptLayer(QPainter& painter, const QByteArray& content, const QRectF& bounds, Paint paint);
 void paintKeptLayerImpl(QPainter& painter, const QByteArray& content, const QRectF& bounds,
