@@ -26,6 +26,9 @@ namespace zolv {
 
 namespace {
 
+constexpr qsizetype kGlyphSpriteBytes = 4LL * 1024 * 1024;
+constexpr qsizetype kEmblemGlowBytes = 8LL * 1024 * 1024;
+
 constexpr double kPi = std::numbers::pi;
 
 // The painter's device pixels per logical pixel (its transform's scale).
@@ -79,7 +82,8 @@ size_t qHash(const GlyphShadowKey& key, size_t seed = 0) {
 // instead of a text fill and a blur per frame. The device pixel ratio is set,
 // so it is drawn at its logical size.
 std::shared_ptr<const QImage> glyphSprite(const QString& glyph, double size, const QColor& color, double scale) {
-  static QCache<GlyphShadowKey, std::shared_ptr<const QImage>> cache(256);
+  // Bounded by the pictures' bytes: the glyphs of a celebration at its sizes.
+  static QCache<GlyphShadowKey, std::shared_ptr<const QImage>> cache(kGlyphSpriteBytes);
   const GlyphShadowKey key{glyph, static_cast<int>(std::lround(size * scale)), color.rgba()};
   if (auto* hit = cache.object(key)) return *hit;
   const double deviceSize = std::max(1, key.devicePixels);
@@ -105,7 +109,7 @@ std::shared_ptr<const QImage> glyphSprite(const QString& glyph, double size, con
   }
   sprite.setDevicePixelRatio(scale);
   auto made = std::make_shared<const QImage>(std::move(sprite));
-  cache.insert(key, new std::shared_ptr<const QImage>(made));
+  cache.insert(key, new std::shared_ptr<const QImage>(made), std::max<qsizetype>(1, made->sizeInBytes()));
   return made;
 }
 
@@ -184,7 +188,9 @@ size_t qHash(const EmblemGlowKey& key, size_t seed = 0) { return qHashMulti(seed
 // The plate's and the title's glow at one pulse step, blurred once and kept:
 // the pulse only picks one of 16 images, and the slam scales it.
 std::shared_ptr<const QImage> emblemGlow(const SweepEmblemLook& look, const EmblemMetrics& m, int step, double scale) {
-  static QCache<EmblemGlowKey, std::shared_ptr<const QImage>> cache(4 * MetallicSweepEmblem::kPulseSteps);
+  // Bounded by the pictures' bytes: every pulse step of the few emblems a
+  // table shows, not each one ever shown.
+  static QCache<EmblemGlowKey, std::shared_ptr<const QImage>> cache(kEmblemGlowBytes);
   const EmblemGlowKey key{look.title, step, static_cast<int>(std::lround(scale * 100))};
   if (auto* hit = cache.object(key)) return *hit;
   const double t = static_cast<double>(step) / (MetallicSweepEmblem::kPulseSteps - 1);
@@ -205,7 +211,7 @@ std::shared_ptr<const QImage> emblemGlow(const SweepEmblemLook& look, const Embl
   }
   image.setDevicePixelRatio(scale);
   auto made = std::make_shared<const QImage>(std::move(image));
-  cache.insert(key, new std::shared_ptr<const QImage>(made));
+  cache.insert(key, new std::shared_ptr<const QImage>(made), std::max<qsizetype>(1, made->sizeInBytes()));
   return made;
 }
 
