@@ -17,7 +17,7 @@ namespace zolv {
 
 namespace {
 
-constexpr int kPadding = 24;
+constexpr int kFriendsPadding = 24;
 constexpr double kIconSize = 56;
 constexpr double kSpinnerSize = 24;
 
@@ -129,13 +129,13 @@ void FriendsScreen::rebuild() {
 QWidget* FriendsScreen::framedPage(QWidget* content) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  column->setContentsMargins(kFriendsPadding, kFriendsPadding, kFriendsPadding, kFriendsPadding);
   column->setSpacing(16);
   auto* title = chromeLabel(QStringLiteral("Friends"), 28, 800, palette::textPrimary);
   title->setAlignment(Qt::AlignHCenter);
   column->addWidget(title);
   column->addWidget(content, 1);
-  new ShellBottomInset(body, [column](int inset) { column->setContentsMargins(kPadding, kPadding, kPadding, kPadding + inset); });
+  new ShellBottomInset(body, [column](int inset) { column->setContentsMargins(kFriendsPadding, kFriendsPadding, kFriendsPadding, kFriendsPadding + inset); });
   return new ChromeScaffold(body);
 }
 

@@ -49,16 +49,9 @@ namespace zolv {
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF8A8F99;
 constexpr QRgb kRed = 0xFFE2574C;
 constexpr int kFailureWidth = 360;
 constexpr int kLobbyWidth = 420;
-
-QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent) {
-  QLabel* label = chromeLabel(text, size, weight, color, parent);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
 
 QPushButton* textButton(const QString& text, QRgb color, std::function<void()> action, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -269,7 +262,7 @@ void LobbyScreen::buildViews() {
   back->setFont(fonts::font(22, 700));
   back->setAccessibleName(QStringLiteral("Back"));
   back->setFixedSize(44, 44);
-  title_ = plainLabel(QString(), 18, 800, 0xFFF2F0EB, body);
+  title_ = alignedChromeLabel(QString(), 18, 800, 0xFFF2F0EB, body);
   title_->setWordWrap(false);
   voiceSlot_ = new QWidget(body);
   // The slot keeps the button's size while the button hides: the title
@@ -306,14 +299,14 @@ void LobbyScreen::buildViews() {
     box->setMaximumWidth(kFailureWidth);
     auto* layout = new QVBoxLayout(box);
     layout->setSpacing(12);
-    failureTitle_ = plainLabel(QString(), 20, 800, 0xFFF2F0EB, box);
-    failureText_ = plainLabel(QString(), 14, 500, kGrey, box);
+    failureTitle_ = alignedChromeLabel(QString(), 20, 800, 0xFFF2F0EB, box);
+    failureText_ = alignedChromeLabel(QString(), 14, 500, palette::textSecondary, box);
     retry_ = new ChromeSecondaryButton([this] { retry(); }, secondaryOptions(QStringLiteral("Retry")), box,
                                        inputs_.clock);
     layout->addWidget(failureTitle_);
     layout->addWidget(failureText_);
     layout->addWidget(retry_, 0, Qt::AlignHCenter);
-    layout->addWidget(textButton(QStringLiteral("Go back"), kGrey, [this] { leave(); }, box), 0, Qt::AlignHCenter);
+    layout->addWidget(textButton(QStringLiteral("Go back"), palette::textSecondary, [this] { leave(); }, box), 0, Qt::AlignHCenter);
     // The card is 360 wide where the page allows (narrower only on a narrow
     // page), centred, so its texts wrap at its width and not at their own.
     box->setObjectName(QStringLiteral("failureBox"));
@@ -335,10 +328,10 @@ void LobbyScreen::buildViews() {
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(new BrandSpadeLoader(40, page, inputs_.clock), 0, Qt::AlignHCenter);
-    waitingLine_ = plainLabel(QString(), 15, 600, kGrey, page);
+    waitingLine_ = alignedChromeLabel(QString(), 15, 600, palette::textSecondary, page);
     layout->addWidget(waitingLine_);
     layout->addStretch(1);
-    layout->addWidget(textButton(QStringLiteral("Cancel"), kGrey, [this] { leave(); }, page), 0, Qt::AlignHCenter);
+    layout->addWidget(textButton(QStringLiteral("Cancel"), palette::textSecondary, [this] { leave(); }, page), 0, Qt::AlignHCenter);
     views_->addWidget(page);
   }
 
@@ -373,12 +366,12 @@ void LobbyScreen::buildViews() {
     copyLine_->setFont(fonts::font(12, 600));
     invite_ = new ChromeSecondaryButton([this] { shareCode(); }, secondaryOptions(QStringLiteral("Invite")), box,
                                         inputs_.clock);
-    hint_ = plainLabel(QString(), 13, 500, kGrey, box);
+    hint_ = alignedChromeLabel(QString(), 13, 500, palette::textSecondary, box);
     table_ = new LobbyTable(session(),
                             match_ != nullptr ? &match_->voice() : nullptr,
                             mode(), ownAvatarPath(), box);
-    botsNote_ = plainLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500, kGrey, box);
-    lobbyError_ = plainLabel(QString(), 13, 600, kRed, box);
+    botsNote_ = alignedChromeLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500, palette::textSecondary, box);
+    lobbyError_ = alignedChromeLabel(QString(), 13, 600, kRed, box);
     layout->addWidget(code_);
     layout->addWidget(copyLine_);
     layout->addWidget(invite_, 0, Qt::AlignHCenter);
@@ -421,9 +414,9 @@ void LobbyScreen::buildViews() {
     auto* box = new QWidget(page);
     box->setMaximumWidth(kFailureWidth);
     auto* layout = new QVBoxLayout(box);
-    formError_ = plainLabel(QString(), 13, 600, kRed, box);
+    formError_ = alignedChromeLabel(QString(), 13, 600, kRed, box);
     layout->addWidget(formError_);
-    layout->addWidget(plainLabel(QStringLiteral("Enter invite code"), 15, 700, 0xFFF2F0EB, box));
+    layout->addWidget(alignedChromeLabel(QStringLiteral("Enter invite code"), 15, 700, 0xFFF2F0EB, box));
     auto* row = new QHBoxLayout;
     codeInput_ = inviteCodeField(box);
     connect(codeInput_, &QLineEdit::returnPressed, this, [this] { joinTyped(codeInput_->text()); });
@@ -471,7 +464,7 @@ void LobbyScreen::render() {
       const QString code = s != nullptr && s->inviteCode() ? QString::fromStdString(*s->inviteCode()) : QString();
       static_cast<InviteCodeView*>(code_)->setCode(code);
       copyLine_->setText(copied_ ? QStringLiteral("Copied") : QStringLiteral("Tap code to copy"));
-      setLabelColour(copyLine_, QColor::fromRgba(copied_ ? palette::accentPink : kGrey));
+      setLabelColour(copyLine_, QColor::fromRgba(copied_ ? palette::accentPink : palette::textSecondary));
       invite_->setOnPressed(code.isEmpty() ? std::function<void()>() : [this] { shareCode(); });
       hint_->setText(s != nullptr && s->seat() ? QStringLiteral("Tap an empty seat to move")
                                                : QStringLiteral("Tap an empty seat to choose where you sit"));

@@ -29,8 +29,6 @@ namespace zolv {
 
 namespace {
 
-constexpr QRgb kNearWhite = 0xFFF2F0EB;
-constexpr QRgb kGrey = 0xFF8A8F99;
 constexpr QRgb kChairGround = 0xFF1C2027;
 constexpr double kLabelSize = 11;
 constexpr double kNameSize = 12;
@@ -99,9 +97,9 @@ void paintVoiceMark(QPainter& painter, const QRectF& box, LobbyVoiceMark mark) {
   painter.restore();
   const QRectF icon = box.adjusted(1, 1, -1, -1);
   switch (mark) {
-    case LobbyVoiceMark::locallyMuted: paintSpeakerOffIcon(painter, icon, QColor::fromRgba(kGrey)); break;
+    case LobbyVoiceMark::locallyMuted: paintSpeakerOffIcon(painter, icon, QColor::fromRgba(palette::textSecondary)); break;
     case LobbyVoiceMark::muted:
-      paintMicrophoneIcon(painter, icon, QColor::fromRgba(kGrey), MicrophoneStyle::crossed);
+      paintMicrophoneIcon(painter, icon, QColor::fromRgba(palette::textSecondary), MicrophoneStyle::crossed);
       break;
     case LobbyVoiceMark::live:
       paintMicrophoneIcon(painter, icon, QColor::fromRgba(palette::teamTeal), MicrophoneStyle::filled);
@@ -271,9 +269,9 @@ void LobbySeatChip::paint(QPainter& painter, const LobbySeatChipModel& model, co
 
   // The label.
   const fonts::TextStyle labelStyle{kLabelSize, 700};
-  const QColor labelColor = model.isMe           ? QColor::fromRgba(kNearWhite)
+  const QColor labelColor = model.isMe           ? QColor::fromRgba(palette::textPrimary)
                             : model.onViewerTeam ? model.ringColor
-                                                 : QColor::fromRgba(kGrey);
+                                                 : QColor::fromRgba(palette::textSecondary);
   const double textWidth = kWidth - 8;
   fonts::paintCentred(painter, fonts::elided(model.label, labelStyle, textWidth), labelStyle,
                       QPointF(kWidth / 2, 10), labelColor);
@@ -296,7 +294,7 @@ void LobbySeatChip::paint(QPainter& painter, const LobbySeatChipModel& model, co
   switch (model.face) {
     case LobbyFace::chair:
       painter.fillRect(picture, QColor::fromRgba(kChairGround));
-      paintChairIcon(painter, picture.adjusted(11, 11, -11, -11), QColor::fromRgba(kGrey));
+      paintChairIcon(painter, picture.adjusted(11, 11, -11, -11), QColor::fromRgba(palette::textSecondary));
       break;
     case LobbyFace::asset:
       painter.fillRect(picture, QColor::fromRgba(kChairGround));
@@ -336,11 +334,11 @@ void LobbySeatChip::paint(QPainter& painter, const LobbySeatChipModel& model, co
   const double nameTop = kPictureTop + kOpenHalo + 4;
   fonts::paintCentred(painter, fonts::elided(model.nameText(), nameStyle, textWidth), nameStyle,
                       QPointF(kWidth / 2, nameTop + 8),
-                      model.empty() ? QColor::fromRgba(kGrey) : QColor::fromRgba(kNearWhite));
+                      model.empty() ? QColor::fromRgba(palette::textSecondary) : QColor::fromRgba(palette::textPrimary));
   if (model.empty()) {
     const fonts::TextStyle small{kBotOnStartSize, 500};
     fonts::paintCentred(painter, QStringLiteral("Bot on start"), small, QPointF(kWidth / 2, nameTop + 24),
-                        QColor::fromRgba(kGrey));
+                        QColor::fromRgba(palette::textSecondary));
   }
   painter.restore();
 }

@@ -25,19 +25,10 @@ namespace zolv {
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF8A8F99;
-constexpr QRgb kNearWhite = 0xFFF2F0EB;
-
-QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent,
-                   Qt::Alignment alignment = Qt::AlignCenter) {
-  QLabel* label = chromeLabel(text, size, weight, color, parent);
-  label->setAlignment(alignment);
-  return label;
-}
 
 QPushButton* backArrow(std::function<void()> action, QWidget* parent) {
   auto* back = new QPushButton(QStringLiteral("\u2190"), parent);
-  AppChrome::bareTextButtonStyle(QColor::fromRgba(kNearWhite)).applyTo(back);
+  AppChrome::bareTextButtonStyle(QColor::fromRgba(palette::textPrimary)).applyTo(back);
   back->setFont(fonts::font(22, 700));
   back->setAccessibleName(QStringLiteral("Back"));
   back->setFixedSize(44, 44);
@@ -61,8 +52,8 @@ ChromeSecondaryButton* onlineAction(const QString& title, const QString& subtitl
   auto* lines = new QVBoxLayout(button);
   lines->setContentsMargins(22, 12, 22, 12);
   lines->setSpacing(2);
-  for (QLabel* label : {plainLabel(title, 17, 800, kNearWhite, button, Qt::AlignLeft | Qt::AlignVCenter),
-                        plainLabel(subtitle, 13, 500, kGrey, button, Qt::AlignLeft | Qt::AlignVCenter)}) {
+  for (QLabel* label : {alignedChromeLabel(title, 17, 800, palette::textPrimary, button, Qt::AlignLeft | Qt::AlignVCenter),
+                        alignedChromeLabel(subtitle, 13, 500, palette::textSecondary, button, Qt::AlignLeft | Qt::AlignVCenter)}) {
     label->setAttribute(Qt::WA_TransparentForMouseEvents, true);
     lines->addWidget(label);
   }
@@ -172,10 +163,10 @@ ChooseGame::ChooseGame(OnlineEntryInputs inputs, QWidget* parent) : QWidget(pare
   QVBoxLayout* rows = column->column();
   QWidget* host = column->columnWidget();
   rows->setSpacing(12);
-  rows->addWidget(plainLabel(QStringLiteral("Play Online"), 28, 900, kNearWhite, host));
-  rows->addWidget(plainLabel(
+  rows->addWidget(alignedChromeLabel(QStringLiteral("Play Online"), 28, 900, palette::textPrimary, host));
+  rows->addWidget(alignedChromeLabel(
       QStringLiteral("Private tables with an invite code. Empty seats fill with bots when you start."), 14, 500,
-      kGrey, host));
+      palette::textSecondary, host));
   rows->addSpacing(8);
   rows->addWidget(onlineAction(QStringLiteral("Start 3v3 \u00B7 Bidding"), QStringLiteral("6 players"),
                                [this] { startSix(); }, host, inputs_.clock));
@@ -189,7 +180,7 @@ ChooseGame::ChooseGame(OnlineEntryInputs inputs, QWidget* parent) : QWidget(pare
     return rule;
   };
   divider->addWidget(line(), 1);
-  divider->addWidget(plainLabel(QStringLiteral("or join with code"), 12, 600, kGrey, host));
+  divider->addWidget(alignedChromeLabel(QStringLiteral("or join with code"), 12, 600, palette::textSecondary, host));
   divider->addWidget(line(), 1);
   rows->addSpacing(8);
   rows->addLayout(divider);
@@ -243,7 +234,7 @@ LobbyOpeningHost::LobbyOpeningHost(OnlineEntryInputs inputs, QWidget* entryPage,
   layout->addWidget(new BrandSpadeLoader(40, body, inputs_.clock), 0, Qt::AlignHCenter);
   layout->addSpacing(16);
   auto* cancel = new QPushButton(QStringLiteral("Cancel"), body);
-  AppChrome::bareTextButtonStyle(QColor::fromRgba(kGrey)).applyTo(cancel);
+  AppChrome::bareTextButtonStyle(QColor::fromRgba(palette::textSecondary)).applyTo(cancel);
   cancel->setFont(fonts::font(14, 700));
   connect(cancel, &QPushButton::clicked, this, [this] {
     if (inputs_.onExit) inputs_.onExit();

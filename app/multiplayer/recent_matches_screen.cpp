@@ -31,8 +31,6 @@ namespace zolv {
 
 namespace {
 
-constexpr QRgb kGrey = 0xFF8A8F99;
-constexpr QRgb kNearWhite = 0xFFF2F0EB;
 constexpr double kBlurSigma = 12;
 constexpr double kFaintSuit = 72;
 constexpr double kFaintSuitOpacity = 0.045;
@@ -40,12 +38,6 @@ constexpr double kScaleMs = 120;
 constexpr double kGlassMs = 140;
 
 Suit modeSuit(GameType mode) { return mode == GameType::yorn ? Suit::c : Suit::s; }
-
-QLabel* plainLabel(const QString& text, int size, int weight, QRgb color, QWidget* parent) {
-  QLabel* label = chromeLabel(text, size, weight, color, parent);
-  label->setAlignment(Qt::AlignCenter);
-  return label;
-}
 
 // The mode mark: a small rounded box around a grey suit.
 void paintModeGlyph(QPainter& painter, QRectF box, GameType mode) {
@@ -56,7 +48,7 @@ void paintModeGlyph(QPainter& painter, QRectF box, GameType mode) {
   painter.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
   const double suit = box.width() * 0.48;
   painter.translate(box.center().x() - suit / 2, box.center().y() - suit / 2);
-  SuitGlyph::paint(painter, modeSuit(mode), suit, QColor::fromRgba(kGrey));
+  SuitGlyph::paint(painter, modeSuit(mode), suit, QColor::fromRgba(palette::textSecondary));
   painter.restore();
 }
 
@@ -67,10 +59,10 @@ void paintContinueCue(QPainter& painter, double right, double centerY) {
   const fonts::TextBox box = fonts::measure(text, style);
   const double chevron = 8;
   const double left = right - chevron - 6 - box.width;
-  fonts::paint(painter, text, style, QPointF(left, centerY - box.height / 2), QColor::fromRgba(kGrey));
+  fonts::paint(painter, text, style, QPointF(left, centerY - box.height / 2), QColor::fromRgba(palette::textSecondary));
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(QColor::fromRgba(kGrey), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+  painter.setPen(QPen(QColor::fromRgba(palette::textSecondary), 1.8, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
   const double x = right - chevron + 2;
   painter.drawPolyline(QPolygonF({QPointF(x, centerY - 4.5), QPointF(x + 4.5, centerY), QPointF(x, centerY + 4.5)}));
   painter.restore();
@@ -192,7 +184,7 @@ void RecentMatchCard::paint(QPainter& painter, QSizeF size, const RecentCardCont
     painter.setClipPath(shape);
     painter.setOpacity(kFaintSuitOpacity);
     painter.translate(size.width() - kFaintSuit * 0.78, size.height() - kFaintSuit * 0.72);
-    SuitGlyph::paint(painter, modeSuit(content.mode), kFaintSuit, QColor::fromRgba(kNearWhite));
+    SuitGlyph::paint(painter, modeSuit(content.mode), kFaintSuit, QColor::fromRgba(palette::textPrimary));
     painter.restore();
 
     // The row: mode mark, text column, continue cue.
@@ -212,7 +204,7 @@ void RecentMatchCard::paint(QPainter& painter, QSizeF size, const RecentCardCont
     }
     double y = (size.height() - height) / 2;
     const fonts::TextBox title = fonts::measure(content.title(), titleStyle);
-    fonts::paint(painter, content.title(), titleStyle, QPointF(textLeft, y), QColor::fromRgba(kNearWhite));
+    fonts::paint(painter, content.title(), titleStyle, QPointF(textLeft, y), QColor::fromRgba(palette::textPrimary));
     if (content.biddingChip()) {
       const fonts::TextStyle chipStyle{10, 800};
       const QString chipText = QStringLiteral("Bidding");
@@ -229,7 +221,7 @@ void RecentMatchCard::paint(QPainter& painter, QSizeF size, const RecentCardCont
       const fonts::TextStyle& style = i == 0 && content.codeLine ? codeStyle : lineStyle;
       y += 2;
       const QString text = fonts::elided(content.lines[i], style, textWidth);
-      fonts::paint(painter, text, style, QPointF(textLeft, y), QColor::fromRgba(kGrey));
+      fonts::paint(painter, text, style, QPointF(textLeft, y), QColor::fromRgba(palette::textSecondary));
       y += fonts::measure(text, style).height;
     }
     paintContinueCue(painter, size.width() - pad, size.height() / 2);
@@ -255,12 +247,12 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
 
   auto* header = new QHBoxLayout;
   auto* back = new QPushButton(QStringLiteral("\u2190 Back"), body);
-  AppChrome::bareTextButtonStyle(QColor::fromRgba(kNearWhite)).applyTo(back);
+  AppChrome::bareTextButtonStyle(QColor::fromRgba(palette::textPrimary)).applyTo(back);
   back->setFont(fonts::font(15, 700));
   connect(back, &QPushButton::clicked, this, [this] {
     if (inputs_.onBack) inputs_.onBack();
   });
-  auto* title = plainLabel(QStringLiteral("Continue Playing"), 20, 800, kNearWhite, body);
+  auto* title = alignedChromeLabel(QStringLiteral("Continue Playing"), 20, 800, palette::textPrimary, body);
   title->setWordWrap(false);
   // The title stands centred on the page, not between the button and the edge.
   auto* balance = new QWidget(body);
@@ -270,7 +262,7 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   header->addWidget(balance);
   page->addLayout(header);
   page->addSpacing(24);
-  page->addWidget(plainLabel(QString::fromUtf8("Your active tables \u2014 tap to rejoin"), 14, 500, kGrey, body));
+  page->addWidget(alignedChromeLabel(QString::fromUtf8("Your active tables \u2014 tap to rejoin"), 14, 500, palette::textSecondary, body));
   page->addSpacing(16);
 
   // The list starts at the top and scrolls; it is centred across, at most
@@ -309,13 +301,13 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   auto* column = new QVBoxLayout(emptyColumn);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* spade = new SuitGlyph(Suit::s, 44, withAlpha(kGrey, 0.35), emptyColumn);
+  auto* spade = new SuitGlyph(Suit::s, 44, withAlpha(palette::textSecondary, 0.35), emptyColumn);
   column->addWidget(spade, 0, Qt::AlignHCenter);
   column->addSpacing(12);
-  column->addWidget(plainLabel(QStringLiteral("No active tables"), 17, 800, kNearWhite, emptyColumn));
+  column->addWidget(alignedChromeLabel(QStringLiteral("No active tables"), 17, 800, palette::textPrimary, emptyColumn));
   column->addSpacing(6);
-  column->addWidget(plainLabel(QStringLiteral("Tables you join online appear here so you can jump back in."), 14, 500,
-                               kGrey, emptyColumn));
+  column->addWidget(alignedChromeLabel(QStringLiteral("Tables you join online appear here so you can jump back in."), 14, 500,
+                               palette::textSecondary, emptyColumn));
   auto* emptyAcross = new QHBoxLayout;
   emptyAcross->setSpacing(0);
   emptyAcross->addStretch(1);
@@ -364,7 +356,7 @@ void RecentMatchesScreen::rebuild() {
   if (nothing) return;
 
   auto section = [this](const QString& text) {
-    QLabel* label = chromeLabel(text, 12, 800, kGrey, listHost_);
+    QLabel* label = chromeLabel(text, 12, 800, palette::textSecondary, listHost_);
     sections_.push_back(label);
     list_->addWidget(label);
     list_->addSpacing(8);

@@ -16,8 +16,8 @@ class SilentAnalytics final : public AnalyticsSink {
   void resetUser() override {}
 };
 
-SilentAnalytics silent;
-AnalyticsSink* installed = nullptr;
+SilentAnalytics silentAnalytics;
+AnalyticsSink* installedAnalytics = nullptr;
 
 template <typename Call>
 void guarded(const char* what, Call&& call) {
@@ -32,9 +32,9 @@ void guarded(const char* what, Call&& call) {
 
 }  // namespace
 
-AnalyticsSink& analytics() { return installed != nullptr ? *installed : silent; }
+AnalyticsSink& analytics() { return installedAnalytics != nullptr ? *installedAnalytics : silentAnalytics; }
 
-AnalyticsSink* setAnalytics(AnalyticsSink* sink) { return std::exchange(installed, sink); }
+AnalyticsSink* setAnalytics(AnalyticsSink* sink) { return std::exchange(installedAnalytics, sink); }
 
 void track(const QString& event, const AnalyticsProperties& properties) {
   guarded("track", [&](AnalyticsSink& sink) { sink.track(event, properties); });

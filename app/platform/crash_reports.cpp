@@ -14,14 +14,14 @@ class SilentCrashReports final : public CrashReportSink {
   void captureMessage(const QString&, CrashReportLevel, const CrashReportTags&) override {}
 };
 
-SilentCrashReports silent;
-CrashReportSink* installed = nullptr;
+SilentCrashReports silentCrashReports;
+CrashReportSink* installedCrashReports = nullptr;
 
 }  // namespace
 
-CrashReportSink& crashReports() { return installed != nullptr ? *installed : silent; }
+CrashReportSink& crashReports() { return installedCrashReports != nullptr ? *installedCrashReports : silentCrashReports; }
 
-CrashReportSink* setCrashReports(CrashReportSink* sink) { return std::exchange(installed, sink); }
+CrashReportSink* setCrashReports(CrashReportSink* sink) { return std::exchange(installedCrashReports, sink); }
 
 void captureCrashMessage(const QString& message, CrashReportLevel level, const CrashReportTags& tags) {
   try {

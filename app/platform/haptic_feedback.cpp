@@ -11,13 +11,13 @@ class SilentHaptics final : public HapticFeedback {
   void perform(HapticKind) override {}
 };
 
-SilentHaptics silent;
-HapticFeedback* installed = nullptr;
+SilentHaptics silentHaptics;
+HapticFeedback* installedHaptics = nullptr;
 
 }  // namespace
 
-HapticFeedback& haptics() { return installed != nullptr ? *installed : silent; }
+HapticFeedback& haptics() { return installedHaptics != nullptr ? *installedHaptics : silentHaptics; }
 
-HapticFeedback* setHaptics(HapticFeedback* feedback) { return std::exchange(installed, feedback); }
+HapticFeedback* setHaptics(HapticFeedback* feedback) { return std::exchange(installedHaptics, feedback); }
 
 }  // namespace zolv

@@ -193,14 +193,42 @@ std::optional<std::string> SettingsKeyValueStore::read(const std::string& key) {
   return value.toString().toStdString();
 }
 
+void SettingsKeyValueStore::reopenIfFailed() {
+  if (!std::exchange(reopenBeforeNextChange_, false)) return;
+  openSettings(settings_, settings_->fileName());
+}
+
 void SettingsKeyValueStore::write(const std::string& key, const std::string& text) {
-  settings_->setValue(QString::fromStdString(key), QString::fromStdString(text));
-  flush("write " + key);
+  reopenIfFailed();
+  const QString name = QString::fromStdString(key);
+  const QVariant before = settings_->value(name);
+  settings_->setValue(name, QString::fromStdString(text));
+  flushOrUndo("write " + key, name, before);
 }
 
 void SettingsKeyValueStore::remove(const std::string& key) {
-  settings_->remove(QString::fromStdString(key));
-  flush("remove " + key);
+  reopenIfFailed();
+  const QString name = QString::fromStdString(key);
+  const QVariant before = settings_->value(name);
+  settings_->remove(name);
+  flushOrUndo("remove " + key, name, before);
+}
+
+// Qt keeps a change that could not be written in its per-process cache of the
+// file, where every later reader of the same file in this run would see it.
+// A failed change is therefore taken back in memory too, so that reads agree
+// with the file that stayed as it was.
+void SettingsKeyValueStore::flushOrUndo(const std::string& what, const QString& name, const QVariant& before) {
+  try {
+    flush(what);
+  } catch (const KeyValueStoreError&) {
+    if (before.isValid()) {
+      settings_->setValue(name, before);
+    } else {
+      settings_->remove(name);
+    }
+    throw;
+  }
 }
 
 std::vector<std::string> SettingsKeyValueStore::keys() {
@@ -221,11 +249,16 @@ void SettingsKeyValueStore::flush(const std::string& what) {
   }
   settings_->sync();
   if (settings_->status() != QSettings::NoError) {
-    // QSettings keeps an error for good; the values written are in the file
-    // or not, and the next write starts again from what the file holds.
+    // QSettings keeps an error for good, so the next write starts on a new
+    // one. Not at once: while the cause lasts (a full disk) the new one would
+    // meet the same error when it first syncs and keep it too.
     const QString path = settings_->fileName();
-    openSettings(settings_, path);
-    if (settings_->status() == QSettings::FormatError) repairSettings(settings_, path);
+    if (settings_->status() == QSettings::FormatError) {
+      openSettings(settings_, path);
+      repairSettings(settings_, path);
+    } else {
+      reopenBeforeNextChange_ = true;
+    }
     throw KeyValueStoreError("could not " + what + " in " + path.toStdString());
   }
 }
@@ -296,7 +329,7 @@ QString defaultKeyValueStorePath() {
 
 namespace {
 
-KeyValueStore* installed = nullptr;
+KeyValueStore* installedStore = nullptr;
 
 KeyValueStore& defaultStore() {
   static const std::unique_ptr<KeyValueStore> store = []() -> std::unique_ptr<KeyValueStore> {
@@ -311,9 +344,9 @@ KeyValueStore& defaultStore() {
 
 }  // namespace
 
-KeyValueStore& keyValueStore() { return installed != nullptr ? *installed : defaultStore(); }
+KeyValueStore& keyValueStore() { return installedStore != nullptr ? *installedStore : defaultStore(); }
 
-KeyValueStore* setKeyValueStore(KeyValueStore* store) { return std::exchange(installed, store); }
+KeyValueStore* setKeyValueStore(KeyValueStore* store) { return std::exchange(installedStore, store); }
 
 QFuture<void> withPreferenceStore(const std::function<void(KeyValueStore&)>& work) {
   return runNow([&] {

@@ -15,6 +15,7 @@
 
 #include <QFuture>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -91,8 +92,11 @@ class SettingsKeyValueStore final : public KeyValueStore {
 
  private:
   void flush(const std::string& what);
+  void flushOrUndo(const std::string& what, const QString& name, const QVariant& before);
+  void reopenIfFailed();
 
   std::unique_ptr<QSettings> settings_;
+  bool reopenBeforeNextChange_ = false;
 };
 
 // An in-memory store for tests and tools. Failures can be switched on.

@@ -12,14 +12,14 @@ class SilentShareService final : public ShareService {
   QFuture<void> share(const ShareRequest&) override { return QtFuture::makeReadyFuture(); }
 };
 
-SilentShareService silent;
-ShareService* installed = nullptr;
+SilentShareService silentShareService;
+ShareService* installedShareService = nullptr;
 
 }  // namespace
 
-ShareService& shareService() { return installed != nullptr ? *installed : silent; }
+ShareService& shareService() { return installedShareService != nullptr ? *installedShareService : silentShareService; }
 
-ShareService* setShareService(ShareService* service) { return std::exchange(installed, service); }
+ShareService* setShareService(ShareService* service) { return std::exchange(installedShareService, service); }
 
 QFuture<void> RecordingShareService::share(const ShareRequest& request) {
   requests.push_back(request);

@@ -11,14 +11,14 @@ class SilentTableSounds final : public TableSoundPlayer {
   void play(TableSound) override {}
 };
 
-SilentTableSounds silent;
-TableSoundPlayer* installed = nullptr;
+SilentTableSounds silentTableSounds;
+TableSoundPlayer* installedTableSounds = nullptr;
 
 }  // namespace
 
-TableSoundPlayer& tableSounds() { return installed != nullptr ? *installed : silent; }
+TableSoundPlayer& tableSounds() { return installedTableSounds != nullptr ? *installedTableSounds : silentTableSounds; }
 
-TableSoundPlayer* setTableSounds(TableSoundPlayer* player) { return std::exchange(installed, player); }
+TableSoundPlayer* setTableSounds(TableSoundPlayer* player) { return std::exchange(installedTableSounds, player); }
 
 void playKotSound() { tableSounds().play(TableSound::kot); }
 

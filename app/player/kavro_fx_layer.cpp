@@ -17,6 +17,7 @@
 #include "widgets/trick_card.h"
 #include "widgets/trick_score_packet_overlay.h"
 #include "widgets/trump_fly_overlay.h"
+#include "widgets/eased_value.h"
 
 namespace zolv {
 
@@ -24,7 +25,6 @@ namespace {
 
 using Beats = KavroPresentationBeats;
 
-QPointF lerp(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
 
 // A table-size card face centred on `center`, scaled about it.
 void paintCardAt(QPainter& painter, const Card& card, CardSize size, QPointF center, double scale, double opacity,
@@ -58,7 +58,7 @@ void paintCardFlight(QPainter& painter, const KavroFxInputs& in, const KavroFxLo
   } catch (const std::exception&) {
     gold = false;  // an unreadable target only loses the glow
   }
-  paintCardAt(painter, *play.card, table, lerp(*from, *to, frame.e), frame.scale, frame.opacity, gold);
+  paintCardAt(painter, *play.card, table, lerpValue(*from, *to, frame.e), frame.scale, frame.opacity, gold);
 }
 
 void paintTrickCollect(QPainter& painter, const KavroFxInputs& in, const KavroFxLookups& at, double t) {
@@ -75,7 +75,7 @@ void paintTrickCollect(QPainter& painter, const KavroFxInputs& in, const KavroFx
     if (card == in.trickCards.end()) continue;
     const std::optional<QPointF> slot = at.slotCenter ? at.slotCenter(seat) : std::nullopt;
     if (!slot) continue;
-    paintCardAt(painter, card->second, size, lerp(*slot, *ring, f), 1 - 0.45 * f, fade, q <= 0 && seat == winner);
+    paintCardAt(painter, card->second, size, lerpValue(*slot, *ring, f), 1 - 0.45 * f, fade, q <= 0 && seat == winner);
   }
   const double r = frame.r;
   if (r <= 0 || !at.stackDotCenter) return;
@@ -103,7 +103,7 @@ void paintDealBurst(QPainter& painter, const KavroFxInputs& in, const KavroFxLoo
     const double e = std::clamp(
         (p * Beats::kDealBurstMs - Beats::kPacketStaggerMs * static_cast<double>(i)) / Beats::kPacketFlyMs, 0.0, 1.0);
     if (e <= 0 || e >= 1) continue;
-    const QPointF pos = lerp(*origin, *target, curves::easeOutCubic().valueForProgress(e));
+    const QPointF pos = lerpValue(*origin, *target, curves::easeOutCubic().valueForProgress(e));
     painter.save();
     painter.setOpacity(painter.opacity() * (e <= 0.85 ? 1.0 : (1 - e) / 0.15));
     painter.translate(pos - QPointF(box.width() / 2, box.height() / 2));

@@ -10,6 +10,7 @@
 #include "widgets/trick_card.h"
 #include "widgets/trick_score_packet_overlay.h"
 #include "widgets/trump_fly_overlay.h"
+#include "widgets/eased_value.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -23,7 +24,6 @@ namespace {
 using Beats = YornPresentationBeats;
 
 double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
-QPointF lerp(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
 
 // A table-size card centred on `center`, scaled and faded.
 void paintCardAt(QPainter& painter, const Card& card, const GameLayout& layout, QPointF center, double scale,
@@ -56,7 +56,7 @@ void paintCardFlight(QPainter& painter, const YornFxInputs& in, double t) {
   const bool own = *play.seat == in.mySeat;
   const double s0 = own ? in.layout.handCard().width / in.layout.tableCard().width : 0.86;
   const double opacity = own ? 1 : clamp01(4 * f);
-  paintCardAt(painter, *play.card, in.layout, lerp(*origin, *target, e), s0 + (1 - s0) * e, opacity,
+  paintCardAt(painter, *play.card, in.layout, lerpValue(*origin, *target, e), s0 + (1 - s0) * e, opacity,
               leaderOf(in.targetView) == *play.seat);
 }
 
@@ -73,7 +73,7 @@ void paintTrickSweep(QPainter& painter, const YornFxInputs& in, double t) {
     if (card == in.trickCards.end()) continue;
     const auto slot = in.at.slotCenter(seat);
     if (!slot) continue;
-    paintCardAt(painter, card->second, in.layout, lerp(*slot, *ring, p), 1 - 0.45 * p, 1 - fade,
+    paintCardAt(painter, card->second, in.layout, lerpValue(*slot, *ring, p), 1 - 0.45 * p, 1 - fade,
                 seat == winner && v == 0);
   }
   const double k = clamp01((t * total - Beats::kSweepPacketStartMs) / Beats::kSweepPacketMs);
@@ -103,7 +103,7 @@ void paintDealBurst(QPainter& painter, const YornFxInputs& in, double t) {
     const int seat = order[i];
     const auto target = seat == in.mySeat ? in.at.handCenter() : in.at.ringCenter(seat);
     if (!target) continue;
-    const QPointF center = lerp(*origin, *target, curves::easeOutCubic().valueForProgress(g));
+    const QPointF center = lerpValue(*origin, *target, curves::easeOutCubic().valueForProgress(g));
     painter.save();
     painter.setOpacity(painter.opacity() * (g > 0.85 ? (1 - g) / 0.15 : 1));
     painter.translate(center - QPointF(box.width() / 2, box.height() / 2));

@@ -1,6 +1,7 @@
 #include "profile/profile_controller.h"
 
 #include <QDebug>
+#include <QPointer>
 
 #include "profile/profile_api.h"
 
@@ -45,25 +46,32 @@ QFuture<void> ProfileController::refetch() {
   loading_ = true;
   ++fetchesRunning_;
   Q_EMIT changed();
+  // The controller may be gone when the answer comes (the account page and
+  // its services close while a fetch runs): the continuation is tied to it
+  // through a guard, and the returned future still finishes.
   return fetchProfile(*backend, userId)
-      .then(this,
-            [this, userId](QFuture<std::optional<Profile>> done) {
-              --fetchesRunning_;
-              // A fetch for a user who is no longer signed in would show that
-              // user's profile to the next one: dropped.
-              if (auth_.userId() != userId) {
-                return;
-              }
-              try {
-                profile_ = done.result();
-                lastFetchedUserId_ = userId;
-              } catch (const std::exception& error) {
-                qWarning().noquote() << "fetchProfile failed:" << error.what();
-                profile_.reset();
-              }
-              loading_ = false;
-              Q_EMIT changed();
+      .then(QtFuture::Launch::Sync,
+            [guard = QPointer<ProfileController>(this), userId](QFuture<std::optional<Profile>> done) {
+              if (guard) guard->finishFetch(userId, done);
             });
+}
+
+void ProfileController::finishFetch(const QString& userId, QFuture<std::optional<Profile>> done) {
+  --fetchesRunning_;
+  // A fetch for a user who is no longer signed in would show that user's
+  // profile to the next one: dropped.
+  if (auth_.userId() != userId) {
+    return;
+  }
+  try {
+    profile_ = done.result();
+    lastFetchedUserId_ = userId;
+  } catch (const std::exception& error) {
+    qWarning().noquote() << "fetchProfile failed:" << error.what();
+    profile_.reset();
+  }
+  loading_ = false;
+  Q_EMIT changed();
 }
 
 }  // namespace zolv

@@ -37,6 +37,7 @@ class ProfileController : public QObject {
  private:
   void onAuthChanged();
   void clear();
+  void finishFetch(const QString& userId, QFuture<std::optional<Profile>> done);
 
   AuthController& auth_;
   std::function<BackendClient*()> backend_;

@@ -24,7 +24,7 @@ namespace zolv {
 namespace {
 
 constexpr int kFormWidth = 440;
-constexpr int kPadding = 24;
+constexpr int kFormPadding = 24;
 constexpr double kSubmitHeight = 44;
 constexpr QRgb kFieldFill = 0xFF15181D;
 constexpr QRgb kFieldOutline = 0xFF2A2F38;
@@ -58,7 +58,7 @@ FeedbackFormPage::FeedbackFormPage(FeedbackChannel channel, std::function<void()
   backdrop_->lower();
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  outer->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
   auto* top = new QHBoxLayout;
   ChromeButtonOptions cancelOptions;
   cancelOptions.label = QStringLiteral("Cancel");

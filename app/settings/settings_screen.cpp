@@ -42,7 +42,7 @@ namespace zolv {
 
 namespace {
 
-constexpr int kPadding = 24;
+constexpr int kSettingsPadding = 24;
 constexpr int kCardPadding = 14;
 constexpr double kCardRadius = 16;
 constexpr int kConfirmMaxWidth = 340;
@@ -557,7 +557,7 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   inner->setMaximumWidth(kMaxListWidth);
   inner->setAttribute(Qt::WA_TranslucentBackground);
   auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
+  list->setContentsMargins(kSettingsPadding, kSettingsPadding, kSettingsPadding, kSettingsPadding);
   list->setSpacing(0);
   *column = list;
   auto* centre = new QHBoxLayout(content);
@@ -576,7 +576,7 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   auto* frame = new QVBoxLayout(body);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->addWidget(scroll);
-  new ShellBottomInset(content, [list](int inset) { list->setContentsMargins(kPadding, kPadding, kPadding, kPadding + inset); });
+  new ShellBottomInset(content, [list](int inset) { list->setContentsMargins(kSettingsPadding, kSettingsPadding, kSettingsPadding, kSettingsPadding + inset); });
   return new ChromeScaffold(body);
 }
 

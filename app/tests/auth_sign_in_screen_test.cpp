@@ -91,14 +91,34 @@ TEST(SignInScreen, ASecondTapWhileRunningDoesNothingAndTheSessionCallsSignedIn) 
   EXPECT_TRUE(waitUntil([&] { return rig.signedIn == 2; }));
 }
 
+// Closing the page while a sign-in runs: the answer that comes afterwards
+// (the not-configured error at once, or a session once the browser is done)
+// reaches nothing of the page: no signed-in or back callback runs, and the
+// window the page lay in shows no page, no error and no loader.
 TEST(SignInScreen, APageClosedDuringASignInIgnoresTheAnswer) {
-  ScreenRig rig([] { return nullptr; });
-  rig.tapGoogle();
-  delete rig.screen;
-  rig.screen = nullptr;
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  SUCCEED();
+  for (const bool configured : {false, true}) {
+    SCOPED_TRACE(configured ? "a session comes" : "the not-configured error comes");
+    AuthRig backend;
+    ScreenRig rig([&]() -> BackendClient* { return configured ? backend.client.get() : nullptr; });
+    rig.tapGoogle();
+    ASSERT_TRUE(rig.screen->runningProvider().has_value());
+    delete rig.screen;
+    rig.screen = nullptr;
+    if (configured) {
+      ASSERT_TRUE(waitUntil([&] { return !backend.opened.empty(); }));
+      backend.client->handleLoginLink(backend.followInBrowser(backend.opened.back()));
+      ASSERT_TRUE(waitUntil([&] { return rig.auth.hasSession(); }));
+    }
+    // The answers are delivered when the event loop turns.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.signedIn, 0);
+    EXPECT_EQ(rig.backs, 0);
+    EXPECT_TRUE(rig.root.findChildren<SignInScreen*>().isEmpty());
+    EXPECT_TRUE(rig.root.findChildren<QLabel*>().isEmpty());
+    EXPECT_TRUE(rig.root.findChildren<BrandSpadeLoader*>().isEmpty());
+  }
 }
 
 TEST(SignInScreen, TheColumnIsCentredAndAtMost320WideWithBackTopLeft) {

@@ -6,13 +6,15 @@
 
 #include <QDir>
 #include <QFile>
-#include <QFileDevice>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
 #include "tests/offline_store_test_support.h"
 
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -69,24 +71,46 @@ TEST_F(SettingsStoreTest, RemovalPersists) {
   EXPECT_FALSE(SettingsKeyValueStore(path()).getString("kavro:offlineMatchDraft"));
 }
 
+// While alive, no file of this process may grow past zero bytes, as on a full
+// disk: writes to files fail with EFBIG (SIGXFSZ is ignored meanwhile). Unlike
+// folder permissions, root meets this limit too.
+class FullDisk {
+ public:
+  FullDisk() {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    previous_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit none = saved_;
+    none.rlim_cur = 0;
+    ok_ = setrlimit(RLIMIT_FSIZE, &none) == 0;
+  }
+  ~FullDisk() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, previous_);
+  }
+  FullDisk(const FullDisk&) = delete;
+  FullDisk& operator=(const FullDisk&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  rlimit saved_{};
+  void (*previous_)(int) = nullptr;
+  bool ok_ = false;
+};
+
 TEST_F(SettingsStoreTest, AFailedWriteThrowsAndTheOldFileStaysReadable) {
   {
     SettingsKeyValueStore store(path());
     store.setString("kavro:offlineMatchDraft", "old");
   }
-  // A folder that cannot be written: the new file cannot be made beside the
-  // old one, so the write fails and the old file is untouched.
-  const QString folder = dir_.filePath("prefs");
-  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  if (QFile(folder + "/probe").open(QIODevice::WriteOnly)) {
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
-  }
+  // The new file cannot be written, so the write fails and the old file is
+  // untouched.
   {
     SettingsKeyValueStore store(path());
+    FullDisk full;
+    ASSERT_TRUE(full.ok());
     EXPECT_THROW(store.setString("kavro:offlineMatchDraft", "new"), KeyValueStoreError);
   }
   EXPECT_EQ(SettingsKeyValueStore(path()).getString("kavro:offlineMatchDraft"), "old");
-  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
 }
 
 struct DamagedFile {
@@ -151,13 +175,11 @@ TEST_F(SettingsStoreTest, AnOversizedFileIsSetAsideUnread) {
 TEST_F(SettingsStoreTest, OneFailedSaveDoesNotFailTheNextOnes) {
   SettingsKeyValueStore store(path());
   store.setString("kavro:soundMuted", "false");
-  const QString folder = dir_.filePath("prefs");
-  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-  if (QFile(folder + "/probe").open(QIODevice::WriteOnly)) {
-    GTEST_SKIP() << "running with rights that ignore folder permissions";
+  {
+    FullDisk full;
+    ASSERT_TRUE(full.ok());
+    EXPECT_THROW(store.setString("kavro:soundMuted", "true"), KeyValueStoreError);
   }
-  EXPECT_THROW(store.setString("kavro:soundMuted", "true"), KeyValueStoreError);
-  ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
   EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
   SettingsKeyValueStore reopened(path());
   EXPECT_EQ(reopened.getString("kavro:offlineAiLevel"), "2");

@@ -19,6 +19,7 @@
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session_test_support.h"
+#include "whole_match_count.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +34,7 @@ namespace {
 
 using testing_support::draftOf;
 using testing_support::StreamRecorder;
+using testing_support::wholeMatchCount;
 
 constexpr int kStepLimit = 200000;
 
@@ -67,7 +69,10 @@ auto accepted(const Result& result) {
 TEST_F(RealPlayChecks, FourPlayerMatchesPassAtEveryStep) {
   std::set<RoundPhase> phases;
   std::set<int> deferrals;
-  for (int game = 0; game < 8; ++game) {
+  // Fewer matches when asked, but never fewer than it takes to meet every
+  // phase and both deferrals (at most the full eight).
+  const int matches = wholeMatchCount(8);
+  for (int game = 0; game < 8 && (game < matches || phases.size() < 5 || deferrals.size() < 2); ++game) {
     MatchState match = createMatch(roster(4)).match;
     int steps = 0;
     for (; steps < kStepLimit && match.status == MatchStatus::inProgress; ++steps) {
@@ -118,7 +123,11 @@ TEST_F(RealPlayChecks, SixPlayerMatchesPassAtEveryStep) {
   std::set<int> biddingRounds;
   bool kavroAsked = false;
   int eights = 0;
-  for (int game = 0; game < 8; ++game) {
+  // Fewer matches when asked, but never fewer than it takes to meet what the
+  // checks below expect (at most the full eight).
+  const int matches = wholeMatchCount(8);
+  const auto covered = [&] { return phases.size() == 5 && biddingRounds.size() == 3 && kavroAsked && eights > 0; };
+  for (int game = 0; game < 8 && (game < matches || !covered()); ++game) {
     yorn::MatchState match = yorn::createMatch(roster(6));
     Bidding bidding = Bidding::random;
     int steps = 0;

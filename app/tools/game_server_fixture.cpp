@@ -31,6 +31,7 @@
 #include "auth/fake_backend.h"
 #include "game_server/backend_tokens.h"
 #include "game_server/loopback_game_server.h"
+#include "build_tree_engine.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -115,6 +116,7 @@ void runCommand(zolv::testing_server::LoopbackGameServer& server, const std::str
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  zolv::tools::useBuildTreeEngine();
   int seconds = 600;
   int wakeStatus = 200;
   int turnMs = 0;

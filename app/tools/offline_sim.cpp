@@ -19,6 +19,7 @@
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session/stream_audit.h"
+#include "build_tree_engine.h"
 #include "scripted_seat.h"
 
 #include <QCoreApplication>
@@ -230,7 +231,11 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  if (options->engine) EngineLibrary::useSharedLibraryFile(QString::fromStdString(*options->engine));
+  if (options->engine) {
+    EngineLibrary::useSharedLibraryFile(QString::fromStdString(*options->engine));
+  } else {
+    tools::useBuildTreeEngine();
+  }
   try {
     return options->game == "yorn" ? playYorn(options->level, options->illegalFirst)
                                    : playKavro(options->level, options->illegalFirst);

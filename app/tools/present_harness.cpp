@@ -45,6 +45,7 @@
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
 #include "session/online_sessions.h"
+#include "build_tree_engine.h"
 #include "scripted_seat.h"
 #include "tutorial/tutorial_kavro_session.h"
 
@@ -469,9 +470,7 @@ int main(int argc, char** argv) {
   if (options->engine) {
     EngineLibrary::useSharedLibraryFile(QString::fromStdString(*options->engine));
   } else {
-    // A build tree keeps the engine library in the sibling "engine" folder.
-    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath("../engine/libzolv_engine.so");
-    if (QFileInfo::exists(beside)) EngineLibrary::useSharedLibraryFile(QFileInfo(beside).canonicalFilePath());
+    tools::useBuildTreeEngine();
   }
 
   if (options->online) return runOnline(*options);

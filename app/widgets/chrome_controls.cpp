@@ -40,6 +40,13 @@ QLabel* chromeLabel(const QString& text, int pixelSize, int weight, QRgb colour,
   return label;
 }
 
+QLabel* alignedChromeLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent,
+                           Qt::Alignment alignment) {
+  QLabel* label = chromeLabel(text, pixelSize, weight, colour, parent);
+  label->setAlignment(alignment);
+  return label;
+}
+
 void setLabelColour(QLabel* label, const QColor& colour) {
   QPalette palette = label->palette();
   palette.setColor(QPalette::WindowText, colour);

@@ -24,6 +24,9 @@ class FrameClock;
 // A label that shows `text` as plain text (never rich text) in the kit font,
 // word-wrapped, on a transparent ground.
 QLabel* chromeLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent = nullptr);
+// The same label with its text aligned (centred unless told otherwise).
+QLabel* alignedChromeLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent,
+                           Qt::Alignment alignment = Qt::AlignCenter);
 // Changes a label's text colour.
 void setLabelColour(QLabel* label, const QColor& colour);
 

@@ -32,6 +32,7 @@
 #include "widgets/frame_clock.h"
 #include "widgets/kit_fonts.h"
 #include "widgets/paint_layers.h"
+#include "widgets/eased_value.h"
 
 namespace zolv {
 
@@ -74,11 +75,8 @@ constexpr double kDeckGap = 16;
 constexpr double kCloseHeight = 36;
 constexpr double kMaxTextWidth = 440;
 
-double lerp(double a, double b, double t) { return a + (b - a) * t; }
-QPointF lerp(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
-
 // Zero at both ends of the swap and `m` half-way.
-double tri(double w, double m) { return w <= 0.5 ? lerp(0, m, 2 * w) : lerp(m, 0, 2 * (w - 0.5)); }
+double tri(double w, double m) { return w <= 0.5 ? lerpValue(0, m, 2 * w) : lerpValue(m, 0, 2 * (w - 0.5)); }
 
 fonts::TextStyle headlineStyle() {
   fonts::TextStyle style;
@@ -379,12 +377,12 @@ void IsometricDeck::paint(QPainter& painter) const {
 void HandoffFlight::paint(QPainter& painter, const GameLayout& layout) const {
   const double s = layout.scale;
   const double t = curves::easeInOutCubic().valueForProgress(std::clamp(progress, 0.0, 1.0));
-  const QPointF centre = lerp(start, end, t);
+  const QPointF centre = lerpValue(start, end, t);
   const QSizeF box(kCutDeckArtSize.width() * s, kCutDeckArtSize.height() * s);
 
   const double deckOpacity = std::clamp(1 - t / 0.72, 0.0, 1.0);
   if (deckOpacity > 0.01) {
-    const double shrink = lerp(1, (layout.tableCard().width + 6 * s) / box.width(), t);
+    const double shrink = lerpValue(1, (layout.tableCard().width + 6 * s) / box.width(), t);
     painter.save();
     painter.translate(centre);
     painter.scale(shrink, shrink);
@@ -401,7 +399,7 @@ void HandoffFlight::paint(QPainter& painter, const GameLayout& layout) const {
 
   const double packetOpacity = std::clamp((t - 0.35) / 0.55, 0.0, 1.0);
   if (packetOpacity > 0.01) {
-    const double grow = lerp(1.35, 1, curves::easeOut().valueForProgress(std::clamp((t - 0.35) / 0.65, 0.0, 1.0)));
+    const double grow = lerpValue(1.35, 1, curves::easeOut().valueForProgress(std::clamp((t - 0.35) / 0.65, 0.0, 1.0)));
     const QSizeF packet = DealPacketVisual::boxSizeFor(layout);
     painter.save();
     painter.translate(centre);
@@ -558,10 +556,10 @@ int CutDeckOverlay::cutIndex(double fraction, int deckLength) {
 
 double CutDeckOverlay::bumpScale(double b) {
   if (b <= 0 || b >= 1) return 1;
-  if (b < 0.32) return lerp(1, 0.9, curves::easeIn().valueForProgress(b / 0.32));
+  if (b < 0.32) return lerpValue(1, 0.9, curves::easeIn().valueForProgress(b / 0.32));
   const double u = (b - 0.32) / 0.68;
-  if (u < 0.6) return lerp(0.9, 1.03, curves::easeOut().valueForProgress(u / 0.6));
-  return lerp(1.03, 1, curves::easeInOut().valueForProgress(std::min((u - 0.6) / 0.4, 1.0)));
+  if (u < 0.6) return lerpValue(0.9, 1.03, curves::easeOut().valueForProgress(u / 0.6));
+  return lerpValue(1.03, 1, curves::easeInOut().valueForProgress(std::min((u - 0.6) / 0.4, 1.0)));
 }
 
 double CutDeckOverlay::settleHoldMs(bool interactive) {
@@ -574,7 +572,7 @@ bool CutDeckOverlay::isOnTopFace(double y, double boxHeight) { return y / hitHei
 
 int CutDeckOverlay::cutIndex() const { return cutIndex(fraction_, options_.deckLength); }
 
-double CutDeckOverlay::deckScale() const { return lerp(1, kPressDip, pressT_) * bumpScale(bumpT_); }
+double CutDeckOverlay::deckScale() const { return lerpValue(1, kPressDip, pressT_) * bumpScale(bumpT_); }
 
 QWidget* CutDeckOverlay::deckBox() const { return deckBox_; }
 
@@ -725,9 +723,9 @@ AnimationController& CutDeckOverlay::controller(std::unique_ptr<AnimationControl
   connect(c, &AnimationController::valueChanged, this, [this, c](double v) {
     if (left_) return;
     if (c == tapCollapse_.get()) {
-      fraction_ = lerp(collapseFrom_, 0, v);
+      fraction_ = lerpValue(collapseFrom_, 0, v);
     } else if (c == autoSlide_.get()) {
-      setFraction(lerp(1, autoTarget_, v));
+      setFraction(lerpValue(1, autoTarget_, v));
       return;
     } else if (c == swap_.get()) {
       swapT_ = v;

@@ -21,6 +21,7 @@
 #include "widgets/paint_layers.h"
 #include "widgets/playing_card.h"
 #include "widgets/suit_glyph.h"
+#include "widgets/eased_value.h"
 
 namespace zolv {
 
@@ -34,7 +35,6 @@ QString faceKeyText(const Card& card) {
   return QString::fromStdString(suitToJson(card.suit)) + QLatin1Char('-') + QString::number(card.rank);
 }
 
-QPointF lerp(QPointF a, QPointF b, double t) { return a + (b - a) * t; }
 
 }  // namespace
 
@@ -271,7 +271,7 @@ void InteractiveHand::syncMotions() {
     }
     CardMotion motion = std::move(found->second);
     if (motion.to != target) {
-      motion.from = lerp(motion.from, motion.to, motion.anim->value(curves::easeOut()));
+      motion.from = lerpValue(motion.from, motion.to, motion.anim->value(curves::easeOut()));
       motion.to = target;
       motion.anim->forward(0);
     }
@@ -317,7 +317,7 @@ QPointF InteractiveHand::cardTopLeft(int index) const {
   const auto found = motions_.find(faceKeyText(shown_[static_cast<std::size_t>(index)]));
   if (found == motions_.end()) return restTopLeft(index);
   const CardMotion& motion = found->second;
-  return lerp(motion.from, motion.to, motion.anim->value(curves::easeOut()));
+  return lerpValue(motion.from, motion.to, motion.anim->value(curves::easeOut()));
 }
 
 double InteractiveHand::disabledLook() const { return disabledAnim_->value(curves::easeOut()); }
