@@ -19,10 +19,10 @@
 #include "offline_table.h"
 #include "sentry_bootstrap.h"
 #include "shell_services.h"
-#include "widgets/cut_deck.h"
-#include "widgets/motion_policy.h"
-#include "widgets/preferences.h"
-#include "widgets/reaction_bubble_views.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/reaction_bubble_views.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>

@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "widgets/table_background.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

@@ -5,7 +5,7 @@
 #include <QEvent>
 #include <QVBoxLayout>
 
-#include "widgets/page_stack.h"
+#include "widgets/chrome/page_stack.h"
 
 namespace zolv {
 

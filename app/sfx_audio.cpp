@@ -9,7 +9,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "widgets/preferences.h"
+#include "widgets/paint/preferences.h"
 
 // The sounds are compiled into the static shell library; its resources are
 // registered by hand.

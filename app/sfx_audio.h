@@ -12,7 +12,7 @@
 
 #include "platform/audio_clip.h"
 #include "platform/table_sounds.h"
-#include "widgets/sticker_audio.h"
+#include "widgets/table/sticker_audio.h"
 
 namespace zolv {
 

@@ -1,6 +1,6 @@
 #include "auth/auth_scope.h"
 
-#include "widgets/widget_scope.h"
+#include "widgets/paint/widget_scope.h"
 
 namespace zolv {
 

@@ -11,14 +11,14 @@
 
 #include "auth/auth_scope.h"
 #include "platform/future_watch.h"
-#include "theme.h"
-#include "widgets/brand_spade.h"
-#include "widgets/centered_column.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/zolv_brand_logo.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/chrome/centered_column.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/chrome/zolv_brand_logo.h"
 
 namespace zolv {
 

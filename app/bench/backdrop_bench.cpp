@@ -9,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "widgets/menu_backdrop.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace {
 

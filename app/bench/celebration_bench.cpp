@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "table_frames.h"
-#include "widgets/blur_effects.h"
-#include "widgets/result_banners.h"
-#include "widgets/sweep_celebration.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/table/result_banners.h"
+#include "widgets/table/sweep_celebration.h"
 
 namespace zolv {
 namespace {

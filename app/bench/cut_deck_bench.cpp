@@ -9,9 +9,9 @@
 #include <benchmark/benchmark.h>
 
 #include "table_frames.h"
-#include "theme.h"
-#include "widgets/cut_deck.h"
-#include "widgets/game_layout.h"
+#include "widgets/paint/theme.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/table/game_layout.h"
 
 namespace zolv {
 namespace {

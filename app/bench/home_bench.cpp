@@ -13,11 +13,11 @@
 #include "home/main_tab_shell.h"
 #include "platform/key_value_store.h"
 #include "table_frames.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/main_tab_bar.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/splash_handoff.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/main_tab_bar.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/chrome/splash_handoff.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include "engine/types.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/kavro_session_player_port.h"
-#include "player/player_game_screen.h"
-#include "player/plays/kavro_playbook.h"
+#include "kavro/kavro_session_player_port.h"
+#include "kavro/player_game_screen.h"
+#include "kavro/kavro_playbook.h"
 #include "session/game_session.h"
-#include "widgets/frame_clock.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include "multiplayer/recent_matches_screen.h"
 #include "platform/key_value_store.h"
 #include "table_frames.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/menu_backdrop.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/menu_backdrop.h"
 
 namespace {
 

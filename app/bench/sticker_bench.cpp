@@ -8,7 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include "session/stickers.h"
-#include "widgets/sticker_image.h"
+#include "widgets/table/sticker_image.h"
 
 namespace zolv {
 namespace {

@@ -23,10 +23,10 @@
 
 #include "player/beat_scheduler.h"
 #include "player/presented_state.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace zolv::bench {
 

@@ -19,13 +19,13 @@
 #include "engine/types.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/kavro_table_view.h"
+#include "kavro/kavro_table_view.h"
 #include "player/player_port.h"
-#include "player/plays/kavro_playbook.h"
+#include "kavro/kavro_playbook.h"
 #include "player/presented_state.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/table/table_backdrop.h"
 #include "table_frames.h"
 
 namespace {

@@ -21,12 +21,12 @@
 #include "engine/yorn/types.h"
 #include "player/beat_scheduler.h"
 #include "player/presented_state.h"
-#include "player/yorn_player_game_screen.h"
-#include "player/yorn_session_player_port.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/table_backdrop.h"
+#include "yorn/yorn_player_game_screen.h"
+#include "yorn/yorn_session_player_port.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace {
 

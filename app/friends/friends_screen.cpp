@@ -9,9 +9,9 @@
 #include "profile/onboarding_screen.h"
 #include "profile/profile_controller.h"
 #include "settings/shell_inset.h"
-#include "theme.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
 
 namespace zolv {
 

@@ -21,7 +21,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/key_value_store.h"
 #include "platform/ready_future.h"
-#include "widgets/preference_loads.h"
+#include "widgets/chrome/preference_loads.h"
 #include "sentry_bootstrap.h"
 #include "sentry_root_view.h"
 #include "online_table_services.h"

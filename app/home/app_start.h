@@ -13,8 +13,8 @@
 #include "home/kavro_app.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

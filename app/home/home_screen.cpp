@@ -1,6 +1,6 @@
 #include "home/home_screen.h"
 
-#include "widgets/top_banner.h"
+#include "widgets/table/top_banner.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -16,17 +16,17 @@
 #include <algorithm>
 
 #include "platform/haptic_feedback.h"
-#include "theme.h"
-#include "widgets/active_session_card.h"
-#include "widgets/animation_controller.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/curves.h"
-#include "widgets/cut_deck.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/main_tab_shell_scope.h"
-#include "widgets/splash_handoff.h"
-#include "widgets/zolv_brand_logo.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/active_session_card.h"
+#include "widgets/paint/animation_controller.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/curves.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/chrome/main_tab_shell_scope.h"
+#include "widgets/chrome/splash_handoff.h"
+#include "widgets/chrome/zolv_brand_logo.h"
 
 namespace zolv {
 

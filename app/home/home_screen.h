@@ -18,7 +18,7 @@
 
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
-#include "widgets/cut_deck.h"
+#include "widgets/table/cut_deck.h"
 
 class QLabel;
 class QPushButton;

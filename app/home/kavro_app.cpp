@@ -21,11 +21,11 @@
 #include "settings/settings_screen.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
-#include "tutorial/tutorial_screen.h"
-#include "widgets/page_stack.h"
-#include "widgets/preferences.h"
-#include "widgets/splash_handoff.h"
-#include "widgets/table_background.h"
+#include "home/tutorial_screen.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/chrome/splash_handoff.h"
+#include "widgets/table/table_background.h"
 #include "yorn/yorn_player_host.h"
 
 namespace zolv {

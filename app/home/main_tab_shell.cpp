@@ -3,8 +3,8 @@
 #include <QResizeEvent>
 
 #include "platform/haptic_feedback.h"
-#include "widgets/main_tab_bar.h"
-#include "widgets/menu_backdrop.h"
+#include "widgets/chrome/main_tab_bar.h"
+#include "widgets/chrome/menu_backdrop.h"
 
 namespace zolv {
 

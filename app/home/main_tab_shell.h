@@ -11,8 +11,8 @@
 
 #include "home/app_objects.h"
 #include "home/home_screen.h"
-#include "widgets/main_tab_bar.h"
-#include "widgets/main_tab_shell_scope.h"
+#include "widgets/chrome/main_tab_bar.h"
+#include "widgets/chrome/main_tab_shell_scope.h"
 
 namespace zolv {
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "player/kavro_session_player_port.h"
-#include "player/player_game_screen.h"
+#include "kavro/kavro_session_player_port.h"
+#include "kavro/player_game_screen.h"
 #include "player/offline_player_host.h"
 #include "session/game_session.h"
 #include "session/offline_kavro_session.h"

@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "widgets/brand_spade.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/top_banner.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/top_banner.h"
 
 namespace zolv {
 

@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/theme.h"
 
 namespace zolv {
 

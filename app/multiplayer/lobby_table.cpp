@@ -10,20 +10,20 @@
 #include <numbers>
 #include <utility>
 
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "multiplayer/voice_chat_controller.h"
 #include "multiplayer/voice_chat_seat_source.h"
 #include "session/avatar_catalog.h"
 #include "session/bot_avatar.h"
-#include "theme.h"
-#include "widgets/accent_dot.h"
-#include "widgets/avatar_image.h"
-#include "widgets/blur_effects.h"
-#include "widgets/bot_face.h"
-#include "widgets/brand_spade.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/player_profile_sheet.h"
-#include "widgets/seat_icons.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/accent_dot.h"
+#include "widgets/table/avatar_image.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/table/bot_face.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/player_profile_sheet.h"
+#include "widgets/table/seat_icons.h"
 
 namespace zolv {
 

@@ -1,7 +1,7 @@
 #include "multiplayer/match_controller.h"
 
 #include "platform/app_lifecycle.h"
-#include "widgets/preferences.h"
+#include "widgets/paint/preferences.h"
 
 #include <QDebug>
 

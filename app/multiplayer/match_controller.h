@@ -8,13 +8,13 @@
 // the table's seats, drops voice when the app is paused and lets the app exit
 // only after voice has been left.
 //
-// `matchRouteObserver()` (widgets/page_stack.h) is the app's route observer
+// `matchRouteObserver()` (widgets/chrome/page_stack.h) is the app's route observer
 // through which the lobby and the hosts learn that another page covers them.
 
 #include "multiplayer/online_match_session_controller.h"
 #include "multiplayer/voice_chat_controller.h"
 #include "player/table_match_controller.h"
-#include "widgets/page_stack.h"
+#include "widgets/chrome/page_stack.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -8,7 +8,7 @@
 // after it) until a session installs its handlers. Reactions and seat kicks
 // go to the handlers as they come, or nowhere.
 
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
 
 #include <cstdint>

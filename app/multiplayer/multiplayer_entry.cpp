@@ -11,15 +11,15 @@
 #include <utility>
 
 #include "multiplayer/match_controller.h"
-#include "theme.h"
-#include "widgets/brand_spade.h"
-#include "widgets/centered_column.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/page_stack.h"
-#include "widgets/preferences.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/chrome/centered_column.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
 
 namespace zolv {
 

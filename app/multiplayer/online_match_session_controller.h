@@ -20,8 +20,8 @@
 
 #include "multiplayer/game_socket.h"
 #include "multiplayer/match_lobby_requests.h"
-#include "multiplayer/match_session_controller.h"
 #include "multiplayer/match_stream_sequencer.h"
+#include "session/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
 #include "multiplayer/stream_watch.h"
 

@@ -16,16 +16,16 @@
 #include <utility>
 
 #include "platform/haptic_feedback.h"
-#include "theme.h"
-#include "widgets/centered_column.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/curves.h"
-#include "widgets/eased_value.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/paint_layers.h"
-#include "widgets/suit_glyph.h"
+#include "widgets/chrome/centered_column.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/curves.h"
+#include "widgets/paint/eased_value.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/paint_layers.h"
+#include "widgets/paint/suit_glyph.h"
+#include "widgets/paint/theme.h"
 
 namespace zolv {
 

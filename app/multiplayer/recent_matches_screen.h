@@ -18,7 +18,7 @@
 #include "engine/types.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
-#include "widgets/blur_effects.h"
+#include "widgets/paint/blur_effects.h"
 
 class QLabel;
 class QVBoxLayout;

@@ -9,11 +9,11 @@
 #include <QVBoxLayout>
 
 #include "multiplayer/voice_chat_controller.h"
-#include "theme.h"
-#include "widgets/animation_controller.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/animation_controller.h"
+#include "widgets/paint/theme.h"
 
 namespace zolv {
 

@@ -10,7 +10,7 @@
 
 #include <functional>
 
-#include "widgets/voice_chat_button_look.h"
+#include "widgets/table/voice_chat_button_look.h"
 
 namespace zolv {
 

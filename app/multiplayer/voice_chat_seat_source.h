@@ -6,7 +6,7 @@
 #include <QPointer>
 
 #include "multiplayer/voice_chat_controller.h"
-#include "widgets/seat_voice_source.h"
+#include "widgets/table/seat_voice_source.h"
 
 namespace zolv {
 

@@ -2,7 +2,7 @@
 
 // What online play needs of the account: whether the backend is available at
 // all, and the signed-in user's current access token (empty when signed out).
-// The account controller implements it; tests use the fake below.
+// The account controller implements it; tests use a fake.
 
 #include <QString>
 
@@ -13,14 +13,6 @@ class AccessTokenProvider {
   virtual ~AccessTokenProvider() = default;
   virtual bool isBackendReady() const = 0;
   virtual QString accessToken() const = 0;
-};
-
-class FakeAccessTokenProvider final : public AccessTokenProvider {
- public:
-  bool isBackendReady() const override { return ready; }
-  QString accessToken() const override { return token; }
-  bool ready = true;
-  QString token;
 };
 
 }  // namespace zolv

@@ -30,29 +30,4 @@ class AudioClipLoader {
   virtual std::unique_ptr<AudioClip> load(const QString& asset) = 0;
 };
 
-class FakeAudioClips final : public AudioClipLoader {
- public:
-  std::unique_ptr<AudioClip> load(const QString& asset) override {
-    ++loads[asset];
-    if (failing.count(asset) != 0) throw std::runtime_error("cannot load " + asset.toStdString());
-    return std::make_unique<Clip>(*this, asset);
-  }
-
-  // Assets whose load throws.
-  std::set<QString> failing;
-  std::map<QString, int> loads;
-  std::map<QString, int> plays;
-
- private:
-  class Clip final : public AudioClip {
-   public:
-    Clip(FakeAudioClips& owner, QString asset) : owner_(owner), asset_(std::move(asset)) {}
-    void play() override { ++owner_.plays[asset_]; }
-
-   private:
-    FakeAudioClips& owner_;
-    QString asset_;
-  };
-};
-
 }  // namespace zolv

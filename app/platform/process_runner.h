@@ -29,27 +29,4 @@ class ProcessRunner {
                    std::function<void(const ProcessResult&)> done) = 0;
 };
 
-// Records every run and answers from a table (by program), exit code 0 and
-// no output by default.
-class FakeProcessRunner final : public ProcessRunner {
- public:
-  struct Call {
-    QString program;
-    QStringList arguments;
-    bool operator==(const Call&) const = default;
-  };
-
-  void run(const QString& program, const QStringList& arguments,
-           std::function<void(const ProcessResult&)> done) override {
-    calls.push_back({program, arguments});
-    ProcessResult result;
-    result.exitCode = 0;
-    if (const auto found = answers.find(program); found != answers.end()) result = found->second;
-    QTimer::singleShot(0, [done = std::move(done), result] { done(result); });
-  }
-
-  std::map<QString, ProcessResult> answers;
-  std::vector<Call> calls;
-};
-
 }  // namespace zolv

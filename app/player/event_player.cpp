@@ -1,6 +1,6 @@
 #include "player/event_player.h"
 
-#include "widgets/table_speed.h"
+#include "widgets/paint/table_speed.h"
 
 #include <QtGlobal>
 

@@ -12,7 +12,7 @@
 #include <exception>
 #include <memory>
 
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "player/player_host.h"
 #include "session/game_session.h"
 

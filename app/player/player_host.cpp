@@ -9,19 +9,19 @@
 #include <QVBoxLayout>
 
 #include "game_center/reporter.h"
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
 #include "session/avatar_catalog.h"
 #include "player/table_match_controller.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/table_speed.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/avatar_image.h"
-#include "widgets/page_stack.h"
-#include "widgets/player_profile_sheet.h"
-#include "widgets/share_invite.h"
-#include "widgets/top_banner.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/chrome/share_invite.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/avatar_image.h"
+#include "widgets/table/player_profile_sheet.h"
+#include "widgets/table/top_banner.h"
+#include "widgets/paint/table_speed.h"
 
 namespace zolv {
 

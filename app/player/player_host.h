@@ -21,7 +21,7 @@
 #include "player/keyed_child.h"
 #include "offline/offline_match_store.h"
 #include "session/game_session.h"
-#include "widgets/table_background.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

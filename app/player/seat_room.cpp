@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "widgets/seat_avatar.h"
+#include "widgets/table/seat_avatar.h"
 
 namespace zolv {
 

@@ -5,7 +5,7 @@
 // online-only parts go to the session's match session controller and do
 // nothing at a table that has none.
 
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "player/player_port.h"
 #include "session/game_session.h"
 

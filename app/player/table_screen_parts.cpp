@@ -8,10 +8,10 @@
 #include <exception>
 
 #include "player/event_player.h"
-#include "widgets/table_speed.h"
-#include "widgets/options_menu.h"
-#include "widgets/share_result.h"
-#include "widgets/top_banner.h"
+#include "widgets/chrome/share_result.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/table/top_banner.h"
+#include "widgets/paint/table_speed.h"
 
 namespace zolv {
 

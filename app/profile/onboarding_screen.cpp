@@ -3,10 +3,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "theme.h"
-#include "widgets/centered_column.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/centered_column.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
 
 namespace zolv {
 

@@ -15,10 +15,10 @@
 #include "profile/profile_api.h"
 #include "profile/username.h"
 #include "sentry_bootstrap.h"
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/kit_fonts.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/paint/kit_fonts.h"
 
 namespace zolv {
 

@@ -6,7 +6,7 @@
 // only in their interface and action set.
 
 #include "engine/types.h"
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "session/game_session.h"
 
 #include <QMetaObject>

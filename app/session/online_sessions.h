@@ -6,7 +6,7 @@
 // server says what is legal); the session never ends or disposes the
 // controller.
 
-#include "multiplayer/match_session_controller.h"
+#include "session/match_session_controller.h"
 #include "session/game_session.h"
 #include "session/online_session_link.h"
 

@@ -11,12 +11,12 @@
 
 #include "session/avatar_catalog.h"
 #include "settings/picker_support.h"
-#include "theme.h"
-#include "widgets/avatar_image.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/preferences.h"
+#include "widgets/paint/theme.h"
+#include "widgets/table/avatar_image.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/preferences.h"
 
 namespace zolv {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "settings/picker_support.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace zolv {
 

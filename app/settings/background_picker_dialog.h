@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "widgets/table_background.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

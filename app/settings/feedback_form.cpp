@@ -12,12 +12,12 @@
 
 #include "platform/future_watch.h"
 #include "settings/failure_text.h"
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/chrome/modal_overlay.h"
 
 namespace zolv {
 

@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
 
 namespace zolv {
 

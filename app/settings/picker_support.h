@@ -8,7 +8,7 @@
 
 #include <functional>
 
-#include "widgets/modal_overlay.h"
+#include "widgets/chrome/modal_overlay.h"
 
 class QVBoxLayout;
 class QWidget;

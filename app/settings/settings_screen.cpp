@@ -15,7 +15,7 @@
 #include <stdexcept>
 
 #include "auth/auth_controller.h"
-#include "widgets/centered_column.h"
+#include "widgets/chrome/centered_column.h"
 #include "auth/auth_scope.h"
 #include "auth/sign_in_screen.h"
 #include "profile/profile_api.h"
@@ -27,16 +27,16 @@
 #include "settings/failure_text.h"
 #include "settings/feedback_form.h"
 #include "settings/shell_inset.h"
-#include "theme.h"
-#include "widgets/avatar_image.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/preferences.h"
-#include "widgets/table_backdrop.h"
-#include "widgets/table_background.h"
+#include "widgets/paint/theme.h"
+#include "widgets/table/avatar_image.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_backdrop.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "widgets/main_tab_shell_scope.h"
+#include "widgets/chrome/main_tab_shell_scope.h"
 
 namespace zolv {
 

@@ -11,10 +11,10 @@
 
 #include <stdexcept>
 
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/modal_overlay.h"
 
 namespace zolv {
 

@@ -11,8 +11,8 @@
 #include "auth/auth_scope.h"
 #include "auth/sign_in_screen.h"
 #include "auth_test_support.h"
-#include "widgets/brand_spade.h"
-#include "widgets/chrome_buttons.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/chrome/chrome_buttons.h"
 
 namespace zolv {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "auth/backend_client.h"
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 #include "event_loop_support.h"
 #include "offline_store_test_support.h"
 

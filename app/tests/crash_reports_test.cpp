@@ -29,7 +29,7 @@
 #include "sentry_bootstrap.h"
 #include "sentry_root_view.h"
 #include "shell_services.h"
-#include "widgets/page_stack.h"
+#include "widgets/chrome/page_stack.h"
 
 namespace zolv {
 namespace {

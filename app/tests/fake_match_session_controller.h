@@ -7,8 +7,8 @@
 // every lobby request at once with an empty object (or the scripted failure),
 // and lets a test play the server's part.
 
-#include "multiplayer/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
+#include "session/match_session_controller.h"
 
 #include <QFuture>
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "widgets/top_banner.h"
+#include "widgets/table/top_banner.h"
 
 #include <QMouseEvent>
 #include <QPromise>
@@ -20,15 +20,15 @@
 #include "offline/offline_match_store.h"
 #include "platform/haptic_feedback.h"
 #include "platform/key_value_store.h"
-#include "widgets/active_session_card.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/cut_deck.h"
-#include "widgets/frame_clock.h"
-#include "widgets/main_tab_bar.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/motion_policy.h"
-#include "widgets/splash_handoff.h"
-#include "widgets/zolv_brand_logo.h"
+#include "widgets/chrome/active_session_card.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/main_tab_bar.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/chrome/splash_handoff.h"
+#include "widgets/chrome/zolv_brand_logo.h"
 
 namespace zolv {
 namespace {

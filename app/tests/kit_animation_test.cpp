@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "widgets/animation_controller.h"
-#include "widgets/curves.h"
-#include "widgets/frame_clock.h"
-#include "widgets/motion_policy.h"
-#include "widgets/trick_card.h"
+#include "widgets/paint/animation_controller.h"
+#include "widgets/paint/curves.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/table/trick_card.h"
 
 namespace zolv {
 namespace {

@@ -13,21 +13,22 @@
 #include <limits>
 #include <set>
 
-#include "theme.h"
-#include "widgets/action_directive.h"
-#include "widgets/animation_controller.h"
+#include "widgets/paint/theme.h"
+#include "widgets/table/action_directive.h"
+#include "widgets/paint/animation_controller.h"
 #include "session/avatar_catalog.h"
-#include "widgets/avatar_image.h"
-#include "widgets/avatar_portraits.h"
-#include "widgets/blur_effects.h"
+#include "widgets/table/avatar_image.h"
+#include "portraits/avatar_portraits.h"
+#include "widgets/paint/blur_effects.h"
 #include "session/bot_avatar.h"
-#include "widgets/bot_face.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/paint_layers.h"
-#include "widgets/reaction_bubbles.h"
-#include "widgets/seat_avatar.h"
-#include "widgets/turn_countdown_ring.h"
+#include "gallery/kit_gallery_entries.h"
+#include "tools/gallery/kit_gallery_entries.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/paint_layers.h"
+#include "widgets/table/bot_face.h"
+#include "widgets/table/reaction_bubbles.h"
+#include "widgets/table/seat_avatar.h"
+#include "widgets/table/turn_countdown_ring.h"
 
 namespace zolv {
 namespace {

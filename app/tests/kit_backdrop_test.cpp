@@ -8,11 +8,11 @@
 
 #include <algorithm>
 
-#include "widgets/felt_prompt_backdrop.h"
-#include "widgets/frame_clock.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/motion_policy.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/table/felt_prompt_backdrop.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace zolv {
 namespace {

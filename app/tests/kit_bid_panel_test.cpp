@@ -11,9 +11,9 @@
 #include <memory>
 #include <vector>
 
-#include "widgets/chrome_buttons.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/paint/frame_clock.h"
+#include "gallery/kit_gallery_entries.h"
 #include "yorn/widgets/bid_panel.h"
 
 namespace zolv {

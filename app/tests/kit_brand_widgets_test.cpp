@@ -14,17 +14,17 @@
 #include <cmath>
 #include <numbers>
 
-#include "theme.h"
+#include "widgets/paint/theme.h"
 #include "tutorial/tutorial_coach_copy.h"
-#include "widgets/eased_value.h"
-#include "widgets/brand_spade.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/frame_clock.h"
-#include "widgets/motion_policy.h"
-#include "widgets/suit_glyph.h"
-#include "widgets/suit_paths.h"
-#include "widgets/tutorial_coach.h"
-#include "widgets/zolv_brand_logo.h"
+#include "widgets/paint/eased_value.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/paint/suit_glyph.h"
+#include "widgets/paint/suit_paths.h"
+#include "widgets/table/tutorial_coach.h"
+#include "widgets/chrome/zolv_brand_logo.h"
 
 namespace zolv {
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "widgets/card_back_logo.h"
-#include "widgets/game_layout.h"
-#include "widgets/playing_card.h"
-#include "widgets/trick_card.h"
+#include "widgets/table/card_back_logo.h"
+#include "widgets/table/game_layout.h"
+#include "widgets/table/playing_card.h"
+#include "widgets/table/trick_card.h"
 
 namespace zolv {
 namespace {

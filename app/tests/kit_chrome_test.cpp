@@ -13,14 +13,14 @@
 
 #include <memory>
 
-#include "widgets/blur_effects.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/frame_clock.h"
-#include "widgets/main_tab_shell_scope.h"
-#include "widgets/menu_backdrop.h"
-#include "widgets/table_backdrop.h"
-#include "widgets/table_background.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/chrome/main_tab_shell_scope.h"
+#include "widgets/chrome/menu_backdrop.h"
+#include "widgets/table/table_backdrop.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 namespace {

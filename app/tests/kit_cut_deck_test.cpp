@@ -20,12 +20,12 @@
 
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
-#include "theme.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/cut_deck.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/motion_policy.h"
+#include "widgets/paint/theme.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/paint/frame_clock.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/paint/motion_policy.h"
 
 namespace zolv {
 namespace {

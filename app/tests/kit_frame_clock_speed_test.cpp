@@ -1,7 +1,7 @@
 // The table's one speed: every frame clock's real time runs at it, and so
 // do the beats that run on a frame clock's time.
 
-#include "widgets/table_speed.h"
+#include "widgets/paint/table_speed.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

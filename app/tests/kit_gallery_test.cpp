@@ -6,8 +6,8 @@
 #include <cstdlib>
 
 #include "picture_probes.h"
-#include "theme.h"
-#include "widgets/kit_gallery_entries.h"
+#include "widgets/paint/theme.h"
+#include "gallery/kit_gallery_entries.h"
 
 namespace zolv {
 namespace {

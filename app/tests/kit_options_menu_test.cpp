@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "event_loop_support.h"
-#include "fake_voice_room.h"
+#include "testing/doubles/fake_voice_room.h"
 #include "multiplayer/voice_chat_controller.h"
 #include "multiplayer/voice_chat_seat_source.h"
 #include "platform/analytics.h"
@@ -16,15 +16,15 @@
 #include "platform/key_value_store.h"
 #include "platform/share_service.h"
 #include "picture_probes.h"
-#include "theme.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/options_menu.h"
-#include "widgets/player_profile_sheet.h"
-#include "widgets/preferences.h"
-#include "widgets/share_invite.h"
+#include "widgets/paint/theme.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/table/player_profile_sheet.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/chrome/share_invite.h"
 
 namespace zolv {
 namespace {

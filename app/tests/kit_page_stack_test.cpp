@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "widgets/page_stack.h"
+#include "widgets/chrome/page_stack.h"
 
 namespace zolv {
 namespace {

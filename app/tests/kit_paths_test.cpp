@@ -8,12 +8,12 @@
 
 #include <map>
 
-#include "theme.h"
-#include "widgets/brand_spade.h"
-#include "widgets/suit_glyph.h"
-#include "widgets/suit_paths.h"
-#include "widgets/zolv_brand_logo.h"
-#include "widgets/zolv_wordmark_path.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/paint/suit_glyph.h"
+#include "widgets/paint/suit_paths.h"
+#include "widgets/chrome/zolv_brand_logo.h"
+#include "widgets/paint/zolv_wordmark_path.h"
 
 namespace zolv {
 namespace {

@@ -8,9 +8,9 @@
 
 #include <vector>
 
-#include "widgets/frame_clock.h"
-#include "widgets/reaction_bubble_views.h"
-#include "widgets/reaction_picker.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/table/reaction_bubble_views.h"
+#include "widgets/table/reaction_picker.h"
 
 namespace zolv {
 namespace {

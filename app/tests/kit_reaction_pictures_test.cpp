@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "picture_probes.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/voice_chat_button_look.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/table/voice_chat_button_look.h"
 
 namespace zolv {
 namespace {

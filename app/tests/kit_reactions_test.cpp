@@ -12,9 +12,9 @@
 #include "platform/beat_scheduler.h"
 #include "session/emotes.h"
 #include "session/stickers.h"
-#include "widgets/reactions.h"
-#include "widgets/sticker_audio.h"
-#include "widgets/sticker_image.h"
+#include "widgets/table/reactions.h"
+#include "widgets/table/sticker_audio.h"
+#include "widgets/table/sticker_image.h"
 
 namespace zolv {
 namespace {

@@ -14,9 +14,9 @@
 
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
-#include "theme.h"
-#include "widgets/frame_clock.h"
-#include "widgets/result_banners.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/table/result_banners.h"
 #include "yorn/widgets/yorn_result_banners.h"
 #include "yorn/widgets/ledger_panel.h"
 

@@ -12,12 +12,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "theme.h"
-#include "widgets/curves.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/round_score_line.h"
-#include "widgets/trick_score_packet_overlay.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/curves.h"
+#include "widgets/paint/frame_clock.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/table/round_score_line.h"
+#include "widgets/table/trick_score_packet_overlay.h"
 
 namespace zolv {
 namespace {

@@ -10,14 +10,14 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "theme.h"
-#include "widgets/blur_effects.h"
-#include "widgets/curves.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/score_panel.h"
-#include "widgets/score_track_fill.h"
-#include "widgets/team_stack.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/curves.h"
+#include "widgets/paint/frame_clock.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/table/score_panel.h"
+#include "widgets/table/score_track_fill.h"
+#include "widgets/table/team_stack.h"
 #include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {

@@ -13,11 +13,11 @@
 
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
-#include "theme.h"
-#include "widgets/blur_effects.h"
-#include "widgets/frame_clock.h"
-#include "widgets/motion_policy.h"
-#include "widgets/sweep_celebration.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/table/sweep_celebration.h"
 
 namespace zolv {
 namespace {

@@ -18,10 +18,10 @@
 
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
-#include "widgets/blur_effects.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/locator_keys.h"
-#include "widgets/paint_layers.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/locator_keys.h"
+#include "widgets/paint/paint_layers.h"
 
 namespace zolv {
 namespace {

@@ -14,19 +14,19 @@
 #include <memory>
 #include <vector>
 
-#include "theme.h"
-#include "widgets/blur_effects.h"
-#include "widgets/curves.h"
-#include "widgets/playing_card.h"
-#include "widgets/deferred_reveal_overlay.h"
-#include "widgets/energy_orb.h"
-#include "widgets/frame_clock.h"
-#include "widgets/kit_gallery_entries.h"
-#include "widgets/motion_policy.h"
-#include "widgets/suit_bid_badge.h"
-#include "widgets/suit_select_prompt.h"
-#include "widgets/trump_fly_overlay.h"
-#include "widgets/trump_prompt.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/blur_effects.h"
+#include "widgets/paint/curves.h"
+#include "widgets/table/playing_card.h"
+#include "widgets/table/deferred_reveal_overlay.h"
+#include "widgets/table/energy_orb.h"
+#include "widgets/paint/frame_clock.h"
+#include "gallery/kit_gallery_entries.h"
+#include "widgets/paint/motion_policy.h"
+#include "widgets/table/suit_bid_badge.h"
+#include "widgets/table/suit_select_prompt.h"
+#include "widgets/table/trump_fly_overlay.h"
+#include "widgets/table/trump_prompt.h"
 #include "yorn/widgets/kavro_prompt.h"
 
 namespace zolv {

@@ -15,13 +15,14 @@
 #include "multiplayer/connection_banner.h"
 #include "picture_probes.h"
 #include "multiplayer/kicked_dialog.h"
-#include "multiplayer/online_gallery_entries.h"
-#include "theme.h"
-#include "widgets/top_banner.h"
-#include "widgets/brand_spade.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/frame_clock.h"
-#include "widgets/modal_overlay.h"
+#include "gallery/online/online_gallery_entries.h"
+#include "tools/gallery/online/online_gallery_entries.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/theme.h"
+#include "widgets/table/top_banner.h"
 
 namespace zolv {
 namespace {

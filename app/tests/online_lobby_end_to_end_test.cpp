@@ -9,7 +9,32 @@
 #include <QElapsedTimer>
 #include <QTest>
 
+#include "auth/auth_controller.h"
+#include "auth_test_support.h"
+#include "event_loop_support.h"
+#include "game_server/backend_tokens.h"
+#include "game_server/loopback_game_server.h"
+#include "kavro/kavro_player_host.h"
+#include "multiplayer/lobby_screen.h"
+#include "multiplayer/lobby_table.h"
+#include "multiplayer/match_controller.h"
+#include "multiplayer/multiplayer_entry.h"
+#include "multiplayer/online_match_session_controller.h"
 #include "online_two_players.h"
+#include "platform/analytics.h"
+#include "platform/app_lifecycle.h"
+#include "platform/beat_scheduler.h"
+#include "platform/key_value_store.h"
+#include "platform/voice_room.h"
+#include "player/event_player.h"
+#include "session/player_action.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
+#include "yorn/yorn_player_host.h"
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace zolv {
 namespace {

@@ -17,6 +17,8 @@
 #include "fake_match_session_controller.h"
 #include "fake_voice_room.h"
 #include "multiplayer/kicked_dialog.h"
+#include "testing/doubles/fake_match_session_controller.h"
+#include "testing/doubles/fake_voice_room.h"
 #include "multiplayer/lobby_screen.h"
 #include "multiplayer/lobby_table.h"
 #include "multiplayer/match_controller.h"
@@ -26,11 +28,11 @@
 #include "platform/app_lifecycle.h"
 #include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/page_stack.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_match_session_controller.h"
+#include "testing/doubles/fake_match_session_controller.h"
 #include "multiplayer/lobby_table.h"
-#include "theme.h"
+#include "widgets/paint/theme.h"
 
 namespace zolv {
 namespace {

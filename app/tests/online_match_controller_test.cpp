@@ -4,8 +4,8 @@
 // against the loopback game server, and the route observer it shares with
 // the pages.
 
-#include "fake_match_session_controller.h"
-#include "fake_voice_room.h"
+#include "testing/doubles/fake_match_session_controller.h"
+#include "testing/doubles/fake_voice_room.h"
 #include "loopback_session_test.h"
 #include "multiplayer/match_controller.h"
 #include "multiplayer/voice_token_client.h"
@@ -13,7 +13,8 @@
 #include "platform/access_token_provider.h"
 #include "platform/app_lifecycle.h"
 #include "platform/beat_scheduler.h"
-#include "widgets/preferences.h"
+#include "widgets/paint/preferences.h"
+#include "platform_fakes.h"
 
 #include <QPointer>
 

@@ -11,6 +11,7 @@
 #include "online_test_support.h"
 #include "platform/access_token_provider.h"
 #include "platform/ready_future.h"
+#include "platform_fakes.h"
 
 #include <QPointer>
 

@@ -11,17 +11,17 @@
 #include <QLabel>
 #include <QTest>
 
-#include "player/kavro_table_view.h"
+#include "kavro/kavro_table_view.h"
 #include "multiplayer/voice_chat_button.h"
 #include "online_two_players.h"
 #include "yorn/widgets/bid_panel.h"
-#include "player/yorn_table_area.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/options_menu.h"
-#include "widgets/player_profile_sheet.h"
-#include "widgets/reaction_picker.h"
-#include "widgets/reactions.h"
-#include "widgets/seat_avatar.h"
+#include "yorn/yorn_table_area.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/table/player_profile_sheet.h"
+#include "widgets/table/reaction_picker.h"
+#include "widgets/table/reactions.h"
+#include "widgets/table/seat_avatar.h"
 
 namespace zolv {
 namespace {

@@ -11,7 +11,8 @@
 #include "multiplayer/match_controller.h"
 #include "online_table_services.h"
 #include "platform/access_token_provider.h"
-#include "widgets/preferences.h"
+#include "widgets/paint/preferences.h"
+#include "platform_fakes.h"
 
 namespace zolv {
 namespace {

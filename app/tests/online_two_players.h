@@ -34,9 +34,9 @@
 #include "platform/key_value_store.h"
 #include "platform/voice_room.h"
 #include "session/player_action.h"
-#include "widgets/page_stack.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
 #include "yorn/yorn_player_host.h"
 
 namespace zolv::testing_support {

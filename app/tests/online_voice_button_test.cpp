@@ -11,11 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "fake_voice_room.h"
+#include "testing/doubles/fake_voice_room.h"
 #include "multiplayer/voice_chat_button.h"
 #include "multiplayer/voice_chat_controller.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
 #include "platform/beat_scheduler.h"
 
 namespace zolv {

@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "event_loop_support.h"
-#include "fake_voice_room.h"
+#include "testing/doubles/fake_voice_room.h"
 #include "loopback_http.h"
 #include "multiplayer/voice_chat_controller.h"
 #include "multiplayer/voice_token_client.h"
 #include "platform/beat_scheduler.h"
+#include "platform_fakes.h"
 
 namespace zolv {
 namespace {

@@ -1,5 +1,5 @@
-#include "player/plays/kavro_playbook.h"
-#include "player/plays/play_support.h"
+#include "kavro/kavro_playbook.h"
+#include "player/play_support.h"
 
 #include <gtest/gtest.h>
 

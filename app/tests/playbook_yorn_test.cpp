@@ -1,4 +1,4 @@
-#include "player/plays/yorn_playbook.h"
+#include "yorn/yorn_playbook.h"
 
 #include "engine/yorn/types.h"
 

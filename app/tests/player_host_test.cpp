@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "engine/round.h"
-#include "fake_match_session_controller.h"
+#include "testing/doubles/fake_match_session_controller.h"
 #include "kavro/kavro_player_host.h"
 #include "yorn/yorn_player_host.h"
 #include "offline/offline_match_store.h"
@@ -21,16 +21,16 @@
 #include "platform/share_service.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/player_game_screen.h"
+#include "kavro/player_game_screen.h"
 #include "player/presented_state.h"
 #include "player/table_match_controller.h"
 #include "session/online_sessions.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/page_stack.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/page_stack.h"
 #include "session/offline_kavro_session.h"
 #include "tutorial/tutorial_kavro_session.h"
-#include "widgets/options_menu.h"
-#include "widgets/share_result.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/chrome/share_result.h"
 
 namespace zolv {
 namespace {

@@ -15,7 +15,7 @@
 #include "platform/haptic_feedback.h"
 #include "platform/table_sounds.h"
 #include "player/widgets/interactive_hand.h"
-#include "widgets/frame_clock.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace zolv {
 namespace {

@@ -13,16 +13,16 @@
 
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/kavro_fx_layer.h"
-#include "player/kavro_table_area.h"
-#include "player/kavro_table_view.h"
-#include "player/plays/kavro_playbook.h"
+#include "kavro/kavro_fx_layer.h"
+#include "kavro/kavro_table_area.h"
+#include "kavro/kavro_table_view.h"
+#include "kavro/kavro_playbook.h"
 #include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
 #include "player_test_support.h"
 #include "multiplayer/protocol/kavro_adapt_view.h"
-#include "widgets/round_score_line.h"
-#include "widgets/seat_avatar.h"
+#include "widgets/table/round_score_line.h"
+#include "widgets/table/seat_avatar.h"
 
 namespace zolv {
 namespace {

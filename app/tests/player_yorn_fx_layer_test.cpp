@@ -1,7 +1,7 @@
 // The six-player effect layer: what each beat draws at chosen moments,
 // checked by painting into an image and looking where ink landed.
 
-#include "player/yorn_fx_layer.h"
+#include "yorn/yorn_fx_layer.h"
 
 #include "engine_test_support.h"
 

@@ -1,7 +1,7 @@
 // The six-player score line's caps, their change across a bid beat, and where
 // a hand's points meet the ledger bar.
 
-#include "player/yorn_score_caps.h"
+#include "yorn/yorn_score_caps.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The six-player table region: seats round the viewer, the active seat, the
 // bids on show and the trick slots.
 
-#include "player/yorn_table_area.h"
+#include "yorn/yorn_table_area.h"
 
 #include "engine_test_support.h"
-#include "widgets/seat_avatar.h"
+#include "widgets/table/seat_avatar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "player/kavro_session_player_port.h"
+#include "kavro/kavro_session_player_port.h"
 
-#include "fake_match_session_controller.h"
+#include "testing/doubles/fake_match_session_controller.h"
 #include "session/online_sessions.h"
 #include "tutorial/tutorial_kavro_session.h"
 

@@ -13,9 +13,9 @@
 #include "platform/analytics.h"
 #include "tests/offline_store_test_support.h"
 #include "platform/key_value_store.h"
-#include "widgets/preference_loads.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/chrome/preference_loads.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 namespace {

@@ -17,8 +17,8 @@
 #include "profile/onboarding_screen.h"
 #include "profile/username.h"
 #include "profile/username_display_name_fields.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
 
 namespace zolv {
 namespace {

@@ -2,7 +2,7 @@
 // forwarding with the controller's buffer, handler identity, reactions,
 // rosters and seat maps from the lobby seats, forwarded actions, disposal.
 
-#include "fake_match_session_controller.h"
+#include "testing/doubles/fake_match_session_controller.h"
 #include "session/online_sessions.h"
 #include "session/bot_avatar.h"
 

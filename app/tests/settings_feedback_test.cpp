@@ -12,8 +12,8 @@
 
 #include "event_loop_support.h"
 #include "settings/feedback_form.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/modal_overlay.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
 
 namespace zolv {
 namespace {

@@ -11,10 +11,10 @@
 #include "platform/key_value_store.h"
 #include "settings/avatar_picker_dialog.h"
 #include "settings/background_picker_dialog.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/preferences.h"
-#include "widgets/table_backdrop.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_backdrop.h"
 
 namespace zolv {
 namespace {

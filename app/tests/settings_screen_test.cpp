@@ -21,13 +21,13 @@
 #include "profile/profile_controller.h"
 #include "settings/settings_screen.h"
 #include "settings/shell_inset.h"
-#include "widgets/main_tab_shell_scope.h"
+#include "widgets/chrome/main_tab_shell_scope.h"
 #include "testing/game_server/loopback_game_server.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_controls.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 namespace {

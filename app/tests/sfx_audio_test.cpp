@@ -11,8 +11,9 @@
 #include "event_loop_support.h"
 #include "platform/key_value_store.h"
 #include "sfx_audio.h"
-#include "widgets/preferences.h"
-#include "widgets/sticker_audio.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/sticker_audio.h"
+#include "platform_fakes.h"
 
 namespace zolv {
 namespace {

@@ -12,9 +12,9 @@
 #include "event_loop_support.h"
 #include "share/desktop_share_service.h"
 #include "shell_services.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/modal_overlay.h"
-#include "widgets/share_invite.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/modal_overlay.h"
+#include "widgets/chrome/share_invite.h"
 
 namespace zolv {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "session/avatar_catalog.h"
-#include "widgets/avatar_portraits.h"
+#include "portraits/avatar_portraits.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -12,7 +12,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);

@@ -28,7 +28,7 @@
 //   oversized BYTES             send a text frame of about BYTES bytes to every link
 //   send JSON                   send any JSON text to every link
 
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 #include "game_server/backend_tokens.h"
 #include "game_server/loopback_game_server.h"
 #include "build_tree_engine.h"

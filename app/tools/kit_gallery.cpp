@@ -1,11 +1,11 @@
 // kit_gallery: renders one table-kit piece in one state to a PNG (see
-// widgets/gallery_tool.h for the command line).
+// gallery/gallery_tool.h for the command line).
 
 #include <optional>
 
 #include "tutorial/tutorial_coach_copy.h"
-#include "widgets/gallery_tool.h"
-#include "widgets/kit_gallery_entries.h"
+#include "gallery/gallery_tool.h"
+#include "gallery/kit_gallery_entries.h"
 
 namespace {
 

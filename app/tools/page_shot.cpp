@@ -20,7 +20,7 @@
 #include <exception>
 
 #include "page_shot_pages.h"
-#include "widgets/frame_clock.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace {
 

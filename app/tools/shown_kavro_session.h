@@ -6,7 +6,7 @@
 // screen over it to lay out one payload and one beat.
 
 #include "multiplayer/protocol/wire.h"
-#include "player/plays/kavro_playbook.h"
+#include "kavro/kavro_playbook.h"
 #include "session/game_session.h"
 
 #include <optional>

@@ -8,7 +8,7 @@
 // and the handlers the screen installs are kept for the caller to call.
 
 #include "multiplayer/protocol/wire.h"
-#include "player/plays/yorn_playbook.h"
+#include "yorn/yorn_playbook.h"
 #include "session/game_session.h"
 
 #include <optional>

@@ -13,8 +13,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "widgets/brand_spade.h"
-#include "widgets/splash_handoff.h"
+#include "widgets/paint/brand_spade.h"
+#include "widgets/chrome/splash_handoff.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -15,7 +15,7 @@
 #include <cstdlib>
 
 #include "session/stickers.h"
-#include "widgets/sticker_art.h"
+#include "widgets/table/sticker_art.h"
 
 int main(int argc, char** argv) {
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -23,16 +23,16 @@
 #include "multiplayer/protocol/wire.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/kavro_table_view.h"
+#include "kavro/kavro_table_view.h"
 #include "player/widgets/interactive_hand.h"
 #include "player/player_port.h"
-#include "player/plays/kavro_playbook.h"
+#include "kavro/kavro_playbook.h"
 #include "player/presented_state.h"
-#include "player/yorn_player_game_screen.h"
-#include "player/yorn_session_player_port.h"
+#include "yorn/yorn_player_game_screen.h"
+#include "yorn/yorn_session_player_port.h"
 #include "session/offline_kavro_session.h"
 #include "shown_yorn_session.h"
-#include "widgets/frame_clock.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace {
 

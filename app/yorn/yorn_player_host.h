@@ -5,8 +5,8 @@
 
 #include <memory>
 
-#include "player/yorn_session_player_port.h"
-#include "player/yorn_player_game_screen.h"
+#include "yorn/yorn_session_player_port.h"
+#include "yorn/yorn_player_game_screen.h"
 #include "player/offline_player_host.h"
 #include "session/game_session.h"
 #include "session/offline_yorn_session.h"

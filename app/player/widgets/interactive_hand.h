@@ -27,8 +27,8 @@
 #include <vector>
 
 #include "engine/types.h"
-#include "widgets/game_layout.h"
-#include "widgets/locator_keys.h"
+#include "widgets/table/game_layout.h"
+#include "widgets/table/locator_keys.h"
 
 namespace zolv {
 

@@ -5,7 +5,7 @@
 // places that link the backend fake as well (the fixture tool, the tests);
 // the server library itself knows only LoopbackGameServer::TokenSource.
 
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 #include "game_server/loopback_game_server.h"
 
 #include <QPointer>

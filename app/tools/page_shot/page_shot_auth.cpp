@@ -5,16 +5,16 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 #include "auth/sign_in_screen.h"
 #include "page_shot_pages.h"
 #include "profile/onboarding_screen.h"
 #include "profile/profile_controller.h"
 #include "profile/username_display_name_fields.h"
-#include "widgets/centered_column.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/frame_clock.h"
+#include "widgets/chrome/centered_column.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace zolv {
 

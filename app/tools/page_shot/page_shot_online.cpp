@@ -19,9 +19,9 @@
 #include "platform/key_value_store.h"
 #include "platform/voice_room.h"
 #include "profile/profile_controller.h"
-#include "widgets/page_stack.h"
-#include "widgets/preferences.h"
-#include "widgets/table_background.h"
+#include "widgets/chrome/page_stack.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
 
 namespace zolv {
 

@@ -11,12 +11,12 @@
 #include "auth/account_services.h"
 #include "auth/auth_controller.h"
 #include "auth/auth_scope.h"
-#include "auth/fake_backend.h"
+#include "fake_backend/fake_backend.h"
 #include "auth/session_store.h"
 #include "auth/supabase_bootstrap.h"
 #include "profile/profile_controller.h"
-#include "widgets/chrome_scaffold.h"
-#include "widgets/frame_clock.h"
+#include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/paint/frame_clock.h"
 
 namespace zolv {
 

@@ -6,14 +6,14 @@
 
 #include <algorithm>
 
-#include "theme.h"
-#include "widgets/animation_controller.h"
-#include "widgets/chrome_buttons.h"
-#include "widgets/curves.h"
-#include "widgets/felt_prompt_backdrop.h"
-#include "widgets/game_layout.h"
-#include "widgets/kit_fonts.h"
-#include "widgets/trump_fly_overlay.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/animation_controller.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/paint/curves.h"
+#include "widgets/table/felt_prompt_backdrop.h"
+#include "widgets/table/game_layout.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/trump_fly_overlay.h"
 
 namespace zolv {
 

@@ -17,7 +17,7 @@
 #include <functional>
 #include <optional>
 
-#include "widgets/locator_keys.h"
+#include "widgets/table/locator_keys.h"
 
 class QGraphicsOpacityEffect;
 

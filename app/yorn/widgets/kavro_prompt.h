@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "widgets/suit_select_prompt.h"
+#include "widgets/table/suit_select_prompt.h"
 
 namespace zolv {
 

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "theme.h"
-#include "widgets/curves.h"
-#include "widgets/score_panel.h"
+#include "widgets/paint/theme.h"
+#include "widgets/paint/curves.h"
+#include "widgets/table/score_panel.h"
 
 namespace zolv {
 

@@ -13,10 +13,10 @@
 
 #include <optional>
 
-#include "widgets/eased_value.h"
-#include "widgets/locator_keys.h"
-#include "widgets/score_track_fill.h"
-#include "widgets/table_item.h"
+#include "widgets/paint/eased_value.h"
+#include "widgets/table/locator_keys.h"
+#include "widgets/table/score_track_fill.h"
+#include "widgets/paint/table_item.h"
 
 namespace zolv {
 

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "theme.h"
+#include "widgets/paint/theme.h"
 #include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {

@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "engine/yorn/types.h"
-#include "widgets/result_banners.h"
+#include "widgets/table/result_banners.h"
 
 namespace zolv {
 

@@ -1,0 +1,102 @@
+#include "home/tutorial_screen.h"
+
+#include <QDebug>
+#include <QResizeEvent>
+
+#include <memory>
+
+#include "kavro/kavro_player_host.h"
+#include "platform/analytics.h"
+#include "session/avatar_catalog.h"
+#include "tutorial/persistence.h"
+#include "tutorial/tutorial_coach_copy.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/table_background.h"
+#include "widgets/table/tutorial_coach.h"
+
+namespace zolv {
+
+TutorialScreen::TutorialScreen(TableBackgroundPreference& tableBackground, UserAvatarPreference& userAvatar,
+                               std::function<void()> onDone, QWidget* parent, BeatScheduler* scheduler,
+                               KeyValueStore* store)
+    : QWidget(parent), store_(store), onDone_(std::move(onDone)) {
+  auto session = std::make_unique<TutorialKavroSession>();
+  session_ = session.get();
+  sessionConnection_ = connect(session_, &GameSession::changed, this, [this] { onSession(); });
+
+  const std::string avatarId = userAvatar.avatarKey().toStdString();
+  PlayerHostInputs inputs;
+  inputs.aiLevel = 3;
+  inputs.tableBackground = tableBackground.style();
+  inputs.userAvatarAsset = QString::fromStdString(avatarCatalogAssetPath(avatarId));
+  inputs.userAvatarId = avatarId;
+  inputs.onExit = [this] { leave(false); };
+  inputs.scheduler = scheduler;
+  host_ = new KavroPlayerHost(std::move(inputs), std::move(session), this);
+  host_->setGeometry(rect());
+  onSession();
+}
+
+TutorialScreen::~TutorialScreen() { disconnect(sessionConnection_); }
+
+void TutorialScreen::onSession() {
+  if (session_ == nullptr) return;
+  const TutorialBeat beat = session_->beat();
+  if (coachBeat_ == beat && coach_ != nullptr) return;
+  const std::optional<TutorialCoachCopy> copy = tutorialCoachCopy(beat);
+  if (coach_ != nullptr) {
+    coach_->hide();
+    coach_->deleteLater();
+    coach_ = nullptr;
+  }
+  coachBeat_ = beat;
+  if (!copy) return;
+  CoachCardText text{QString::fromStdString(copy->title), QString::fromStdString(copy->body),
+                     QString::fromStdString(copy->buttonLabel), copy->showSkip};
+  std::function<void()> skip;
+  if (beat == TutorialBeat::coachWelcome) skip = [this] { onSkip(); };
+  coach_ = new TutorialCoach(std::move(text), [this] { onCoachContinue(); }, std::move(skip), kCaption, this);
+  coach_->setGeometry(rect());
+  coach_->show();
+  coach_->raise();
+}
+
+void TutorialScreen::onCoachContinue() {
+  if (left_ || session_ == nullptr) return;
+  if (session_->beat() == TutorialBeat::coachDone) {
+    leave(true);
+    return;
+  }
+  session_->continueCoach();
+}
+
+void TutorialScreen::onSkip() { leave(true); }
+
+void TutorialScreen::leave(bool completed) {
+  if (left_) return;
+  left_ = true;
+  if (completed) {
+    QFuture<void> stored = store_ != nullptr ? setTutorialCompleted(*store_) : setTutorialCompleted();
+    auto report = [done = onDone_] {
+      track(QStringLiteral("tutorial_completed"));
+      if (done) done();
+    };
+    // The flag is written before the end is reported, so that the app root
+    // reads it as completed; a failing store is logged and the lesson still ends.
+    stored.then(this, report).onFailed(this, [report](const std::exception& error) {
+      qWarning() << "TutorialScreen: storing the completed flag failed:" << error.what();
+      report();
+    });
+    return;
+  }
+  track(QStringLiteral("tutorial_exited"));
+  if (onDone_) onDone_();
+}
+
+void TutorialScreen::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  if (host_ != nullptr) host_->setGeometry(rect());
+  if (coach_ != nullptr) coach_->setGeometry(rect());
+}
+
+}  // namespace zolv

@@ -1,0 +1,291 @@
+#pragma once
+
+// The banners that announce a result in the middle of the table.
+//
+// Four-player: RoundOverBanner at the end of each round ("You Won" / "You
+// Lost" with the tricks, or the sweep celebration of a KOT or G-KOT) and
+// MatchOverBanner at the end of the match. The six-player hand and match
+// banners (yorn/widgets/yorn_result_banners) are built from the same column
+// pieces (namespace `banner`) on the same ResultBanner.
+//
+// A banner is a column on the felt wash: lines of text, a score, and its
+// pill buttons. The screens hand in the inputs (and an entrance progress
+// derived from the beat being presented); nothing is reported but the
+// actions of the buttons. While `busy` (a share in progress) every button
+// ignores input.
+//
+// The buttons are real child widgets once the banner stands still. While it
+// moves (the entrance, the slam) the banner paints their faces itself, under
+// its own scale, opacity and shake, and keeps the children hidden.
+
+#include <QColor>
+#include <QImage>
+#include <QPointer>
+#include <QSizeF>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/table/sweep_celebration.h"
+
+class QPainter;
+
+namespace zolv {
+
+class FrameClock;
+
+using BannerAction = std::function<void()>;
+
+// --- buttons ---------------------------------------------------------------
+
+// A secondary pill of a banner: runs its action unless busy, and while busy
+// lets every pointer event pass through it.
+class ResultButton : public ChromeSecondaryButton {
+  Q_OBJECT
+
+ public:
+  ResultButton(BannerAction action, ChromeButtonOptions options, bool busy, QWidget* parent = nullptr,
+               FrameClock* clock = nullptr);
+  bool busy() const { return busy_; }
+  void setBusy(bool busy);
+  void setAction(BannerAction action) { action_ = std::move(action); }
+
+ private:
+  void fire();
+
+  BannerAction action_;
+  bool busy_ = false;
+};
+
+// "Share" in the given colour, a secondary pill 40 high.
+class ResultShareButton : public ResultButton {
+  Q_OBJECT
+
+ public:
+  ResultShareButton(BannerAction onShare, QColor color, bool busy, QWidget* parent = nullptr,
+                    FrameClock* clock = nullptr);
+  static ChromeButtonOptions optionsFor(QColor color);
+};
+
+// A secondary pill 40 high holding a grey close glyph; "Close" to accessibility.
+class ResultDismissButton : public ResultButton {
+  Q_OBJECT
+
+ public:
+  ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  static ChromeButtonOptions options();
+  // The close glyph centred in a button of `size` at the painter's origin.
+  static void paintGlyph(QPainter& painter, QSizeF size);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+// --- the column ------------------------------------------------------------
+
+// One line of a banner's column, as laid out and painted.
+struct BannerLine {
+  enum class Kind { text, sweepScore, button };
+  enum class ButtonRole { share, close, primary, secondary };
+
+  Kind kind = Kind::text;
+  QString text;               // text lines; the button's label
+  fonts::TextStyle style;
+  QColor color;
+  bool glow = false;          // a soft glow of the text's colour
+  double maxWidth = 0;        // > 0: one line cut with an ellipsis to this width
+  int ours = 0;               // sweep score
+  int theirs = 0;
+  ButtonRole role = ButtonRole::close;
+  ChromeButtonOptions button;  // button lines
+  double gapBefore = 0;
+};
+
+// The lines of a column and their boxes.
+struct BannerColumn {
+  std::vector<BannerLine> lines;
+
+  QSizeF size() const;
+  // The box of each line, in the column's coordinates.
+  std::vector<QRectF> boxes() const;
+  // Paints the column at the origin. Buttons are painted idle and enabled,
+  // except those whose index is in `skipButtons` (live children paint them).
+  // `glassCaches` (one per line, when given) keep each button's blurred
+  // backdrop, so a frame with the same pixels behind a button blurs nothing.
+  void paint(QPainter& painter, const std::vector<bool>& skipButtons = {},
+             std::vector<blur::BackdropBlurCache>* glassCaches = nullptr) const;
+  // The column painted once into an image of `deviceScale` pixels per unit
+  // (its device pixel ratio set): a column that only fades and shakes, as
+  // under the slam, is drawn from it instead of painted line by line.
+  QImage toImage(double deviceScale) const;
+  // The line's size (a button's from its options).
+  static QSizeF lineSize(const BannerLine& line);
+  // The text a line shows (cut with an ellipsis when it has a width).
+  static QString shownText(const BannerLine& line);
+};
+
+// The pieces that every banner's column is made of.
+namespace banner {
+enum class TextRole {
+  caption,  // small spaced capitals ("MATCH COMPLETE", "GOOD FOR US")
+  title,    // large with a glow of its colour ("You Won")
+  effect,   // the hand's ledger line, large with a glow
+  score,    // "7 – 4"
+  detail,   // the hand's bid line
+  reached,  // "They reached 50 first"
+  winners,  // small, one line cut with an ellipsis
+};
+// Teal when the viewer's team won, else pink.
+QColor resultColor(bool won);
+BannerLine text(QString text, TextRole role, QColor color);
+// Appends a line with the gap that its kind takes after the line before.
+void append(BannerColumn& column, BannerLine line);
+// The share button (when there is a share action) and the close button.
+void appendShareAndClose(BannerColumn& column, bool hasShare, QColor shareColor);
+// "MATCH COMPLETE" over "You Win!" or "You Lose".
+void appendMatchHeading(BannerColumn& column, bool won);
+// The share button, the primary pill and, with a secondary action, "Back to Home".
+void appendMatchButtons(BannerColumn& column, QColor shareColor, const QString& primaryLabel, bool hasSecondary);
+// The action of each line of `column` by its button's role (none for text).
+std::vector<BannerAction> actionsFor(const BannerColumn& column, const BannerAction& share, const BannerAction& close,
+                                     const BannerAction& primary = {}, const BannerAction& secondary = {});
+}  // namespace banner
+
+// The entrance of a banner at progress v: fully in from 0.14 on.
+namespace entrance {
+double opacity(double v);
+double scale(double v);
+}  // namespace entrance
+
+// The shared body of the four banners: the column on the felt wash, the
+// entrance, the buttons as children and, for a sweep, the celebration.
+class ResultBanner : public QWidget {
+  Q_OBJECT
+
+ public:
+  ~ResultBanner() override;
+
+  const BannerColumn& column() const { return column_; }
+  // The texts shown, top to bottom (button labels included).
+  QStringList texts() const;
+  const BannerLine* lineWithText(const QString& text) const;
+  std::optional<double> entranceProgress() const { return entrance_; }
+  bool busy() const { return busy_; }
+  // The live button of a role, if the banner has one.
+  ResultButton* button(BannerLine::ButtonRole role) const;
+  // The sweep celebration standing in place of the column, if any.
+  SweepCelebration* celebration() const { return celebration_; }
+  // The banner's column size on its felt (the smallest box that shows it).
+  QSize sizeHint() const override;
+
+  // Paints a banner with this column at the entrance progress (none: still)
+  // centred in `area` at the painter's origin.
+  static void paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
+                    const std::vector<bool>& skipButtons = {},
+                    std::vector<blur::BackdropBlurCache>* glassCaches = nullptr);
+
+  // The box of each line of the column as placed now, in the banner's
+  // coordinates (the layout check reads them).
+  std::vector<QRectF> lineBoxes() const;
+
+ protected:
+  ResultBanner(QWidget* parent, FrameClock* clock);
+
+  // Rebuilds the column and the children from new inputs.
+  void setColumn(BannerColumn column, std::vector<BannerAction> actions, std::optional<double> entrance, bool busy);
+  FrameClock* clock() const { return clock_; }
+  // The sweep: content goes into the celebration, which stands in place of
+  // the felt column; none ends it.
+  void setCelebration(SweepCelebration* celebration);
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  bool settled() const;
+  void placeChildren();
+  QRectF columnRect() const;
+
+  FrameClock* clock_;
+  BannerColumn column_;
+  std::vector<QPointer<ResultButton>> buttons_;  // per line; null for non-buttons
+  std::vector<blur::BackdropBlurCache> glassCaches_;  // per line, for painted button faces
+  QImage contentImage_;  // the sweep's column while the slam moves it
+  std::optional<double> entrance_;
+  bool busy_ = false;
+  QPointer<SweepCelebration> celebration_;
+};
+
+// --- four-player -------------------------------------------------------------
+
+struct RoundOverBannerInputs {
+  int winningTeam = 0;
+  bool kot = false;
+  bool gKot = false;
+  std::array<int, 2> tricks{};  // by team
+  int viewerSeat = 0;
+  std::optional<double> entrance;
+  BannerAction onShare;  // empty: no share button
+  BannerAction onClose;
+  bool busy = false;
+};
+
+// A sweep (kot or gKot) shows the celebration in place of the column. Its
+// burst flies up to 800 px from the centre and falls under gravity, so give
+// a round banner the whole table area, not just its column's size.
+class RoundOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  // `random` feeds a sweep's burst (unseeded when empty).
+  explicit RoundOverBanner(RoundOverBannerInputs inputs, QWidget* parent = nullptr, FrameClock* clock = nullptr,
+                           BurstRandom random = {});
+  // New inputs keep a running celebration: it is never played again.
+  void setInputs(RoundOverBannerInputs inputs);
+  const RoundOverBannerInputs& inputs() const { return inputs_; }
+  bool weWon() const;
+  bool sweep() const { return inputs_.gKot || inputs_.kot; }
+
+  // The column of a round result (the content of a sweep, or the title and
+  // content of a plain round).
+  static BannerColumn columnFor(const RoundOverBannerInputs& inputs);
+
+ private:
+  void rebuild();
+
+  RoundOverBannerInputs inputs_;
+  BurstRandom random_;
+};
+
+struct MatchOverBannerInputs {
+  int winningTeam = 0;
+  std::array<int, 2> roundWins{};  // by team
+  int viewerSeat = 0;
+  BannerAction onPrimary;
+  QString primaryLabel;
+  BannerAction onSecondary;  // empty: no "Back to Home"
+  BannerAction onShare;
+  bool busy = false;
+  std::optional<double> entrance;
+};
+
+class MatchOverBanner : public ResultBanner {
+  Q_OBJECT
+
+ public:
+  explicit MatchOverBanner(MatchOverBannerInputs inputs, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  void setInputs(MatchOverBannerInputs inputs);
+  static BannerColumn columnFor(const MatchOverBannerInputs& inputs);
+
+ private:
+  MatchOverBannerInputs inputs_;
+};
+
+}  // namespace zolv

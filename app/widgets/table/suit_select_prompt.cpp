@@ -1,0 +1,623 @@
+#include "widgets/table/suit_select_prompt.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "widgets/paint/theme.h"
+#include "widgets/table/action_directive.h"
+#include "widgets/paint/animation_controller.h"
+#include "widgets/chrome/chrome_buttons.h"
+#include "widgets/paint/curves.h"
+#include "widgets/paint/eased_value.h"
+#include "widgets/table/felt_prompt_backdrop.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/paint_layers.h"
+#include "widgets/table/playing_card.h"
+#include "widgets/table/suit_bid_badge.h"
+#include "widgets/table/trump_fly_overlay.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr std::array<Suit, 4> kSlotOrder = {Suit::s, Suit::h, Suit::d, Suit::c};
+
+// The panel's place in its area: alignment (0, -0.18).
+constexpr double kPanelAlignY = -0.18;
+// The backdrop's inset around the content.
+constexpr double kInsetX = FeltPromptBackdrop::kPadding.left();
+constexpr double kInsetY = FeltPromptBackdrop::kPadding.top();
+constexpr double kSlotGap = 10;
+constexpr double kDeferGap = 8;
+constexpr double kDeferHeight = 44;
+constexpr QSizeF kChipSize{72, 28};
+// Room around a card for its shadow and felt glow.
+constexpr double kCardReach = 48;
+
+fonts::TextStyle titleStyle() { return {18, 800, false, 0, 0}; }
+fonts::TextStyle subtitleStyle() { return {13, 500, false, 0, 0}; }
+fonts::TextStyle dividerStyle() { return {12, 600, false, 0, 0}; }
+fonts::TextStyle chipStyle() { return {12, 700, false, 0, 0}; }
+fonts::TextStyle deferLabelStyle() { return {16, 800, false, 1.0, 0}; }
+fonts::TextStyle deferWordStyle() { return {11, 600, false, 1.0, 0}; }
+
+double clamp01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// Room around a slot for its card and guiding halo.
+QMarginsF slotReach() {
+  const double reach = std::max(kCardReach, TargetPulseRing::reach());
+  return QMarginsF(reach, reach, reach, reach);
+}
+
+int slotIndex(Suit suit) {
+  return static_cast<int>(std::find(kSlotOrder.begin(), kSlotOrder.end(), suit) - kSlotOrder.begin());
+}
+
+// Text centred on a point, on its line box.
+void paintCentredText(QPainter& painter, const QString& text, const fonts::TextStyle& style, QPointF center,
+                      const QColor& color) {
+  const fonts::TextBox box = fonts::measure(text, style);
+  fonts::paint(painter, text, style, center - QPointF(box.width / 2, box.height / 2), color);
+}
+
+// --- the looks of the panel's parts --------------------------------------------
+
+// The felt wash behind the panel (the panel is the backdrop's padded box).
+void paintBackdrop(QPainter& painter, const QRectF& panel) {
+  painter.save();
+  painter.translate(panel.topLeft());
+  FeltPromptBackdrop::paintAround(painter, panel.size());
+  painter.restore();
+}
+
+ChromeButtonOptions deferButtonOptions() {
+  ChromeButtonOptions options;
+  options.inverted = true;
+  options.height = kDeferHeight;
+  options.expand = true;
+  return options;
+}
+
+// An inverted (cream) secondary pill with "11th" over "card".
+void paintDeferButton(QPainter& painter, const QRectF& box, const QString& label, bool pressed, bool hovered) {
+  const ChromeButtonOptions options = deferButtonOptions();
+  ChromeButtonLook look;
+  look.pressed = pressed;
+  look.hovered = hovered;
+  look.pressProgress = pressed ? 1 : 0;
+  look.hoverProgress = hovered ? 1 : 0;
+  painter.save();
+  painter.translate(box.topLeft());
+  PhysicalButton::paint(painter, box.size(), options, look);
+  painter.translate(0, PhysicalButton::pressOffset(options, look));
+  const fonts::TextBox top = fonts::measure(label, deferLabelStyle());
+  const fonts::TextBox bottom = fonts::measure(QStringLiteral("card"), deferWordStyle());
+  const double y0 = (box.height() - top.height - bottom.height) / 2;
+  const QColor ink = QColor::fromRgba(palette::blackSuit);
+  fonts::paint(painter, label, deferLabelStyle(), QPointF((box.width() - top.width) / 2, y0), ink);
+  fonts::paint(painter, QStringLiteral("card"), deferWordStyle(),
+               QPointF((box.width() - bottom.width) / 2, y0 + top.height), withAlpha(ink, 0.55));
+  painter.restore();
+}
+
+// "or defer to" between two short grey rules.
+void paintDivider(QPainter& painter, const QRectF& box) {
+  const QString text = QStringLiteral("or defer to");
+  const fonts::TextBox t = fonts::measure(text, dividerStyle());
+  const QColor grey = QColor::fromRgba(palette::textSecondary);
+  paintCentredText(painter, text, dividerStyle(), box.center(), grey);
+  const double rule = std::min(40.0, std::max(0.0, (box.width() - t.width) / 2 - 10));
+  const double y = box.center().y();
+  painter.save();
+  painter.setPen(QPen(withAlpha(grey, 0.5), 1));
+  painter.drawLine(QPointF(box.center().x() - t.width / 2 - 10 - rule, y),
+                   QPointF(box.center().x() - t.width / 2 - 10, y));
+  painter.drawLine(QPointF(box.center().x() + t.width / 2 + 10, y),
+                   QPointF(box.center().x() + t.width / 2 + 10 + rule, y));
+  painter.restore();
+}
+
+// The dark "trump?" speech chip of the asking seat.
+void paintChip(QPainter& painter, QPointF center, double scale, const QString& text) {
+  painter.save();
+  painter.translate(center);
+  painter.scale(scale, scale);
+  const QRectF box(-kChipSize.width() / 2, -kChipSize.height() / 2, kChipSize.width(), kChipSize.height());
+  QPainterPath shape;
+  shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+  painter.fillPath(shape, withAlpha(palette::raisedSurface, 0.94));
+  painter.setPen(QPen(withAlpha(QColor(Qt::white), 0.14), 1));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawPath(shape);
+  paintCentredText(painter, text, chipStyle(), QPointF(0, 0), withAlpha(palette::textPrimary, 0.78));
+  painter.restore();
+}
+
+}  // namespace
+
+// --- options -------------------------------------------------------------------
+
+bool SuitSelectOptions::isAllowed(Suit suit) const {
+  return !allowedSuits || std::find(allowedSuits->begin(), allowedSuits->end(), suit) != allowedSuits->end();
+}
+
+std::optional<Suit> SuitSelectOptions::guidedSuit() const {
+  if (!directive || !allowedSuits) return std::nullopt;
+  std::optional<Suit> only;
+  int count = 0;
+  for (Suit suit : kSlotOrder) {
+    if (isAllowed(suit)) {
+      only = suit;
+      ++count;
+    }
+  }
+  return count == 1 ? only : std::nullopt;
+}
+
+// --- geometry and formulas -------------------------------------------------------
+
+SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card) {
+  const double rowWidth = 4 * card.width + 3 * kSlotGap;
+  const fonts::TextBox title = fonts::measure(options.title, titleStyle());
+  double subtitleWidth = 0;
+  double subtitleHeight = 0;
+  if (options.directive) {
+    const QSizeF pill = ActionDirective::sizeFor(*options.directive, std::max(rowWidth, title.width));
+    subtitleWidth = pill.width();
+    subtitleHeight = pill.height();
+  } else {
+    const fonts::TextBox sub = fonts::measure(options.subtitle, subtitleStyle());
+    subtitleWidth = sub.width;
+    subtitleHeight = sub.height;
+  }
+  const double contentWidth = std::max({rowWidth, title.width, subtitleWidth});
+  const bool defer = static_cast<bool>(options.onDefer);
+  const double dividerHeight = 16;
+  double contentHeight = title.height + 6 + subtitleHeight + 16 + card.height;
+  if (defer) contentHeight += 14 + dividerHeight + 10 + kDeferHeight;
+
+  const QSizeF panelSize(contentWidth + 2 * kInsetX, contentHeight + 2 * kInsetY);
+  const QPointF panelTopLeft((area.width() - panelSize.width()) / 2,
+                             (kPanelAlignY + 1) / 2 * (area.height() - panelSize.height()));
+  SuitPromptLayout out;
+  out.panel = QRectF(panelTopLeft, panelSize);
+  const double left = panelTopLeft.x() + kInsetX;
+  const double middle = panelTopLeft.x() + panelSize.width() / 2;
+  double y = panelTopLeft.y() + kInsetY;
+  out.titleTopLeft = QPointF(middle - title.width / 2, y);
+  y += title.height + 6;
+  out.subtitle = QRectF(middle - std::min(subtitleWidth, contentWidth) / 2, y, std::min(subtitleWidth, contentWidth),
+                        subtitleHeight);
+  y += subtitleHeight + 16;
+  const double rowLeft = left + (contentWidth - rowWidth) / 2;
+  for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
+    out.slots[i] = QRectF(rowLeft + static_cast<double>(i) * (card.width + kSlotGap), y, card.width, card.height);
+  }
+  y += card.height;
+  if (defer) {
+    y += 14;
+    out.divider = QRectF(rowLeft, y, rowWidth, dividerHeight);
+    y += dividerHeight + 10;
+    const double buttonWidth = (rowWidth - kDeferGap) / 2;
+    out.defer11 = QRectF(rowLeft, y, buttonWidth, kDeferHeight);
+    out.defer13 = QRectF(rowLeft + buttonWidth + kDeferGap, y, buttonWidth, kDeferHeight);
+  }
+  return out;
+}
+
+SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
+  SuitPromptFrame fr;
+  const bool picked = m.picked();
+  const double c = m.pick;
+  const double e = m.hasAsker ? curves::easeOutCubic().valueForProgress(clamp01(m.enter)) : 1.0;
+  fr.b = picked ? 1 - curves::easeIn().valueForProgress(clamp01(c / 0.35)) : 1.0;
+  fr.d = picked ? 1 - curves::easeIn().valueForProgress(clamp01(c / 0.28)) : 1.0;
+  fr.f = curves::easeOut().valueForProgress(clamp01((e - 0.2) / 0.8));
+  const bool bothKnown = m.askerPoint.has_value() && m.panelCenter.has_value();
+  fr.l = picked && m.hasAsker && bothKnown ? curves::easeInCubic().valueForProgress(clamp01(c)) : 0.0;
+  if (bothKnown) {
+    const QPointF toAsker = *m.askerPoint - *m.panelCenter;
+    fr.offset = toAsker * (1 - fr.f) + toAsker * fr.l;
+  }
+  fr.scale = (0.45 + 0.55 * fr.f) * (1 - 0.55 * fr.l);
+  fr.opacity = fr.f * fr.b;
+  const bool entering = m.hasAsker && m.enter < 1;
+  if (entering && bothKnown) {
+    fr.chipCenter = lerpValue(*m.askerPoint, *m.panelCenter, e);
+    fr.chipScale = 1 + 1.15 * e;
+    fr.chipOpacity = e <= 0.55 ? 1.0 : clamp01(1 - (e - 0.55) / 0.45);
+  }
+  return fr;
+}
+
+void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
+                             const GameLayout& metrics, const SuitPromptMoment& moment) {
+  const SuitPromptFrame fr = frameAt(moment);
+  const CardSize card = metrics.tableCard();
+  const SuitPromptLayout lay = layout(options, area, card);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, true);
+  // Opacities are group opacities (a faded card fades as one, its glow and
+  // shadow included), so the faded parts are drawn in layers.
+  auto paintPanel = [&](QPainter& p) {
+    const QPointF center = lay.panel.center();
+    p.translate(center + fr.offset);
+    p.scale(fr.scale, fr.scale);
+    p.translate(-center);
+    paintBackdrop(p, lay.panel);
+    fonts::paint(p, options.title, titleStyle(), lay.titleTopLeft, QColor::fromRgba(palette::textPrimary));
+    if (options.directive) {
+      p.save();
+      p.translate(lay.subtitle.topLeft());
+      ActionDirective::paint(p, *options.directive, lay.subtitle.width());
+      p.restore();
+    } else {
+      fonts::paint(p, options.subtitle, subtitleStyle(), lay.subtitle.topLeft(),
+                   QColor::fromRgba(palette::textSecondary));
+    }
+    const std::optional<Suit> guided = options.guidedSuit();
+    for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
+      const Suit suit = kSlotOrder[i];
+      const double x = moment.pickedSuit == suit ? 0.0 : fr.d;
+      const double opacity = options.isAllowed(suit) ? x : 0.4 * x;
+      if (opacity <= 0) continue;
+      auto paintSlot = [&](QPainter& q) {
+        if (guided == suit) {
+          TargetPulseRing::paint(q, lay.slots[i], TargetPulseRing::steppedPulse(moment.pulse));
+        }
+        q.save();
+        q.translate(lay.slots[i].topLeft());
+        CardFaceFlags flags;
+        flags.feltGlow = true;
+        flags.pipOnly = true;
+        PlayingCardFace::paint(q, Card{suit, 14}, card, flags);
+        q.restore();
+      };
+      if (opacity >= 1) {
+        paintSlot(p);
+        continue;
+      }
+      OffscreenLayer layer(p, lay.slots[i].marginsAdded(slotReach()));
+      if (!layer.isActive()) continue;
+      paintSlot(layer.painter());
+      layer.merge(opacity);
+    }
+    if (lay.divider && fr.d > 0) {
+      auto paintDeferRow = [&](QPainter& q) {
+        paintDivider(q, *lay.divider);
+        paintDeferButton(q, *lay.defer11, SuitBidBadge::deferredPositionLabel(11), moment.pressedDefer == 11,
+                         moment.hoveredDefer == 11);
+        paintDeferButton(q, *lay.defer13, SuitBidBadge::deferredPositionLabel(13), moment.pressedDefer == 13,
+                         moment.hoveredDefer == 13);
+      };
+      if (fr.d >= 1) {
+        paintDeferRow(p);
+      } else {
+        const QRectF row = lay.divider->united(*lay.defer13).united(*lay.defer11);
+        OffscreenLayer layer(p, row.marginsAdded(slotReach()));
+        if (layer.isActive()) {
+          paintDeferRow(layer.painter());
+          layer.merge(fr.d);
+        }
+      }
+    }
+  };
+  if (fr.opacity >= 1) {
+    painter.save();
+    paintPanel(painter);
+    painter.restore();
+  } else if (fr.opacity > 0) {
+    OffscreenLayer layer(painter, QRectF(QPointF(0, 0), area));
+    if (layer.isActive()) {
+      paintPanel(layer.painter());
+      layer.merge(fr.opacity);
+    }
+  }
+
+  if (fr.chipCenter && fr.chipOpacity > 0) {
+    painter.save();
+    painter.setOpacity(painter.opacity() * fr.chipOpacity);
+    paintChip(painter, *fr.chipCenter, fr.chipScale, options.askerLabel);
+    painter.restore();
+  }
+
+  if (moment.picked() && moment.flightFrom && moment.flightTo) {
+    BadgeContent content;
+    content.suit = moment.pickedSuit;
+    if (moment.pickedDefer) content.label = SuitBidBadge::deferredPositionLabel(*moment.pickedDefer);
+    TrumpFlyOverlay::paint(painter, content, moment.pick, *moment.flightFrom, *moment.flightTo, metrics.badgeSize);
+  }
+  painter.restore();
+}
+
+// --- the widget --------------------------------------------------------------------
+
+SuitSelectPrompt::SuitSelectPrompt(SuitSelectOptions options, QWidget* parent, FrameClock* clock)
+    : QWidget(parent),
+      options_(std::move(options)),
+      clock_(clock != nullptr ? clock : FrameClock::shared()),
+      enterCtrl_(new AnimationController(kEnterMs, this, clock_)),
+      ctrl_(new AnimationController(kPickMs, this, clock_)),
+      slotKeys_{LocatorKey(QStringLiteral("trump-slot-s")), LocatorKey(QStringLiteral("trump-slot-h")),
+                LocatorKey(QStringLiteral("trump-slot-d")), LocatorKey(QStringLiteral("trump-slot-c"))},
+      defer11Key_(QStringLiteral("trump-defer-11")),
+      defer13Key_(QStringLiteral("trump-defer-13")),
+      panelKey_(QStringLiteral("trump-panel")),
+      overlayKey_(QStringLiteral("trump-overlay")) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_NoSystemBackground, true);
+  connect(enterCtrl_, &AnimationController::valueChanged, this, [this] { update(); });
+  connect(ctrl_, &AnimationController::valueChanged, this, [this] { update(); });
+  connect(ctrl_, &AnimationController::statusChanged, this, [this](AnimationStatus status) {
+    if (status == AnimationStatus::completed) finishPick();
+  });
+  if (options_.guidedSuit()) {
+    pulse_ = new AnimationController(1200, this, clock_);
+    connect(pulse_, &AnimationController::valueChanged, this, [this] { update(); });
+    pulse_->repeat(true);
+  }
+  attachKeys();
+  fillParent();
+  if (parent != nullptr) parent->installEventFilter(this);
+  if (options_.askerKey) {
+    scheduleMeasure();
+  } else {
+    enterCtrl_->setValue(1);
+    measured_ = true;
+  }
+}
+
+SuitSelectPrompt::~SuitSelectPrompt() {
+  if (measureListener_ != 0 && clock_ != nullptr) clock_->unsubscribe(measureListener_);
+  LocatorRegistry& registry = LocatorRegistry::instance();
+  for (const LocatorKey& key : slotKeys_) registry.detach(key, this);
+  registry.detach(defer11Key_, this);
+  registry.detach(defer13Key_, this);
+  registry.detach(panelKey_, this);
+  registry.detach(overlayKey_, this);
+}
+
+void SuitSelectPrompt::attachKeys() {
+  LocatorRegistry& registry = LocatorRegistry::instance();
+  for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
+    registry.attach(slotKeys_[i], this, [this, i] { return currentLayout().slots[i]; });
+  }
+  if (options_.onDefer) {
+    registry.attach(defer11Key_, this, [this] { return currentLayout().defer11.value_or(QRectF()); });
+    registry.attach(defer13Key_, this, [this] { return currentLayout().defer13.value_or(QRectF()); });
+  }
+  registry.attach(panelKey_, this, [this] { return currentLayout().panel; });
+  registry.attach(overlayKey_, this);
+}
+
+const LocatorKey& SuitSelectPrompt::slotKey(Suit suit) const {
+  return slotKeys_.at(static_cast<std::size_t>(slotIndex(suit)));
+}
+
+const LocatorKey& SuitSelectPrompt::deferKey(int position) const {
+  return position == 13 ? defer13Key_ : defer11Key_;
+}
+
+SuitPromptLayout SuitSelectPrompt::currentLayout() const {
+  return layout(options_, QSizeF(size()), GameLayout::of(this).tableCard());
+}
+
+SuitPromptMoment SuitSelectPrompt::moment() const {
+  SuitPromptMoment m;
+  m.hasAsker = options_.askerKey.has_value();
+  m.enter = enterCtrl_->value();
+  m.pick = ctrl_->value();
+  m.pickedSuit = pickedSuit_;
+  m.pickedDefer = pickedDefer_;
+  m.flightFrom = flightFrom_;
+  m.flightTo = flightTo_;
+  m.askerPoint = askerPoint_;
+  m.panelCenter = panelCenter_;
+  m.pulse = pulse_ != nullptr ? pulse_->value() : 0.0;
+  if (pressed_ && pressed_->defer) m.pressedDefer = pressed_->defer;
+  m.hoveredDefer = hoveredDefer_;
+  return m;
+}
+
+bool SuitSelectPrompt::isEntering() const { return options_.askerKey.has_value() && enterCtrl_->value() < 1; }
+
+void SuitSelectPrompt::fillParent() {
+  if (parentWidget() != nullptr) setGeometry(parentWidget()->rect());
+}
+
+bool SuitSelectPrompt::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Resize) fillParent();
+  return QWidget::eventFilter(watched, event);
+}
+
+// Entrance: measured after the first frame, and after each next one while the
+// prompt itself is not laid out.
+void SuitSelectPrompt::scheduleMeasure() {
+  if (clock_ == nullptr || measureListener_ != 0) return;
+  measureListener_ = clock_->subscribe([this](double) { measureAndEnter(); });
+}
+
+void SuitSelectPrompt::measureAndEnter() {
+  if (measured_) return;
+  if (!isVisible() || width() <= 0 || height() <= 0) return;  // again after the next frame
+  if (measureListener_ != 0 && clock_ != nullptr) clock_->unsubscribe(measureListener_);
+  measureListener_ = 0;
+  const std::optional<QPointF> asker = options_.askerKey ? centerInOverlay(*options_.askerKey) : std::nullopt;
+  const std::optional<QPointF> panel = centerInOverlay(panelKey_);
+  measured_ = true;
+  if (!asker || !panel) {
+    enterCtrl_->setValue(1);
+    update();
+    return;
+  }
+  askerPoint_ = *asker + QPointF(0, -kChipRise);
+  panelCenter_ = *panel;
+  enterCtrl_->forward(0);
+}
+
+void SuitSelectPrompt::cacheAskerForExit() {
+  if (!options_.askerKey) return;
+  if (!askerPoint_) {
+    if (const std::optional<QPointF> asker = centerInOverlay(*options_.askerKey)) {
+      askerPoint_ = *asker + QPointF(0, -kChipRise);
+    }
+  }
+  if (!panelCenter_) panelCenter_ = centerInOverlay(panelKey_);
+}
+
+std::optional<QPointF> SuitSelectPrompt::centerInOverlay(const LocatorKey& key) const {
+  const std::optional<QRectF> rect = LocatorRegistry::instance().rectIn(key, this);
+  if (!rect) return std::nullopt;
+  return rect->center();
+}
+
+std::optional<QRectF> SuitSelectPrompt::measuringBox() const {
+  if (const std::optional<QRectF> box = LocatorRegistry::instance().rectIn(overlayKey_, this)) return box;
+  if (isVisible() && width() > 0 && height() > 0) return QRectF(rect());
+  return std::nullopt;
+}
+
+QPointF SuitSelectPrompt::badgeTarget(const QRectF& box) const {
+  if (options_.badgeKey) {
+    if (const std::optional<QPointF> badge = centerInOverlay(*options_.badgeKey)) return *badge;
+  }
+  return QPointF(box.width() / 2, 0.12 * box.height());
+}
+
+void SuitSelectPrompt::pickSuit(Suit suit) {
+  if (options_.isAllowed(suit)) pick(Target{suit, {}});
+}
+
+void SuitSelectPrompt::pickDefer(int position) {
+  if (options_.onDefer && (position == 11 || position == 13)) pick(Target{{}, position});
+}
+
+// A pick flies from its card or button to the badge; one whose geometry
+// cannot be measured is reported at once.
+void SuitSelectPrompt::pick(const Target& target) {
+  if (isPicked() || reported_ || isEntering()) return;
+  const std::optional<QRectF> box = measuringBox();
+  if (!box) {
+    report(target);
+    return;
+  }
+  cacheAskerForExit();
+  const std::optional<QPointF> from =
+      centerInOverlay(target.suit ? slotKey(*target.suit) : deferKey(target.defer.value_or(11)));
+  if (!from) {
+    report(target);
+    return;
+  }
+  pickedSuit_ = target.suit;
+  pickedDefer_ = target.defer;
+  startFlight(*from, badgeTarget(*box));
+}
+
+void SuitSelectPrompt::startFlight(QPointF from, QPointF to) {
+  flightFrom_ = from;
+  flightTo_ = to;
+  pressed_.reset();
+  hoveredDefer_.reset();
+  unsetCursor();
+  update();
+  ctrl_->forward(0);
+}
+
+void SuitSelectPrompt::finishPick() {
+  if (!reported_ && isPicked()) report(Target{pickedSuit_, pickedDefer_});
+}
+
+// Marks the prompt reported before telling its owner, who may remove it from
+// inside the call; nothing of the prompt is touched afterwards.
+void SuitSelectPrompt::report(const Target& target) {
+  reported_ = true;
+  if (target.suit) {
+    const std::function<void(Suit)> onSuit = options_.onSuit;
+    if (onSuit) onSuit(*target.suit);
+  } else if (target.defer) {
+    const std::function<void(int)> onDefer = options_.onDefer;
+    if (onDefer) onDefer(*target.defer);
+  }
+}
+
+// --- pointer ------------------------------------------------------------------------
+
+bool SuitSelectPrompt::acceptsTaps() const { return measured_ && !isEntering() && !isPicked() && !reported_; }
+
+std::optional<SuitSelectPrompt::Target> SuitSelectPrompt::targetAt(QPointF point) const {
+  if (!acceptsTaps()) return std::nullopt;
+  const SuitPromptLayout lay = currentLayout();
+  for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
+    if (options_.isAllowed(kSlotOrder[i]) && lay.slots[i].contains(point)) return Target{kSlotOrder[i], {}};
+  }
+  if (options_.onDefer) {
+    if (lay.defer11 && lay.defer11->contains(point)) return Target{{}, 11};
+    if (lay.defer13 && lay.defer13->contains(point)) return Target{{}, 13};
+  }
+  return std::nullopt;
+}
+
+void SuitSelectPrompt::updateCursor(QPointF point) {
+  const std::optional<Target> target = targetAt(point);
+  const std::optional<int> hovered = target && target->defer ? target->defer : std::nullopt;
+  if (hovered != hoveredDefer_) {
+    hoveredDefer_ = hovered;
+    update();
+  }
+  if (target) {
+    setCursor(Qt::PointingHandCursor);
+  } else {
+    unsetCursor();
+  }
+}
+
+void SuitSelectPrompt::mousePressEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton) return event->ignore();
+  pressed_ = targetAt(event->position());
+  if (!pressed_) return event->ignore();
+  update();
+  event->accept();
+}
+
+void SuitSelectPrompt::mouseMoveEvent(QMouseEvent* event) {
+  updateCursor(event->position());
+  event->ignore();
+}
+
+void SuitSelectPrompt::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() != Qt::LeftButton || !pressed_) return event->ignore();
+  const Target pressed = *pressed_;
+  pressed_.reset();
+  update();
+  const std::optional<Target> released = targetAt(event->position());
+  event->accept();
+  if (!released || released->suit != pressed.suit || released->defer != pressed.defer) return;
+  // The pick may report at once (animations off), and the owner may then
+  // remove the prompt: nothing of it is touched after the pick.
+  if (pressed.suit) {
+    pickSuit(*pressed.suit);
+  } else if (pressed.defer) {
+    pickDefer(*pressed.defer);
+  }
+}
+
+void SuitSelectPrompt::leaveEvent(QEvent* event) {
+  if (hoveredDefer_) {
+    hoveredDefer_.reset();
+    update();
+  }
+  QWidget::leaveEvent(event);
+}
+
+void SuitSelectPrompt::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment());
+}
+
+}  // namespace zolv

@@ -1,0 +1,198 @@
+#pragma once
+
+// The trump chooser: a panel with a title, a subtitle (or a directive pill),
+// the four aces (spades, hearts, diamonds, clubs; some may be disallowed) and
+// optionally a row to defer the trump to the 11th or 13th card.
+//
+// With an asker (the six-player kavro) the panel grows out of the asking
+// seat behind a "trump?" speech chip, and shrinks back there after a pick.
+// A pick flies as a badge from its card or button to the table's trump badge
+// (`badgeKey`; else the top middle of the prompt) in 420 ms, and only then is
+// it reported, once. A choice is sent exactly once: after the first report,
+// and after a pick that had to be reported at once because nothing could be
+// measured, the prompt takes no further pick. A prompt destroyed during its
+// flight reports nothing.
+//
+// The prompt fills its parent and is drawn from explicit inputs (`paint`),
+// so the gallery and the tests can show any moment of it. Remove it with
+// deleteLater when its report arrives (the report is delivered from inside
+// the flight's last frame).
+
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "engine/types.h"
+#include "widgets/table/game_layout.h"
+#include "widgets/table/locator_keys.h"
+
+namespace zolv {
+
+class AnimationController;
+class FrameClock;
+
+struct SuitSelectOptions {
+  QString title;
+  QString subtitle;                          // shown when there is no directive
+  std::function<void(Suit)> onSuit;          // the chosen suit
+  std::optional<LocatorKey> badgeKey;        // the table's trump badge: where the pick flies
+  std::optional<std::vector<Suit>> allowedSuits;  // none: all four
+  std::function<void(int)> onDefer;          // 11 or 13; empty: no defer row
+  std::optional<QString> directive;          // an instruction pill in place of the subtitle
+  std::optional<LocatorKey> askerKey;        // the asking seat's avatar: the panel enters from there
+  QString askerLabel;                        // the speech chip's text during the entrance
+
+  bool isAllowed(Suit suit) const;
+  // The one suit the directive guides to, when exactly one is allowed.
+  std::optional<Suit> guidedSuit() const;
+};
+
+// The panel at rest, in the prompt's coordinates.
+struct SuitPromptLayout {
+  QRectF panel;                     // the backdrop's padded box
+  QPointF titleTopLeft;
+  QRectF subtitle;                  // the subtitle line or the directive pill
+  std::array<QRectF, 4> slots;      // spades, hearts, diamonds, clubs
+  std::optional<QRectF> divider;    // with a defer row
+  std::optional<QRectF> defer11;
+  std::optional<QRectF> defer13;
+};
+
+// One moment of a prompt: the two controllers' values and what was picked.
+struct SuitPromptMoment {
+  double enter = 1;                   // `_enterCtrl`'s linear value; 1 without an asker
+  bool hasAsker = false;
+  double pick = 0;                    // `_ctrl`'s linear value
+  std::optional<Suit> pickedSuit;
+  std::optional<int> pickedDefer;
+  std::optional<QPointF> flightFrom;
+  std::optional<QPointF> flightTo;
+  std::optional<QPointF> askerPoint;  // 36 above the asker's centre
+  std::optional<QPointF> panelCenter;
+  double pulse = 0;                   // the guided card's pulse, 0..1 linear
+  std::optional<int> pressedDefer;    // the defer button under a pressed pointer
+  std::optional<int> hoveredDefer;
+
+  bool picked() const { return pickedSuit.has_value() || pickedDefer.has_value(); }
+};
+
+// The panel formulas of one moment.
+struct SuitPromptFrame {
+  double b = 1;      // the panel's fade after a pick
+  double d = 1;      // the fade of the options not picked
+  double f = 1;      // the panel's growth during the entrance
+  double l = 0;      // the exit back to the asker
+  QPointF offset;    // of the panel from its place at rest
+  double scale = 1;  // about the panel's centre
+  double opacity = 1;
+  // The speech chip: none when not drawn.
+  std::optional<QPointF> chipCenter;
+  double chipScale = 1;
+  double chipOpacity = 0;
+};
+
+class SuitSelectPrompt : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kEnterMs = 380;
+  static constexpr double kPickMs = 420;
+  static constexpr double kChipRise = 36;
+
+  SuitSelectPrompt(SuitSelectOptions options, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  ~SuitSelectPrompt() override;
+
+  const SuitSelectOptions& options() const { return options_; }
+
+  // What a tap on a suit card or on a defer button does.
+  void pickSuit(Suit suit);
+  void pickDefer(int position);
+
+  bool isMeasured() const { return measured_; }
+  bool isEntering() const;
+  bool isPicked() const { return moment().picked(); }
+  bool isReported() const { return reported_; }
+  SuitPromptMoment moment() const;
+  SuitPromptLayout currentLayout() const;
+
+  // The locator keys of the prompt's parts (suits in the order spades,
+  // hearts, diamonds, clubs).
+  const LocatorKey& slotKey(Suit suit) const;
+  const LocatorKey& deferKey(int position) const;
+  const LocatorKey& panelKey() const { return panelKey_; }
+  const LocatorKey& overlayKey() const { return overlayKey_; }
+
+  // The panel at rest in an area of `area`, for cards of `card`.
+  static SuitPromptLayout layout(const SuitSelectOptions& options, QSizeF area, CardSize card);
+  // The panel formulas.
+  static SuitPromptFrame frameAt(const SuitPromptMoment& moment);
+  // Paints the whole prompt (panel, chip and pick flight) for an area of
+  // `area` at the painter's origin.
+  static void paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area, const GameLayout& metrics,
+                    const SuitPromptMoment& moment);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void leaveEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // A spot of the panel that takes taps.
+  struct Target {
+    std::optional<Suit> suit;
+    std::optional<int> defer;
+  };
+
+  void fillParent();
+  void scheduleMeasure();
+  void measureAndEnter();
+  void cacheAskerForExit();
+  std::optional<QPointF> centerInOverlay(const LocatorKey& key) const;
+  std::optional<QRectF> measuringBox() const;
+  QPointF badgeTarget(const QRectF& box) const;
+  void startFlight(QPointF from, QPointF to);
+  void pick(const Target& target);
+  void finishPick();
+  void report(const Target& target);
+  std::optional<Target> targetAt(QPointF point) const;
+  bool acceptsTaps() const;
+  void updateCursor(QPointF point);
+  void attachKeys();
+
+  SuitSelectOptions options_;
+  QPointer<FrameClock> clock_;
+  AnimationController* enterCtrl_;
+  AnimationController* ctrl_;
+  AnimationController* pulse_ = nullptr;
+
+  std::array<LocatorKey, 4> slotKeys_;
+  LocatorKey defer11Key_;
+  LocatorKey defer13Key_;
+  LocatorKey panelKey_;
+  LocatorKey overlayKey_;
+
+  std::optional<Suit> pickedSuit_;
+  std::optional<int> pickedDefer_;
+  std::optional<QPointF> flightFrom_;
+  std::optional<QPointF> flightTo_;
+  std::optional<QPointF> askerPoint_;
+  std::optional<QPointF> panelCenter_;
+  bool reported_ = false;
+  bool measured_ = false;
+  std::uint64_t measureListener_ = 0;
+
+  std::optional<Target> pressed_;
+  std::optional<int> hoveredDefer_;
+};
+
+}  // namespace zolv
