@@ -20,7 +20,7 @@
 #include "deep_links.h"
 #include "desktop_url_scheme.h"
 #include "single_instance.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 namespace zolv {
 namespace {

@@ -14,7 +14,7 @@
 #include "platform/app_lifecycle.h"
 #include "platform/beat_scheduler.h"
 #include "widgets/paint/preferences.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 #include <QPointer>
 

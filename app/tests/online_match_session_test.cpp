@@ -11,7 +11,7 @@
 #include "online_test_support.h"
 #include "platform/access_token_provider.h"
 #include "platform/ready_future.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 #include <QPointer>
 

@@ -12,7 +12,7 @@
 #include "online_table_services.h"
 #include "platform/access_token_provider.h"
 #include "widgets/paint/preferences.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 namespace zolv {
 namespace {

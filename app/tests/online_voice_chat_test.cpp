@@ -16,7 +16,7 @@
 #include "multiplayer/voice_chat_controller.h"
 #include "multiplayer/voice_token_client.h"
 #include "platform/beat_scheduler.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 namespace zolv {
 namespace {

@@ -13,7 +13,7 @@
 #include "sfx_audio.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/sticker_audio.h"
-#include "platform_fakes.h"
+#include "testing/doubles/platform_fakes.h"
 
 namespace zolv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "../../tests/fake_match_session_controller.h"
+#include "../../testing/doubles/fake_match_session_controller.h"
 #include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_screen.h"
 #include "multiplayer/match_controller.h"
