@@ -24,7 +24,7 @@
 #include "platform/app_lifecycle.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
-#include "player/player_game_screen.h"
+#include "kavro/player_game_screen.h"
 #include "player/presented_state.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/cut_deck.h"
@@ -36,7 +36,7 @@
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
 #include "yorn/yorn_player_host.h"
-#include "player/yorn_player_game_screen.h"
+#include "yorn/yorn_player_game_screen.h"
 #include "engine/yorn/round.h"
 #include "widgets/chrome/chrome_buttons.h"
 

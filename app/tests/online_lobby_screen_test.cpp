@@ -14,11 +14,9 @@
 #include <vector>
 
 #include "event_loop_support.h"
-#include "fake_match_session_controller.h"
-#include "fake_voice_room.h"
-#include "multiplayer/kicked_dialog.h"
 #include "testing/doubles/fake_match_session_controller.h"
 #include "testing/doubles/fake_voice_room.h"
+#include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_screen.h"
 #include "multiplayer/lobby_table.h"
 #include "multiplayer/match_controller.h"

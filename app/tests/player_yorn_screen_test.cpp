@@ -26,7 +26,7 @@
 #include "player/presented_state.h"
 #include "player/seat_room.h"
 #include "player/widgets/interactive_hand.h"
-#include "player/yorn_player_game_screen.h"
+#include "yorn/yorn_player_game_screen.h"
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/yorn_fx_layer.h"
 #include "yorn/yorn_player_game_screen.h"
