@@ -321,6 +321,27 @@ void KavroTableArea::paintEvent(QPaintEvent*) {
   }
 }
 
+bool KavroTableArea::tapAt(QPointF point) {
+  if (!onSeatTap) return false;
+  for (int seat = 0; seat < 4; ++seat) {
+    const SeatAvatar* avatar = seats_[seatIndex(seat)];
+    if (seat == (inputs_.mySeat & 3) || !avatar->isVisible()) continue;
+    if (avatar->boxRect().translated(avatar->pos()).contains(point)) {
+      onSeatTap(seat);
+      return true;
+    }
+  }
+  return false;
+}
+
+void KavroTableArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && tapAt(event->position())) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
 bool KavroTableArea::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     for (int seat = 0; seat < 4; ++seat) {

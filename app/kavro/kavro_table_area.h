@@ -99,11 +99,17 @@ class KavroTableArea : public QWidget {
 
   // Called with the seat when another seat is tapped.
   std::function<void(int seat)> onSeatTap;
+  // A tap at `point` (this widget's coordinates): true when it lands on
+  // another seat's avatar, which is then reported through `onSeatTap`.
+  bool tapAt(QPointF point);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The seats let the pointer through (their bubbles reach over the table),
+  // so a click on one arrives here.
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void relayout();

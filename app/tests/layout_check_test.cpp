@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QTest>
 
 #include <memory>
 #include <optional>
@@ -486,6 +487,74 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return trayFaults(screen);
   }
 
+  // A click at the middle of each other seat, delivered to whatever stands
+  // there as the mouse does, reports that seat's tap.
+  template <typename Screen>
+  static std::vector<std::string> seatTapFaults(Screen& screen, const std::vector<int>& tapped,
+                                                const std::vector<const SeatAvatar*>& others) {
+    std::vector<std::string> faults;
+    std::size_t expected = 0;
+    for (const SeatAvatar* avatar : others) {
+      const QPoint at = avatar->mapTo(&screen, avatar->boxRect().center().toPoint());
+      QWidget* target = screen.childAt(at);
+      if (target == nullptr) {
+        faults.push_back("nothing under a seat");
+        continue;
+      }
+      QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&screen, at));
+      ++expected;
+      if (tapped.size() != expected) {
+        faults.push_back(std::string("a click on a seat reached ") + target->metaObject()->className());
+        expected = tapped.size();
+      }
+    }
+    return faults;
+  }
+
+  std::vector<std::string> checkSeatTaps(const TableState& state, QSize size) {
+    const MatchViewPayload payload = payloadOf(state);
+    std::vector<int> tapped;
+    if (state.yornGame) {
+      const int me = yorn::PlayerView::fromJson(payload.view).seat;
+      tools::ShownYornSession session(me, roster(6, me));
+      session.show(payload, std::nullopt);
+      YornPlayerGameScreenInputs inputs;
+      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
+      inputs.scheduler = &scheduler_;
+      inputs.frames = &frames_;
+      inputs.reportHand = [](const YornHandReport&) {};
+      inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
+      YornPlayerGameScreen screen(std::move(inputs));
+      screen.resize(size);
+      screen.show();
+      if (screen.start()) return {"the screen did not start"};
+      settle(0);
+      std::vector<const SeatAvatar*> others;
+      for (int seat = 0; seat < 6; ++seat) {
+        if (seat != me) others.push_back(screen.tableArea()->seatWidget(seat));
+      }
+      return seatTapFaults(screen, tapped, others);
+    }
+    const int me = PlayerView::fromJson(payload.view).seat;
+    tools::ShownKavroSession session(me, roster(4, me));
+    session.show(payload, std::nullopt);
+    PlayerGameScreenInputs inputs;
+    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
+    inputs.scheduler = &scheduler_;
+    inputs.frames = &frames_;
+    inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
+    PlayerGameScreen screen(std::move(inputs));
+    screen.resize(size);
+    screen.show();
+    if (screen.start()) return {"the screen did not start"};
+    settle(0);
+    std::vector<const SeatAvatar*> others;
+    for (int seat = 0; seat < 4; ++seat) {
+      if (seat != me) others.push_back(screen.tableView()->tableArea()->seatWidget(seat));
+    }
+    return seatTapFaults(screen, tapped, others);
+  }
+
   // The entrances settle, then the beat runs `t` ms.
   void settle(double t) {
     QCoreApplication::processEvents();
@@ -505,6 +574,17 @@ TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
     for (const TableState& state : tableStates()) {
       const std::vector<std::string> faults = check(state, size);
       for (const std::string& fault : faults) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+}
+
+TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {
+  for (const QSize& size : {QSize(1280, 800), QSize(360, 640)}) {
+    for (const TableState& state : tableStates()) {
+      if (state.name != "kavro my turn" && state.name != "yorn bidding") continue;
+      for (const std::string& fault : checkSeatTaps(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }
     }

@@ -97,6 +97,8 @@ void checkTable(Host& hostA, Host& hostB, ManualBeatScheduler& beatsA, ManualBea
   EXPECT_EQ(seatOf(b, seatA)->options().emote->code, QStringLiteral("gg"));
 
   // A taps B's seat: B's card opens with B's name; A's own seat opens none.
+  // (Both tables wait for a cut here, whose overlay takes the mouse: the
+  // taps go to the seats themselves; clicks through the screen come later.)
   SeatAvatar* own = seatOf(a, seatA);
   QTest::mouseClick(own, Qt::LeftButton, Qt::NoModifier, own->rect().center());
   EXPECT_EQ(ModalOverlay::find(&a, QString::fromLatin1(kPlayerProfileSheetName)), nullptr);
@@ -223,6 +225,28 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   ASSERT_NE(trigger, nullptr);
   clickAt(screenA, centreIn(screenA, *trigger));
   EXPECT_TRUE(screenA.reactionPicker()->isOpen());
+  // While the tray is open a click on a seat only closes it.
+  const SeatAvatar* seatB = screenA.tableArea()->seatWidget(hostB->gameScreen()->port().mySeat());
+  const QPoint atB = seatB->mapTo(&screenA, seatB->boxRect().center().toPoint());
+  clickAt(screenA, atB);
+  EXPECT_FALSE(screenA.reactionPicker()->isOpen());
+  EXPECT_EQ(ModalOverlay::find(&screenA, QString::fromLatin1(kPlayerProfileSheetName)), nullptr);
+  // Every other seat the panel leaves uncovered opens its player's card
+  // during the own bid too.
+  int opened = 0;
+  for (int seat = 0; seat < 6; ++seat) {
+    if (seat == screenA.port().mySeat()) continue;
+    const SeatAvatar* avatar = screenA.tableArea()->seatWidget(seat);
+    const QPoint at = avatar->mapTo(&screenA, avatar->boxRect().center().toPoint());
+    if (panel.contains(QPointF(at))) continue;
+    ++opened;
+    clickAt(screenA, at);
+    ModalOverlay* card = ModalOverlay::find(&screenA, QString::fromLatin1(kPlayerProfileSheetName));
+    EXPECT_NE(card, nullptr) << "seat " << seat;
+    if (card != nullptr) card->finish(false);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_GE(opened, 3);
 }
 
 }  // namespace

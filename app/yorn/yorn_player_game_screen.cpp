@@ -4,6 +4,7 @@
 #include "widgets/table/seat_avatar.h"
 
 #include <QDebug>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -700,6 +701,20 @@ void YornPlayerGameScreen::layoutFrame() {
 }
 
 void YornPlayerGameScreen::resizeEvent(QResizeEvent*) { layoutFrame(); }
+
+void YornPlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget* layer = bid_.widget();
+  const BidPanel* panel = bidPanel();
+  QWidget* at = childAt(event->position().toPoint());
+  const bool besidePanel =
+      layer != nullptr && at != nullptr && (at == layer || layer->isAncestorOf(at)) &&
+      (panel == nullptr || !panel->currentLayout().panel.contains(panel->mapFrom(this, event->position())));
+  if (besidePanel && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, event->position()))) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
 
 void YornPlayerGameScreen::onHandPlay(const Card& card, std::optional<QPointF> release) {
   releasePoint_.reset();

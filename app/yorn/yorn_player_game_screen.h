@@ -175,6 +175,9 @@ class YornPlayerGameScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  // A click on the own bid's layer beside its panel (the layer spans the
+  // table's width) still reaches the seat under it.
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void rebuild();

@@ -300,6 +300,26 @@ void YornTableArea::resizeEvent(QResizeEvent* event) {
   relayout();
 }
 
+bool YornTableArea::tapAt(QPointF point) {
+  for (int seat = 0; seat < kSeats; ++seat) {
+    const SeatAvatar* avatar = seats_[static_cast<std::size_t>(seat)];
+    if (seat == inputs_.mySeat || !avatar->isVisible()) continue;
+    if (avatar->boxRect().translated(avatar->pos()).contains(point)) {
+      Q_EMIT seatTapped(seat);
+      return true;
+    }
+  }
+  return false;
+}
+
+void YornTableArea::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && tapAt(event->position())) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
 bool YornTableArea::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::MouseButtonRelease) {
     for (int seat = 0; seat < kSeats; ++seat) {

@@ -119,6 +119,9 @@ class YornTableArea : public QWidget {
   // The slot box of a seat (always present) and its card, if shown.
   QWidget* slotWidget(int seat) const;
   std::optional<Card> slotCard(int seat) const;
+  // A tap at `point` (this widget's coordinates): true when it lands on
+  // another seat's avatar, which is then reported as tapped.
+  bool tapAt(QPointF point);
 
  Q_SIGNALS:
   // A tap on another seat's avatar.
@@ -127,6 +130,9 @@ class YornTableArea : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The seats let the pointer through (their bubbles reach over the table),
+  // so a click on one arrives here.
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void rebuild();
