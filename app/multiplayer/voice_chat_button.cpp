@@ -48,6 +48,9 @@ ModalOverlay* showVoiceOffDialog(QWidget* anchor) {
   actions->addWidget(cancel);
   auto* confirm = new ChromePrimaryButton(nullptr, QStringLiteral("Turn on voice chat"), 44);
   confirm->setObjectName(QStringLiteral("voiceOffConfirm"));
+  // The pill's own size is its label's, edge to edge: room on both sides so
+  // the label does not touch the pill's rounded ends.
+  confirm->setMinimumWidth(confirm->sizeHint().width() + 2 * 20);
   actions->addWidget(confirm);
   column->addLayout(actions);
   ModalOptions options;
