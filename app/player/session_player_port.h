@@ -15,8 +15,19 @@
 
 namespace zolv {
 
+// What a table's screen asks of its port besides the stream: the roster and
+// the reactions, which only an online table carries.
+class TablePlayerPort : public PlayerPort {
+ public:
+  virtual std::vector<PlayerInfo> players() const = 0;
+  // Online only; elsewhere nothing is installed and the detach does nothing.
+  virtual Detach attachReactions(ReactionHandlers handlers) = 0;
+  virtual void sendSticker(const std::string& code) = 0;
+  virtual void sendEmote(const std::string& code) = 0;
+};
+
 template <class Session>
-class SessionPlayerPort : public PlayerPort {
+class SessionPlayerPort : public TablePlayerPort {
  public:
   int mySeat() const override { return session_.mySeat(); }
   // The session takes its game's action whole; the other game's actions have
@@ -34,17 +45,16 @@ class SessionPlayerPort : public PlayerPort {
   // The tutorial shows the coach step it held back for the presentation.
   void onPresentationIdle() override { session_.onPresentationIdle(); }
 
-  std::vector<PlayerInfo> players() const { return session_.players(); }
+  std::vector<PlayerInfo> players() const override { return session_.players(); }
 
-  // Online only; elsewhere nothing is installed and the detach does nothing.
-  Detach attachReactions(ReactionHandlers handlers) {
+  Detach attachReactions(ReactionHandlers handlers) override {
     if (session_.controller() == nullptr) return [] {};
     return session_.setReactionHandler(std::move(handlers));
   }
-  void sendSticker(const std::string& code) {
+  void sendSticker(const std::string& code) override {
     if (MatchSessionController* online = session_.controller()) online->sendSticker(code);
   }
-  void sendEmote(const std::string& code) {
+  void sendEmote(const std::string& code) override {
     if (MatchSessionController* online = session_.controller()) online->sendEmote(code);
   }
 

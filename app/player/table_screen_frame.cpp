@@ -1,0 +1,256 @@
+#include "player/table_screen_frame.h"
+
+#include <stdexcept>
+#include <utility>
+
+#include "platform/analytics.h"
+#include "platform/beat_scheduler.h"
+#include "player/presented_state.h"
+#include "session/emotes.h"
+#include "session/stickers.h"
+#include "widgets/paint/frame_clock.h"
+#include "widgets/table/cut_deck.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/table/reaction_picker.h"
+#include "widgets/table/reactions.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr int kCornerRight = 4;
+
+}  // namespace
+
+TableScreenFrame::TableScreenFrame(TableScreenInputs inputs, std::unique_ptr<TablePlayerPort> port,
+                                   const Playbook& playbook, const char* who, QWidget* parent)
+    : QWidget(parent),
+      inputs_(std::move(inputs)),
+      port_(std::move(port)),
+      who_(who),
+      toast_(this, [this] { rebuild(); }) {
+  if (!port_) throw std::invalid_argument(std::string(who_) + " needs a port");
+  frames_ = inputs_.frames != nullptr ? inputs_.frames : FrameClock::shared();
+  state_ = std::make_unique<PresentedState>();
+  player_ = std::make_unique<EventPlayer>(playbook, *port_, *state_, inputs_.scheduler);
+  // Reactions: other players' come through the port, the own through the
+  // picker; the seats show them until they expire.
+  if (inputs_.scheduler == nullptr) ownScheduler_ = std::make_unique<QtBeatScheduler>();
+  reactions_ = std::make_unique<ReactionController>(inputs_.scheduler != nullptr ? *inputs_.scheduler : *ownScheduler_);
+  connect(reactions_.get(), &ReactionController::changed, this, [this] { rebuild(); });
+}
+
+TableScreenFrame::~TableScreenFrame() { shutDown(); }
+
+void TableScreenFrame::addChrome() {
+  // Above the body, so that it can stand above a prompt too.
+  corner_ = new GameOptionsCorner([this] { openMenu(); }, this);
+  picker_ = new ReactionPicker([this](const QString& code) { showOwnReaction(code, false); },
+                               [this](const QString& code) { showOwnReaction(code, true); },
+                               inputs_.makeVoiceButton ? inputs_.makeVoiceButton() : nullptr, this);
+  spinner_ = new TableSpinner(this);
+}
+
+void TableScreenFrame::shutDown() {
+  stopOwnParts();
+  toast_.stop();
+  player_->dispose();
+  if (detachReactions_) std::exchange(detachReactions_, PlayerPort::Detach())();
+  disconnect(state_.get(), nullptr, this, nullptr);
+  disconnect(reactions_.get(), nullptr, this, nullptr);
+  reactions_->dispose();
+}
+
+std::optional<std::string> TableScreenFrame::start() {
+  if (std::optional<std::string> failure = player_->start()) return failure;
+  // Reactions only reach an online table; elsewhere this installs nothing.
+  if (!detachReactions_) {
+    ReactionHandlers handlers;
+    handlers.onSeatKicked = [this](int seat, const std::string& reason) { showKickedToast(seat, reason); };
+    // Codes come from other players: only the catalogue's are shown.
+    handlers.onEmote = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isEmoteCode(text)) reactions_->showEmote(seat, text);
+    };
+    handlers.onSticker = [this](int seat, const std::string& code) {
+      const QString text = QString::fromStdString(code);
+      if (isStickerCode(text)) reactions_->showSticker(seat, text);
+    };
+    detachReactions_ = port_->attachReactions(std::move(handlers));
+  }
+  return std::nullopt;
+}
+
+QString TableScreenFrame::nameOf(std::optional<int> seat) const {
+  if (!seat) return QStringLiteral("?");
+  for (const PlayerInfo& player : port_->players()) {
+    if (player.seat == *seat) return QString::fromStdString(player.name);
+  }
+  return QStringLiteral("Seat ") + QString::number(*seat);
+}
+
+CutDeckOverlay* TableScreenFrame::cutOverlay() const { return cut_.as<CutDeckOverlay>(); }
+
+void TableScreenFrame::syncPicker(bool hasPayload) {
+  // The own reaction on show hides the picker until it expires.
+  picker_->setVisible(hasPayload && !reactions_->hasActiveReaction(mySeat()));
+}
+
+void TableScreenFrame::syncMenuAndToast() {
+  menu_.sync(this, [this] { return menuActions(); });
+  toast_.sync();
+}
+
+void TableScreenFrame::resizeEvent(QResizeEvent*) { layoutFrame(); }
+
+void TableScreenFrame::placeSpinner() {
+  spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
+  spinner_->raise();
+}
+
+void TableScreenFrame::placeCorner(const QRect& region) {
+  const int side = static_cast<int>(GameOptionsButton::kSize);
+  corner_->setGeometry(QRect(region.right() + 1 - kCornerRight - side, region.top(), side, side));
+  corner_->raise();
+  if (picker_ != nullptr && picker_->isOpen()) picker_->raise();
+}
+
+void TableScreenFrame::placeCut(const QRect& whole) {
+  if (QWidget* overlay = cut_.widget()) {
+    overlay->setGeometry(whole);
+    overlay->raise();
+  }
+}
+
+void TableScreenFrame::placeOnTop(const QRect& whole) {
+  corner_->raise();
+  if (picker_->isOpen()) picker_->raise();
+  menu_.place(whole);
+  toast_.place(width());
+}
+
+void TableScreenFrame::syncCut(const CutRequest& request) {
+  std::optional<QString> key;
+  switch (request.shown) {
+    case CutShown::own: key = "cut-" + QString::number(request.roundNumber); break;
+    case CutShown::waiting: key = "cut-waiting-" + QString::number(request.roundNumber); break;
+    case CutShown::replay: key = "cut-replay-" + QString::number(state_->active()->id); break;
+    case CutShown::none: break;
+  }
+  cut_.sync(key, [&]() -> QWidget* {
+    CutDeckOptions options;
+    options.deckLength = request.deckLength;
+    options.showTitle = true;
+    options.cutterName = nameOf(request.cutter);
+    if (request.shown == CutShown::own) {
+      options.interactive = true;
+      options.onCut = request.onOwnCut;
+      options.handoffTarget = request.handoff;
+      options.directive = request.directive;
+    } else if (request.shown == CutShown::waiting) {
+      options.suppressAutoCut = true;
+      options.onCut = [](int) {};
+    } else {
+      const std::int64_t beatId = state_->active()->id;
+      const int index = request.replayIndex;
+      options.chooseCutPoint = [index](std::int64_t) { return static_cast<std::int64_t>(index); };
+      options.handoffTarget = request.handoff;
+      QPointer<TableScreenFrame> self(this);
+      options.onCut = [self, beatId](int) {
+        if (!self) return;
+        self->finishedReplayId_ = beatId;
+        self->rebuild();
+      };
+    }
+    auto* overlay = new CutDeckOverlay(std::move(options), this, frames_);
+    overlay->show();
+    return overlay;
+  });
+}
+
+bool TableScreenFrame::reportRound(std::int64_t beatId, const char* gameType, bool matchComplete, bool won) {
+  if (reportedRoundId_ == beatId) return false;
+  reportedRoundId_ = beatId;
+  track(QStringLiteral("round_completed"), {{"game_type", gameType}, {"mode", inputs_.mode}});
+  if (matchComplete) {
+    if (inputs_.onMatchFinished) inputs_.onMatchFinished();
+    track(QStringLiteral("game_completed"), {{"game_type", gameType}, {"mode", inputs_.mode}, {"won", won}});
+  }
+  return true;
+}
+
+GcConnectivity TableScreenFrame::connectivity() const {
+  return inputs_.mode == QLatin1String("online") ? GcConnectivity::online : GcConnectivity::offline;
+}
+
+void TableScreenFrame::openMenu() {
+  menu_.open();
+  rebuild();
+}
+
+bool TableScreenFrame::closeMenu() {
+  if (!menu_.isOpen()) return false;
+  menu_.close();
+  rebuild();
+  return true;
+}
+
+TableMenuActions TableScreenFrame::menuActions() {
+  TableMenuActions actions;
+  actions.onDismiss = [this] {
+    menu_.close();
+    rebuild();
+  };
+  actions.onShareInvite = inputs_.onShareInvite;
+  if (inputs_.onRestart) actions.onRestart = [this] { handleRestart(); };
+  actions.onLeave = [this] { quit(); };
+  actions.voice = inputs_.voice;
+  actions.voicePreference = inputs_.voicePreference;
+  return actions;
+}
+
+// The own reaction shows on the own seat at once, then goes to the others.
+void TableScreenFrame::showOwnReaction(const QString& code, bool sticker) {
+  if (sticker) {
+    reactions_->showSticker(mySeat(), code);
+    port_->sendSticker(code.toStdString());
+  } else {
+    reactions_->showEmote(mySeat(), code);
+    port_->sendEmote(code.toStdString());
+  }
+}
+
+void TableScreenFrame::setToast(std::optional<QString> text, int ms) {
+  toast_.show(std::move(text), ms);
+  rebuild();
+}
+
+void TableScreenFrame::showKickedToast(int seat, const std::string& reason) {
+  setToast(kickedToastText(port_->players(), seat, reason), kKickToastMs);
+}
+
+void TableScreenFrame::runShare(const QString& text, const QString& title) {
+  if (sharing_) return;
+  shareWhilePaused(
+      this, *player_, body_, text, title,
+      [this](bool sharing) {
+        sharing_ = sharing;
+        rebuild();
+      },
+      who_);
+}
+
+void TableScreenFrame::handleRestart() {
+  menu_.close();
+  finishedReplayId_.reset();
+  reportedRoundId_.reset();
+  resetForRestart();
+  rebuild();
+  if (inputs_.onRestart) inputs_.onRestart();
+}
+
+void TableScreenFrame::quit() {
+  if (inputs_.onExit) inputs_.onExit();
+}
+
+}  // namespace zolv

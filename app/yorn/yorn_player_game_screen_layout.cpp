@@ -1,0 +1,174 @@
+#include "yorn/yorn_player_game_screen.h"
+
+// Where the six-player screen's pieces stand: the ledger, score line, table
+// and hand down the screen, the banners and prompts over them, the bid panel
+// clear of the seats and controls.
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <optional>
+
+#include "player/seat_room.h"
+#include "player/widgets/interactive_hand.h"
+#include "widgets/table/game_layout.h"
+#include "widgets/table/options_menu.h"
+#include "widgets/table/reaction_picker.h"
+#include "widgets/table/round_score_line.h"
+#include "widgets/table/seat_avatar.h"
+#include "widgets/table/table_backdrop.h"
+#include "yorn/yorn_fx_layer.h"
+#include "yorn/widgets/bid_panel.h"
+#include "yorn/widgets/kavro_prompt.h"
+#include "yorn/widgets/ledger_panel.h"
+
+namespace zolv {
+
+namespace {
+
+constexpr int kTopGap = 8;
+constexpr int kBodyGap = 8;
+constexpr int kBottomGap = 6;
+// The bidding panel's place down the screen, and the least room it leaves
+// above the own seat.
+constexpr double kBidPanelAlignY = 0.4;
+constexpr double kBidPanelSeatGap = 8;
+constexpr double kLedgerMaxWidth = 520;
+
+}  // namespace
+
+void YornPlayerGameScreen::layoutFrame() {
+  const QRect whole = rect();
+  backdrop_->setGeometry(whole);
+  backdrop_->lower();
+  body_->setGeometry(whole);
+  placeSpinner();
+
+  const GameLayout layout = GameLayout::forWindow(QSizeF(size()));
+  int y = kTopGap;
+  const double ledgerWidth = std::min(width() - 32.0, kLedgerMaxWidth);
+  ledger_->setPanelWidth(ledgerWidth);
+  ledger_->placeBox(QPointF((width() - ledgerWidth) / 2, y));
+  y += static_cast<int>(LedgerPanel::kHeight);
+  // The score line's slot: 1 + the larger of the avatar unit and the first gap.
+  const int lineHeight = 1 + static_cast<int>(std::max(layout.badgeSize, 16.0));
+  scoreLine_->setGeometry(QRect(16, y, std::max(0, width() - 32), lineHeight));
+  y += lineHeight + kBodyGap;
+  hand_->setScale(layout.scale);
+  // The gap under the row holds the disabled row's sink, so a sunken hand
+  // keeps its cards' bottom edges inside the window.
+  const int handHeight =
+      static_cast<int>(std::ceil(hand_->handHeight() + std::max<double>(kBottomGap, hand_->disabledSink())));
+  const int handTop = height() - handHeight;
+  tableRegion_ = QRect(0, y, width(), std::max(0, handTop - y));
+  table_->setGeometry(tableRegion_);
+  placeCorner(tableRegion_);
+  hand_->placeRow(QRectF(0, handTop, width(), hand_->handHeight()));
+  fx_->setGeometry(whole);
+  fx_->raise();
+  biddingLabel_->setGeometry(QRect(tableRegion_.center().x() - 80, tableRegion_.center().y() - 12, 160, 24));
+  biddingLabel_->raise();
+  // The banners stand over the whole screen: their wash and a sweep's
+  // confetti would be cut at straight lines at the table region's edges.
+  if (QWidget* layer = handOver_.widget()) {
+    layer->setGeometry(whole);
+    layer->raise();
+  }
+  // The bid panel and the trump prompt stand over the table, clear of the
+  // hand the player looks at while choosing.
+  // The picker is laid out first: the bid panel keeps clear of its controls.
+  picker_->setGeometry(whole);
+  const int rowTop = static_cast<int>(std::floor(hand_->mapTo(this, QPointF(0, hand_->rowTop())).y()));
+  placeBidPanel(rowTop);
+  if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {
+    prompt->setGeometry(whole);
+    double ceilY = tableRegion_.top();
+    if (const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()))) {
+      ceilY = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    }
+    const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
+    prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
+    prompt->raise();
+  }
+  // The picker (its closed area lets taps through to the table and banners)
+  // stands over the prompts: the own bid never takes it away. The cut
+  // overlay is a dialog and stands over it.
+  picker_->raise();
+  placeCut(whole);
+  placeOnTop(whole);
+}
+
+void YornPlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
+  QWidget* layer = bid_.widget();
+  const BidPanel* panel = bidPanel();
+  QWidget* at = childAt(event->position().toPoint());
+  const bool besidePanel =
+      layer != nullptr && at != nullptr && (at == layer || layer->isAncestorOf(at)) &&
+      (panel == nullptr || !panel->currentLayout().panel.contains(panel->mapFrom(this, event->position())));
+  if (besidePanel && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, event->position()))) {
+    event->accept();
+    return;
+  }
+  QWidget::mouseReleaseEvent(event);
+}
+
+// The bidding panel stands at the alignment (0, 0.4) of the table where it
+// fits: inside the band between the top seat and the own seat, clear of the
+// whole own seat (a gap above it) where the band has room, else over the own
+// seat's strip while that strip is empty; always clear of the menu's button
+// and the reaction picker's controls, which stay usable during the own bid.
+// A band too short for the panel gets it in its middle.
+void YornPlayerGameScreen::placeBidPanel(int rowTop) {
+  QWidget* overlay = bid_.widget();
+  if (overlay == nullptr) return;
+  double bandTop = tableRegion_.top();
+  double clearBottom = rowTop;  // clear of the whole own seat
+  double bandBottom = rowTop;   // clear of what the own seat shows
+  const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()));
+  const SeatAvatar* own = table_->seatWidget(yornSeatAt(YornSeatPos::bottom, mySeat()));
+  if (top != nullptr && own != nullptr) {
+    bandTop = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    const QPointF ownAt = own->mapTo(this, own->boxRect().topLeft());
+    const QRectF ownRoom = seatKeepOut(own->geometry(), ownAt);
+    // The own seat's strip is empty unless it shows its bid.
+    bandBottom = own->options().showRoleMark ? ownRoom.top() : ownAt.y() + own->geometry().stripHeight;
+    clearBottom = std::min(ownAt.y(), bandBottom) - kBidPanelSeatGap;
+  }
+  // The widget keeps room on both sides of the band's middle for the wash
+  // around the panel.
+  const double middle = (bandTop + bandBottom) / 2;
+  const double half = std::max(0.0, std::min(middle, rowTop - middle));
+  overlay->setGeometry(QRectF(0, middle - half, width(), 2 * half).toAlignedRect());
+  overlay->raise();
+  BidPanel* panel = bidPanel();
+  if (panel == nullptr) return;
+  const QRectF box = bidPanelLayout(QSizeF(size()), GameLayout::of(this).badgeSize).panel;
+  const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
+  // The corner and the picker's controls stand at the sides: one in the
+  // panel's column takes the band's top or bottom off.
+  const std::array<QRect, 2> controls{corner_->geometry(),
+                                      picker_->controlsRect().translated(picker_->pos())};
+  const auto placedIn = [&](double from, double to) -> std::optional<double> {
+    const QRectF column(box.left() - kBidPanelSeatGap, from, box.width() + 2 * kBidPanelSeatGap,
+                        std::max(0.0, to - from));
+    const double centre = (from + to) / 2;
+    for (const QRect& control : controls) {
+      if (control.isEmpty() || !column.intersects(QRectF(control))) continue;
+      if (control.center().y() < centre) {
+        from = std::max(from, control.bottom() + 1 + kBidPanelSeatGap);
+      } else {
+        to = std::min(to, control.top() - kBidPanelSeatGap);
+      }
+    }
+    if (box.height() > to - from) return std::nullopt;
+    return std::clamp(aligned, from, to - box.height());
+  };
+  std::optional<double> panelTop = placedIn(bandTop, clearBottom);
+  if (!panelTop) panelTop = placedIn(bandTop, bandBottom);
+  if (!panelTop) panelTop = (bandTop + bandBottom - box.height()) / 2;
+  panel->setPanelTop(*panelTop - overlay->y());
+}
+
+}  // namespace zolv
