@@ -193,48 +193,31 @@ void KavroTableView::onHandPlay(const Card& card, std::optional<QPointF> fromGlo
   }
 }
 
-void KavroTableView::rebuild() {
+std::optional<KavroTableDecision> KavroTableView::decide() {
   const PresentedState& state = player_.state();
   const std::optional<MatchViewPayload>& payload = state.payload();
-  const bool hasPayload = payload.has_value();
-  panel_->setVisible(hasPayload);
-  area_->setVisible(hasPayload);
-  hand_->setVisible(hasPayload);
-  if (!hasPayload) {
-    scoreLine_->hide();
-    fx_->hide();
-    Q_EMIT rebuilt();
-    return;
-  }
-
-  PlayerView view;
-  std::optional<PlayerView> targetView;
+  if (!payload) return std::nullopt;
+  KavroTableDecision d;
   const std::optional<ActiveTween>& beat = state.active();
   try {
-    view = PlayerView::fromJson(payload->view);
-    if (beat) targetView = PlayerView::fromJson(beat->target.view);
+    d.view = PlayerView::fromJson(payload->view);
+    if (beat) d.targetView = PlayerView::fromJson(beat->target.view);
   } catch (const std::exception& error) {
     qCWarning(lcTable) << "table view: undecodable view kept the last frame:" << error.what();
-    return;
+    return std::nullopt;
   }
-
-  KavroPlayPtr play;
+  const PlayerView& view = d.view;
   if (beat) {
-    play = std::dynamic_pointer_cast<const KavroPlay>(beat->play);
-    if (play && play->kind == PlayKind::silent) play.reset();
+    d.play = std::dynamic_pointer_cast<const KavroPlay>(beat->play);
+    if (d.play && d.play->kind == PlayKind::silent) d.play.reset();
+    d.beatId = beat->id;
+    d.beatMs = std::chrono::duration<double, std::milli>(beat->duration).count();
   }
+  const KavroPlayPtr& play = d.play;
   const int mySeat = inputs_.mySeat & 3;
   const int myTeam = mySeat & 1;
-  const std::optional<std::int64_t> beatId = beat ? std::optional<std::int64_t>(beat->id) : std::nullopt;
-  if (beatId != beatId_) {
-    beatId_ = beatId;
-    beatMs_ = beat ? std::chrono::duration<double, std::milli>(beat->duration).count() : 0;
-  }
-  view_ = view;
-  play_ = play;
 
-  const bool canAct = player_.canAct();
-  const bool handEnabled = canAct && view.phase == RoundPhase::playing;
+  const bool handEnabled = player_.canAct() && view.phase == RoundPhase::playing;
   const std::optional<Suit> leadSuit =
       view.currentTrick.plays.empty() ? std::nullopt : std::optional<Suit>(view.currentTrick.plays.front().card.suit);
   std::vector<Card> legal;
@@ -251,103 +234,131 @@ void KavroTableView::rebuild() {
       legal = std::move(kept);
     }
   }
-  const bool cardBeat = play && play->kind == PlayKind::cardPlayed;
-  const bool roundWon = play && play->kind == PlayKind::roundWon;
-  const bool hold = play && play->kind == PlayKind::roundOverHold;
-  const KavroPlayPtr held = roundWon || hold ? play : nullptr;
-  matchEnds_ = held && beat && beat->target.status == MatchStatus::complete;
-  const bool matchOverAtRest = payload->status == MatchStatus::complete && !beat;
-  const bool trickCollect = play && play->kind == PlayKind::trickWon && play->winnerSeat;
+  d.hand.cards = suitOrder_.sort(view.ownHand);
+  if (play && play->kind == PlayKind::cardPlayed && play->seat == mySeat) d.hand.inFlight = play->card;
+  d.hand.legalCards = legal;
+  d.hand.enabled = handEnabled;
+  if (handEnabled) d.hand.directive = inputs_.directive;
 
-  // The hand.
-  InteractiveHandInputs handIn;
-  handIn.cards = suitOrder_.sort(view.ownHand);
-  if (cardBeat && play->seat == mySeat) handIn.inFlight = play->card;
-  handIn.legalCards = legal;
-  handIn.enabled = handEnabled;
-  if (handEnabled) handIn.directive = inputs_.directive;
-  hand_->setInputs(std::move(handIn));
+  d.roundWon = play && play->kind == PlayKind::roundWon;
+  const bool hold = play && play->kind == PlayKind::roundOverHold;
+  d.held = d.roundWon || hold ? play : nullptr;
+  d.matchEnds = d.held && beat && beat->target.status == MatchStatus::complete;
+  d.matchOverAtRest = payload->status == MatchStatus::complete && !beat;
+  d.trickCollect = play && play->kind == PlayKind::trickWon && play->winnerSeat;
+  if (d.held && d.held->team) d.scoringSide = *d.held->team == myTeam ? ScoringSide::ours : ScoringSide::theirs;
+  d.showScoreLine = d.roundWon || !(hold || view.phase == RoundPhase::awaitingCut);
+  if (d.held && d.held->team && (d.held->kot || d.held->gKot)) d.sweepTeam = *d.held->team;
+  return d;
+}
+
+void KavroTableView::rebuild() {
+  const bool hasPayload = player_.state().payload().has_value();
+  panel_->setVisible(hasPayload);
+  area_->setVisible(hasPayload);
+  hand_->setVisible(hasPayload);
+  if (!hasPayload) {
+    scoreLine_->hide();
+    fx_->hide();
+    Q_EMIT rebuilt();
+    return;
+  }
+  std::optional<KavroTableDecision> decision = decide();
+  if (!decision) return;
+  const KavroTableDecision& d = *decision;
+  if (d.beatId != beatId_) {
+    beatId_ = d.beatId;
+    beatMs_ = d.beatMs;
+  }
+  view_ = d.view;
+  play_ = d.play;
+  matchEnds_ = d.matchEnds;
+  applyHand(d);
+  applyScores(d);
+  applyTable(d);
+  applyFx(d);
+  syncBanners(d.view, d.held, matchEnds_, d.matchOverAtRest);
+  applyProgress();
+  syncTicker();
+  Q_EMIT rebuilt();
+}
+
+void KavroTableView::applyHand(const KavroTableDecision& d) {
+  hand_->setInputs(d.hand);
   // The lesson's instruction over the hand takes room from the table, so it
   // never covers the own seat and its "Your turn".
   if (hand_->directiveRoom() != directiveRoom_) relayout();
+}
 
-  // The score panel.
-  panel_->setRoundWins(view.roundWins, mySeat);
-  if (held && held->team) {
-    panel_->setScoringSide(*held->team == myTeam ? ScoringSide::ours : ScoringSide::theirs);
-  } else {
-    panel_->setScoringSide(ScoringSide::none);
-  }
-
-  // The score line: empty during a hold and while awaiting the cut, unless
-  // a round-won beat runs.
-  showScoreLine_ = roundWon || !(hold || view.phase == RoundPhase::awaitingCut);
+void KavroTableView::applyScores(const KavroTableDecision& d) {
+  const int myTeam = inputs_.mySeat & 1;
+  panel_->setRoundWins(d.view.roundWins, inputs_.mySeat & 3);
+  panel_->setScoringSide(d.scoringSide);
+  showScoreLine_ = d.showScoreLine;
   scoreLine_->setVisible(showScoreLine_);
   scoreLine_->setKeys(stackKeys_[static_cast<std::size_t>(myTeam)], stackKeys_[static_cast<std::size_t>(1 - myTeam)],
                       badgeKey_);
-  if (roundWon && beatId && feedBeatId_ != beatId) {
-    feedBeatId_ = beatId;
+  if (d.roundWon && d.beatId && feedBeatId_ != d.beatId) {
+    feedBeatId_ = d.beatId;
     feedVector_ = QPointF();
-    if (held->team) {
-      const std::int64_t id = *beatId;
-      const int team = *held->team;
+    if (d.held->team) {
+      const std::int64_t id = *d.beatId;
+      const int team = *d.held->team;
       QTimer::singleShot(0, this, [this, id, team] { measureFeed(id, team); });
     }
   }
+}
 
-  // The table.
+void KavroTableView::applyTable(const KavroTableDecision& d) {
   KavroTableAreaInputs areaIn;
-  areaIn.view = view;
-  areaIn.play = play;
-  areaIn.beatTarget = targetView;
-  areaIn.turn = payload->turn;
-  areaIn.mySeat = mySeat;
+  areaIn.view = d.view;
+  areaIn.play = d.play;
+  areaIn.beatTarget = d.targetView;
+  areaIn.turn = player_.state().payload()->turn;
+  areaIn.mySeat = inputs_.mySeat & 3;
   areaIn.players = inputs_.players;
   areaIn.ownAvatarPath = inputs_.ownAvatarPath;
-  areaIn.trickCollect = trickCollect;
-  if (held && held->team && (held->kot || held->gKot)) areaIn.sweepTeam = *held->team;
+  areaIn.trickCollect = d.trickCollect;
+  areaIn.sweepTeam = d.sweepTeam;
   areaIn.emotes = inputs_.emotes;
   areaIn.stickers = inputs_.stickers;
   areaIn.userIds = inputs_.userIds;
   areaIn.muted = inputs_.muted;
   areaIn.voice = inputs_.voice;
   area_->setInputs(std::move(areaIn));
+}
 
-  // The effect layer.
-  if (play && beat) {
-    KavroFxInputs fxIn;
-    fxIn.play = play;
-    fxIn.target = beat->target;
-    fxIn.durationMs = beatMs_;
-    fxIn.mySeat = mySeat;
-    fxIn.dealerSeat = view.dealerSeat;
-    fxIn.hakemSeat = view.hakemSeat;
-    fxIn.tricksWon = view.tricksWon;
-    std::vector<int> playOrder;
-    for (const TrickPlay& p : view.currentTrick.plays) {
-      playOrder.push_back(p.seat);
-      fxIn.trickCards[p.seat] = p.card;
-    }
-    fxIn.trickPaintOrder = trickCardPaintOrder(playOrder, {0, 1, 2, 3});
-    fxIn.layout = GameLayout::forWindow(size());
-    KavroFxLookups at;
-    at.flightOrigin = [this](int seat) { return flightOrigin(seat); };
-    at.slotCenter = [this](int seat) { return slotCenter(seat); };
-    at.ringCenter = [this](int seat) { return ringCenter(seat); };
-    at.stackDotCenter = [this](int team, int dot, int slots, bool end) { return stackDotCenter(team, dot, slots, end); };
-    at.badgeCenter = [this] { return badgeCenter(); };
-    at.handCenter = [this] { return handCenter(); };
-    fx_->setInputs(std::move(fxIn), std::move(at));
-    fx_->show();
-    fx_->raise();
-  } else {
+void KavroTableView::applyFx(const KavroTableDecision& d) {
+  const std::optional<ActiveTween>& beat = player_.state().active();
+  if (!d.play || !beat) {
     fx_->hide();
+    return;
   }
-
-  syncBanners(view, held, matchEnds_, matchOverAtRest);
-  applyProgress();
-  syncTicker();
-  Q_EMIT rebuilt();
+  KavroFxInputs fxIn;
+  fxIn.play = d.play;
+  fxIn.target = beat->target;
+  fxIn.durationMs = beatMs_;
+  fxIn.mySeat = inputs_.mySeat & 3;
+  fxIn.dealerSeat = d.view.dealerSeat;
+  fxIn.hakemSeat = d.view.hakemSeat;
+  fxIn.tricksWon = d.view.tricksWon;
+  std::vector<int> playOrder;
+  for (const TrickPlay& p : d.view.currentTrick.plays) {
+    playOrder.push_back(p.seat);
+    fxIn.trickCards[p.seat] = p.card;
+  }
+  fxIn.trickPaintOrder = trickCardPaintOrder(playOrder, {0, 1, 2, 3});
+  fxIn.layout = GameLayout::forWindow(size());
+  KavroFxLookups at;
+  at.flightOrigin = [this](int seat) { return flightOrigin(seat); };
+  at.slotCenter = [this](int seat) { return slotCenter(seat); };
+  at.ringCenter = [this](int seat) { return ringCenter(seat); };
+  at.stackDotCenter = [this](int team, int dot, int slots, bool end) { return stackDotCenter(team, dot, slots, end); };
+  at.badgeCenter = [this] { return badgeCenter(); };
+  at.handCenter = [this] { return handCenter(); };
+  fx_->setInputs(std::move(fxIn), std::move(at));
+  fx_->show();
+  fx_->raise();
 }
 
 QRect KavroTableView::tableRegion() const { return area_->geometry(); }

@@ -47,9 +47,11 @@
 #include "engine/types.h"
 #include "kavro/kavro_fx_layer.h"
 #include "kavro/kavro_table_area.h"
+#include "player/widgets/interactive_hand.h"
 #include "widgets/paint/frame_clock.h"
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/result_banners.h"
+#include "widgets/table/score_panel.h"
 #include "widgets/table/table_background.h"
 
 namespace zolv {
@@ -88,6 +90,29 @@ struct KavroTableViewCallbacks {
   std::function<void(int seat)> onSeatTap;
 };
 
+// What one rebuild shows, decided from the presented state before any piece
+// is touched.
+struct KavroTableDecision {
+  PlayerView view;
+  std::optional<PlayerView> targetView;  // the running beat's
+  KavroPlayPtr play;                     // the running beat's, none when silent
+  std::optional<std::int64_t> beatId;
+  double beatMs = 0;
+  InteractiveHandInputs hand;
+  // The round's end: its play (round won or its hold), whether the match
+  // ends with it, and a finished match with no beat.
+  KavroPlayPtr held;
+  bool roundWon = false;
+  bool matchEnds = false;
+  bool matchOverAtRest = false;
+  bool trickCollect = false;
+  ScoringSide scoringSide = ScoringSide::none;
+  // Empty during a hold and while awaiting the cut, unless a round-won beat
+  // runs.
+  bool showScoreLine = true;
+  std::optional<int> sweepTeam;
+};
+
 class KavroTableView : public QWidget {
   Q_OBJECT
 
@@ -104,6 +129,9 @@ class KavroTableView : public QWidget {
   // `rebuilt` follows each redraw, so a screen over the view can decide from
   // what the view shows.
   void rebuild();
+  // What the presented state asks the table to show; none without a
+  // payload or when a view cannot be decoded (the last frame stays).
+  std::optional<KavroTableDecision> decide();
 
   // The running beat's progress 0..1 (none without a beat). The test hook
   // freezes it at `t` until cleared.
@@ -157,6 +185,10 @@ class KavroTableView : public QWidget {
   void syncTicker();
   void applyProgress();
   void measureFeed(std::int64_t beatId, int team);
+  void applyHand(const KavroTableDecision& d);
+  void applyScores(const KavroTableDecision& d);
+  void applyTable(const KavroTableDecision& d);
+  void applyFx(const KavroTableDecision& d);
   void syncBanners(const PlayerView& view, const KavroPlayPtr& play, bool matchEnds, bool matchOverAtRest);
 
   EventPlayer& player_;
