@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "multiplayer/lobby_screen.h"
+#include "multiplayer/online_account.h"
 
 namespace zolv {
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "engine/types.h"
+#include "multiplayer/online_account.h"
 #include "multiplayer/saved_match.h"
 
 class QLabel;
@@ -40,34 +41,6 @@ class MatchSessionController;
 class TableBackgroundPreference;
 class UserAvatarPreference;
 class VoiceChatPreference;
-
-// The account as the online pages see it. The shell implements it over its
-// sign-in and profile controllers and its account pages.
-class OnlineAccount : public QObject {
-  Q_OBJECT
-
- public:
-  ~OnlineAccount() override = default;
-
-  virtual bool signedIn() const = 0;
-  // Whether the profile has been loaded; its values below count only then.
-  virtual bool profileLoaded() const = 0;
-  virtual bool onboarded() const = 0;
-  // The profile's display name; none without a loaded profile.
-  virtual std::optional<std::string> displayName() const = 0;
-  // Fetches the profile again (after onboarding).
-  virtual void refetchProfile() = 0;
-  // The account's pages, made for the entry page to show inside itself.
-  virtual QWidget* makeSignInPage(std::function<void()> onBack) = 0;
-  virtual QWidget* makeOnboardingPage(std::function<void()> onDone) = 0;
-
- Q_SIGNALS:
-  // The sign-in or the profile changed.
-  void changed();
-
- protected:
-  explicit OnlineAccount(QObject* parent = nullptr) : QObject(parent) {}
-};
 
 // What the lobby is made of; the pages of the online entry fill it.
 struct LobbyScreenInputs {

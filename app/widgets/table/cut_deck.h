@@ -1,7 +1,9 @@
 #pragma once
 
 // The cut-deck overlay: the full-screen layer in which a deck is cut before a
-// deal.
+// deal. Its painting (the packets, the deck, the hand-off flight and the
+// panel's lines) is in `cut_deck_paint.cpp`, its interaction and sequence in
+// `cut_deck.cpp`.
 //
 // A small isometric deck is split into an upper and a lower packet; the split
 // (the cut marker) sits where the cut would fall. Three ways of working:
@@ -41,6 +43,7 @@ namespace zolv {
 class AnimationController;
 class FrameClock;
 class PhysicalButton;
+struct ChromeButtonOptions;
 
 enum class CutPhase {
   dragging,    // waiting for a cut (also the automatic and waiting modes' start)
@@ -213,6 +216,8 @@ class CutDeckOverlay : public QWidget {
   static QString titleText(bool interactive, const QString& cutterName);
   static QString hintText();
   static QString accessibleHint();
+  // The small grey "Close" pill.
+  static ChromeButtonOptions closeOptions();
 
   // Where each part of the panel goes in an overlay of `size`.
   struct PanelLayout {
