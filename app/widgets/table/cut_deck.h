@@ -2,8 +2,9 @@
 
 // The cut-deck overlay: the full-screen layer in which a deck is cut before a
 // deal. Its painting (the packets, the deck, the hand-off flight and the
-// panel's lines) is in `cut_deck_paint.cpp`, its interaction and sequence in
-// `cut_deck.cpp`.
+// panel's lines) is in `cut_deck_paint.cpp`, its sequence after a commit (and
+// the automatic mode that replays another's cut) in `cut_deck_sequence.cpp`,
+// its pointer input and widget plumbing in `cut_deck.cpp`.
 //
 // A small isometric deck is split into an upper and a lower packet; the split
 // (the cut marker) sits where the cut would fall. Three ways of working:
@@ -41,6 +42,7 @@
 namespace zolv {
 
 class AnimationController;
+class ClockDelay;
 class FrameClock;
 class PhysicalButton;
 struct ChromeButtonOptions;
@@ -247,7 +249,6 @@ class CutDeckOverlay : public QWidget {
 
  private:
   class DeckBox;
-  class ClockDelay;
   friend class DeckBox;
 
   // One followed pointer: the mouse, or a touch point by its id.
