@@ -1,6 +1,7 @@
 #include "yorn/yorn_player_game_screen.h"
 
 #include <QDebug>
+#include <QPainter>
 #include <QPointer>
 
 #include <exception>
@@ -14,6 +15,7 @@
 #include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
 #include "widgets/chrome/share_result.h"
+#include "widgets/paint/kit_fonts.h"
 #include "widgets/table/cut_deck.h"
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/reactions.h"
@@ -28,6 +30,28 @@
 #include "yorn/widgets/yorn_result_banners.h"
 
 namespace zolv {
+
+namespace {
+
+// "Bidding…" in the middle of the table while others bid.
+class BiddingLabel : public QWidget {
+ public:
+  explicit BiddingLabel(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_TransparentForMouseEvents); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    fonts::TextStyle style;
+    style.size = 13;
+    style.weight = 600;
+    style.letterSpacing = 0.5;
+    fonts::paintCentred(painter, QStringLiteral("Bidding\u2026"), style, QRectF(rect()).center(),
+                        QColor::fromRgba(YornPlayerGameScreen::kBiddingLabelColor));
+  }
+};
+
+}  // namespace
 
 int teamValue(const std::vector<int>& perTeam, int team) {
   return team >= 0 && team < static_cast<int>(perTeam.size()) ? perTeam[static_cast<std::size_t>(team)] : 0;

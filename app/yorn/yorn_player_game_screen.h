@@ -30,7 +30,6 @@
 #include "yorn/yorn_score_caps.h"
 #include "yorn/yorn_session_player_port.h"
 #include "yorn/yorn_table_area.h"
-#include "yorn/widgets/bidding_label.h"
 #include "widgets/paint/frame_clock.h"
 #include "widgets/table/locator_keys.h"
 
@@ -78,7 +77,7 @@ class YornPlayerGameScreen : public TableScreenFrame {
   Q_OBJECT
 
  public:
-  static constexpr QRgb kBiddingLabelColor = BiddingLabel::kColor;
+  static constexpr QRgb kBiddingLabelColor = 0xFF8A8F99;
   static constexpr int kReplayCutIndexWhenMissing = 24;
   static constexpr int kDeckSize = 48;
 
