@@ -191,6 +191,35 @@ TEST(KitBrandMotion, LogoRowOpacityAndTaps) {
   EXPECT_EQ(taps, 1);
 }
 
+// The spade stands at the logo box's right edge: its glow spreads past the
+// box and fades there, with no straight edge where the box ends.
+TEST(KitBrandMotion, TheLogoSpadeGlowSpreadsPastTheLogoBox) {
+  FrameClock clock(FrameClock::Mode::manual);
+  QWidget page;
+  page.resize(320, 140);
+  page.setAutoFillBackground(true);
+  QPalette black = page.palette();
+  black.setColor(QPalette::Window, Qt::black);
+  page.setPalette(black);
+  auto* logo = new ZolvBrandLogo(std::nullopt, 1, 1, {}, 200, &page, &clock);
+  logo->move(40, 36);
+  page.show();
+  QApplication::processEvents();
+  const QImage shot = page.grab().toImage();
+  const QRect box = logo->geometry();
+  const QRect spade(logo->spade()->mapTo(&page, logo->spade()->boxRect().topLeft().toPoint()),
+                    logo->spade()->boxRect().size().toSize());
+  // The brightest glow just outside the box, and beside it just inside.
+  int outside = 0;
+  int inside = 0;
+  for (int y = spade.top(); y <= spade.bottom(); ++y) {
+    outside = std::max(outside, qRed(shot.pixel(box.right() + 2, y)));
+    inside = std::max(inside, qRed(shot.pixel(box.right() - 1, y)));
+  }
+  EXPECT_GT(outside, 4) << inside;   // the glow goes on past the box
+  EXPECT_LT(inside - outside, 160);  // and fades, without a cut
+}
+
 // A probe where the stem meets the lobes finds the body, not the ground.
 TEST(KitBrandMotion, TheSpadeStemJoinIsSolid) {
   const double size = 300;  // 3 px per unit

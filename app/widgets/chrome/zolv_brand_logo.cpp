@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QIODevice>
 #include <QImage>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -171,7 +172,8 @@ ZolvBrandLogo::ZolvBrandLogo(std::optional<LocatorKey> spadeKey, double wordmark
   }
 
   spade_ = new BrandSpade(kSpadeSize * g.scale, 1, spadeOpacityClamped >= 1, true, true, true, this, clock);
-  spade_->placeBox(g.rowOrigin + spadeAt() * g.scale);
+  spadeAt_ = g.rowOrigin + spadeAt() * g.scale;
+  spade_->placeBox(spadeAt_);
   spade_->setLocatorKey(spadeKey);
   spade_->setAccessibleName(QString());
   if (spadeOpacityClamped < 1) {
@@ -179,7 +181,44 @@ ZolvBrandLogo::ZolvBrandLogo(std::optional<LocatorKey> spadeKey, double wordmark
     fade->setOpacity(spadeOpacityClamped);
     spade_->setGraphicsEffect(fade);
   }
+  placeSpade();
 }
+
+ZolvBrandLogo::~ZolvBrandLogo() {
+  if (spade_ != nullptr && spade_->parentWidget() != this) delete spade_.data();
+}
+
+bool ZolvBrandLogo::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ParentChange:
+    case QEvent::ZOrderChange: placeSpade(); break;
+    default: break;
+  }
+  return handled;
+}
+
+void ZolvBrandLogo::placeSpade() {
+  if (spade_ == nullptr) return;
+  QWidget* host = parentWidget() != nullptr ? parentWidget() : this;
+  if (spade_->parentWidget() != host) {
+    spade_->setParent(host);
+    if (host == this) spade_->show();
+  }
+  if (host == this) {
+    spade_->placeBox(spadeAt_);
+    return;
+  }
+  spade_->placeBox(spadeAt_ + QPointF(pos()));
+  spade_->setVisible(!isHidden());
+  spade_->raise();
+}
+
+BrandSpade* ZolvBrandLogo::spade() const { return spade_.data(); }
 
 double ZolvBrandLogo::rowScale() const { return logoGeometry(width_).scale; }
 

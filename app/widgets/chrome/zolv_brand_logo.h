@@ -3,6 +3,7 @@
 // The wordmark painted as if engraved into a dark surface.
 
 #include <QPointF>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -50,6 +51,11 @@ class EngravedZolvWordmark : public QWidget {
 // a `width` x 0.34 `width` box (200 x 68 by default, the row then 200 x 47.5)
 // and centred. Opacities are clamped to 0..1; at full spade opacity the spade
 // breathes. Assistive technologies see one element, "ZOLV".
+//
+// The spade stands at the box's right edge and its glow spreads past the
+// box: once the logo has a parent, the spade is a sibling stacked over it
+// (the logo keeps it in step and deletes it), so no edge of the box cuts the
+// glow.
 class ZolvBrandLogo : public QWidget {
   Q_OBJECT
 
@@ -64,13 +70,14 @@ class ZolvBrandLogo : public QWidget {
   ZolvBrandLogo(std::optional<LocatorKey> spadeKey = std::nullopt, double wordmarkOpacity = 1,
                 double spadeOpacity = 1, std::function<void()> onWordmarkTap = {}, double width = 200,
                 QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  ~ZolvBrandLogo() override;
 
   double boxWidth() const { return width_; }
   double boxHeight() const { return width_ * 68.0 / 200.0; }
   // The row's scale in the box and the row's rectangle within it.
   double rowScale() const;
   QRectF rowRect() const;
-  BrandSpade* spade() const { return spade_; }
+  BrandSpade* spade() const;
   EngravedZolvWordmark* wordmark() const { return wordmark_; }
 
   // The still logo in a `width` box at the painter's origin (the spade
@@ -78,10 +85,16 @@ class ZolvBrandLogo : public QWidget {
   static void paint(QPainter& painter, double width, double wordmarkOpacity, double spadeOpacity,
                     double breath = 1.0);
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
+  void placeSpade();
+
   double width_;
+  QPointF spadeAt_;  // the spade's box in the logo's box
   EngravedZolvWordmark* wordmark_;
-  BrandSpade* spade_;
+  QPointer<BrandSpade> spade_;
 };
 
 }  // namespace zolv

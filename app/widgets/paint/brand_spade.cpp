@@ -283,8 +283,9 @@ BrandSpade::BrandSpade(double size, double opacity, bool breathe, bool drawRim, 
       drawRim_(drawRim),
       drawGlow_(drawGlow),
       tapToCycle_(tapToCycle) {
-  // Room for the glow, the breath and the stem below the box.
-  setBox(QSizeF(size, size), uniformOverflow(0.2 * size));
+  // Room for the glow (three of its sigmas, moved 3 units down), the breath
+  // and the stem below the box.
+  setBox(QSizeF(size, size), uniformOverflow(0.3 * size));
   if (tapToCycle_) {
     setCursor(Qt::PointingHandCursor);
     morph_ = new AnimationController(kMorphMs, this, clock);
