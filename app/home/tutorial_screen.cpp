@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "kavro/kavro_player_host.h"
+#include "kavro/kavro_table_area.h"
+#include "kavro/kavro_table_view.h"
 #include "platform/analytics.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
@@ -57,8 +59,28 @@ void TutorialScreen::onSession() {
   if (beat == TutorialBeat::coachWelcome) skip = [this] { onSkip(); };
   coach_ = new TutorialCoach(std::move(text), [this] { onCoachContinue(); }, std::move(skip), kCaption, this);
   coach_->setGeometry(rect());
+  focusCoach();
   coach_->show();
   coach_->raise();
+}
+
+void TutorialScreen::focusCoach() {
+  if (coach_ == nullptr) return;
+  // The cards on the felt (the trick a card may talk about, as "Clubs were
+  // led") stay in view beside the card.
+  std::optional<QRectF> trick;
+  if (const auto* screen = host_ != nullptr ? host_->findChild<PlayerGameScreen*>() : nullptr) {
+    const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
+    if (area != nullptr && area->isVisible()) {
+      const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
+      for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
+        if (!felt.count(play.seat)) continue;
+        const QRectF card = area->slotRect(play.seat).translated(area->mapTo(this, QPoint(0, 0)));
+        trick = trick ? trick->united(card) : card;
+      }
+    }
+  }
+  coach_->setFocusArea(trick);
 }
 
 void TutorialScreen::onCoachContinue() {
@@ -96,7 +118,10 @@ void TutorialScreen::leave(bool completed) {
 void TutorialScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (host_ != nullptr) host_->setGeometry(rect());
-  if (coach_ != nullptr) coach_->setGeometry(rect());
+  if (coach_ != nullptr) {
+    coach_->setGeometry(rect());
+    focusCoach();
+  }
 }
 
 }  // namespace zolv

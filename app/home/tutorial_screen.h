@@ -53,6 +53,8 @@ class TutorialScreen : public QWidget {
 
  private:
   void onSession();
+  // Shows the coach card where it leaves the trick it talks about in view.
+  void focusCoach();
   void leave(bool completed);
 
   KeyValueStore* store_;

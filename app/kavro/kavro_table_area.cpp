@@ -260,6 +260,27 @@ bool kavroPlacementFits(const KavroPlacement& place, const GameLayout& layout, d
   return !trickRanksCovered(std::vector<QRectF>(slots.begin(), slots.end()));
 }
 
+// How far the felt of a compact placement rises so that the side cards keep
+// off the bottom seat's room (its ring and the role mark above it), without
+// bringing them onto the top seat's.
+double compactSideLift(const KavroPlacement& place, const GameLayout& layout, double seatScale) {
+  const SeatGeometry g = SeatGeometry::forScale(seatScale);
+  const QRectF bottomRoom = seatKeepOut(g, place.seatTopLeft[0]);
+  const QRectF topRoom = seatKeepOut(g, place.seatTopLeft[2]);
+  double lift = 0;
+  double room = std::numeric_limits<double>::infinity();
+  for (const int relative : {1, 3}) {
+    const QRectF slot = kavroSlot(layout, place, relative);
+    if (slot.left() < bottomRoom.right() && slot.right() > bottomRoom.left()) {
+      lift = std::max(lift, slot.bottom() + kSeatGap - bottomRoom.top());
+    }
+    if (slot.left() < topRoom.right() && slot.right() > topRoom.left()) {
+      room = std::min(room, slot.top() - kSeatGap - topRoom.bottom());
+    }
+  }
+  return std::clamp(lift, 0.0, std::max(0.0, std::min(room, place.felt.top())));
+}
+
 }  // namespace
 
 void KavroTableArea::relayout() {
@@ -279,6 +300,11 @@ void KavroTableArea::relayout() {
   if (!kavroPlacementFits(place, layout_, seatScale)) {
     seatScale = std::min(layout_.avatarScale, 1.0);
     place = placeKavro(area, layout_, seatScale, true);
+    // The side cards stand at the felt's middle height, which in a short
+    // narrow table may bring them onto the role mark above the bottom seat:
+    // the felt then moves up by the least that keeps them off it, as far as
+    // the top seat's room allows.
+    place.felt.translate(0, -compactSideLift(place, layout_, seatScale));
   }
   if (seatScale != seatScale_) {
     seatScale_ = seatScale;

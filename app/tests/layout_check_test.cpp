@@ -58,6 +58,14 @@
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
+#include "home/tutorial_screen.h"
+#include "kavro/kavro_player_host.h"
+#include "platform/key_value_store.h"
+#include "tutorial/tutorial_kavro_session.h"
+#include "widgets/paint/preferences.h"
+#include "widgets/table/action_directive.h"
+#include "widgets/table/table_background.h"
+#include "widgets/table/tutorial_coach.h"
 
 namespace zolv {
 namespace {
@@ -578,6 +586,111 @@ TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
       }
     }
   }
+}
+
+// The lesson's table in the steps where it asks for a move (its directive
+// pill over the hand) and where its coach card talks about the trick on the
+// felt: the pill covers none of the table's pieces, and the card leaves the
+// trick's cards in view.
+class LayoutCheckLesson : public LayoutCheck {
+ protected:
+  // Plays the lesson on to `target` as the player would.
+  bool driveTo(TutorialScreen& lesson, TutorialBeat target) {
+    using B = TutorialBeat;
+    for (int step = 0; step < 400; ++step) {
+      TutorialKavroSession* session = lesson.session();
+      if (session == nullptr) return false;
+      const B beat = session->beat();
+      if (beat == target) {
+        settleTable();
+        return session->beat() == target;
+      }
+      switch (beat) {
+        case B::awaitTrump: session->act(DeclareTrumpAction{Suit::h}); break;
+        case B::awaitPlay1: session->act(PlayCardAction{Card{Suit::s, 14}}); break;
+        case B::awaitPlay2: session->act(PlayCardAction{Card{Suit::s, 13}}); break;
+        case B::awaitPlay3: session->act(PlayCardAction{Card{Suit::h, 9}}); break;
+        case B::awaitFinalCut: session->act(CutDeckAction{20}); break;
+        case B::awaitPresentation: settleTable(); break;
+        default: lesson.onCoachContinue(); break;
+      }
+      QCoreApplication::processEvents();
+    }
+    return false;
+  }
+
+  void settleTable() {
+    for (int i = 0; i < 8; ++i) {
+      scheduler_.advance(msToBeat(500));
+      FrameClock::shared()->advance(500);
+      QCoreApplication::processEvents();
+    }
+  }
+
+  std::vector<std::string> checkLesson(TutorialScreen& lesson) {
+    Pieces pieces;
+    const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
+    if (screen == nullptr) return {"no table in the lesson"};
+    const KavroTableArea* area = screen->tableView()->tableArea();
+    const int me = area->inputs().mySeat;
+    const bool coach = lesson.coach() != nullptr && lesson.coach()->isVisible();
+    for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat, ((seat - me) & 1) == 1);
+    const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
+    int order = 0;
+    for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
+      if (!felt.count(play.seat)) continue;
+      const QRectF card = area->slotRect(play.seat);
+      const std::string name = "trick card of seat " + std::to_string(play.seat);
+      // Under the coach card the trick it talks about stays in view.
+      const int z = coach ? kModalZ : kTrickZ + order;
+      pieces.add(name, area, card, PieceKind::body, name, z, !coach, "trick");
+      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, z, !coach, "trick");
+      ++order;
+    }
+    addHand(pieces, screen->tableView()->hand());
+    if (const auto* directive = screen->tableView()->hand()->findChild<ActionDirective*>();
+        directive != nullptr && directive->isVisible()) {
+      pieces.add("directive \"" + directive->text().toStdString() + "\"", directive, directive->boxRect(),
+                 PieceKind::text, "directive", kPromptZ);
+    }
+    addSuitPrompt(pieces, screen->trumpPrompt(), "trump prompt");
+    addCorners(pieces, *screen);
+    if (coach) {
+      const QWidget* panel = lesson.coach()->panel();
+      pieces.add("coach card", panel, QRectF(panel->rect()), PieceKind::body, "coach", kModalZ + 1);
+      pieces.addButtons(panel, "coach", kModalZ + 2);
+    }
+    return pieces.faults(QSizeF(lesson.size()));
+  }
+};
+
+TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scoped(&store);
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  const FrameClock::Mode mode = FrameClock::shared()->mode();
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  std::vector<QSize> sizes{QSize(1280, 800), QSize(1280, 720), QSize(360, 640)};
+  if (qGuiApp->devicePixelRatio() > 1.5) sizes = {QSize(1280, 800)};
+  for (const TutorialBeat beat : {TutorialBeat::awaitPlay1, TutorialBeat::coachRuff, TutorialBeat::awaitPlay3}) {
+    TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+    lesson.resize(sizes.front());
+    lesson.show();
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      continue;
+    }
+    for (const QSize& size : sizes) {
+      lesson.resize(size);
+      settleTable();
+      for (const std::string& fault : checkLesson(lesson)) {
+        ADD_FAILURE() << "lesson at " << toString(beat) << " at " << size.width() << "x" << size.height() << ": "
+                      << fault;
+      }
+    }
+  }
+  FrameClock::shared()->setMode(mode);
 }
 
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {

@@ -6,7 +6,8 @@
 // run on the kit's clock switched to manual time, so every picture shows an
 // exact moment. Scenes (all by default): first-run, splash-0, splash-50,
 // splash-100, home, friends, settings, demo, coach, await; and, not by
-// default, handoff-MS: a start with the lesson done, MS milliseconds of
+// default, lead (the lesson's first "your turn"), ruff (its card about
+// ruffing, over the trick it talks about) and handoff-MS: a start with the lesson done, MS milliseconds of
 // frames after the window shows (a sequence of them shows the hand-off into
 // the menu's one entrance). Run it under a display (xvfb-run) or offscreen.
 
@@ -30,6 +31,7 @@
 #include "platform/key_value_store.h"
 #include "session/offline_kavro_session.h"
 #include "tutorial/persistence.h"
+#include "tutorial/tutorial_kavro_session.h"
 #include "home/tutorial_screen.h"
 #include "widgets/table/cut_deck.h"
 #include "widgets/paint/frame_clock.h"
@@ -132,7 +134,7 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
     for (int i = 0; i < 5; ++i) shell->home()->onTitleTap();
     frames(60);
   }
-  if (scene == "coach" || scene == "await") {
+  if (scene == "coach" || scene == "await" || scene == "lead" || scene == "ruff") {
     app.openTutorial(QStringLiteral("home"));
     settle(300);
     frames(60);
@@ -142,6 +144,25 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
       settle(100);
       lesson->onCoachContinue();  // "Choose trump": the table is free
       settle(1500);
+      frames(60);
+    }
+    if (lesson != nullptr && (scene == "lead" || scene == "ruff")) {
+      // Played on as the player would, up to the lesson's first lead or
+      // to the card about ruffing.
+      const TutorialBeat target = scene == "lead" ? TutorialBeat::awaitPlay1 : TutorialBeat::coachRuff;
+      for (int step = 0; step < 200 && lesson->session() != nullptr && lesson->session()->beat() != target; ++step) {
+        TutorialKavroSession* session = lesson->session();
+        switch (session->beat()) {
+          case TutorialBeat::awaitTrump: session->act(DeclareTrumpAction{Suit::h}); break;
+          case TutorialBeat::awaitPlay1: session->act(PlayCardAction{Card{Suit::s, 14}}); break;
+          case TutorialBeat::awaitPlay2: session->act(PlayCardAction{Card{Suit::s, 13}}); break;
+          case TutorialBeat::awaitPresentation: break;
+          default: lesson->onCoachContinue(); break;
+        }
+        settle(100);
+        frames(30);
+      }
+      settle(500);
       frames(60);
     }
   }

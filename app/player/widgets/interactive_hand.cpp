@@ -207,8 +207,10 @@ void InteractiveHand::relayout() {
   directive_->setVisible(directive);
   followPlacedRow();
   if (directive) {
+    // Centred in the width the row has now: following the placed row may
+    // have resized the hand since `width` was read.
     const QSizeF box = directive_->boxSize();
-    directive_->placeBox(QPointF((width - box.width()) / 2, rowTop() - 8 - box.height() - kSelectedRaise));
+    directive_->placeBox(QPointF((this->width() - box.width()) / 2, rowTop() - 8 - box.height() - kSelectedRaise));
   }
 
   syncMotions();

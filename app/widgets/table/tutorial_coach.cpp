@@ -9,10 +9,13 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/paint/theme.h"
+#include "widgets/paint/blur_effects.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/paint_layers.h"
 
 namespace zolv {
 
@@ -21,6 +24,8 @@ namespace {
 constexpr int kPanelPadding = 22;
 constexpr int kScreenMargin = 16;
 constexpr double kPanelRadius = 22;
+// Room kept between the panel and what the card talks about.
+constexpr int kFocusGap = 16;
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -123,17 +128,60 @@ bool TutorialCoach::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
+void TutorialCoach::setFocusArea(std::optional<QRectF> area) {
+  if (focus_ == area) return;
+  focus_ = area;
+  placePanel();
+  update();
+}
+
 void TutorialCoach::placePanel() {
   const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kScreenMargin));
   const int height = panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
                                                             : panel_->sizeHint().height();
-  panel_->setGeometry((this->width() - width) / 2, std::max(kScreenMargin, (this->height() - height) / 2), width,
-                      height);
+  QRect box((this->width() - width) / 2, std::max(kScreenMargin, (this->height() - height) / 2), width, height);
+  if (focus_ && QRectF(box).intersects(focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap))) {
+    // Beside what the card talks about: below it (nearest the hand the
+    // move is made with), else above, else at a side; where none has room,
+    // in the larger band, kept inside the window.
+    const int below = static_cast<int>(std::ceil(focus_->bottom() + kFocusGap));
+    const int above = static_cast<int>(std::floor(focus_->top() - kFocusGap)) - height;
+    const int left = static_cast<int>(std::floor(focus_->left() - kFocusGap)) - width;
+    const int right = static_cast<int>(std::ceil(focus_->right() + kFocusGap));
+    const int middleY = std::max(kScreenMargin, (this->height() - height) / 2);
+    if (below + height <= this->height() - kScreenMargin) {
+      box.moveTo(box.x(), below);
+    } else if (above >= kScreenMargin) {
+      box.moveTo(box.x(), above);
+    } else if (right + width <= this->width() - kScreenMargin) {
+      box.moveTo(right, middleY);
+    } else if (left >= kScreenMargin) {
+      box.moveTo(left, middleY);
+    } else {
+      const double roomBelow = this->height() - focus_->bottom();
+      const int y = roomBelow >= focus_->top() ? this->height() - kScreenMargin - height : kScreenMargin;
+      box.moveTo(box.x(), std::max(kScreenMargin, y));
+    }
+  }
+  panel_->setGeometry(box);
 }
 
 void TutorialCoach::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), withAlpha(0xFF000000, kDimOpacity));
+  if (!focus_) {
+    painter.fillRect(rect(), withAlpha(0xFF000000, kDimOpacity));
+    return;
+  }
+  // The dim with what the card talks about spared: a rounded hole whose
+  // edge fades over a blur, so no straight line crosses the table.
+  OffscreenLayer layer(painter, QRectF(rect()));
+  QPainter& p = layer.painter();
+  p.fillRect(rect(), withAlpha(0xFF000000, kDimOpacity));
+  p.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+  QPainterPath hole;
+  hole.addRoundedRect(focus_->adjusted(-kFocusGap / 2, -kFocusGap / 2, kFocusGap / 2, kFocusGap / 2), 18, 18);
+  blur::fillBlurredPath(p, hole, QColor(0, 0, 0, 255), 10);
+  layer.merge();
 }
 
 void TutorialCoach::resizeEvent(QResizeEvent* event) {

@@ -11,6 +11,7 @@
 // words of its coach copy as a CoachCardText.
 
 #include <QColor>
+#include <QRectF>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -49,6 +50,13 @@ class TutorialCoach : public QWidget {
   QPushButton* skipButton() const { return skip_; }
   QWidget* panel() const { return panel_; }
 
+  // What the card talks about on the table (in the card's coordinates), or
+  // none. The panel then stands beside it where it fits (below first, then
+  // above, then at a side) instead of in the middle, and the dim spares it
+  // with a soft edge, so the player sees what the words point at.
+  void setFocusArea(std::optional<QRectF> area);
+  const std::optional<QRectF>& focusArea() const { return focus_; }
+
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
   static QStringList paragraphs(const QString& body);
@@ -65,6 +73,7 @@ class TutorialCoach : public QWidget {
   QWidget* panel_;
   ChromeSecondaryButton* continue_;
   QPushButton* skip_ = nullptr;
+  std::optional<QRectF> focus_;
 };
 
 }  // namespace zolv
