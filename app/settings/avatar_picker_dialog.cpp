@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "session/avatar_catalog.h"
+#include "widgets/chrome/centered_column.h"
 #include "settings/picker_support.h"
 #include "widgets/paint/theme.h"
 #include "widgets/table/avatar_image.h"
@@ -82,6 +83,12 @@ class AvatarOption : public QWidget {
 AvatarPickerGrid::AvatarPickerGrid(QString selectedId, std::function<void(const QString&)> onSelected,
                                    QWidget* parent)
     : QWidget(parent), selected_(std::move(selectedId)) {
+  // The scroll box around the grid reads the height for its width from the
+  // size policy: without it the grid is squeezed to the box and the rows
+  // below the box can never be scrolled to.
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
   for (const std::string& id : avatarCatalogIds()) {
     const QString qid = QString::fromStdString(id);
     auto* option = new AvatarOption(qid, [onSelected, qid] { if (onSelected) onSelected(qid); }, this);
@@ -147,7 +154,10 @@ AvatarPickerPanel::AvatarPickerPanel(UserAvatarPreference& avatar, const QString
   box->setWidgetResizable(true);
   box->setFrameShape(QFrame::NoFrame);
   box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  box->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  // Where the rows run past the box (a short window), the thin bar of the
+  // pages shows that they scroll, not the platform's light slab.
+  box->setStyleSheet(quietScrollAreaStyle() +
+                     QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   box->setMaximumSize(kBoxSide, kBoxSide);
   box->setMinimumHeight(120);
   box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
