@@ -38,11 +38,8 @@ struct KavroPresentationBeats : TableDurations {
   static constexpr int kCardFlightMs = kOwnCardMs;
   static constexpr int kTrickRestMs = 800;
   static constexpr int kTrickFlyMs = 420;
+  static constexpr int kPacketStaggerMs = 130;
   static constexpr int kPacketFlyMs = 380;
-  // The last packet lands as the deal ends, when the hand takes its place:
-  // the table is never bare between the deal and the hand.
-  static constexpr int kPacketStaggerMs = (kDealBurstMs - kPacketFlyMs) / 3;
-  static_assert(3 * kPacketStaggerMs + kPacketFlyMs == kDealBurstMs);
   // The cut replay tells a cut at either end by the deck's size.
   static constexpr int kDeckSize = 52;
 

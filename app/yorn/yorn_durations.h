@@ -57,12 +57,9 @@ struct YornPresentationBeats : TableDurations {
   static constexpr int kSweepPacketStartMs = 1220;
   static constexpr int kSweepPacketMs = 480;
   // The deal burst at the end of a cut or deal beat: one packet per seat,
-  // flying this long and leaving so far apart that the last lands as the
-  // beat ends, when the hand takes its place (the table is never bare
-  // between the deal and the hand).
+  // leaving this far apart and flying this long.
+  static constexpr int kDealPacketGapMs = 130;
   static constexpr int kDealPacketFlightMs = 380;
-  static constexpr int kDealPacketGapMs = (kDealMs - kDealPacketFlightMs) / 5;
-  static_assert(5 * kDealPacketGapMs + kDealPacketFlightMs == kDealMs);
   // A pass shown at a seat.
   static constexpr int kPassMs = 630;
   // The bidder asked to name the kavro.
