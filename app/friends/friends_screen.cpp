@@ -17,7 +17,6 @@ namespace zolv {
 
 namespace {
 
-constexpr int kFriendsPadding = 24;
 constexpr double kIconSize = 56;
 constexpr double kSpinnerSize = 24;
 
@@ -129,13 +128,13 @@ void FriendsScreen::rebuild() {
 QWidget* FriendsScreen::framedPage(QWidget* content) {
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(kFriendsPadding, kFriendsPadding, kFriendsPadding, kFriendsPadding);
+  column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
   column->setSpacing(16);
   auto* title = chromeLabel(QStringLiteral("Friends"), 28, 800, palette::textPrimary);
   title->setAlignment(Qt::AlignHCenter);
   column->addWidget(title);
   column->addWidget(content, 1);
-  new ShellBottomInset(body, [column](int inset) { column->setContentsMargins(kFriendsPadding, kFriendsPadding, kFriendsPadding, kFriendsPadding + inset); });
+  new ShellBottomInset(body, [column](int inset) { column->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding + inset); });
   return new ChromeScaffold(body);
 }
 

@@ -61,10 +61,7 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
   if (awaitingSnapshot_) return false;
   if (!message.replay) {
     if (!message.seq || !lastSeq_ || *message.seq != *lastSeq_ + 1) {
-      awaitingSnapshot_ = true;
-      checking_ = false;
-      bufferedEvents_.clear();
-      requestSnapshot_();
+      requestState(false);
       return false;
     }
     lastSeq_ = message.seq;

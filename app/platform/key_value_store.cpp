@@ -69,12 +69,12 @@ bool isValidUtf8(const QByteArray& bytes) {
 }
 
 // A line the INI reader may see: text without control characters (a tab
-// aside) that is a blank line, a comment, a section header or a key=value.
+// aside; DEL is one Qt writes as it is) that is a blank line, a comment, a
+// section header or a key=value.
 bool isPlausibleLine(const QByteArray& line) {
   if (!isValidUtf8(line)) return false;
   for (const char c : line) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte < 0x20 && c != '\t') || byte == 0x7f) return false;
+    if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
   }
   const QByteArray trimmed = line.trimmed();
   if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('#')) return true;
@@ -129,6 +129,19 @@ QByteArray readableLines(const QByteArray& raw, int& dropped) {
   return kept;
 }
 
+// Whether `raw` holds a line the store never writes: a byte order mark, or a
+// line `isPlausibleLine` refuses. The INI reader takes some such lines without
+// a format error (binary bytes before an `=` become a key), so its status
+// alone does not tell.
+bool hasStrayLine(const QByteArray& raw) {
+  if (raw.startsWith("\xEF\xBB\xBF")) return true;
+  for (QByteArray line : raw.split('\n')) {
+    if (line.endsWith('\r')) line.chop(1);
+    if (!line.trimmed().isEmpty() && !isPlausibleLine(line)) return true;
+  }
+  return false;
+}
+
 // Opens the INI file. `settings` goes first: its last sync must not follow
 // the new instance's read.
 void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
@@ -178,7 +191,10 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) {
   // QSettings reads the file on first use: read it now, so that its status
   // tells whether the reader refused it.
   (void)settings_->allKeys();
-  if (settings_->status() == QSettings::FormatError) repairSettings(settings_, filePath);
+  QFile file(filePath);
+  const QByteArray raw = file.open(QIODevice::ReadOnly) ? file.read(kMaxPreferencesFileBytes) : QByteArray();
+  file.close();
+  if (settings_->status() == QSettings::FormatError || hasStrayLine(raw)) repairSettings(settings_, filePath);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -193,32 +209,26 @@ std::optional<std::string> SettingsKeyValueStore::read(const std::string& key) {
   return value.toString().toStdString();
 }
 
-void SettingsKeyValueStore::reopenIfFailed() {
-  if (!std::exchange(reopenBeforeNextChange_, false)) return;
-  openSettings(settings_, settings_->fileName());
-}
-
 void SettingsKeyValueStore::write(const std::string& key, const std::string& text) {
-  reopenIfFailed();
   const QString name = QString::fromStdString(key);
-  const QVariant before = settings_->value(name);
-  settings_->setValue(name, QString::fromStdString(text));
-  flushOrUndo("write " + key, name, before);
+  change("write " + key, name, [&](QSettings& settings) { settings.setValue(name, QString::fromStdString(text)); });
 }
 
 void SettingsKeyValueStore::remove(const std::string& key) {
-  reopenIfFailed();
   const QString name = QString::fromStdString(key);
-  const QVariant before = settings_->value(name);
-  settings_->remove(name);
-  flushOrUndo("remove " + key, name, before);
+  change("remove " + key, name, [&](QSettings& settings) { settings.remove(name); });
 }
 
+// A store whose last save failed starts on a new QSettings (see `flush`).
 // Qt keeps a change that could not be written in its per-process cache of the
 // file, where every later reader of the same file in this run would see it.
 // A failed change is therefore taken back in memory too, so that reads agree
 // with the file that stayed as it was.
-void SettingsKeyValueStore::flushOrUndo(const std::string& what, const QString& name, const QVariant& before) {
+void SettingsKeyValueStore::change(const std::string& what, const QString& name,
+                                   const std::function<void(QSettings&)>& apply) {
+  if (std::exchange(reopenBeforeNextChange_, false)) openSettings(settings_, settings_->fileName());
+  const QVariant before = settings_->value(name);
+  apply(*settings_);
   try {
     flush(what);
   } catch (const KeyValueStoreError&) {

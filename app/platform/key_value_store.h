@@ -92,8 +92,9 @@ class SettingsKeyValueStore final : public KeyValueStore {
 
  private:
   void flush(const std::string& what);
-  void flushOrUndo(const std::string& what, const QString& name, const QVariant& before);
-  void reopenIfFailed();
+  // One change of key `name`: applied, then flushed, or taken back when the
+  // flush failed.
+  void change(const std::string& what, const QString& name, const std::function<void(QSettings&)>& apply);
 
   std::unique_ptr<QSettings> settings_;
   bool reopenBeforeNextChange_ = false;

@@ -15,6 +15,7 @@
 #include "widgets/paint/theme.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/chrome_controls.h"
+#include "widgets/chrome/chrome_scaffold.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/chrome/menu_backdrop.h"
 #include "widgets/chrome/modal_overlay.h"
@@ -24,7 +25,6 @@ namespace zolv {
 namespace {
 
 constexpr int kFormWidth = 440;
-constexpr int kFormPadding = 24;
 constexpr double kSubmitHeight = 44;
 constexpr QRgb kFieldFill = 0xFF15181D;
 constexpr QRgb kFieldOutline = 0xFF2A2F38;
@@ -58,7 +58,7 @@ FeedbackFormPage::FeedbackFormPage(FeedbackChannel channel, std::function<void()
   backdrop_->lower();
 
   auto* outer = new QVBoxLayout(this);
-  outer->setContentsMargins(kFormPadding, kFormPadding, kFormPadding, kFormPadding);
+  outer->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
   auto* top = new QHBoxLayout;
   ChromeButtonOptions cancelOptions;
   cancelOptions.label = QStringLiteral("Cancel");

@@ -43,7 +43,6 @@ namespace zolv {
 
 namespace {
 
-constexpr int kSettingsPadding = 24;
 constexpr int kMaxListWidth = 680;
 
 }  // namespace
@@ -230,7 +229,7 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   inner->setMaximumWidth(kMaxListWidth);
   inner->setAttribute(Qt::WA_TranslucentBackground);
   auto* list = new QVBoxLayout(inner);
-  list->setContentsMargins(kSettingsPadding, kSettingsPadding, kSettingsPadding, kSettingsPadding);
+  list->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
   list->setSpacing(0);
   *column = list;
   auto* centre = new QHBoxLayout(content);
@@ -249,7 +248,7 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   auto* frame = new QVBoxLayout(body);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->addWidget(scroll);
-  new ShellBottomInset(content, [list](int inset) { list->setContentsMargins(kSettingsPadding, kSettingsPadding, kSettingsPadding, kSettingsPadding + inset); });
+  new ShellBottomInset(content, [list](int inset) { list->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding + inset); });
   return new ChromeScaffold(body);
 }
 

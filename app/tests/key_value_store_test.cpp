@@ -27,17 +27,25 @@ class SettingsStoreTest : public testing::Test {
   QTemporaryDir dir_;
 };
 
+// Every text comes back as it was, and the file this store wrote opens again
+// without a word (none of its lines looks damaged).
 TEST_F(SettingsStoreTest, TextSurvivesANewInstanceExactly) {
+  std::string controls;
+  for (int c = 1; c < 0x20; ++c) controls += static_cast<char>(c);
+  controls += '\x7f';
   const std::vector<std::string> texts{
       R"({"schemaVersion":1,"players":[{"seat":0,"name":"A, B; C = \"D\""}],"match":{}})",
-      "@Variant(not a variant)", " leading and trailing ", "", "Ünïcødé ♥ 😀", "line\nbreak\\slash", "[]", "1"};
+      "@Variant(not a variant)", " leading and trailing ", "", "Ünïcødé ♥ 😀", "line\nbreak\\slash", "[]", "1",
+      controls, "=\xEF\xBB\xBF;#[x]"};
   {
     SettingsKeyValueStore store(path());
     for (std::size_t i = 0; i < texts.size(); ++i) {
       store.setString("kavro:key" + std::to_string(i), texts[i]);
     }
   }
+  testing_support::LogCapture log;
   SettingsKeyValueStore reopened(path());
+  EXPECT_TRUE(log.startingWith("preferences:").empty());
   for (std::size_t i = 0; i < texts.size(); ++i) {
     EXPECT_EQ(reopened.getString("kavro:key" + std::to_string(i)), texts[i]) << i;
   }
@@ -119,13 +127,17 @@ struct DamagedFile {
   std::vector<std::string> readable;  // keys whose value "true" survives
 };
 
-// A file the INI reader refuses keeps its readable lines, drops the others
-// with one log line, and the saves of the run work; the cleaned file opens
+// A file with lines this store never writes (whether or not the INI reader
+// refuses them) keeps its readable lines, drops the others with one log line
+// (their keys read as missing, so preferences take their defaults), and the saves of the run work; the cleaned file opens
 // without a word the next time.
 TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
   const std::vector<DamagedFile> cases{
       {"a UTF-8 byte order mark", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
       {"a line without =", "[General]\nkavro%3AsoundMuted=true\nstray words\nkavro%3AvoiceChatEnabled=true\n",
+       {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
+      {"binary bytes the reader would take as a key",
+       "[General]\nkavro%3AsoundMuted=true\n\x01\xFE\xFF=\x80\x81\nkavro%3AvoiceChatEnabled=true\n",
        {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
       {"a cut-off section header", "[General]\nkavro%3AsoundMuted=true\n[Gen", {"kavro:soundMuted"}},
       {"nothing readable at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}},

@@ -16,6 +16,10 @@
 
 namespace zolv {
 
+// The margin between a page's edges and its content, the same on every page
+// of the menus (settings, friends, the feedback form).
+inline constexpr int kPagePadding = 24;
+
 class FrameClock;
 class MenuBackdrop;
 class TableBackdrop;
