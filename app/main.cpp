@@ -11,6 +11,10 @@
 #include <iostream>
 #include <variant>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "analytics.h"
 #include "config/env.h"
 #include "engine/engine_bridge.h"
@@ -45,6 +49,14 @@ void applyMotionPreference() {
 }  // namespace
 
 int main(int argc, char** argv) {
+#if defined(__GLIBC__)
+  // Pictures of a megabyte or more (window-sized frames, backdrops) get
+  // their own mapping, handed back whole when freed. glibc would otherwise
+  // raise this bound to the largest block freed so far and carve later
+  // pictures from the heap, whose holes it keeps: the process would grow
+  // from match to match with nothing more in use.
+  mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
   // The command line is read before the window system is reached, so a bad
   // option gets its one-line answer anywhere.
   QStringList arguments;

@@ -14,6 +14,9 @@
 
 #include <functional>
 #include <iostream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <set>
@@ -26,6 +29,7 @@
 #include "player/event_player.h"
 #include "kavro/player_game_screen.h"
 #include "player/presented_state.h"
+#include "widgets/paint/cache_census.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/cut_deck.h"
 #include "widgets/table/locator_keys.h"
@@ -464,7 +468,12 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
         ++played;
         std::cout << "match " << played << " of " << options.matches << " over";
         if (const std::optional<qint64> rss = residentKilobytes()) std::cout << ", resident " << *rss << " kB";
-        std::cout << std::endl;
+#if defined(__GLIBC__)
+        const struct mallinfo2 heap = mallinfo2();
+        std::cout << ", heap in use " << (heap.uordblks + heap.hblkhd) / 1024 << " kB of " << (heap.arena + heap.hblkhd) / 1024
+                  << " kB";
+#endif
+        std::cout << "\n  caches: " << cache_census::summary().toStdString() << std::endl;
         if (played >= options.matches) {
           window.close();
           return;

@@ -1,5 +1,7 @@
 #include "player/player_host.h"
 
+#include "widgets/paint/cache_census.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QKeyEvent>
@@ -98,6 +100,7 @@ PlayerHost::~PlayerHost() {
   // The game's host tears down in its own destructor, while its session and
   // screen still exist; this is only the last guard.
   disconnect(lifecycleConnection_);
+  cache_census::release();
 }
 
 QString PlayerHost::mode() const { return isOnline() ? QStringLiteral("online") : QStringLiteral("offline"); }

@@ -1,4 +1,5 @@
 #include "widgets/chrome/menu_backdrop.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QPainter>
 #include <QRadialGradient>
@@ -39,6 +40,12 @@ struct GhostKey {
 
 const QImage& ghostImage(Suit suit, double scale, double sigma, double alpha) {
   static std::map<GhostKey, QImage> cache;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("backdrop ghosts"), 8, false, [] { return static_cast<std::int64_t>(cache.size()); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   const GhostKey key{suit, std::llround(scale * 1000), std::llround(sigma * 1000), std::llround(alpha * 1000)};
   if (auto it = cache.find(key); it != cache.end()) return it->second;
   if (cache.size() >= 8) cache.clear();  // window sizes come and go; keep the few in use

@@ -1,4 +1,5 @@
 #include "widgets/paint/blur_effects.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QByteArray>
 #include <QCache>
@@ -30,11 +31,23 @@ std::uint64_t computations = 0;
 
 QCache<QByteArray, QImage>& maskCache() {
   static QCache<QByteArray, QImage> cache(kCacheBytes);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("blur masks"), cache.maxCost(), true, [] { return cache.totalCost(); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 
 QCache<QByteArray, QImage>& colouredCache() {
   static QCache<QByteArray, QImage> cache(kColouredCacheBytes);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("coloured shadows"), cache.maxCost(), true, [] { return cache.totalCost(); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 

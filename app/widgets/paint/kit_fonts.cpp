@@ -1,4 +1,5 @@
 #include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QCache>
 #include <QFontDatabase>
@@ -70,6 +71,12 @@ struct UnitText {
 // together and joining scripts join).
 UnitText unitText(const QString& text, int weight, bool italic, double spacing100) {
   static QCache<TextKey, UnitText> cache(2048);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("text outlines"), cache.maxCost(), false, [] { return cache.totalCost(); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   if (!std::isfinite(spacing100)) spacing100 = 0;
   TextKey key{text, weight, italic, spacing100};
   if (const UnitText* hit = cache.object(key)) return *hit;

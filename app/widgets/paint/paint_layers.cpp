@@ -1,4 +1,5 @@
 #include "widgets/paint/paint_layers.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QCache>
 #include <QDataStream>
@@ -73,6 +74,12 @@ namespace {
 
 QCache<QByteArray, QImage>& keptLayers() {
   static QCache<QByteArray, QImage> cache(kKeptLayerBytes);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("kept layers"), cache.maxCost(), true, [] { return cache.totalCost(); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 

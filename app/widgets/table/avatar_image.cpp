@@ -1,4 +1,5 @@
 #include "widgets/table/avatar_image.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -32,6 +33,12 @@ struct ImageCache {
 
 ImageCache& cache() {
   static ImageCache instance;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("avatars"), kMaxKeptImages, false, [] { return static_cast<std::int64_t>(instance.images.size()); },
+                        [] { instance.images.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return instance;
 }
 

@@ -1,4 +1,5 @@
 #include "widgets/table/card_back_logo.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QCache>
 #include <QHashFunctions>
@@ -64,6 +65,12 @@ size_t qHash(const PictureKey& key, size_t seed = 0) {
 
 QCache<PictureKey, QImage>& pictureCache() {
   static QCache<PictureKey, QImage> cache(kPictureCacheBytes);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("card backs"), cache.maxCost(), true, [] { return cache.totalCost(); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 

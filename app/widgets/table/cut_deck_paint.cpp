@@ -27,6 +27,7 @@
 #include "platform/table_sounds.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/paint/animation_controller.h"
+#include "widgets/paint/cache_census.h"
 #include "widgets/paint/curves.h"
 #include "widgets/paint/eased_value.h"
 #include "widgets/paint/frame_clock.h"
@@ -221,6 +222,12 @@ const QImage& faceImage(double faceHeight, double pixelScale) {
     bool operator<(const Key& o) const { return std::tie(height, eighths) < std::tie(o.height, o.eighths); }
   };
   static std::map<Key, QImage> cache;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("deck faces"), 24, false, [] { return static_cast<std::int64_t>(cache.size()); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   const int height = static_cast<int>(std::lround(faceHeight * 16));
   const int need = std::clamp(static_cast<int>(std::ceil(pixelScale * 8 - 1e-9)), 1, 64);
   auto it = cache.lower_bound(Key{height, need});

@@ -1,4 +1,5 @@
 #include "widgets/table/energy_orb.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QImage>
 #include <QPainter>
@@ -43,6 +44,12 @@ struct SpriteKey {
 
 std::map<SpriteKey, QImage>& sprites() {
   static std::map<SpriteKey, QImage> cache;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("orb sprites"), kMaxSprites, false, [] { return static_cast<std::int64_t>(cache.size()); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 

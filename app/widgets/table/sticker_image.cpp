@@ -1,4 +1,5 @@
 #include "widgets/table/sticker_image.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -30,6 +31,12 @@ QImage cachedStickerAsset(const QString& asset, int px) {
   static std::once_flag registered;
   std::call_once(registered, registerStickerResources);
   static std::map<std::pair<QString, int>, QImage> cache;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("stickers"), kMaxKeptStickers, false, [] { return static_cast<std::int64_t>(cache.size()); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   px = std::clamp(px, 1, kStickerCacheMaxPx);
   const auto key = std::make_pair(asset, px);
   if (const auto it = cache.find(key); it != cache.end()) return it->second;

@@ -1,4 +1,5 @@
 #include "widgets/table/table_backdrop.h"
+#include "widgets/paint/cache_census.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -29,6 +30,12 @@ constexpr unsigned kFibreSeed = 65047;
 // The process-wide field pictures, least recently used first.
 std::list<std::pair<QString, QPicture>>& engravedFieldCache() {
   static std::list<std::pair<QString, QPicture>> cache;
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("engraved fields"), table_backdrop::kEngravedFieldCacheSize, false, [] { return static_cast<std::int64_t>(cache.size()); },
+                        [] { cache.clear(); });
+    return true;
+  }();
+  (void)enrolled;
   return cache;
 }
 
