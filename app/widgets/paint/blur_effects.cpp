@@ -64,39 +64,52 @@ std::vector<float> gaussianKernel(double sigma) {
   return kernel;
 }
 
+// acc[i] += source[i] * weight for a row. Where the processor has them, wider
+// vector registers do more values at a time: the same multiplications and
+// additions (none fused), so the same results.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void addWeighted(float* acc, const float* source, float weight, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) acc[i] += source[i] * weight;
+}
+
 // One-dimensional convolution of `channels` interleaved float planes along
-// rows (horizontal) or columns, transparent beyond the edges.
+// rows (horizontal) or columns, transparent beyond the edges. Each tap is
+// applied to a whole row at once (contiguous, so the compiler uses vector
+// instructions), and every value still sums its products from the first tap
+// to the last starting at zero, as a value-by-value loop would: a tap beyond
+// the edge adds exactly zero, so the result is the same to the bit.
 void convolve(std::vector<float>& data, int width, int height, int channels,
               const std::vector<float>& kernel, bool horizontal) {
-  const int radius = static_cast<int>(kernel.size() / 2);
-  const int length = horizontal ? width : height;
-  const int lines = horizontal ? height : width;
-  std::vector<float> line(static_cast<std::size_t>(length * channels));
-  for (int l = 0; l < lines; ++l) {
-    auto index = [&](int p) {
-      const int x = horizontal ? p : l;
-      const int y = horizontal ? l : p;
-      return (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) *
-             static_cast<std::size_t>(channels);
-    };
-    for (int p = 0; p < length; ++p) {
-      for (int c = 0; c < channels; ++c) {
-        line[static_cast<std::size_t>(p * channels + c)] = data[index(p) + static_cast<std::size_t>(c)];
-      }
+  const std::size_t radius = kernel.size() / 2;
+  const std::size_t stride = static_cast<std::size_t>(channels);
+  const std::size_t rowLength = static_cast<std::size_t>(width) * stride;
+  const auto addTap = [rowLength](float* acc, const float* source, float weight) {
+    addWeighted(acc, source, weight, rowLength);
+  };
+  if (horizontal) {
+    std::vector<float> padded(rowLength + 2 * radius * stride, 0.0f);
+    std::vector<float> acc(rowLength);
+    for (int y = 0; y < height; ++y) {
+      float* row = data.data() + static_cast<std::size_t>(y) * rowLength;
+      std::copy(row, row + rowLength, padded.begin() + static_cast<std::ptrdiff_t>(radius * stride));
+      std::fill(acc.begin(), acc.end(), 0.0f);
+      for (std::size_t k = 0; k < kernel.size(); ++k) addTap(acc.data(), padded.data() + k * stride, kernel[k]);
+      std::copy(acc.begin(), acc.end(), row);
     }
-    for (int p = 0; p < length; ++p) {
-      const int lo = std::max(0, p - radius);
-      const int hi = std::min(length - 1, p + radius);
-      for (int c = 0; c < channels; ++c) {
-        float acc = 0;
-        for (int q = lo; q <= hi; ++q) {
-          acc += line[static_cast<std::size_t>(q * channels + c)] *
-                 kernel[static_cast<std::size_t>(q - p + radius)];
-        }
-        data[index(p) + static_cast<std::size_t>(c)] = acc;
-      }
+    return;
+  }
+  std::vector<float> out(data.size(), 0.0f);
+  for (int y = 0; y < height; ++y) {
+    float* acc = out.data() + static_cast<std::size_t>(y) * rowLength;
+    for (std::size_t k = 0; k < kernel.size(); ++k) {
+      const long long source = static_cast<long long>(y) + static_cast<long long>(k) - static_cast<long long>(radius);
+      if (source < 0 || source >= height) continue;
+      addTap(acc, data.data() + static_cast<std::size_t>(source) * rowLength, kernel[k]);
     }
   }
+  data.swap(out);
 }
 
 // The transform from painter units to device pixels, and the scale factor
