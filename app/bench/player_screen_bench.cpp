@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "table_frames.h"
+#include "../tools/shown_kavro_session.h"
 #include "engine/types.h"
 #include "player/beat_scheduler.h"
 #include "player/event_player.h"
@@ -31,35 +32,6 @@ using namespace zolv;
 
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
-
-// A four-player session that only shows what it is given and takes no
-// action.
-class ShownKavroSession final : public KavroGameSession {
- public:
-  explicit ShownKavroSession(std::vector<PlayerInfo> players) : players_(std::move(players)) {}
-
-  std::vector<PlayerInfo> players() const override { return players_; }
-  int mySeat() const override { return 0; }
-  Detach setStreamHandler(StreamHandler handler) override {
-    handler_ = std::move(handler);
-    for (const StreamMessage& message : std::exchange(kept_, {})) handler_(message);
-    return [this] { handler_ = nullptr; };
-  }
-  void deliver(const StreamMessage& message) {
-    if (handler_) {
-      handler_(message);
-    } else {
-      kept_.push_back(message);
-    }
-  }
-
-  std::optional<std::string> act(const KavroAction&) override { return std::nullopt; }
-
- private:
-  std::vector<PlayerInfo> players_;
-  StreamHandler handler_;
-  std::vector<StreamMessage> kept_;
-};
 
 PlayerView midTrick() {
   PlayerView view;
@@ -83,15 +55,14 @@ void playerScreenMidTrick(benchmark::State& state) {
   image.fill(Qt::black);
   const double menuMs = bench::menuBackdropMs(image);
 
-  ShownKavroSession session({PlayerInfo{0, "You", false, std::nullopt}, PlayerInfo{1, "Ana", true, std::nullopt},
-                             PlayerInfo{2, "Bo", true, std::nullopt}, PlayerInfo{3, "Cy", true, std::nullopt}});
+  tools::ShownKavroSession session(0, {PlayerInfo{0, "You", false, std::nullopt},
+                                       PlayerInfo{1, "Ana", true, std::nullopt},
+                                       PlayerInfo{2, "Bo", true, std::nullopt},
+                                       PlayerInfo{3, "Cy", true, std::nullopt}});
   MatchViewPayload payload;
   payload.view = midTrick().toJson();
   payload.stateVersion = 40;
-  session.deliver(StreamSnapshot{payload});
-  const Json event{{"type", "card_played"}, {"seat", 2}, {"card", Card{Suit::s, 12}.toJson()}};
-  session.deliver(StreamEvent{event, true, KavroPlay::keyframeFor(StreamEvent{event, true, payload, false}, payload),
-                              false});
+  session.show(payload, Json{{"type", "card_played"}, {"seat", 2}, {"card", Card{Suit::s, 12}.toJson()}});
 
   FrameClock frames(FrameClock::Mode::manual);
   ManualBeatScheduler scheduler;

@@ -308,6 +308,26 @@ std::vector<PlayerInfo> roster(int count, int mySeat) {
   return players;
 }
 
+// What showing a payload on each game's screen takes.
+template <class Screen>
+struct ShownGame;
+template <>
+struct ShownGame<PlayerGameScreen> {
+  using Session = tools::ShownKavroSession;
+  using Port = KavroSessionPlayerPort;
+  using Inputs = PlayerGameScreenInputs;
+  using View = PlayerView;
+  static constexpr int kSeats = 4;
+};
+template <>
+struct ShownGame<YornPlayerGameScreen> {
+  using Session = tools::ShownYornSession;
+  using Port = YornSessionPlayerPort;
+  using Inputs = YornPlayerGameScreenInputs;
+  using View = yorn::PlayerView;
+  static constexpr int kSeats = 6;
+};
+
 class LayoutCheck : public testing_support::RealEngineTest {
  protected:
   MatchViewPayload payloadOf(const TableState& state) {
@@ -316,92 +336,96 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return MatchViewPayload::fromJson(json);
   }
 
+  // Shows `payload` (then `event`) on the real screen of its game at `size`,
+  // with the inputs `setUp` adds, lets the beat run `t` ms and hands the
+  // screen and the own seat to `look`.
+  template <class Screen, class SetUp, class Look>
+  std::vector<std::string> onScreen(const MatchViewPayload& payload, const std::optional<Json>& event, QSize size,
+                                    double t, SetUp setUp, Look look) {
+    using Game = ShownGame<Screen>;
+    const int me = Game::View::fromJson(payload.view).seat;
+    typename Game::Session session(me, roster(Game::kSeats, me));
+    session.show(payload, event);
+    typename Game::Inputs inputs;
+    inputs.port = std::make_unique<typename Game::Port>(session);
+    inputs.scheduler = &scheduler_;
+    inputs.frames = &frames_;
+    if constexpr (requires { inputs.reportHand; }) inputs.reportHand = [](const YornHandReport&) {};
+    setUp(inputs);
+    Screen screen(std::move(inputs));
+    screen.resize(size);
+    screen.show();
+    if (screen.start()) return {"the screen did not start"};
+    settle(t);
+    return look(screen, me);
+  }
+
   // Lays the state out at `size` and collects its pieces.
   std::vector<std::string> check(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
     std::optional<Json> event;
     if (!state.event.empty()) event = fixture(state.event);
-    Pieces pieces;
+    const auto offline = [](auto& inputs) { inputs.onRestart = [] {}; };
     if (state.yornGame) {
-      const int me = yorn::PlayerView::fromJson(payload.view).seat;
-      tools::ShownYornSession session(me, roster(6, me));
-      session.show(payload, event);
-      YornPlayerGameScreenInputs inputs;
-      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
-      inputs.onRestart = [] {};
-      inputs.scheduler = &scheduler_;
-      inputs.frames = &frames_;
-      inputs.reportHand = [](const YornHandReport&) {};
-      YornPlayerGameScreen screen(std::move(inputs));
-      screen.resize(size);
-      screen.show();
-      if (screen.start()) return {"the screen did not start"};
-      settle(state.t);
-      for (YornSeatPos pos : kYornSeatPositions) {
-        const int seat = yornSeatAt(pos, me);
-        const bool side = pos != YornSeatPos::top && pos != YornSeatPos::bottom;
-        addSeat(pieces, screen.tableArea()->seatWidget(seat), seat, side);
-      }
-      // The trick's cards in play order: later cards lie on top.
+      const auto look = [&](YornPlayerGameScreen& screen, int me) {
+        Pieces pieces;
+        for (YornSeatPos pos : kYornSeatPositions) {
+          const int seat = yornSeatAt(pos, me);
+          const bool side = pos != YornSeatPos::top && pos != YornSeatPos::bottom;
+          addSeat(pieces, screen.tableArea()->seatWidget(seat), seat, side);
+        }
+        // The trick's cards in play order: later cards lie on top.
+        int order = 0;
+        const yorn::PlayerView shown = yorn::PlayerView::fromJson(screen.presentedState().payload()->view);
+        for (const TrickPlay& play : shown.currentTrick.plays) {
+          const int seat = play.seat;
+          const QWidget* slot = screen.tableArea()->slotWidget(seat);
+          if (slot == nullptr) continue;
+          if (!screen.tableArea()->slotCard(seat)) continue;
+          const std::string name = "trick card of seat " + std::to_string(seat);
+          pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + order, true, "trick");
+          pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + order,
+                     true, "trick");
+          ++order;
+        }
+        addHand(pieces, static_cast<const InteractiveHand*>(screen.handWidget()));
+        if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
+          const BidPanelLayout layout = panel->currentLayout();
+          pieces.add("bid panel", panel, layout.panel, PieceKind::body, "bid panel", kPromptZ);
+          pieces.add("bid panel title", panel, layout.title, PieceKind::text, "bid panel", kPromptZ);
+          pieces.addButtons(panel, "bid panel", kPromptZ + 1);
+        }
+        addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
+        addCutOverlay(pieces, screen.cutOverlay());
+        addBanner(pieces, screen.handOverBanner(), "hand banner");
+        addBanner(pieces, screen.matchOverBanner(), "match banner");
+        addCorners(pieces, screen);
+        return pieces.faults(QSizeF(size));
+      };
+      return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
+    }
+    return onScreen<PlayerGameScreen>(payload, event, size, state.t, offline, [&](PlayerGameScreen& screen, int me) {
+      Pieces pieces;
+      const KavroTableArea* area = screen.tableView()->tableArea();
+      for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat, ((seat - me) & 1) == 1);
+      const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       int order = 0;
-      const yorn::PlayerView shown = yorn::PlayerView::fromJson(screen.presentedState().payload()->view);
-      for (const TrickPlay& play : shown.currentTrick.plays) {
-        const int seat = play.seat;
-        const QWidget* slot = screen.tableArea()->slotWidget(seat);
-        if (slot == nullptr) continue;
-        if (!screen.tableArea()->slotCard(seat)) continue;
-        const std::string name = "trick card of seat " + std::to_string(seat);
-        pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + order, true, "trick");
-        pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + order,
-                   true, "trick");
+      for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
+        if (!felt.count(play.seat)) continue;
+        const QRectF card = area->slotRect(play.seat);
+        const std::string name = "trick card of seat " + std::to_string(play.seat);
+        pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order, true, "trick");
+        pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order, true, "trick");
         ++order;
       }
-      addHand(pieces, static_cast<const InteractiveHand*>(screen.handWidget()));
-      if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
-        const BidPanelLayout layout = panel->currentLayout();
-        pieces.add("bid panel", panel, layout.panel, PieceKind::body, "bid panel", kPromptZ);
-        pieces.add("bid panel title", panel, layout.title, PieceKind::text, "bid panel", kPromptZ);
-        pieces.addButtons(panel, "bid panel", kPromptZ + 1);
-      }
-      addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
+      addHand(pieces, screen.tableView()->hand());
+      addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
       addCutOverlay(pieces, screen.cutOverlay());
-      addBanner(pieces, screen.handOverBanner(), "hand banner");
+      addBanner(pieces, screen.roundOverBanner(), "round banner");
       addBanner(pieces, screen.matchOverBanner(), "match banner");
       addCorners(pieces, screen);
       return pieces.faults(QSizeF(size));
-    }
-    const int me = PlayerView::fromJson(payload.view).seat;
-    tools::ShownKavroSession session(me, roster(4, me));
-    session.show(payload, event);
-    PlayerGameScreenInputs inputs;
-    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
-    inputs.onRestart = [] {};
-    inputs.scheduler = &scheduler_;
-    inputs.frames = &frames_;
-    PlayerGameScreen screen(std::move(inputs));
-    screen.resize(size);
-    screen.show();
-    if (screen.start()) return {"the screen did not start"};
-    settle(state.t);
-    const KavroTableArea* area = screen.tableView()->tableArea();
-    for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat, ((seat - me) & 1) == 1);
-    const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
-    int order = 0;
-    for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
-      if (!felt.count(play.seat)) continue;
-      const QRectF card = area->slotRect(play.seat);
-      const std::string name = "trick card of seat " + std::to_string(play.seat);
-      pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order, true, "trick");
-      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order, true, "trick");
-      ++order;
-    }
-    addHand(pieces, screen.tableView()->hand());
-    addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
-    addCutOverlay(pieces, screen.cutOverlay());
-    addBanner(pieces, screen.roundOverBanner(), "round banner");
-    addBanner(pieces, screen.matchOverBanner(), "match banner");
-    addCorners(pieces, screen);
-    return pieces.faults(QSizeF(size));
+    });
   }
 
   // The options corner and the reaction picker's trigger.
@@ -462,37 +486,10 @@ class LayoutCheck : public testing_support::RealEngineTest {
 
   std::vector<std::string> checkTray(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
-    if (state.yornGame) {
-      const int me = yorn::PlayerView::fromJson(payload.view).seat;
-      tools::ShownYornSession session(me, roster(6, me));
-      session.show(payload, std::nullopt);
-      YornPlayerGameScreenInputs inputs;
-      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
-      inputs.scheduler = &scheduler_;
-      inputs.frames = &frames_;
-      inputs.reportHand = [](const YornHandReport&) {};
-      inputs.makeVoiceButton = microphone;
-      YornPlayerGameScreen screen(std::move(inputs));
-      screen.resize(size);
-      screen.show();
-      if (screen.start()) return {"the screen did not start"};
-      settle(0);
-      return trayFaults(screen);
-    }
-    const int me = PlayerView::fromJson(payload.view).seat;
-    tools::ShownKavroSession session(me, roster(4, me));
-    session.show(payload, std::nullopt);
-    PlayerGameScreenInputs inputs;
-    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
-    inputs.scheduler = &scheduler_;
-    inputs.frames = &frames_;
-    inputs.makeVoiceButton = microphone;
-    PlayerGameScreen screen(std::move(inputs));
-    screen.resize(size);
-    screen.show();
-    if (screen.start()) return {"the screen did not start"};
-    settle(0);
-    return trayFaults(screen);
+    const auto online = [](auto& inputs) { inputs.makeVoiceButton = microphone; };
+    const auto look = [](auto& screen, int) { return trayFaults(screen); };
+    if (state.yornGame) return onScreen<YornPlayerGameScreen>(payload, std::nullopt, size, 0, online, look);
+    return onScreen<PlayerGameScreen>(payload, std::nullopt, size, 0, online, look);
   }
 
   // A click at the middle of each other seat, delivered to whatever stands
@@ -522,45 +519,26 @@ class LayoutCheck : public testing_support::RealEngineTest {
   std::vector<std::string> checkSeatTaps(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
     std::vector<int> tapped;
-    if (state.yornGame) {
-      const int me = yorn::PlayerView::fromJson(payload.view).seat;
-      tools::ShownYornSession session(me, roster(6, me));
-      session.show(payload, std::nullopt);
-      YornPlayerGameScreenInputs inputs;
-      inputs.port = std::make_unique<YornSessionPlayerPort>(session);
-      inputs.scheduler = &scheduler_;
-      inputs.frames = &frames_;
-      inputs.reportHand = [](const YornHandReport&) {};
+    const auto taps = [&tapped](auto& inputs) {
       inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
-      YornPlayerGameScreen screen(std::move(inputs));
-      screen.resize(size);
-      screen.show();
-      if (screen.start()) return {"the screen did not start"};
-      settle(0);
+    };
+    if (state.yornGame) {
+      const auto look = [&](YornPlayerGameScreen& screen, int me) {
+        std::vector<const SeatAvatar*> others;
+        for (int seat = 0; seat < 6; ++seat) {
+          if (seat != me) others.push_back(screen.tableArea()->seatWidget(seat));
+        }
+        return seatTapFaults(screen, tapped, others);
+      };
+      return onScreen<YornPlayerGameScreen>(payload, std::nullopt, size, 0, taps, look);
+    }
+    return onScreen<PlayerGameScreen>(payload, std::nullopt, size, 0, taps, [&](PlayerGameScreen& screen, int me) {
       std::vector<const SeatAvatar*> others;
-      for (int seat = 0; seat < 6; ++seat) {
-        if (seat != me) others.push_back(screen.tableArea()->seatWidget(seat));
+      for (int seat = 0; seat < 4; ++seat) {
+        if (seat != me) others.push_back(screen.tableView()->tableArea()->seatWidget(seat));
       }
       return seatTapFaults(screen, tapped, others);
-    }
-    const int me = PlayerView::fromJson(payload.view).seat;
-    tools::ShownKavroSession session(me, roster(4, me));
-    session.show(payload, std::nullopt);
-    PlayerGameScreenInputs inputs;
-    inputs.port = std::make_unique<KavroSessionPlayerPort>(session);
-    inputs.scheduler = &scheduler_;
-    inputs.frames = &frames_;
-    inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
-    PlayerGameScreen screen(std::move(inputs));
-    screen.resize(size);
-    screen.show();
-    if (screen.start()) return {"the screen did not start"};
-    settle(0);
-    std::vector<const SeatAvatar*> others;
-    for (int seat = 0; seat < 4; ++seat) {
-      if (seat != me) others.push_back(screen.tableView()->tableArea()->seatWidget(seat));
-    }
-    return seatTapFaults(screen, tapped, others);
+    });
   }
 
   // The entrances settle, then the beat runs `t` ms.

@@ -51,6 +51,21 @@ class PlayerHostTest : public ::testing::Test {
     return in;
   }
 
+  // Cuts at 26 and names hearts when the seat is asked, else fires the next
+  // beat, until the own hand is open to play or nothing is due.
+  void untilOwnHand(PlayerGameScreen& screen) {
+    for (int i = 0; i < 400 && !screen.decisions().handEnabled; ++i) {
+      const KavroScreenDecisions& d = screen.decisions();
+      if (d.ownCut) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+      } else if (d.trumpChoice) {
+        screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}});
+      } else if (!scheduler.fireNext()) {
+        break;
+      }
+    }
+  }
+
   // Plays the local seat as the match tools do (cut at 26, the first suit,
   // the first legal card) until the match is over at rest or nothing is due.
   void playToEnd(PlayerGameScreen& screen) {
@@ -123,16 +138,7 @@ TEST_F(PlayerHostTest, ClosingSavesAnUnfinishedMatchThatResumesAtTheSameHand) {
   {
     KavroPlayerHost host(inputs());
     PlayerGameScreen& screen = *host.gameScreen();
-    for (int i = 0; i < 400 && !screen.decisions().handEnabled; ++i) {
-      const KavroScreenDecisions& d = screen.decisions();
-      if (d.ownCut) {
-        screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
-      } else if (d.trumpChoice) {
-        screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}});
-      } else if (!scheduler.fireNext()) {
-        break;
-      }
-    }
+    untilOwnHand(screen);
     ASSERT_TRUE(screen.decisions().handEnabled);
     hand = screen.decisions().hand;
     host.quit();
@@ -184,16 +190,7 @@ TEST_F(PlayerHostTest, ARefusalShowsOneToastPerRequestAndAgainAfterARestart) {
   const auto refuseOnce = [&] {
     auto& session = static_cast<OfflineKavroSession&>(host.kavroSession());
     PlayerGameScreen& screen = *host.gameScreen();
-    for (int i = 0; i < 400 && !screen.decisions().handEnabled; ++i) {
-      const KavroScreenDecisions& d = screen.decisions();
-      if (d.ownCut) {
-        screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
-      } else if (d.trumpChoice) {
-        screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::h}}});
-      } else if (!scheduler.fireNext()) {
-        break;
-      }
-    }
+    untilOwnHand(screen);
     ASSERT_TRUE(screen.decisions().handEnabled);
     // A card the player does not hold is refused by the rules.
     const std::vector<Card> hand = screen.decisions().hand;

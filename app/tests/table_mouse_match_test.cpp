@@ -137,6 +137,36 @@ class MouseMatch : public testing_support::RealEngineTest, public ::testing::Wit
     return false;
   }
 
+  // Plays the own seat through the screen's pieces until the match is over:
+  // the deck cut with a slide, the game's own prompts by `ownPrompt` (it sets
+  // `took` when one was open and answered), the cards by clicks on the hand.
+  template <typename Screen, typename OwnPrompt>
+  void playWithTheMouse(Screen& screen, int moves, int& cuts, int& cards, OwnPrompt ownPrompt) {
+    for (int move = 0; move < moves; ++move) {
+      bool over = false;
+      ASSERT_TRUE(untilOwnMove(screen.eventPlayer(), screen.presentedState(), over)) << "the table stalled";
+      if (over) return;
+      const auto& d = screen.decisions();
+      if (d.ownCut) {
+        ASSERT_TRUE(cutWithTheMouse(screen)) << "the slide did not cut";
+        ++cuts;
+        continue;
+      }
+      bool took = false;
+      ownPrompt(d, took);
+      if (::testing::Test::HasFatalFailure()) return;
+      if (took) continue;
+      if (d.handEnabled) {
+        ASSERT_FALSE(d.legalCards.empty());
+        ASSERT_TRUE(playCardWithTheMouse(screen, d.legalCards[static_cast<std::size_t>(move) % d.legalCards.size()]))
+            << "the clicked card was not played";
+        ++cards;
+      } else {
+        FAIL() << "the own seat may act, but the screen offers nothing";
+      }
+    }
+  }
+
   ManualBeatScheduler scheduler_;
   FrameClock frames_{FrameClock::Mode::manual};
 };
@@ -154,28 +184,16 @@ TEST_P(MouseMatch, FourPlayerMatch) {
   screen.show();
   ASSERT_FALSE(screen.start().has_value());
   int cuts = 0, trumps = 0, cards = 0;
-  for (int move = 0; move < 2000; ++move) {
-    bool over = false;
-    ASSERT_TRUE(untilOwnMove(screen.eventPlayer(), screen.presentedState(), over)) << "the table stalled";
-    if (over) break;
-    const KavroScreenDecisions& d = screen.decisions();
-    if (d.ownCut) {
-      ASSERT_TRUE(cutWithTheMouse(screen)) << "the slide did not cut";
-      ++cuts;
-    } else if (d.trumpChoice) {
-      TrumpPrompt* prompt = screen.trumpPrompt();
-      ASSERT_NE(prompt, nullptr);
-      ASSERT_TRUE(clickSuit(screen, *prompt, Suit::s));
-      ASSERT_FALSE(screen.eventPlayer().canAct()) << "the clicked suit was not named";
-      ++trumps;
-    } else if (d.handEnabled) {
-      ASSERT_FALSE(d.legalCards.empty());
-      ASSERT_TRUE(playCardWithTheMouse(screen, d.legalCards[static_cast<std::size_t>(move) % d.legalCards.size()])) << "the clicked card was not played";
-      ++cards;
-    } else {
-      FAIL() << "the own seat may act, but the screen offers nothing";
-    }
-  }
+  playWithTheMouse(screen, 2000, cuts, cards, [&](const KavroScreenDecisions& d, bool& took) {
+    if (!d.trumpChoice) return;
+    TrumpPrompt* prompt = screen.trumpPrompt();
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_TRUE(clickSuit(screen, *prompt, Suit::s));
+    ASSERT_FALSE(screen.eventPlayer().canAct()) << "the clicked suit was not named";
+    ++trumps;
+    took = true;
+  });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(screen.presentedState().payload()->status, MatchStatus::complete);
   EXPECT_TRUE(screen.decisions().matchOverAtRest);
   EXPECT_GT(cards, 7);
@@ -197,15 +215,9 @@ TEST_P(MouseMatch, SixPlayerMatch) {
   screen.resize(GetParam());
   screen.show();
   ASSERT_FALSE(screen.start().has_value());
-  int bids = 0, cards = 0;
-  for (int move = 0; move < 3000; ++move) {
-    bool over = false;
-    ASSERT_TRUE(untilOwnMove(screen.eventPlayer(), screen.presentedState(), over)) << "the table stalled";
-    if (over) break;
-    const YornScreenDecisions& d = screen.decisions();
-    if (d.ownCut) {
-      ASSERT_TRUE(cutWithTheMouse(screen)) << "the slide did not cut";
-    } else if (d.ownBid) {
+  int cuts = 0, bids = 0, cards = 0;
+  playWithTheMouse(screen, 3000, cuts, cards, [&](const YornScreenDecisions& d, bool& took) {
+    if (d.ownBid) {
       BidPanel* panel = screen.bidPanel();
       ASSERT_NE(panel, nullptr);
       frames_.advanceInFrames(400);  // the panel's entrance
@@ -217,20 +229,17 @@ TEST_P(MouseMatch, SixPlayerMatch) {
       framesUntil([&] { return !screen.eventPlayer().canAct(); });
       ASSERT_FALSE(screen.eventPlayer().canAct()) << "the clicked bid was not made";
       ++bids;
+      took = true;
     } else if (d.ownTrumpPick) {
       YornKavroPrompt* prompt = screen.kavroPrompt();
       ASSERT_NE(prompt, nullptr);
       const yorn::PlayerView view = yorn::PlayerView::fromJson(screen.presentedState().payload()->view);
       ASSERT_TRUE(clickSuit(screen, *prompt, view.ownHand.front().suit));
       ASSERT_FALSE(screen.eventPlayer().canAct()) << "the clicked suit was not named";
-    } else if (d.handEnabled) {
-      ASSERT_FALSE(d.legalCards.empty());
-      ASSERT_TRUE(playCardWithTheMouse(screen, d.legalCards[static_cast<std::size_t>(move) % d.legalCards.size()])) << "the clicked card was not played";
-      ++cards;
-    } else {
-      FAIL() << "the own seat may act, but the screen offers nothing";
+      took = true;
     }
-  }
+  });
+  if (HasFatalFailure()) return;
   EXPECT_EQ(screen.presentedState().payload()->status, MatchStatus::complete);
   EXPECT_GT(bids, 0);
   EXPECT_GT(cards, 0);
