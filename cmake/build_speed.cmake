@@ -26,8 +26,20 @@ endfunction()
 # (the engine and the client libraries) keeps its own optimisation, and the
 # tests' own code, mostly set-up and checks, compiles much faster while
 # running about as fast. An empty ZOLV_TEST_CODE_OPT keeps the build type's.
+#
+# In the sanitized build the code under test (the engine, the client's layer
+# libraries, the test servers) is instrumented; the tests' own code is compiled
+# plainly at -O0 (it still runs on the sanitizers' allocator and reports):
+# instrumenting and optimising GoogleTest's expansions doubled the time of that
+# build for checks of code that is not the product's.
 set(ZOLV_TEST_CODE_OPT "-O1" CACHE STRING "Optimisation flag of the test code in optimised builds")
 function(zolv_test_code)
+  if(ZOLV_SANITIZE)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -fno-sanitize=all -O0)
+    endforeach()
+    return()
+  endif()
   if(ZOLV_TEST_CODE_OPT STREQUAL "")
     return()
   endif()
