@@ -494,7 +494,11 @@ void HomeScreen::resizeEvent(QResizeEvent* event) {
 bool HomeScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == page_ && event->type() == QEvent::Resize) layoutPage();
   if (watched == demoHost_.data() && event->type() == QEvent::Resize) layoutCutDemo();
-  if (cutDemoShown() && (watched == cutDemo_.data() || watched == scrim_.data()) && event->type() == QEvent::KeyPress) {
+  // The event's type is asked first: the demo sends events while it is being
+  // destroyed, when reading the QPointer (a cast to the overlay's type) would
+  // be undefined.
+  if (event->type() == QEvent::KeyPress && cutDemoShown() &&
+      (watched == cutDemo_.data() || watched == scrim_.data())) {
     // Esc closes the demo, the topmost layer, first.
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (key == Qt::Key_Escape || key == Qt::Key_Back) {
