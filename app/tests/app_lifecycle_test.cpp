@@ -16,7 +16,7 @@
 #include "app_window_lifecycle.h"
 #include "platform/key_value_store.h"
 
-namespace zolv {
+namespace zolv::app_lifecycle_test {
 namespace {
 
 TEST(AppLifecycleWindow, MinimisingPausesRestoringResumesFocusLossDoesNothing) {
@@ -117,4 +117,4 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::app_lifecycle_test

@@ -20,7 +20,7 @@
 #include "profile/onboarding_screen.h"
 #include "profile/profile_api.h"
 
-namespace zolv {
+namespace zolv::auth_account_services_test {
 namespace {
 
 using testing_support::waitFor;
@@ -147,4 +147,4 @@ TEST(AccountServices, AFailedDeletionKeepsEverything) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::auth_account_services_test

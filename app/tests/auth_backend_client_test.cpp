@@ -13,7 +13,7 @@
 #include "auth/session_store.h"
 #include "auth_test_support.h"
 
-namespace zolv {
+namespace zolv::auth_backend_client_test {
 namespace {
 
 using testing_support::AuthRig;
@@ -331,4 +331,4 @@ TEST(AuthBackendClient, NoTokenCodeOrVerifierReachesTheLog) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::auth_backend_client_test

@@ -8,7 +8,7 @@
 #include "auth/supabase_bootstrap.h"
 #include "auth_test_support.h"
 
-namespace zolv {
+namespace zolv::auth_controller_test {
 namespace {
 
 using testing_support::AuthRig;
@@ -106,4 +106,4 @@ TEST(AuthController, AnAddressThatWouldCarryTheTokenInTheClearCountsAsNotConfigu
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::auth_controller_test

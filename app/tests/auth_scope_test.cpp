@@ -6,7 +6,7 @@
 
 #include "auth/auth_scope.h"
 
-namespace zolv {
+namespace zolv::auth_scope_test {
 namespace {
 
 TEST(AuthScope, TheNearestControllerIsFoundUpTheParentsAndItsChangesRepaint) {
@@ -27,4 +27,4 @@ TEST(AuthScope, TheNearestControllerIsFoundUpTheParentsAndItsChangesRepaint) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::auth_scope_test

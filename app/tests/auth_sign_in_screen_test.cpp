@@ -14,7 +14,7 @@
 #include "widgets/paint/brand_spade.h"
 #include "widgets/chrome/chrome_buttons.h"
 
-namespace zolv {
+namespace zolv::auth_sign_in_screen_test {
 namespace {
 
 using testing_support::AuthRig;
@@ -149,4 +149,4 @@ TEST(SignInScreen, NamesArePlainTextAndTheBackLabelIsExact) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::auth_sign_in_screen_test

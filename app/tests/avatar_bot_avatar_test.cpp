@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::avatar_bot_avatar_test {
 namespace {
 
 using Ids = std::vector<std::string>;
@@ -158,4 +158,4 @@ TEST(AvatarCatalogTest, CacheSizes) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::avatar_bot_avatar_test

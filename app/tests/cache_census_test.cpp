@@ -14,7 +14,7 @@
 #include "widgets/paint/blur_effects.h"
 #include "widgets/table/card_back_logo.h"
 
-namespace zolv {
+namespace zolv::cache_census_test {
 namespace {
 
 TEST(CacheCensus, PaintedCachesStayWithinTheirLimitsAndAReleaseEmptiesThem) {
@@ -43,4 +43,4 @@ TEST(CacheCensus, PaintedCachesStayWithinTheirLimitsAndAReleaseEmptiesThem) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::cache_census_test

@@ -14,7 +14,7 @@
 
 #include "config/env.h"
 
-namespace zolv {
+namespace zolv::config_env_test {
 namespace {
 
 // Restores an empty, unloaded configuration after each test.
@@ -191,4 +191,4 @@ TEST_F(ConfigEnv, LoadsTheFileAtThePath) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::config_env_test

@@ -31,7 +31,7 @@
 #include "shell_services.h"
 #include "widgets/chrome/page_stack.h"
 
-namespace zolv {
+namespace zolv::crash_reports_test {
 namespace {
 
 using Request = RecordedRequest;
@@ -320,4 +320,4 @@ TEST(CrashReports, QFatalInAChildLeavesAReportTheNextStartSends) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::crash_reports_test

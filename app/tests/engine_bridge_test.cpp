@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv {
+namespace zolv::engine_bridge_test {
 namespace {
 
 const QString kFake = QString::fromUtf8(test_paths::fakeEngineLib());
@@ -211,4 +211,4 @@ TEST(EngineBridgeCalls, WithoutFreeStringEveryTextWrapperFails) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_bridge_test

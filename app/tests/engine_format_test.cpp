@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-namespace zolv {
+namespace zolv::engine_format_test {
 namespace {
 
 TEST(EngineFormat, Labels) {
@@ -107,4 +107,4 @@ TEST(EngineHandOrder, ANewSuitRecomputesTheOrder) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_format_test

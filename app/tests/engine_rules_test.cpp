@@ -14,7 +14,7 @@
 
 #include <set>
 
-namespace zolv {
+namespace zolv::engine_rules_test {
 namespace {
 
 using testing_support::RealEngineTest;
@@ -193,4 +193,4 @@ TEST(AiLevels, UnknownLevelsPlayWithLevelThree) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_rules_test

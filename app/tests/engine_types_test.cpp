@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_set>
 
-namespace zolv {
+namespace zolv::engine_types_test {
 namespace {
 
 Json parse(const std::string& text) { return Json::parse(text); }
@@ -309,4 +309,4 @@ TEST(EngineTypesOutsideText, NestingIsBoundedAtSixtyFour) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_types_test

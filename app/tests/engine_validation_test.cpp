@@ -16,7 +16,7 @@
 
 #include <functional>
 
-namespace zolv {
+namespace zolv::engine_validation_test {
 namespace {
 
 using testing_support::RealEngineTest;
@@ -146,9 +146,9 @@ TEST_F(RealEngineTest, YornOwnSeatMustBeInTheRoster) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_validation_test
 
-namespace zolv {
+namespace zolv::engine_validation_test {
 namespace {
 
 TEST_F(RealEngineTest, SeatViewsFromOutsideAreChecked) {
@@ -180,4 +180,4 @@ TEST_F(RealEngineTest, YornSeatViewsFromOutsideAreChecked) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::engine_validation_test

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv::yorn {
+namespace zolv::yorn::engine_yorn_rules_test {
 namespace {
 
 using testing_support::RealEngineTest;
@@ -29,7 +29,7 @@ std::vector<PlayerInfo> roster() {
 class EngineYornRules : public RealEngineTest {};
 
 TEST_F(EngineYornRules, CreateMatchRestoresNamesAndAvatars) {
-  const MatchState match = createMatch(roster());
+  const MatchState match = yorn::createMatch(roster());
   EXPECT_EQ(match.players, roster());
   EXPECT_EQ(match.round.phase, RoundPhase::awaitingCut);
   EXPECT_EQ(match.status, MatchStatus::inProgress);
@@ -37,7 +37,7 @@ TEST_F(EngineYornRules, CreateMatchRestoresNamesAndAvatars) {
 
 TEST_F(EngineYornRules, ApplyHandResultBeforeTheEndRaisesTheEngineMessage) {
   try {
-    applyHandResult(createMatch(roster()));
+    applyHandResult(yorn::createMatch(roster()));
     FAIL() << "expected a failure";
   } catch (const StateError& e) {
     EXPECT_STREQ(e.what(), "applyHandResult called before the hand finished.");
@@ -45,7 +45,7 @@ TEST_F(EngineYornRules, ApplyHandResultBeforeTheEndRaisesTheEngineMessage) {
 }
 
 TEST_F(EngineYornRules, RejectionsCarryTheEngineMessage) {
-  const RoundState hand = createMatch(roster()).round;
+  const RoundState hand = yorn::createMatch(roster()).round;
   const RoundActionResult wrong = cutDeck(hand, hand.dealerSeat, 3);
   EXPECT_EQ(wrong.error, std::optional<std::string>("Only the player to the dealer's right may cut the deck."));
   EXPECT_TRUE(wrong.events.empty());
@@ -84,7 +84,7 @@ MatchState playHand(MatchState match, CardChooser chooser) {
 }
 
 TEST_F(EngineYornRules, BotsPlayAHandThatIsThenScored) {
-  MatchState match = playHand(createMatch(roster()), &chooseCardLevel2);
+  MatchState match = playHand(yorn::createMatch(roster()), &chooseCardLevel2);
   ASSERT_TRUE(match.round.phase == RoundPhase::complete || match.round.phase == RoundPhase::noBid);
   ASSERT_TRUE(match.round.outcome);
   const MatchWithEvents next = applyHandResult(match);
@@ -98,13 +98,13 @@ TEST_F(EngineYornRules, BotsPlayAHandThatIsThenScored) {
 }
 
 TEST_F(EngineYornRules, LevelOneBotPlaysAHand) {
-  const MatchState match = playHand(createMatch(roster()), &chooseCardLevel1);
+  const MatchState match = playHand(yorn::createMatch(roster()), &chooseCardLevel1);
   EXPECT_TRUE(match.round.outcome.has_value());
 }
 
 TEST_F(EngineYornRules, LevelThreeBotPlaysAHand) {
   ZOLV_SKIP_WITHOUT_EXPORT("yorn_choose_card_level3_json");
-  const MatchState match = playHand(createMatch(roster()), &chooseCardLevel3);
+  const MatchState match = playHand(yorn::createMatch(roster()), &chooseCardLevel3);
   EXPECT_TRUE(match.round.outcome.has_value());
 }
 
@@ -126,4 +126,4 @@ TEST(AiYornLevels, UnknownLevelsPlayWithLevelThree) {
 }
 
 }  // namespace
-}  // namespace zolv::yorn
+}  // namespace zolv::yorn::engine_yorn_rules_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv::yorn {
+namespace zolv::yorn::engine_yorn_types_test {
 namespace {
 
 Json parse(const std::string& text) { return Json::parse(text); }
@@ -111,4 +111,4 @@ TEST(EngineYornTypes, MatchViewRoundTrips) {
 }
 
 }  // namespace
-}  // namespace zolv::yorn
+}  // namespace zolv::yorn::engine_yorn_types_test

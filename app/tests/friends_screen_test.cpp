@@ -12,7 +12,7 @@
 #include "platform/key_value_store.h"
 #include "profile/profile_controller.h"
 
-namespace zolv {
+namespace zolv::friends_screen_test {
 namespace {
 
 using testing_support::AuthRig;
@@ -92,4 +92,4 @@ TEST(FriendsScreen, AFailedProfileFetchShowsComingSoonNotAnError) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::friends_screen_test

@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::game_center_stats_test {
 namespace {
 
 const GcLane k2v2Online{GcMode::bidding2v2, GcConnectivity::online};
@@ -342,4 +342,4 @@ TEST_F(GcReporterTest, FailingStoreFailsTheReport) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::game_center_stats_test

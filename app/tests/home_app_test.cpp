@@ -39,7 +39,7 @@
 #include "widgets/table/tutorial_coach.h"
 #include "yorn/yorn_player_host.h"
 
-namespace zolv {
+namespace zolv::home_app_test {
 namespace {
 
 class KavroAppTest : public ::testing::Test {
@@ -333,4 +333,4 @@ TEST_F(TutorialScreenTest, FinishStoresTheFlagAndReportsTheEndOnce) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::home_app_test

@@ -30,7 +30,7 @@
 #include "widgets/chrome/splash_handoff.h"
 #include "widgets/chrome/zolv_brand_logo.h"
 
-namespace zolv {
+namespace zolv::home_shell_test {
 namespace {
 
 // --- runner ---------------------------------------------------------------------------
@@ -588,4 +588,4 @@ TEST_F(HomeScreenTest, TheCardsAgeIsReadAgainEachMinuteWhileShownAndOnReturning)
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::home_shell_test

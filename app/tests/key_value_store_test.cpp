@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::key_value_store_test {
 namespace {
 
 class SettingsStoreTest : public testing::Test {
@@ -265,4 +265,4 @@ TEST(KeyValueStoreInstalled, ScopedStoreIsUsedAndRestored) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::key_value_store_test

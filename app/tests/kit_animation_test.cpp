@@ -13,7 +13,7 @@
 #include "widgets/paint/motion_policy.h"
 #include "widgets/table/trick_card.h"
 
-namespace zolv {
+namespace zolv::kit_animation_test {
 namespace {
 
 using Status = AnimationStatus;
@@ -309,4 +309,4 @@ TEST(KitCurves, TrickFlyCurveIsFlatAtBothEnds) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_animation_test

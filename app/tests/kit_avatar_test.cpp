@@ -30,7 +30,7 @@
 #include "widgets/table/seat_avatar.h"
 #include "widgets/table/turn_countdown_ring.h"
 
-namespace zolv {
+namespace zolv::kit_avatar_test {
 namespace {
 
 bool near(QRgb a, QRgb b, int tolerance = 3) {
@@ -688,4 +688,4 @@ TEST(PulseRing, GlowsMoreAtTheTopAndCachesItsSteps) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_avatar_test

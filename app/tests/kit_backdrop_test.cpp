@@ -14,7 +14,7 @@
 #include "widgets/paint/motion_policy.h"
 #include "widgets/table/table_backdrop.h"
 
-namespace zolv {
+namespace zolv::kit_backdrop_test {
 namespace {
 
 QImage paintStyle(TableBackgroundStyle style, QSizeF size) {
@@ -135,4 +135,4 @@ TEST(KitBackdrop, TableBackdropRepaintsFromItsKeptImage) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_backdrop_test

@@ -16,7 +16,7 @@
 #include "gallery/kit_gallery_entries.h"
 #include "yorn/widgets/bid_panel.h"
 
-namespace zolv {
+namespace zolv::kit_bid_panel_test {
 namespace {
 
 const QString kDash = QStringLiteral("\u2014");
@@ -230,4 +230,4 @@ TEST_F(KitBidPanelWidget, NoBidAboveEight) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_bid_panel_test

@@ -26,7 +26,7 @@
 #include "widgets/table/tutorial_coach.h"
 #include "widgets/chrome/zolv_brand_logo.h"
 
-namespace zolv {
+namespace zolv::kit_brand_widgets_test {
 namespace {
 
 TEST(KitBrandMotion, KeyframesStartAtTheTopAndRunOneWay) {
@@ -310,4 +310,4 @@ TEST(KitCoach, CaptionInCapitalsAndBulletLinesKept) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_brand_widgets_test

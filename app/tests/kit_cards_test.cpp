@@ -14,7 +14,7 @@
 #include "widgets/table/playing_card.h"
 #include "widgets/table/trick_card.h"
 
-namespace zolv {
+namespace zolv::kit_cards_test {
 namespace {
 
 struct LayoutCase {
@@ -235,4 +235,4 @@ TEST(KitTrick, PaintOrder) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_cards_test

@@ -22,7 +22,7 @@
 #include "widgets/table/table_backdrop.h"
 #include "widgets/table/table_background.h"
 
-namespace zolv {
+namespace zolv::kit_chrome_test {
 namespace {
 
 void send(QWidget& w, QEvent::Type type, QPointF at) {
@@ -228,4 +228,4 @@ TEST(KitChrome, ScaffoldInTheShellIsTransparentElseOnTheMenuBackdrop) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_chrome_test

@@ -27,7 +27,7 @@
 #include "gallery/kit_gallery_entries.h"
 #include "widgets/paint/motion_policy.h"
 
-namespace zolv {
+namespace zolv::kit_cut_deck_test {
 namespace {
 
 using H = HapticKind;
@@ -648,4 +648,4 @@ TEST(CutDeckPictures, BadValuesAreRefused) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_cut_deck_test

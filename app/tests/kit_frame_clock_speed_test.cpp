@@ -13,7 +13,7 @@
 #include <stdexcept>
 #include <vector>
 
-namespace zolv {
+namespace zolv::kit_frame_clock_speed_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -87,4 +87,4 @@ TEST(FrameClockBeatScheduler, InRealTimeABeatWaitsItsDelayDividedByTheSpeed) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_frame_clock_speed_test

@@ -9,7 +9,7 @@
 #include "widgets/paint/theme.h"
 #include "gallery/kit_gallery_entries.h"
 
-namespace zolv {
+namespace zolv::kit_gallery_test {
 namespace {
 
 QImage render(const char* piece, QStringList state = {}, double scale = 1) {
@@ -204,4 +204,4 @@ TEST(KitGallery, UnknownPiecesAndStatesAreRefused) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_gallery_test

@@ -26,7 +26,7 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/chrome/share_invite.h"
 
-namespace zolv {
+namespace zolv::kit_options_menu_test {
 namespace {
 
 struct VoiceTable {
@@ -239,4 +239,4 @@ TEST(ShareInvite, ASuccessfulShareIsAnnouncedAndAFailedOneIsSwallowedSilently) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_options_menu_test

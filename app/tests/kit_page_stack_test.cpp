@@ -14,7 +14,7 @@
 
 #include "widgets/chrome/page_stack.h"
 
-namespace zolv {
+namespace zolv::kit_page_stack_test {
 namespace {
 
 void drainDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
@@ -224,4 +224,4 @@ TEST(KitPageStack, TheRootKeyFollowsItsStack) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_page_stack_test

@@ -15,7 +15,7 @@
 #include "widgets/chrome/zolv_brand_logo.h"
 #include "widgets/paint/zolv_wordmark_path.h"
 
-namespace zolv {
+namespace zolv::kit_paths_test {
 namespace {
 
 QImage canvas(int w, int h, QColor fill) {
@@ -259,4 +259,4 @@ TEST(KitEngraved, ZeroHeightPaintsNothingAndLettersAreDark) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_paths_test

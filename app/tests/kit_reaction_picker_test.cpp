@@ -12,7 +12,7 @@
 #include "widgets/table/reaction_bubble_views.h"
 #include "widgets/table/reaction_picker.h"
 
-namespace zolv {
+namespace zolv::kit_reaction_picker_test {
 namespace {
 
 QAbstractButton* buttonNamed(QWidget& root, const QString& name) {
@@ -148,4 +148,4 @@ TEST(ReactionBubble, ANewIdReplaysTheSameIdOrNoneDoesNot) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_reaction_picker_test

@@ -11,7 +11,7 @@
 #include "gallery/kit_gallery_entries.h"
 #include "widgets/table/voice_chat_button_look.h"
 
-namespace zolv {
+namespace zolv::kit_reaction_pictures_test {
 namespace {
 
 constexpr QRgb kFelt = 0xFF1E5B3F;
@@ -97,4 +97,4 @@ TEST(ReactionPictures, EachStickerIsDrawnInItsCell) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_reaction_pictures_test

@@ -16,7 +16,7 @@
 #include "widgets/table/sticker_audio.h"
 #include "widgets/table/sticker_image.h"
 
-namespace zolv {
+namespace zolv::kit_reactions_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -192,4 +192,4 @@ TEST(StickerImage, CacheSizeIsBoundedAndTheDecodeFollowsIt) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_reactions_test

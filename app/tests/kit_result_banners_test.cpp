@@ -20,7 +20,7 @@
 #include "yorn/widgets/yorn_result_banners.h"
 #include "yorn/widgets/ledger_panel.h"
 
-namespace zolv {
+namespace zolv::kit_result_banners_test {
 namespace {
 
 using Role = BannerLine::ButtonRole;
@@ -482,4 +482,4 @@ TEST(KitResultBanners, TheCloseButtonIsAnAccessibleCloseAndHidesDuringTheEntranc
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_result_banners_test

@@ -19,7 +19,7 @@
 #include "widgets/table/round_score_line.h"
 #include "widgets/table/trick_score_packet_overlay.h"
 
-namespace zolv {
+namespace zolv::kit_score_flight_test {
 namespace {
 
 QImage render(const char* piece, QStringList state) {
@@ -224,4 +224,4 @@ TEST(KitScoreFlight, TrickOrbPictureHasItsTrail) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_score_flight_test

@@ -20,7 +20,7 @@
 #include "widgets/table/team_stack.h"
 #include "yorn/widgets/ledger_panel.h"
 
-namespace zolv {
+namespace zolv::kit_score_test {
 namespace {
 
 QImage render(const char* piece, QStringList state = {}) {
@@ -406,4 +406,4 @@ TEST(KitScorePictures, BadStateValuesAreRefused) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_score_test

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+namespace kit_sound_assets_test {
 namespace {
 
 std::uint32_t le(const QByteArray& bytes, int at, int width) {
@@ -49,3 +50,4 @@ TEST(KitSoundAssets, TheSweepSoundsArePlayablePcm) {
 }
 
 }  // namespace
+}  // namespace kit_sound_assets_test

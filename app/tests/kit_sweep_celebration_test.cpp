@@ -19,7 +19,7 @@
 #include "widgets/paint/motion_policy.h"
 #include "widgets/table/sweep_celebration.h"
 
-namespace zolv {
+namespace zolv::kit_sweep_celebration_test {
 namespace {
 
 constexpr double kPi = std::numbers::pi;
@@ -257,4 +257,4 @@ TEST(KitSweepCelebration, TheBurstIsDrawnWhereItsParticlesFly) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_sweep_celebration_test

@@ -23,7 +23,7 @@
 #include "widgets/table/locator_keys.h"
 #include "widgets/paint/paint_layers.h"
 
-namespace zolv {
+namespace zolv::kit_toolkit_test {
 namespace {
 
 QImage canvas(int w, int h, QColor fill = Qt::transparent, double dpr = 1.0) {
@@ -519,4 +519,4 @@ TEST(KitToolkit, AVerySoftBlurMatchesTheFullSizeGaussian) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_toolkit_test

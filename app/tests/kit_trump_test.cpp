@@ -29,7 +29,7 @@
 #include "widgets/table/trump_prompt.h"
 #include "yorn/widgets/kavro_prompt.h"
 
-namespace zolv {
+namespace zolv::kit_trump_test {
 namespace {
 
 QImage canvas(int w, int h, QColor fill = Qt::transparent) {
@@ -691,4 +691,4 @@ TEST(KitTrumpGallery, EntriesRenderAndRefuseBadValues) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::kit_trump_test

@@ -66,7 +66,7 @@
 #include "widgets/table/table_background.h"
 #include "widgets/table/tutorial_coach.h"
 
-namespace zolv {
+namespace zolv::layout_check_pages_test {
 namespace {
 
 constexpr double kSlack = 1.0;
@@ -512,4 +512,4 @@ TEST_F(LayoutCheckPages, EveryHomeStateAtEveryWindowSize) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::layout_check_pages_test

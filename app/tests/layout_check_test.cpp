@@ -67,7 +67,7 @@
 #include "widgets/table/table_background.h"
 #include "widgets/table/tutorial_coach.h"
 
-namespace zolv {
+namespace zolv::layout_check_test {
 namespace {
 
 // --- pieces -----------------------------------------------------------------
@@ -694,4 +694,4 @@ TEST_F(LayoutCheck, TheOpenReactionTrayTakesItsClicksAtEveryWindowSize) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::layout_check_test

@@ -22,7 +22,7 @@
 #include "single_instance.h"
 #include "testing/doubles/platform_fakes.h"
 
-namespace zolv {
+namespace zolv::links_test {
 namespace {
 
 TEST(Links, JoinLinksAndWhatElseHappens) {
@@ -208,4 +208,4 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningApp) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::links_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::multiplayer_saved_match_test {
 namespace {
 
 using testing_support::LogCapture;
@@ -221,4 +221,4 @@ TEST(FormatSavedAtRelativeTest, AgeBoundaries) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::multiplayer_saved_match_test

@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::offline_draft_real_play_test {
 namespace {
 
 using testing_support::draftOf;
@@ -289,4 +289,4 @@ TEST_F(RealPlayChecks, SixPlayerSessionDraftsAreOfferedAtEveryStep) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::offline_draft_real_play_test

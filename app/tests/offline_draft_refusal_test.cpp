@@ -25,7 +25,7 @@
 #include <optional>
 #include <string>
 
-namespace zolv {
+namespace zolv::offline_draft_refusal_test {
 namespace {
 
 using testing_support::draftOf;
@@ -80,4 +80,4 @@ TEST_F(OfflineDraftRefusal, DraftBreakingOnItsFirstStepsIsRefusedAndANewMatchSta
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::offline_draft_refusal_test

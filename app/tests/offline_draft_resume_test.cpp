@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-namespace zolv {
+namespace zolv::offline_draft_resume_test {
 namespace {
 
 using testing_support::draftOf;
@@ -205,4 +205,4 @@ TEST_F(OfflineDraftResumeTest, RestartAfterResumeSeatsTheDraftRoster) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::offline_draft_resume_test

@@ -28,7 +28,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::offline_match_store_test {
 namespace {
 
 using testing_support::drainEvents;
@@ -847,4 +847,4 @@ TEST_F(OfflineStoreTest, FlushThatNeverCompletesGivesUpAfterTwoSeconds) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::offline_match_store_test

@@ -24,7 +24,7 @@
 #include "widgets/paint/theme.h"
 #include "widgets/table/top_banner.h"
 
-namespace zolv {
+namespace zolv::online_banners_test {
 namespace {
 
 using S = SocketConnectionStatus;
@@ -163,4 +163,4 @@ TEST(OnlineGallery, TheKickedDialogPictureIsADarkCardWithItsTitleAndOk) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_banners_test

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_game_socket_test {
 namespace {
 
 using testing_server::LoopbackGameServer;
@@ -267,4 +267,4 @@ TEST(GameSocketAddress, ChoosesTheClientAddress) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_game_socket_test

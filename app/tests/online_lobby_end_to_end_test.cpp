@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_lobby_end_to_end_test {
 namespace {
 
 using testing_support::OnlineTwoPlayers;
@@ -126,4 +126,4 @@ TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_lobby_end_to_end_test

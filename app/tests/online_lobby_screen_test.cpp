@@ -32,7 +32,7 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_background.h"
 
-namespace zolv {
+namespace zolv::online_lobby_screen_test {
 namespace {
 
 using testing_support::FakeMatchSessionController;
@@ -571,4 +571,4 @@ TEST(LobbyScreen, StartFailureShowsTheErrorAndAStartRevivesAFailedSocket) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_lobby_screen_test

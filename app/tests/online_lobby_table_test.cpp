@@ -13,7 +13,7 @@
 #include "multiplayer/lobby_table.h"
 #include "widgets/paint/theme.h"
 
-namespace zolv {
+namespace zolv::online_lobby_table_test {
 namespace {
 
 LobbySeat person(int seat, std::optional<std::string> avatar = "male_1", bool muted = true) {
@@ -167,4 +167,4 @@ TEST(LobbyTable, TapsSwitchSeatsOnlyOnOpenChips) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_lobby_table_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_loopback_server_test {
 namespace {
 
 using testing_server::HttpAnswer;
@@ -162,4 +162,4 @@ TEST(LoopbackServerLifetime, StopsByItself) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_loopback_server_test

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_loopback_tables_test {
 namespace {
 
 using testing_server::LoopbackGameServer;
@@ -424,4 +424,4 @@ TEST(LoopbackTokenRule, AcceptsTheFakeBackendsLiveTokens) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_loopback_tables_test

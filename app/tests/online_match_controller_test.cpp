@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_match_controller_test {
 namespace {
 
 using testing_support::FakeMatchSessionController;
@@ -217,4 +217,4 @@ TEST_F(MatchControllerServerTest, AnotherPlayersUnmuteBringsTheTokenCallThenVoic
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_match_controller_test

@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_match_session_test {
 namespace {
 
 using S = SocketConnectionStatus;
@@ -582,4 +582,4 @@ TEST_F(MatchSessionTableTest, DisposalAtAMatchTellsTheServerThePlayerQuits) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_match_session_test

@@ -14,7 +14,7 @@
 #include "platform/haptic_feedback.h"
 #include "platform/key_value_store.h"
 
-namespace zolv {
+namespace zolv::online_recent_matches_test {
 namespace {
 
 constexpr std::int64_t kNow = 1'800'000'000'000;
@@ -143,4 +143,4 @@ TEST(RecentMatches, AForgottenTableGoesAtOnce) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_recent_matches_test

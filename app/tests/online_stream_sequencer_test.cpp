@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::online_stream_sequencer_test {
 namespace {
 
 SnapshotMessage snapshot(std::optional<std::int64_t> seq, std::int64_t version) {
@@ -118,4 +118,4 @@ TEST(MatchStreamSequencer, ResetForgetsTheSequenceAndTheBufferButNotTheVersion) 
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_stream_sequencer_test

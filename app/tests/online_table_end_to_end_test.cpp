@@ -23,7 +23,7 @@
 #include "widgets/table/reactions.h"
 #include "widgets/table/seat_avatar.h"
 
-namespace zolv {
+namespace zolv::online_table_end_to_end_test {
 namespace {
 
 using testing_support::OnlineTwoPlayers;
@@ -250,4 +250,4 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_table_end_to_end_test

@@ -14,7 +14,7 @@
 #include "widgets/paint/preferences.h"
 #include "testing/doubles/platform_fakes.h"
 
-namespace zolv {
+namespace zolv::online_table_services_test {
 namespace {
 
 struct EnvGuard {
@@ -59,4 +59,4 @@ TEST(OnlineTableServices, NoGameServerConfiguredStillInstalls) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_table_services_test

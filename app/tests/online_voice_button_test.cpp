@@ -18,7 +18,7 @@
 #include "widgets/chrome/modal_overlay.h"
 #include "platform/beat_scheduler.h"
 
-namespace zolv {
+namespace zolv::online_voice_button_test {
 namespace {
 
 struct ButtonRig {
@@ -117,4 +117,4 @@ TEST(VoiceChatButton, WithoutAVoiceClientTheTooltipSaysSo) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_voice_button_test

@@ -18,7 +18,7 @@
 #include "platform/beat_scheduler.h"
 #include "testing/doubles/platform_fakes.h"
 
-namespace zolv {
+namespace zolv::online_voice_chat_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -353,4 +353,4 @@ TEST(VoiceTokenCall, TheAccountsTokenOrWhyThereIsNone) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::online_voice_chat_test

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::playbook_kavro_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -382,4 +382,4 @@ TEST(KavroPlaybook, GlobalPlaybookUsesTheseFunctions) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::playbook_kavro_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::playbook_yorn_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -280,4 +280,4 @@ TEST(YornPlan, EchoMatchesOnlyTheSameSeatAndCard) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::playbook_yorn_test

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::player_beat_scheduler_test {
 namespace {
 
 using std::chrono::milliseconds;
@@ -86,4 +86,4 @@ TEST(QtBeatScheduler, FiresOnceAndCancelStopsATimer) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_beat_scheduler_test

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::player_event_player_test {
 namespace {
 
 using namespace zolv::test;
@@ -554,9 +554,9 @@ TEST_F(EventPlayerTest, FailedSendShowsTheTableAsBeforeAndTheTurnStaysOpen) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_event_player_test
 
-namespace zolv {
+namespace zolv::player_event_player_test {
 namespace {
 
 using namespace zolv::test;
@@ -581,4 +581,4 @@ TEST(EventPlayerRealTime, BeatCompletesOnTheEventLoop) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_event_player_test

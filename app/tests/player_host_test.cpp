@@ -32,7 +32,7 @@
 #include "widgets/table/options_menu.h"
 #include "widgets/chrome/share_result.h"
 
-namespace zolv {
+namespace zolv::player_host_test {
 namespace {
 
 int countOf(const RecordingAnalytics& recorder, const QString& name) {
@@ -512,4 +512,4 @@ TEST_F(PlayerHostTest, TheMenuButtonOpensTheMenuOverTheTrumpPrompt) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_host_test

@@ -17,7 +17,7 @@
 #include "player/widgets/interactive_hand.h"
 #include "widgets/paint/frame_clock.h"
 
-namespace zolv {
+namespace zolv::player_interactive_hand_test {
 namespace {
 
 struct Played {
@@ -377,4 +377,4 @@ TEST_F(HandTest, FaceKeysNameSuitAndRank) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_interactive_hand_test

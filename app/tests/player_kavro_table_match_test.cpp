@@ -18,7 +18,7 @@
 #include "player/widgets/interactive_hand.h"
 #include "session/offline_kavro_session.h"
 
-namespace zolv {
+namespace zolv::player_kavro_table_match_test {
 namespace {
 
 class KavroTableMatchTest : public testing_support::RealEngineTest {};
@@ -86,4 +86,4 @@ TEST_F(KavroTableMatchTest, WholeOfflineMatchThroughTheView) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_kavro_table_match_test

@@ -24,7 +24,7 @@
 #include "widgets/table/round_score_line.h"
 #include "widgets/table/seat_avatar.h"
 
-namespace zolv {
+namespace zolv::player_kavro_table_test {
 namespace {
 
 using test::FakePort;
@@ -394,4 +394,4 @@ TEST(KavroDisplayMatch, SeatOutsideTheTableIsRefused) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_kavro_table_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv {
+namespace zolv::player_presented_state_test {
 namespace {
 
 using namespace zolv::test;
@@ -95,4 +95,4 @@ TEST(CloseTurn, KeepsEverythingButTheTurn) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_presented_state_test

@@ -12,7 +12,7 @@
 
 #include <cstdlib>
 
-namespace zolv {
+namespace zolv::player_yorn_fx_layer_test {
 namespace {
 
 constexpr QSize kCanvas(800, 600);
@@ -162,4 +162,4 @@ TEST_F(YornFxCards, CardLandsAfter400MsAndSweepWaits800Ms) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_yorn_fx_layer_test

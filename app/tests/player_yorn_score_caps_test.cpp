@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv {
+namespace zolv::player_yorn_score_caps_test {
 namespace {
 
 yorn::PlayerView withBid(int seat, int amount, std::optional<int> bidder = std::nullopt) {
@@ -119,4 +119,4 @@ TEST(YornScoreCaps, BidBeatIsSetUpOncePerBeat) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_yorn_score_caps_test

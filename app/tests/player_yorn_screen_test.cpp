@@ -48,7 +48,7 @@
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
 
-namespace zolv {
+namespace zolv::player_yorn_screen_test {
 namespace {
 
 class YornScreenTest : public testing_support::RealEngineTest {
@@ -448,4 +448,4 @@ TEST_F(YornScreenTest, SharingHoldsTheBeatMenuAndKickToast) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_yorn_screen_test

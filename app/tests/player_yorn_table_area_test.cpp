@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
-namespace zolv {
+namespace zolv::player_yorn_table_area_test {
 namespace {
 
 std::shared_ptr<YornPlay> play(YornPlayKind kind, std::optional<int> seat, std::optional<int> amount = std::nullopt) {
@@ -166,9 +166,9 @@ TEST(YornTableArea, SeatsShowTheirVoiceOnlineOnly) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_yorn_table_area_test
 
-namespace zolv {
+namespace zolv::player_yorn_table_area_test {
 namespace {
 
 class YornTableAreaTrick : public testing_support::RealEngineTest {};
@@ -210,4 +210,4 @@ TEST_F(YornTableAreaTrick, SlotsHoldTheTrickWithTheLeaderGlowingAndTheFlyingCard
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::player_yorn_table_area_test

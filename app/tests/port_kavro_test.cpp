@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::port_kavro_test {
 namespace {
 
 using testing_support::FakeMatchSessionController;
@@ -272,4 +272,4 @@ TEST_F(TutorialPortTest, IdleMovesTheHeldStepIn) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::port_kavro_test

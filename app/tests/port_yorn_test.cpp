@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::port_yorn_test {
 namespace {
 
 using testing_support::FakeMatchSessionController;
@@ -127,4 +127,4 @@ TEST(YornPort, OfflineReactionsAreANoOpAndAttachIsTheSessionsOwn) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::port_yorn_test

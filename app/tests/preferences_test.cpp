@@ -17,7 +17,7 @@
 #include "widgets/chrome/preference_loads.h"
 #include "widgets/table/table_background.h"
 
-namespace zolv {
+namespace zolv::preferences_test {
 namespace {
 
 using Stored = std::map<std::string, std::string>;
@@ -217,11 +217,11 @@ TEST(Preferences, SoundScopeIsFoundUpTheParents) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::preferences_test
 
 #include "analytics.h"
 
-namespace zolv {
+namespace zolv::preferences_test {
 namespace {
 
 TEST(Analytics, TheDesktopClientIsInertAndTrackNeverFails) {
@@ -233,4 +233,4 @@ TEST(Analytics, TheDesktopClientIsInertAndTrackNeverFails) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::preferences_test

@@ -13,7 +13,7 @@
 #include "profile/profile_controller.h"
 #include "profile/username.h"
 
-namespace zolv {
+namespace zolv::profile_api_test {
 namespace {
 
 using testing_support::AuthRig;
@@ -215,9 +215,9 @@ TEST(ProfileController, AFetchForAUserWhoLeftMeanwhileIsDropped) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::profile_api_test
 
-namespace zolv {
+namespace zolv::profile_api_test {
 namespace {
 
 TEST(Username, FormatAndNormalising) {
@@ -236,4 +236,4 @@ TEST(Username, FormatAndNormalising) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::profile_api_test

@@ -20,7 +20,7 @@
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/chrome_controls.h"
 
-namespace zolv {
+namespace zolv::profile_fields_test {
 namespace {
 
 using Availability = UsernameDisplayNameFields::Availability;
@@ -298,4 +298,4 @@ TEST(UsernameDisplayNameFields, DuplicateErrorsAreRecognisedByCodeOrWords) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::profile_fields_test

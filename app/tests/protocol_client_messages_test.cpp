@@ -8,7 +8,7 @@
 
 #include <ostream>
 
-namespace zolv {
+namespace zolv::protocol_client_messages_test {
 namespace {
 
 struct WriterCase {
@@ -240,4 +240,4 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"", false}, TokenCase{"not a url", false}, TokenCase{"wss:///nohost", false}));
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::protocol_client_messages_test

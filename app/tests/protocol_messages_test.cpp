@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace zolv {
+namespace zolv::protocol_messages_test {
 namespace {
 
 Json parse(const std::string& text) { return Json::parse(text); }
@@ -196,4 +196,4 @@ TEST(ProtocolServerMessages, SnapshotAndRejection) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::protocol_messages_test

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zolv {
+namespace zolv::protocol_yorn_adapt_view_test {
 namespace {
 
 yorn::PlayerView completeHand(int bidderSeat, int amount, std::vector<int> tricks) {
@@ -103,4 +103,4 @@ TEST(YornAdaptView, OwnSeatOutsideTheTableIsRefused) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::protocol_yorn_adapt_view_test

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_bot_names_test {
 namespace {
 
 class BotNamesFromEngineTest : public testing_support::RealEngineTest {};
@@ -34,4 +34,4 @@ TEST_F(BotNamesFromEngineTest, EveryEngineBotNameHasAKind) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_bot_names_test

@@ -13,7 +13,7 @@
 #include <functional>
 #include <memory>
 
-namespace zolv {
+namespace zolv::session_offline_kavro_test {
 namespace {
 
 using testing_support::eventOf;
@@ -354,4 +354,4 @@ TEST_P(OfflineKavroLevelTest, WholeMatchWithACleanStream) {
 INSTANTIATE_TEST_SUITE_P(Levels, OfflineKavroLevelTest, ::testing::Values(1, 2, 3, 7));
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_offline_kavro_test

@@ -12,7 +12,7 @@
 #include <functional>
 #include <memory>
 
-namespace zolv {
+namespace zolv::session_offline_yorn_test {
 namespace {
 
 using testing_support::eventOf;
@@ -245,4 +245,4 @@ TEST_P(OfflineYornLevelTest, WholeMatchWithACleanStream) {
 INSTANTIATE_TEST_SUITE_P(Levels, OfflineYornLevelTest, ::testing::Values(1, 2, 3, 0));
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_offline_yorn_test

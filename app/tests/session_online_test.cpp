@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_online_test {
 namespace {
 
 using testing_support::FakeMatchSessionController;
@@ -258,4 +258,4 @@ TEST_F(OnlineSessionTest, HandlerReplacedFromInsideDelivery) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_online_test

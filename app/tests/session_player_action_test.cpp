@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_player_action_test {
 namespace {
 
 TEST(PlayerAction, DebugTextNamesTheActionAndItsField) {
@@ -49,4 +49,4 @@ TEST(PlayerAction, EachGameOffersOnlyItsOwnActions) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_player_action_test

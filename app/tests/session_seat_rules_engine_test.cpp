@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_seat_rules_engine_test {
 namespace {
 
 using testing_support::RealEngineTest;
@@ -173,4 +173,4 @@ TEST_F(SeatRulesAgainstTheEngine, SixPlayerWhoActsNextIsTheEngines) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_seat_rules_engine_test

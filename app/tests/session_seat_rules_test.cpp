@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_seat_rules_test {
 namespace {
 
 RoundState kavroRound(RoundPhase phase) {
@@ -145,4 +145,4 @@ TEST(YornSeatRules, EventMapsKeepOnlyObjects) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_seat_rules_test

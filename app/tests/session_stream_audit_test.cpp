@@ -7,7 +7,7 @@
 
 #include <vector>
 
-namespace zolv {
+namespace zolv::session_stream_audit_test {
 namespace {
 
 MatchViewPayload at(std::int64_t version, std::optional<std::int64_t> turnId = std::nullopt) {
@@ -74,4 +74,4 @@ TEST(StreamAuditTest, BreachesAreFound) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::session_stream_audit_test

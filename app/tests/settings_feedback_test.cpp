@@ -15,7 +15,7 @@
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/modal_overlay.h"
 
-namespace zolv {
+namespace zolv::settings_feedback_test {
 namespace {
 
 struct FormRig {
@@ -89,4 +89,4 @@ TEST(FeedbackForm, WithoutADsnSubmitIsDisabledAndSaysWhy) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::settings_feedback_test

@@ -16,7 +16,7 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_backdrop.h"
 
-namespace zolv {
+namespace zolv::settings_pickers_test {
 namespace {
 
 struct Window {
@@ -165,4 +165,4 @@ TEST(BackgroundPicker, ATapMovesTheMarkOnlySaveWritesAndDismissingChangesNothing
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::settings_pickers_test

@@ -29,7 +29,7 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_background.h"
 
-namespace zolv {
+namespace zolv::settings_screen_test {
 namespace {
 
 using testing_support::loopbackOnly;
@@ -360,4 +360,4 @@ TEST(SettingsScreen, ARefusedDeletionKeepsEverythingAndAnAcceptedOneClearsAndSig
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::settings_screen_test

@@ -15,7 +15,7 @@
 #include "widgets/table/sticker_audio.h"
 #include "testing/doubles/platform_fakes.h"
 
-namespace zolv {
+namespace zolv::sfx_audio_test {
 namespace {
 
 class SfxAudioTest : public ::testing::Test {
@@ -108,4 +108,4 @@ TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::sfx_audio_test

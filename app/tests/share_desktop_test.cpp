@@ -16,7 +16,7 @@
 #include "widgets/chrome/modal_overlay.h"
 #include "widgets/chrome/share_invite.h"
 
-namespace zolv {
+namespace zolv::share_desktop_test {
 namespace {
 
 void click(QWidget* widget) {
@@ -83,4 +83,4 @@ TEST(DesktopShare, WithoutAWindowTheShareFails) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::share_desktop_test

@@ -33,7 +33,7 @@
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
 
-namespace zolv {
+namespace zolv::table_mouse_match_test {
 namespace {
 
 // Whether a click at `point` (in `screen`'s coordinates) reaches `target`:
@@ -251,4 +251,4 @@ INSTANTIATE_TEST_SUITE_P(Windows, MouseMatch, ::testing::Values(QSize(360, 640),
                          });
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::table_mouse_match_test

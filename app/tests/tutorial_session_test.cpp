@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace zolv {
+namespace zolv::tutorial_session_test {
 namespace {
 
 using testing_support::eventOf;
@@ -411,4 +411,4 @@ TEST(TutorialPersistence, FailuresReachTheCaller) {
 }
 
 }  // namespace
-}  // namespace zolv
+}  // namespace zolv::tutorial_session_test
