@@ -107,10 +107,12 @@ TEST_F(SearchTree, NothingPastFiveParentsSoThePlainNameIsLast) {
   place(up(6));
   EXPECT_EQ(locateEngineLibrary(exeDir_), engineLibraryFileName());
   // The plain name goes to the system's search: it fails, unless a library of
-  // that name is already loaded in this process by an earlier test.
+  // that name is already loaded in this process by an earlier test (the real
+  // engine or the fake one, so the call is one both answer without a fault:
+  // the real engine ends the process on input of the wrong shape).
   auto library = EngineLibrary::searchingFrom(exeDir_);
   try {
-    library->engineCreateMatchJson("[]");
+    library->engineChooseCutPoint(32);
     EXPECT_EQ(library->openedFile(), engineLibraryFileName());
   } catch (const EngineBindingError& e) {
     EXPECT_NE(std::string(e.what()).find("library " + engineLibraryFileName().toStdString() + ":"),
