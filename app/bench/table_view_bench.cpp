@@ -129,6 +129,7 @@ void tableViewFrame(benchmark::State& state) {
   inputs.players = {PlayerInfo{0, "You", false, std::nullopt}, PlayerInfo{1, "Ana", true, std::nullopt},
                     PlayerInfo{2, "Bo", true, std::nullopt}, PlayerInfo{3, "Cy", true, std::nullopt}};
   view.setInputs(inputs);
+  view.setBurstRandom(seededBurstRandom(26));  // the same burst in every run and picture
   view.resize(kWidth, kHeight);
   player.start();
   port.deliver(StreamSnapshot{payloadOf(scene.before, 10)});

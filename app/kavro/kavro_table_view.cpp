@@ -454,7 +454,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
   if (held->kind == PlayKind::roundWon) bannerBeatId_ = beatId_.value_or(-1);
   if (held->kind == PlayKind::roundWon) roundIn.entrance = beatProgress().value_or(0);
   if (!roundBanner_) {
-    roundBanner_ = new RoundOverBanner(roundIn, this, frames_);
+    roundBanner_ = new RoundOverBanner(roundIn, this, frames_, burstRandom_);
   } else {
     roundBanner_->setInputs(roundIn);
   }

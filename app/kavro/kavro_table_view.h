@@ -41,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/format.h"
@@ -124,6 +125,9 @@ class KavroTableView : public QWidget {
   void setInputs(KavroTableViewInputs inputs);
   void setCallbacks(KavroTableViewCallbacks callbacks);
   const KavroTableViewInputs& inputs() const { return inputs_; }
+  // The source of a sweep celebration's burst (a fixed one for pictures and
+  // benchmarks; none: each celebration seeded from the system).
+  void setBurstRandom(BurstRandom random) { burstRandom_ = std::move(random); }
 
   // Redraws from the presented state (also done on each of its changes);
   // `rebuilt` follows each redraw, so a screen over the view can decide from
@@ -197,6 +201,7 @@ class KavroTableView : public QWidget {
   std::optional<double> frozenT_;
   KavroTableViewInputs inputs_;
   KavroTableViewCallbacks callbacks_;
+  BurstRandom burstRandom_;
   HandSuitOrder suitOrder_;
 
   LocatorKey rootKey_{QStringLiteral("table-root")};
