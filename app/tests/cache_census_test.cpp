@@ -13,6 +13,7 @@
 
 #include "widgets/paint/blur_effects.h"
 #include "widgets/table/card_back_logo.h"
+#include "widgets/table/score_track_fill.h"
 
 namespace zolv::cache_census_test {
 namespace {
@@ -26,6 +27,7 @@ TEST(CacheCensus, PaintedCachesStayWithinTheirLimitsAndAReleaseEmptiesThem) {
     shape.addRoundedRect(QRectF(40, 40, 120, 80), 12, 12);
     blur::fillBlurredPath(p, shape, QColor(0, 200, 180, 160), 6);
     paintCardBackCached(p, QSizeF(60, 84), 6);
+    p.fillPath(barPath(QRectF(10, 200, 120, 8), BarEnds{true, false}), Qt::white);
   }
   std::set<QString> filled;
   for (const cache_census::Fill& fill : cache_census::fills()) {
@@ -36,6 +38,7 @@ TEST(CacheCensus, PaintedCachesStayWithinTheirLimitsAndAReleaseEmptiesThem) {
   }
   EXPECT_TRUE(filled.contains(QStringLiteral("blur masks")));
   EXPECT_TRUE(filled.contains(QStringLiteral("card backs")));
+  EXPECT_TRUE(filled.contains(QStringLiteral("score bar outlines")));
   EXPECT_TRUE(cache_census::summary().contains(QStringLiteral("blur masks")));
 
   cache_census::release();

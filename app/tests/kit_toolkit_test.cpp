@@ -297,6 +297,34 @@ TEST(KitLayers, AKeptLayerMatchesDirectPaintingAndIsPaintedOnce) {
   }
 }
 
+// A tall image drawn at device pixels lands as one plain draw would put it,
+// under a scale, a fractional translation and a clip, whatever its height.
+TEST(KitLayers, AnImageAtDevicePixelsMatchesOnePlainDraw) {
+  for (const int height : {40, 64, 65, 200}) {
+    QImage picture(70, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 70; ++x) picture.setPixel(x, y, qPremultiply(qRgba(x * 3, y % 256, 200, (x * 7 + y * 5) % 256)));
+    }
+    const QImage backdrop = canvas(120, 260, Qt::darkGreen, 2.0);
+    QImage plain = backdrop.copy();
+    {
+      QPainter p(&plain);
+      p.setClipRect(QRect(5, 5, 50, 100));
+      p.resetTransform();
+      p.setWorldTransform(p.deviceTransform().inverted());
+      p.drawImage(QPoint(7, 9), picture);
+    }
+    QImage banded = backdrop.copy();
+    {
+      QPainter p(&banded);
+      p.setClipRect(QRect(5, 5, 50, 100));
+      p.translate(3.25, 1.5);
+      drawImageAtDevicePixels(p, QPoint(7, 9), picture);
+    }
+    EXPECT_EQ(plain, banded) << height;
+  }
+}
+
 TEST(KitLayers, PorterDuffModesStayInsideTheLayer) {
   QImage image = canvas(60, 60, Qt::blue);
   {

@@ -165,7 +165,20 @@ void drawImageAtDevicePixels(QPainter& painter, QPoint origin, const QImage& ima
   const QTransform rest = painter.deviceTransform();
   if (rest.isInvertible()) {
     painter.setWorldTransform(rest.inverted());
-    painter.drawImage(origin, image);
+    // The raster engine hands a draw of more than about a hundred rows to its
+    // helper threads in slices; for a layer or a soft shadow the hand-over
+    // (a wake-up and a wait per slice) costs more than the blending it
+    // shares. Bands of kBandRows rows stay on this thread, with the same
+    // pixels.
+    constexpr int kBandRows = 64;
+    if (image.height() <= kBandRows) {
+      painter.drawImage(origin, image);
+    } else {
+      for (int y = 0; y < image.height(); y += kBandRows) {
+        const int rows = std::min(kBandRows, image.height() - y);
+        painter.drawImage(QPoint(origin.x(), origin.y() + y), image, QRect(0, y, image.width(), rows));
+      }
+    }
   }
   painter.restore();
 }

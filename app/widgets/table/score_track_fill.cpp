@@ -1,5 +1,7 @@
 #include "widgets/table/score_track_fill.h"
 
+#include <QCache>
+#include <QHashFunctions>
 #include <QLinearGradient>
 #include <QPainter>
 
@@ -8,6 +10,7 @@
 
 #include "widgets/paint/theme.h"
 #include "widgets/paint/blur_effects.h"
+#include "widgets/paint/cache_census.h"
 #include "widgets/paint/curves.h"
 
 namespace zolv {
@@ -20,6 +23,17 @@ constexpr double kLookMs = 480;
 constexpr double kBeamMs = 1200;
 
 QColor mixColors(const QColor& a, const QColor& b, double t) { return lerpValue(a, b, std::clamp(t, 0.0, 1.0)); }
+
+// The joined outlines of bars with one round end, by exact box and end.
+constexpr int kKeptBarPaths = 64;
+struct BarPathKey {
+  double x, y, width, height;
+  bool roundLeft;
+  bool operator==(const BarPathKey&) const = default;
+};
+size_t qHash(const BarPathKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.x, key.y, key.width, key.height, key.roundLeft);
+}
 
 }  // namespace
 
@@ -47,12 +61,25 @@ QPainterPath barPath(const QRectF& rect, BarEnds ends) {
     path.addRect(rect);
     return path;
   }
-  // One round end: a capsule end joined to a square one.
+  // One round end: a capsule end joined to a square one. Joining two paths
+  // is costly and a panel asks for the same bars every frame, so the joined
+  // outlines are kept by their exact box and end.
+  static QCache<BarPathKey, QPainterPath> kept(kKeptBarPaths);
+  static const bool enrolled = [] {
+    cache_census::enrol(QStringLiteral("score bar outlines"), kept.maxCost(), false, [] { return kept.totalCost(); },
+                        [] { kept.clear(); });
+    return true;
+  }();
+  (void)enrolled;
+  const BarPathKey key{rect.x(), rect.y(), rect.width(), rect.height(), ends.left};
+  if (const QPainterPath* hit = kept.object(key)) return *hit;
   QPainterPath round;
   round.addRoundedRect(rect, r, r);
   QPainterPath square;
   square.addRect(ends.left ? rect.adjusted(rect.width() / 2, 0, 0, 0) : rect.adjusted(0, 0, -rect.width() / 2, 0));
-  return round.united(square).simplified();
+  const QPainterPath joined = round.united(square).simplified();
+  kept.insert(key, new QPainterPath(joined));
+  return joined;
 }
 
 ScoreTrackFillLook settledFillLook(const QColor& color, double progress, bool highlighted, bool ours) {

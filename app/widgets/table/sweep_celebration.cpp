@@ -2,6 +2,7 @@
 #include "widgets/paint/cache_census.h"
 
 #include <QCache>
+#include <QDataStream>
 #include <QHashFunctions>
 #include <QLinearGradient>
 #include <QPaintEvent>
@@ -22,6 +23,7 @@
 #include "widgets/paint/curves.h"
 #include "widgets/table/felt_prompt_backdrop.h"
 #include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/paint_layers.h"
 
 namespace zolv {
 
@@ -317,6 +319,11 @@ void BurstPainter::paint(QPainter& painter, QSizeF area, const std::vector<Burst
       const std::shared_ptr<const QImage> sprite = glyphSprite(p.glyph, p.size, p.color, scale);
       const QSizeF logical = sprite->deviceIndependentSize();
       painter.setOpacity(baseOpacity * alpha);
+      // The sprite's edge rows and columns are the shadow's empty margin, so
+      // smoothing the turned image's outline changes no pixel; without it the
+      // outline is one span a row, which the raster engine fills on this
+      // thread instead of waking its helpers for each glyph.
+      painter.setRenderHint(QPainter::Antialiasing, false);
       painter.drawImage(QRectF(QPointF(-logical.width() / 2, -logical.height() / 2), logical), *sprite);
     } else {
       painter.setOpacity(baseOpacity * alpha);
@@ -359,15 +366,35 @@ void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemLook& look, 
   const std::shared_ptr<const QImage> glow = emblemGlow(look, m, step, glowScale > 0 ? glowScale : deviceScale(painter));
   painter.drawImage(QRectF(-reach, -reach, m.box.width() + 2 * reach, m.box.height() + 2 * reach), *glow);
 
-  // Plate: dark teal, its sheen and rim brightening with the pulse.
+  // Plate: dark teal, its sheen and rim brightening with the pulse. The
+  // plate's fill follows the pulse's step and the lettering never changes, so
+  // both are kept images once the emblem stands at its rest size (under the
+  // slam's scale every frame has a new size and paints directly); the sheen
+  // and the rim follow the pulse itself and are painted every frame.
+  const bool atRest = glowScale <= 0 || std::abs(deviceScale(painter) - glowScale) < 1e-9;
+  const auto kept = [&](const char* part, int key, const QRectF& bounds, const auto& paintPart) {
+    if (!atRest) {
+      paintPart(painter);
+      return;
+    }
+    QByteArray content("sweep emblem ");
+    content += part;
+    {
+      QDataStream out(&content, QIODevice::Append);
+      out << look.title << look.subtitle << look.titleSize << look.letterSpacing << look.big << key;
+    }
+    paintKeptLayer(painter, content, bounds, paintPart);
+  };
   const QRectF plate = plateRect(m, stepT);
   const double radius = m.radius * (1 + 0.04 * stepT);
   QPainterPath shape;
   shape.addRoundedRect(plate, radius, radius);
-  QLinearGradient fill(plate.topLeft(), plate.bottomLeft());
-  fill.setColorAt(0, QColor::fromRgba(0xFF14524C));
-  fill.setColorAt(1, QColor::fromRgba(0xFF061F1C));
-  painter.fillPath(shape, fill);
+  kept("plate", step, plate.adjusted(-1, -1, 1, 1), [&](QPainter& p) {
+    QLinearGradient fill(plate.topLeft(), plate.bottomLeft());
+    fill.setColorAt(0, QColor::fromRgba(0xFF14524C));
+    fill.setColorAt(1, QColor::fromRgba(0xFF061F1C));
+    p.fillPath(shape, fill);
+  });
   QLinearGradient sheen(plate.topLeft(), QPointF(plate.left() + plate.width() * 0.45, plate.bottom()));
   sheen.setColorAt(0, withAlpha(0xFFFFFFFF, 0.08 + 0.12 * t));
   sheen.setColorAt(0.55, withAlpha(0xFFFFFFFF, 0.0));
@@ -384,21 +411,25 @@ void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemLook& look, 
   painter.drawPath(rimPath);
   painter.setPen(Qt::NoPen);
 
-  // Title: slanted, filled with a vertical metallic teal.
+  // Title: slanted, filled with a vertical metallic teal; the subtitle in
+  // small spaced capitals.
+  const QPainterPath title = titleOutline(look, m);
   const double titleTop = m.padY;
-  QLinearGradient metal(QPointF(0, titleTop), QPointF(0, titleTop + m.titleBox.height));
-  metal.setColorAt(0.00, QColor::fromRgba(0xFFF4FFFD));
-  metal.setColorAt(0.38, QColor::fromRgba(0xFFB4F3EA));
-  metal.setColorAt(0.52, QColor::fromRgba(0xFF4FD1C5));
-  metal.setColorAt(0.80, QColor::fromRgba(0xFF238E84));
-  metal.setColorAt(1.00, QColor::fromRgba(0xFF6FDCD0));
-  painter.fillPath(titleOutline(look, m), metal);
-
-  // Subtitle in small spaced capitals.
   const double subtitleWidth = m.subtitleBox.width - m.subtitle.letterSpacing;
-  fonts::paint(painter, look.subtitle, m.subtitle,
-               QPointF((m.box.width() - subtitleWidth) / 2, titleTop + m.titleBox.height + m.gap),
-               withAlpha(0xFFA8F0E6, 0.82));
+  const QPointF subtitleAt((m.box.width() - subtitleWidth) / 2, titleTop + m.titleBox.height + m.gap);
+  const QRectF letters = title.controlPointRect()
+                             .united(QRectF(subtitleAt, QSizeF(m.subtitleBox.width, m.subtitleBox.height)))
+                             .adjusted(-2, -2, 2, 2);
+  kept("letters", 0, letters, [&](QPainter& p) {
+    QLinearGradient metal(QPointF(0, titleTop), QPointF(0, titleTop + m.titleBox.height));
+    metal.setColorAt(0.00, QColor::fromRgba(0xFFF4FFFD));
+    metal.setColorAt(0.38, QColor::fromRgba(0xFFB4F3EA));
+    metal.setColorAt(0.52, QColor::fromRgba(0xFF4FD1C5));
+    metal.setColorAt(0.80, QColor::fromRgba(0xFF238E84));
+    metal.setColorAt(1.00, QColor::fromRgba(0xFF6FDCD0));
+    p.fillPath(title, metal);
+    fonts::paint(p, look.subtitle, m.subtitle, subtitleAt, withAlpha(0xFFA8F0E6, 0.82));
+  });
   painter.restore();
 }
 
@@ -432,6 +463,21 @@ QSizeF SweepScore::size(int ours, int theirs) {
 }
 
 void SweepScore::paint(QPainter& painter, int ours, int theirs) {
+  // The digits, their glow and the dash never change while a score is shown:
+  // one kept image a score (and size on the device) instead of glyph
+  // outlines filled every frame.
+  const QSizeF box = size(ours, theirs);
+  const double glowReach = 3 * blur::radiusToSigma(kDigitGlowBlur) + 4;
+  QByteArray content("sweep score");
+  {
+    QDataStream out(&content, QIODevice::Append);
+    out << ours << theirs;
+  }
+  paintKeptLayer(painter, content, QRectF(QPointF(), box).adjusted(-glowReach, -glowReach, glowReach, glowReach),
+                 [&](QPainter& p) { paintDigits(p, ours, theirs); });
+}
+
+void SweepScore::paintDigits(QPainter& painter, int ours, int theirs) {
   const QSizeF box = size(ours, theirs);
   const double digitHeight = box.height();
   painter.save();

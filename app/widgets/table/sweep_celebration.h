@@ -141,6 +141,10 @@ class SweepScore {
   // The colour of our (or their) count.
   static QColor oursColor(int ours, int theirs);
   static QColor theirsColor(int ours, int theirs);
+
+ private:
+  // What `paint` keeps: the digits, the glow and the dash drawn afresh.
+  static void paintDigits(QPainter& painter, int ours, int theirs);
 };
 
 // --- the slam --------------------------------------------------------------
