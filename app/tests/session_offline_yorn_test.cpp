@@ -155,7 +155,12 @@ TEST_F(OfflineYornSessionTest, KavroAskOfAHumanBidder) {
   };
   bool asked = false;
   for (int actions = 0; actions < 5000 && !asked; ++actions) {
-    if (session.match().status == MatchStatus::complete) session.restart();
+    if (session.match().status == MatchStatus::complete) {
+      // A match can end before the ask comes; the next one counts its
+      // versions and turns from the start again.
+      recorder.audit.restart();
+      session.restart();
+    }
     const yorn::RoundState& round = session.match().round;
     if (round.phase == yorn::RoundPhase::playing && round.pendingKavroSeat && round.bidderSeat == 0) {
       asked = true;
@@ -240,6 +245,18 @@ TEST_P(OfflineYornLevelTest, WholeMatchWithACleanStream) {
   recorder.clear();
   session.act(PassBidAction{});
   EXPECT_TRUE(recorder.messages.empty());
+
+  // A restart begins a new match whose stream counts from the start again:
+  // its snapshot has version 0 and its first turn id 1.
+  recorder.audit.restart();
+  session.restart();
+  ASSERT_FALSE(recorder.messages.empty());
+  ASSERT_TRUE(isSnapshot(recorder.messages.front()));
+  EXPECT_EQ(snapshotOf(recorder.messages.front()).payload.stateVersion, 0);
+  EXPECT_EQ(session.match().status, MatchStatus::inProgress);
+  EXPECT_EQ(recorder.audit.lastTurnId(), 1);
+  recorder.audit.finish();
+  EXPECT_TRUE(recorder.audit.clean()) << recorder.audit.problems().front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, OfflineYornLevelTest, ::testing::Values(1, 2, 3, 0));
