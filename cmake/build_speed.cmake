@@ -47,6 +47,6 @@ function(zolv_test_code)
     # GCC 12 at -O1 reports maybe-uninitialized inside the JSON library's
     # moves (it inlines less and loses track); at -O3 and -O0 it does not.
     target_compile_options(${target} PRIVATE
-      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${ZOLV_TEST_CODE_OPT} -Wno-maybe-uninitialized>)
+      $<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:${ZOLV_TEST_CODE_OPT} $<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>>)
   endforeach()
 endfunction()

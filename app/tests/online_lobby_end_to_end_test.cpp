@@ -65,7 +65,8 @@ TEST_F(OnlineLobbyEndToEnd, TwoPlayersCreateJoinMoveStartAndPlayAFourPlayerMatch
   QElapsedTimer waited;
   waited.start();
   while (!(over(hostA) && over(hostB)) && waited.elapsed() < 300000) {
-    const bool moved = stepKavro(*hostA, a.beats) | stepKavro(*hostB, b.beats);
+    const bool movedA = stepKavro(*hostA, a.beats);
+    const bool moved = stepKavro(*hostB, b.beats) || movedA;
     if (moved) {
       QCoreApplication::processEvents();
     } else {
@@ -113,7 +114,8 @@ TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
   QElapsedTimer waited;
   waited.start();
   while (!(playedA && playedB) && waited.elapsed() < 60000) {
-    const bool moved = step(*hostA, a.beats, playedA) | step(*hostB, b.beats, playedB);
+    const bool movedA = step(*hostA, a.beats, playedA);
+    const bool moved = step(*hostB, b.beats, playedB) || movedA;
     if (moved) {
       QCoreApplication::processEvents();
     } else {

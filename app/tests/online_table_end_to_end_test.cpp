@@ -194,7 +194,8 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   QElapsedTimer waited;
   waited.start();
   while (!screenA.decisions().ownBid && waited.elapsed() < 60000) {
-    const bool moved = step(*hostA, a.beats, false) | step(*hostB, b.beats, true);
+    const bool movedA = step(*hostA, a.beats, false);
+    const bool moved = step(*hostB, b.beats, true) || movedA;
     if (moved) {
       QCoreApplication::processEvents();
     } else {

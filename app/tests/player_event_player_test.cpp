@@ -260,7 +260,7 @@ TEST_F(EventPlayerTest, OwnCardEchoCommitsSilentlyWithoutASecondAnimation) {
 }
 
 TEST_F(EventPlayerTest, PortAnsweringInsideAttachAndSendIsPresentedInOrder) {
-  port.onAttach = [this](const StreamHandler& handler) {
+  port.onAttach = [](const StreamHandler& handler) {
     handler(snapshotOf(payloadAt(1)));
     handler(eventOf(tick(1, 300), payloadAt(2)));
     handler(eventOf(turnStarted(0, 1), payloadAt(3, turnOf(0, 1))));

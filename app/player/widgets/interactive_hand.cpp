@@ -296,9 +296,10 @@ void InteractiveHand::syncFaceKeys() {
       return {};
     });
   }
-  for (auto& [text, key] : faceKeys_) {
+  for (auto& entry : faceKeys_) {
+    const auto& text = entry.first;
     const bool shown = std::any_of(shown_.begin(), shown_.end(), [&](const Card& c) { return faceKeyText(c) == text; });
-    if (!shown) LocatorRegistry::instance().detach(key, this);
+    if (!shown) LocatorRegistry::instance().detach(entry.second, this);
   }
 }
 

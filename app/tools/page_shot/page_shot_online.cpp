@@ -138,7 +138,7 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
 QWidget* buildRecent(PageShotContext& context, const PageShotRequest& request) {
   OnlineShotServices& s = services();
   RecentMatchesInputs inputs;
-  const std::int64_t now = 1'800'000'000'000;
+  constexpr std::int64_t now = 1'800'000'000'000;
   static MemoryKeyValueStore store;
   static std::int64_t savedAt = now;
   static LastOnlineMatch recent(store, [] { return savedAt; });
@@ -159,7 +159,7 @@ QWidget* buildRecent(PageShotContext& context, const PageShotRequest& request) {
   inputs.onChooseTable = [](const SavedMatch&) {};
   inputs.onChooseDraft = [](const OfflineMatchDraft&) {};
   inputs.onBack = [] {};
-  inputs.now = [now] { return now; };
+  inputs.now = [] { return now; };
   inputs.clock = context.clock();
   return new RecentMatchesScreen(std::move(inputs));
 }
