@@ -30,24 +30,14 @@ constexpr double kFarPixels = 1 << 24;
 std::uint64_t computations = 0;
 
 QCache<QByteArray, QImage>& maskCache() {
-  static QCache<QByteArray, QImage> cache(kCacheBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("blur masks"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<QByteArray, QImage> cache(
+      QStringLiteral("blur masks"), kCacheBytes, cache_census::Unit::bytes);
   return cache;
 }
 
 QCache<QByteArray, QImage>& colouredCache() {
-  static QCache<QByteArray, QImage> cache(kColouredCacheBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("coloured shadows"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<QByteArray, QImage> cache(
+      QStringLiteral("coloured shadows"), kColouredCacheBytes, cache_census::Unit::bytes);
   return cache;
 }
 

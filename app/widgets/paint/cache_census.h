@@ -5,6 +5,7 @@
 // `--matches` run prints it after each match) and a closing table can let
 // them go. A cache enrols itself when it is first made.
 
+#include <QCache>
 #include <QString>
 
 #include <cstdint>
@@ -24,6 +25,22 @@ struct Fill {
 // `clear` empties it.
 void enrol(const QString& name, std::int64_t limit, bool bytes, std::function<std::int64_t()> used,
            std::function<void()> clear);
+// What a cache's limit counts.
+enum class Unit { bytes, pictures };
+
+// A QCache that enrols itself when it is made; each is a function-local
+// static, so it enrols once, on first use, and lives as long as the census.
+template <typename Key, typename T>
+class CountedCache : public QCache<Key, T> {
+ public:
+  CountedCache(const QString& name, qsizetype limit, Unit unit) : QCache<Key, T>(limit) {
+    enrol(name, limit, unit == Unit::bytes, [this] { return static_cast<std::int64_t>(this->totalCost()); },
+          [this] { this->clear(); });
+  }
+  CountedCache(const CountedCache&) = delete;
+  CountedCache& operator=(const CountedCache&) = delete;
+};
+
 // Every enrolled cache with what it holds, in order of enrolment.
 std::vector<Fill> fills();
 // Empties every enrolled cache and hands the freed memory back to the

@@ -70,13 +70,8 @@ struct UnitText {
 // by the font itself, so the text is shaped whole (surrogate pairs stay
 // together and joining scripts join).
 UnitText unitText(const QString& text, int weight, bool italic, double spacing100) {
-  static QCache<TextKey, UnitText> cache(2048);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("text outlines"), cache.maxCost(), false, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<TextKey, UnitText> cache(
+      QStringLiteral("text outlines"), 2048, cache_census::Unit::pictures);
   if (!std::isfinite(spacing100)) spacing100 = 0;
   TextKey key{text, weight, italic, spacing100};
   if (const UnitText* hit = cache.object(key)) return *hit;

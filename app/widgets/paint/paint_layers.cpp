@@ -73,13 +73,8 @@ void OffscreenLayer::replaceImage(const QImage& image) {
 namespace {
 
 QCache<QByteArray, QImage>& keptLayers() {
-  static QCache<QByteArray, QImage> cache(kKeptLayerBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("kept layers"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<QByteArray, QImage> cache(
+      QStringLiteral("kept layers"), kKeptLayerBytes, cache_census::Unit::bytes);
   return cache;
 }
 

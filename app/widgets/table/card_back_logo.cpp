@@ -64,13 +64,8 @@ size_t qHash(const PictureKey& key, size_t seed = 0) {
 }
 
 QCache<PictureKey, QImage>& pictureCache() {
-  static QCache<PictureKey, QImage> cache(kPictureCacheBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("card backs"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<PictureKey, QImage> cache(
+      QStringLiteral("card backs"), kPictureCacheBytes, cache_census::Unit::bytes);
   return cache;
 }
 

@@ -64,13 +64,8 @@ QPainterPath barPath(const QRectF& rect, BarEnds ends) {
   // One round end: a capsule end joined to a square one. Joining two paths
   // is costly and a panel asks for the same bars every frame, so the joined
   // outlines are kept by their exact box and end.
-  static QCache<BarPathKey, QPainterPath> kept(kKeptBarPaths);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("score bar outlines"), kept.maxCost(), false, [] { return kept.totalCost(); },
-                        [] { kept.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<BarPathKey, QPainterPath> kept(
+      QStringLiteral("score bar outlines"), kKeptBarPaths, cache_census::Unit::pictures);
   const BarPathKey key{rect.x(), rect.y(), rect.width(), rect.height(), ends.left};
   if (const QPainterPath* hit = kept.object(key)) return *hit;
   QPainterPath round;

@@ -86,13 +86,8 @@ size_t qHash(const GlyphShadowKey& key, size_t seed = 0) {
 // so it is drawn at its logical size.
 std::shared_ptr<const QImage> glyphSprite(const QString& glyph, double size, const QColor& color, double scale) {
   // Bounded by the pictures' bytes: the glyphs of a celebration at its sizes.
-  static QCache<GlyphShadowKey, std::shared_ptr<const QImage>> cache(kGlyphSpriteBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("glyph sprites"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<GlyphShadowKey, std::shared_ptr<const QImage>> cache(
+      QStringLiteral("glyph sprites"), kGlyphSpriteBytes, cache_census::Unit::bytes);
   const GlyphShadowKey key{glyph, static_cast<int>(std::lround(size * scale)), color.rgba()};
   if (auto* hit = cache.object(key)) return *hit;
   const double deviceSize = std::max(1, key.devicePixels);
@@ -199,13 +194,8 @@ size_t qHash(const EmblemGlowKey& key, size_t seed = 0) { return qHashMulti(seed
 std::shared_ptr<const QImage> emblemGlow(const SweepEmblemLook& look, const EmblemMetrics& m, int step, double scale) {
   // Bounded by the pictures' bytes: every pulse step of the few emblems a
   // table shows, not each one ever shown.
-  static QCache<EmblemGlowKey, std::shared_ptr<const QImage>> cache(kEmblemGlowBytes);
-  static const bool enrolled = [] {
-    cache_census::enrol(QStringLiteral("emblem glows"), cache.maxCost(), true, [] { return cache.totalCost(); },
-                        [] { cache.clear(); });
-    return true;
-  }();
-  (void)enrolled;
+  static cache_census::CountedCache<EmblemGlowKey, std::shared_ptr<const QImage>> cache(
+      QStringLiteral("emblem glows"), kEmblemGlowBytes, cache_census::Unit::bytes);
   const EmblemGlowKey key{look.title, step, static_cast<int>(std::lround(scale * 100))};
   if (auto* hit = cache.object(key)) return *hit;
   const double t = static_cast<double>(step) / (MetallicSweepEmblem::kPulseSteps - 1);
