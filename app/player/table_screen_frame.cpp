@@ -103,6 +103,14 @@ void TableScreenFrame::syncMenuAndToast() {
 
 void TableScreenFrame::resizeEvent(QResizeEvent*) { layoutFrame(); }
 
+// Qt holds back the resize of a hidden widget's children until they are
+// shown, and shows the children before this event: every piece has its
+// place now, so the prompts are placed against them.
+void TableScreenFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  layoutFrame();
+}
+
 void TableScreenFrame::placeSpinner() {
   spinner_->move((width() - spinner_->width()) / 2, (height() - spinner_->height()) / 2);
   spinner_->raise();

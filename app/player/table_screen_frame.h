@@ -148,6 +148,10 @@ class TableScreenFrame : public QWidget {
   virtual void stopOwnParts() {}
 
   void resizeEvent(QResizeEvent* event) override;
+  // A screen built hidden (a resumed match, a table handed over with its
+  // snapshot) laid its prompts out against pieces that had not laid
+  // themselves out yet; once shown, they have, and the frame lays out again.
+  void showEvent(QShowEvent* event) override;
 
   // The corner, the picker and the spinner, made once the game's table
   // stands (so that they stand over it).
