@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -327,6 +328,8 @@ struct WindowCase {
   QSize size;
   std::string name;
 };
+
+void PrintTo(const WindowCase& window, std::ostream* out) { *out << window.name; }
 
 class ResumedTable : public testing_support::RealEngineTest,
                      public ::testing::WithParamInterface<WindowCase> {
