@@ -108,6 +108,7 @@ void checkView(const PlayerView& v, Problems& p) {
     p.seat(play.seat, "currentTrick seat");
     p.card(play.card, "currentTrick");
   }
+  validation::checkViewCardsDistinct(v, p);
   if (v.deferredTrumpPosition) {
     p.require(*v.deferredTrumpPosition == 11 || *v.deferredTrumpPosition == 13,
               "deferredTrumpPosition is neither 11 nor 13");

@@ -53,6 +53,21 @@ class Problems {
   std::optional<std::string> first_;
 };
 
+// A seat view's own hand and the trick in progress come from one deck: no
+// card stands twice among them. A view from outside that repeats one would
+// hand the trick helpers a hand the rules never deal.
+template <typename View>
+void checkViewCardsDistinct(const View& v, Problems& p) {
+  std::set<std::pair<int, int>> seen;
+  for (const Card& c : v.ownHand) {
+    p.require(seen.insert({static_cast<int>(c.suit), c.rank}).second, "ownHand repeats a card");
+  }
+  for (const TrickPlay& play : v.currentTrick.plays) {
+    p.require(seen.insert({static_cast<int>(play.card.suit), play.card.rank}).second,
+              "currentTrick repeats a card of the trick or of ownHand");
+  }
+}
+
 // The per-seat and per-team list sizes of a round, then every card it holds:
 // hands, deck, the trick in progress and the finished tricks together hold
 // each card once and together the whole deck (the rules only ever move cards

@@ -200,6 +200,12 @@ void GameSocket::openChannel(std::uint64_t connectGen, std::uint64_t channelGen)
     return;
   }
   auto* channel = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
+  // Qt's own bounds are about 2 GB; a frame or message past ours is refused
+  // as it arrives (Qt closes the link with "too much data") instead of
+  // being gathered in memory.
+  const auto bound = static_cast<quint64>(std::max<std::int64_t>(1, config_.maxIncomingMessageBytes));
+  channel->setMaxAllowedIncomingFrameSize(bound);
+  channel->setMaxAllowedIncomingMessageSize(bound);
   channel_ = channel;
   // Any failure of this channel (error, close, failed handshake) is handled
   // once: the first report tears it down, which moves the channel generation
@@ -212,9 +218,13 @@ void GameSocket::openChannel(std::uint64_t connectGen, std::uint64_t channelGen)
     scheduleReconnect();
   };
   connect(channel, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, fail);
-  connect(channel, &QWebSocket::disconnected, this, [this, channelGen] {
+  connect(channel, &QWebSocket::disconnected, this, [this, channel, channelGen] {
     if (!running_ || channelGen_ != channelGen) {
       return;
+    }
+    if (channel->closeCode() == QWebSocketProtocol::CloseCodeTooMuchData) {
+      qWarning("GameSocket: the server sent a message over %lld bytes; the link is closed and opened again",
+               static_cast<long long>(config_.maxIncomingMessageBytes));
     }
     teardownAndReconnect();
   });

@@ -25,6 +25,15 @@ class QWebSocket;
 
 namespace zolv {
 
+// The bound on one incoming message. The largest message the game server
+// sends is a six-player snapshot or event: a seat view of about 1.5 KB, six
+// seats of ids, names and avatars (a few hundred bytes each), the event and
+// the match's log lines; whole matches stay in the tens of kilobytes. A
+// mebibyte leaves room for long names and logs many times over, and bounds
+// what one message can make the client hold: a larger one closes the link,
+// which is then opened again like any dropped link.
+inline constexpr std::int64_t kMaxIncomingMessageBytes = 1024 * 1024;
+
 // Everything the socket takes from outside. The timings default to the
 // product's values; tests shorten them and step the clock by hand.
 struct GameSocketConfig {
@@ -43,6 +52,7 @@ struct GameSocketConfig {
   // A tick more than this long after the last pong drops the link.
   std::int64_t pongLimitMs = 15000;
   int wakeTimeoutMs = 45000;
+  std::int64_t maxIncomingMessageBytes = kMaxIncomingMessageBytes;
   // Monotonic milliseconds; empty: a steady clock.
   std::function<std::int64_t()> clock;
   // Observes every scheduled reconnect's delay (diagnostics and tests).

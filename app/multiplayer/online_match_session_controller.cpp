@@ -18,6 +18,8 @@ namespace zolv {
 namespace {
 
 const char* const kDisposed = "Session disposed";
+// A code that cannot be an invite code names no table.
+const char* const kNoSuchTable = "No match with that invite code";
 
 void fireOnce(const std::shared_ptr<std::function<void(const std::optional<std::string>&)>>& cell,
               const std::optional<std::string>& failure) {
@@ -329,6 +331,24 @@ QFuture<Json> OnlineMatchSessionController::create(GameType gameType, const std:
 QFuture<Json> OnlineMatchSessionController::join(const std::string& inviteCode,
                                                  const std::optional<std::string>& avatarId,
                                                  const std::optional<std::string>& displayName) {
+  if (!isInviteCodeForm(inviteCode)) {
+    // Refused here, as the server would refuse it, without sending it.
+    qWarning("MatchSession: not joining a code that is not an invite code (%zu bytes)", inviteCode.size());
+    table_.error = kNoSuchTable;
+    notify();
+    // Through the event loop, as every request ends.
+    auto promise = std::make_shared<QPromise<Json>>();
+    promise->start();
+    QFuture<Json> future = promise->future();
+    QMetaObject::invokeMethod(
+        this,
+        [promise] {
+          promise->setException(std::make_exception_ptr(MatchRequestError(kNoSuchTable)));
+          promise->finish();
+        },
+        Qt::QueuedConnection);
+    return future;
+  }
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
   table_.inviteCode = normalizedInviteCode(inviteCode);
@@ -475,6 +495,13 @@ void OnlineMatchSessionController::onMessage(const Json& raw) {
     markKicked(reason != raw.end() && reason->is_string() ? std::optional(reason->get<std::string>()) : std::nullopt);
     return;
   }
+  if (const auto* error = std::get_if<ErrorMessage>(&*message);
+      error != nullptr && error->code == "upgrade_required") {
+    // Kept apart from `error`, which the lobby clears: the lost link shows
+    // these words for as long as the version stays refused. The socket stops
+    // for good right after this message.
+    table_.upgradeMessage = error->message;
+  }
   if (requests_.take(typeName, raw, *message)) return;
   std::visit([this](const auto& kind) { take(kind); }, *message);
 }
@@ -549,6 +576,7 @@ void OnlineMatchSessionController::resetLobby() {
 
 void OnlineMatchSessionController::take(const AuthedMessage&) {
   authed_ = true;
+  table_.upgradeMessage.reset();
   table_.socketStatus = SocketConnectionStatus::connected;
   if (table_.phase == MatchPhase::connecting) table_.phase = MatchPhase::idle;
   const std::vector<std::function<void()>> waiters = std::move(authWaiters_);
@@ -576,7 +604,15 @@ void OnlineMatchSessionController::markKicked(std::optional<std::string> reason)
 
 void OnlineMatchSessionController::take(const KickMessage& kick) { markKicked(kick.reason); }
 
-void OnlineMatchSessionController::take(const SeatKickedMessage& kicked) { stream_.takeSeatKicked(kicked); }
+void OnlineMatchSessionController::take(const SeatKickedMessage& kicked) {
+  if (table_.seat && kicked.seat == *table_.seat) {
+    // The notice to the table about this player's own seat: whether or not
+    // the server also sends "kick", this client has left the table.
+    markKicked(kicked.reason.empty() ? std::nullopt : std::optional(kicked.reason));
+    return;
+  }
+  stream_.takeSeatKicked(kicked);
+}
 
 void OnlineMatchSessionController::take(const LobbyMessage& lobby) {
   applyLobby(lobby.lobby);

@@ -56,13 +56,24 @@ class ConnectionLostOverlay : public QWidget {
       column->addWidget(label);
     };
     text(QStringLiteral("Connection lost"), 18, 800);
-    text(QStringLiteral("Check your network and try again."), 14, 500);
+    text(kNetworkHint, 14, 500);
+    hint_ = qobject_cast<QLabel*>(column->itemAt(column->count() - 1)->widget());
     column->addWidget(new ChromePrimaryButton(std::move(onRetry), QStringLiteral("Retry"), 44));
     ChromeButtonOptions quit;
     quit.label = QStringLiteral("Quit");
     quit.height = 44;
     quit.expand = true;
     column->addWidget(new ChromeSecondaryButton(std::move(onQuit), quit));
+  }
+
+  // The server's own words when it refused this client's version (plain
+  // text), else the network hint.
+  void setServerMessage(const std::optional<std::string>& message) {
+    const QString text = message && !trimmed(message).isEmpty() ? trimmed(message) : kNetworkHint;
+    if (hint_ != nullptr && hint_->text() != text) {
+      hint_->setText(text);
+      resizeEvent(nullptr);
+    }
   }
 
  protected:
@@ -82,7 +93,9 @@ class ConnectionLostOverlay : public QWidget {
   }
 
  private:
+  static inline const QString kNetworkHint = QStringLiteral("Check your network and try again.");
   QWidget* card_;
+  QLabel* hint_ = nullptr;
 };
 
 }  // namespace
@@ -222,7 +235,11 @@ void PlayerHost::followConnection() {
   if (lost && lostOverlay_ == nullptr) {
     lostOverlay_ = new ConnectionLostOverlay([this] { session().retryConnection(); }, [this] { quit(); }, this);
   }
-  if (lostOverlay_ != nullptr) lostOverlay_->setVisible(lost);
+  if (lostOverlay_ != nullptr) {
+    static_cast<ConnectionLostOverlay*>(lostOverlay_)
+        ->setServerMessage(controller != nullptr ? controller->upgradeMessage() : std::nullopt);
+    lostOverlay_->setVisible(lost);
+  }
   if (controller != nullptr && controller->kicked() && !kickHandled_) handleKick();
 }
 

@@ -58,6 +58,10 @@ struct MatchTableState {
   std::optional<GameType> gameType;
   std::vector<LobbySeat> seats;
   std::optional<std::string> error;  // the last error text for the user
+  // The server's words when it refused this client's version
+  // ("upgrade_required"); the lost link then says them instead of blaming
+  // the network. Cleared when a later link is accepted.
+  std::optional<std::string> upgradeMessage;
   // The last refused action; replaced by the next one, never cleared.
   std::optional<MatchRejection> lastRejection;
   bool busy = false;  // a lobby request is in progress
@@ -90,6 +94,7 @@ class MatchSessionController : public QObject {
   std::optional<int> seat() const { return table_.seat; }
   std::optional<GameType> gameType() const { return table_.gameType; }
   const std::optional<std::string>& error() const { return table_.error; }
+  const std::optional<std::string>& upgradeMessage() const { return table_.upgradeMessage; }
   const std::optional<MatchRejection>& lastRejection() const { return table_.lastRejection; }
   bool busy() const { return table_.busy; }
   bool kicked() const { return table_.kicked; }

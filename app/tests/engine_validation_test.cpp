@@ -168,6 +168,55 @@ TEST_F(RealEngineTest, SeatViewsFromOutsideAreChecked) {
   EXPECT_THROW(readCheckedPlayerView(badPlay), InvalidStateError);
 }
 
+// One deck: a view whose own hand and trick in progress repeat a card is
+// refused, whichever places the copies stand in.
+TEST_F(RealEngineTest, SeatViewsRepeatingACardAreRefused) {
+  const Json four = getPlayerView(MatchState::fromJson(playingMatch()), 1).toJson();
+  Json six = yorn::getPlayerView(yorn::MatchState::fromJson(yornBiddingMatch()), 3).toJson();
+  // Before the deal: a hand of three distinct cards to tamper with.
+  six["ownHand"] = Json::parse(R"([{"suit":"S","rank":14},{"suit":"H","rank":13},{"suit":"D","rank":12}])");
+  ASSERT_GE(four["ownHand"].size(), 2u);
+  ASSERT_NO_THROW(readCheckedPlayerView(four));
+  ASSERT_NO_THROW(yorn::readCheckedPlayerView(six));
+  const auto play = [](int seat, const Json& card) { return Json{{"seat", seat}, {"card", card}}; };
+  struct Case {
+    std::string name;
+    std::function<void(Json&)> tamper;
+  };
+  const std::vector<Case> cases{
+      {"the hand is one card many times",
+       [](Json& v) {
+         v["ownHand"] = Json::array();
+         for (int i = 0; i < 8; ++i) v["ownHand"].push_back(Json{{"suit", "H"}, {"rank", 12}});
+       }},
+      {"two hand cards alike", [](Json& v) { v["ownHand"][1] = v["ownHand"][0]; }},
+      {"a hand card also in the trick",
+       [&](Json& v) {
+         const int lead = v["currentTrick"]["leadSeat"].get<int>();
+         v["currentTrick"]["plays"] = Json::array({play(lead, v["ownHand"][0])});
+       }},
+      {"one card played twice to the trick",
+       [&](Json& v) {
+         const Json card{{"suit", "C"}, {"rank", 14}};
+         std::erase_if(v["ownHand"].get_ref<Json::array_t&>(), [&](const Json& c) { return c == card; });
+         v["currentTrick"]["plays"] = Json::array({play(0, card), play(1, card)});
+       }},
+  };
+  for (const Case& c : cases) {
+    Json badFour = four;
+    c.tamper(badFour);
+    EXPECT_THROW(readCheckedPlayerView(badFour), InvalidStateError) << "four players: " << c.name;
+    Json badSix = six;
+    c.tamper(badSix);
+    EXPECT_THROW(yorn::readCheckedPlayerView(badSix), InvalidStateError) << "six players: " << c.name;
+  }
+  // Thirteen copies, as a hostile snapshot sent them.
+  Json thirteen = four;
+  thirteen["ownHand"] = Json::array();
+  for (int i = 0; i < 13; ++i) thirteen["ownHand"].push_back(Json{{"suit", "S"}, {"rank", 14}});
+  EXPECT_THROW(readCheckedPlayerView(thirteen), InvalidStateError);
+}
+
 TEST_F(RealEngineTest, YornSeatViewsFromOutsideAreChecked) {
   const Json good = yorn::getPlayerView(yorn::MatchState::fromJson(yornBiddingMatch()), 3).toJson();
   EXPECT_NO_THROW(yorn::readCheckedPlayerView(good));

@@ -1,22 +1,30 @@
 // The game socket against the loopback game server: wake-up, back-off,
-// heartbeat and pong limit on a hand-stepped clock, the upgrade error, and
-// late reports of replaced channels.
+// heartbeat and pong limit on a hand-stepped clock, the upgrade error, late
+// reports of replaced channels, and the bound on one incoming message.
 
 #include "game_server/loopback_game_server.h"
 #include "online_test_support.h"
 #include "multiplayer/game_socket.h"
 #include "multiplayer/protocol/messages.h"
+#include "test_paths.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zolv::online_game_socket_test {
@@ -251,6 +259,101 @@ TEST_F(GameSocketTest, AReplacedChannelChangesNothing) {
   EXPECT_EQ(status(), S::connected);
   EXPECT_TRUE(delays_.empty());
   EXPECT_EQ(server_.openLinkCount(), 1);
+}
+
+// A message over the bound is refused as it arrives: the link closes and is
+// opened again along the back-off; messages under it pass as before.
+TEST_F(GameSocketTest, AMessageOverTheBoundClosesTheLinkWhichComesBack) {
+  GameSocketConfig c = config();
+  c.maxIncomingMessageBytes = 4096;
+  build(std::move(c));
+  socket_->start();
+  ASSERT_TRUE(waitFor([&] { return status() == S::connected && server_.openLinkCount() == 1; }));
+  server_.sendOversizedToAll(3000);
+  ASSERT_TRUE(waitFor([&] { return !messages_.empty(); }));
+  EXPECT_EQ(messages_.back().value("type", ""), "noise");
+  server_.sendOversizedToAll(5000);
+  ASSERT_TRUE(waitFor([&] { return !delays_.empty() && status() == S::connected && server_.wakeCount() == 2; }));
+  EXPECT_EQ(delays_, std::vector<int>{kShortBackoff.front()});
+  EXPECT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(statuses_, (std::vector<S>{S::connecting, S::connected, S::reconnecting, S::connected}));
+}
+
+// The peak resident memory of this process in kB ("VmHWM"), or its present
+// size ("VmRSS"); none when the system does not tell.
+std::optional<long long> memoryKb(const char* key) {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return std::nullopt;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith(key)) {
+      return line.mid(static_cast<qsizetype>(std::strlen(key))).trimmed().split(' ').front().toLongLong();
+    }
+  }
+  return std::nullopt;
+}
+
+// Starts the peak afresh at what the process holds now, so that the peak
+// after a step is what that step added, whatever earlier tests of this
+// process held.
+bool resetPeakMemory() {
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The loopback server runs in a process of its own, so that the 100 MB it
+// builds and sends does not count: only what the client takes in does.
+TEST(GameSocketBound, AHundredMegabyteMessageIsRefusedTheLinkComesBackAndMemoryStaysBounded) {
+  QProcess server;
+  server.setProgram(QString::fromUtf8(test_paths::gameServerFixtureBin()));
+  server.setArguments({QStringLiteral("--seconds"), QStringLiteral("300")});
+  server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  server.start();
+  ASSERT_TRUE(server.waitForStarted(20000));
+  QString http;
+  QString ws;
+  ASSERT_TRUE(waitFor([&] {
+    while (server.canReadLine()) {
+      const QString line = QString::fromUtf8(server.readLine()).trimmed();
+      if (line.startsWith(QStringLiteral("http "))) http = line.mid(5);
+      if (line.startsWith(QStringLiteral("ws "))) ws = line.mid(3);
+    }
+    return !http.isEmpty() && !ws.isEmpty();
+  }));
+
+  GameSocketConfig c;
+  c.url = ws;
+  c.httpBase = http;
+  c.backoffMs = kShortBackoff;
+  std::vector<int> delays;
+  c.onReconnectScheduled = [&](int delay) { delays.push_back(delay); };
+  std::vector<std::string> types;
+  GameSocket socket(std::move(c), [&](const Json& message) { types.push_back(message.value("type", "")); }, {});
+  socket.start();
+  ASSERT_TRUE(waitFor([&] { return socket.status() == S::connected; }));
+  settle(50);
+
+  if (!resetPeakMemory()) std::fprintf(stderr, "the peak memory could not be reset; measuring from the old peak\n");
+  const std::optional<long long> before = memoryKb("VmHWM:");
+  ASSERT_TRUE(before.has_value());
+  server.write("oversized 100000000\n");
+  const auto noise = [&] { return std::find(types.begin(), types.end(), "noise") != types.end(); };
+  ASSERT_TRUE(waitFor([&] { return noise() || (!delays.empty() && socket.status() == S::connected); }, 120000));
+  const std::optional<long long> after = memoryKb("VmHWM:");
+  EXPECT_FALSE(noise()) << "the message was taken in whole";
+  EXPECT_EQ(delays.size(), 1u);
+  EXPECT_EQ(socket.status(), S::connected);
+  ASSERT_TRUE(after.has_value());
+  const long long grownKb = *after - *before;
+  std::printf("peak memory grew by %lld kB while 100 MB were refused\n", grownKb);
+  EXPECT_LT(grownKb, 100 * 1024);
+
+  socket.stop();
+  server.closeWriteChannel();
+  server.terminate();
+  if (!server.waitForFinished(10000)) {
+    server.kill();
+    server.waitForFinished(10000);
+  }
 }
 
 TEST(GameSocketAddress, ChoosesTheClientAddress) {

@@ -267,6 +267,14 @@ TEST_F(MatchSessionTest, UpgradeRequiredFailsThePendingRequestWithTheServersText
   EXPECT_EQ(controller->phase(), MatchPhase::failed);
   settle(60);
   EXPECT_EQ(server_.upgradeCount(), 1) << "no reconnection";
+  // The server's words stay for the lost link after the lobby cleared its
+  // error, until a later link is accepted.
+  controller->clearError();
+  EXPECT_EQ(controller->upgradeMessage(), std::optional<std::string>("Please update Zolv"));
+  server_.setSilent(false);
+  controller->retry();
+  ASSERT_TRUE(waitFor([&] { return controller->authed(); }));
+  EXPECT_EQ(controller->upgradeMessage(), std::nullopt);
 }
 
 TEST_F(MatchSessionTest, OnASocketThatGaveUpARequestFailsUntilRetry) {
@@ -401,9 +409,66 @@ TEST_F(MatchSessionTest, MessagesWithSeatsOffTheTableOrBadViewsAreDropped) {
   EXPECT_EQ(reactions, std::vector<int>{3});
   // Six-player tables seat 0 to 5.
   serve(*controller, {Json{{"type", "lobby_update"}, {"gameType", "yorn"}, {"seat", 5}},
-                      Json{{"type", "kicked"}, {"seat", 5}}});
+                      Json{{"type", "kicked"}, {"seat", 4}}});
   EXPECT_EQ(controller->seat(), 5);
-  EXPECT_EQ(reactions, (std::vector<int>{3, 105}));
+  EXPECT_EQ(reactions, (std::vector<int>{3, 104}));
+}
+
+// "kicked" tells the table a seat was removed; naming this client's own seat
+// it is this client's kick, whether or not a "kick" follows.
+TEST_F(MatchSessionTest, AKickedNoticeNamingTheOwnSeatIsTheKick) {
+  auto controller = authed();
+  std::vector<int> seatsKicked;
+  MatchStreamHandlers handlers;
+  handlers.onSeatKicked = [&](int seat, const std::string&) { seatsKicked.push_back(seat); };
+  controller->setStreamHandlers(handlers);
+  serve(*controller, {Json{{"type", "joined"},
+                           {"status", "in_progress"},
+                           {"gameType", "kavro"},
+                           {"matchId", "m"},
+                           {"inviteCode", "K7PQ2M"},
+                           {"seat", 2}},
+                      Json{{"type", "kicked"}, {"seat", 3}, {"reason", "inactivity"}}});
+  EXPECT_EQ(seatsKicked, std::vector<int>{3});
+  EXPECT_FALSE(controller->kicked());
+  server_.sendToAll(Json{{"type", "kicked"}, {"seat", 2}, {"reason", "inactivity"}});
+  ASSERT_TRUE(waitFor([&] { return controller->kicked(); }));
+  EXPECT_EQ(controller->kickReason(), "inactivity");
+  EXPECT_EQ(seatsKicked, std::vector<int>{3});
+  EXPECT_EQ(controller->inviteCode(), std::nullopt);
+  EXPECT_FALSE(controller->socket().isRunning());
+  settle(60);
+  EXPECT_EQ(server_.countOfType("join"), 0) << "a kicked client does not rejoin";
+  controller->disposeSession();
+  settle(30);
+  EXPECT_EQ(server_.countOfType("quit"), 0);
+}
+
+// A code that cannot be an invite code fails its join at once, as the
+// server would, and never travels.
+TEST_F(MatchSessionTest, ACodeWithoutTheFormOfAnInviteCodeIsNotSent) {
+  auto controller = authed();
+  const auto joinFailure = [&](const std::string& code) {
+    QFuture<Json> joined = controller->join(code, std::nullopt, std::nullopt);
+    EXPECT_TRUE(finishes(joined));
+    return failureOf(joined);
+  };
+  for (const std::string& code : {std::string(1900, 'A'), std::string(33, '7'), std::string("AB CD"),
+                                  std::string("K7PQ\n2M"), std::string("K7\"}Q2M"), std::string("K\xC3\x84PQ2M"),
+                                  std::string("   ")}) {
+    EXPECT_EQ(joinFailure(code), std::optional<std::string>("No match with that invite code")) << code.substr(0, 40);
+    EXPECT_EQ(controller->error(), std::optional<std::string>("No match with that invite code"));
+    EXPECT_EQ(controller->inviteCode(), std::nullopt);
+    EXPECT_FALSE(controller->busy());
+  }
+  settle(30);
+  EXPECT_EQ(server_.countOfType("join"), 0);
+  // The longest form, in lower case with spaces around it, is sent trimmed
+  // and upper-cased (and refused by this server, which knows no such table).
+  const std::string longest(32, 'k');
+  (void)joinFailure("  " + longest + " ");
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("join") == 1; }));
+  EXPECT_EQ(controller->inviteCode(), std::string(32, 'K'));
 }
 
 // ---- Real tables ------------------------------------------------------------

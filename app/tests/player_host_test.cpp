@@ -396,6 +396,52 @@ TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   sentryNavigatorKey().attach(nullptr);
 }
 
+// The texts of the connection-lost card, top to bottom.
+QStringList lostCardTexts(const PlayerHost& host) {
+  QStringList texts;
+  if (host.connectionLostOverlay() == nullptr) return texts;
+  for (const QLabel* label : host.connectionLostOverlay()->findChildren<QLabel*>()) texts << label->text();
+  return texts;
+}
+
+// A server that refuses this client's version says why: its words stand on
+// the connection-lost card in place of the network hint, as plain text.
+TEST_F(PlayerHostTest, ARefusedVersionShowsTheServersWordsOnTheLostLink) {
+  testing_support::FakeMatchSessionController controller;
+  controller.changeTable([](MatchTableState& t) {
+    t.phase = MatchPhase::playing;
+    t.matchId = "m-1";
+    t.seat = 0;
+    t.socketStatus = SocketConnectionStatus::connected;
+  });
+  RecordingTableController table;
+  PlayerHostInputs in = inputs();
+  in.offlineStore = nullptr;
+  in.matchController = &table;
+  KavroPlayerHost host(std::move(in), std::make_unique<OnlineKavroSession>(controller, std::nullopt, "m-1", 0));
+  host.resize(800, 600);
+  host.show();
+  controller.changeTable([](MatchTableState& t) { t.socketStatus = SocketConnectionStatus::failed; });
+  ASSERT_TRUE(host.connectionLostShown());
+  EXPECT_EQ(lostCardTexts(host), (QStringList{"Connection lost", "Check your network and try again."}));
+  const std::string words = "<b>Update Zolv</b> to keep playing online.";
+  controller.changeTable([&](MatchTableState& t) {
+    t.socketStatus = SocketConnectionStatus::reconnecting;
+    t.phase = MatchPhase::failed;
+    t.error = words;
+    t.upgradeMessage = words;
+  });
+  controller.changeTable([](MatchTableState& t) {
+    t.socketStatus = SocketConnectionStatus::failed;
+    t.error.reset();  // the lobby's error may be cleared; the words stay
+  });
+  ASSERT_TRUE(host.connectionLostShown());
+  EXPECT_EQ(lostCardTexts(host), (QStringList{"Connection lost", QString::fromStdString(words)}));
+  for (const QLabel* label : host.connectionLostOverlay()->findChildren<QLabel*>()) {
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+  }
+}
+
 // --- the back action (Esc) -------------------------------------------------------------
 
 // Esc at a table of either game: the open menu closes first; with nothing open

@@ -193,6 +193,7 @@ void checkView(const PlayerView& v, Problems& p) {
     p.seat(play.seat, "currentTrick play seat");
     p.card(play.card, "currentTrick");
   }
+  validation::checkViewCardsDistinct(v, p);
   p.require(v.tricksWon.size() == 2, "tricksWon does not hold two counts");
   p.team(v.leadingTeam, "leadingTeam");
 }

@@ -38,6 +38,14 @@ Json nullableText(const std::optional<std::string>& text) { return text ? Json(*
 
 std::string normalizedInviteCode(const std::string& code) { return trimmedUpper(code); }
 
+bool isInviteCodeForm(const std::string& code) {
+  const std::string normal = trimmedUpper(code);
+  return !normal.empty() && normal.size() <= kMaxInviteCodeLength &&
+         std::all_of(normal.begin(), normal.end(), [](char c) {
+           return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+         });
+}
+
 Json authMessage(const std::string& accessToken) {
   Json out = typed("auth");
   out["accessToken"] = accessToken;

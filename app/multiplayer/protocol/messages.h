@@ -10,6 +10,7 @@
 #include "multiplayer/protocol/wire.h"
 #include "session/player_action.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,12 @@ namespace zolv {
 
 // An invite code as the server knows it: trimmed and upper-cased.
 std::string normalizedInviteCode(const std::string& code);
+// Whether a code, once normalised, has the form of an invite code: 1 to
+// `kMaxInviteCodeLength` characters, each an ASCII letter, a digit or "-".
+// Anything else is not sent: no table can have it, and a pasted page of text
+// must not travel to the server.
+inline constexpr std::size_t kMaxInviteCodeLength = 32;
+bool isInviteCodeForm(const std::string& code);
 
 Json authMessage(const std::string& accessToken);
 // "avatarId" always (null when unknown); "displayName" only when known.
