@@ -324,6 +324,10 @@ TEST(GameSocketBound, AHundredMegabyteMessageIsRefusedTheLinkComesBackAndMemoryS
   c.url = ws;
   c.httpBase = http;
   c.backoffMs = kShortBackoff;
+  // While the server builds and sends its 100 MB it answers no ping; the
+  // link must end only by the refusal.
+  c.heartbeatMs = 600000;
+  c.pongLimitMs = 600000;
   std::vector<int> delays;
   c.onReconnectScheduled = [&](int delay) { delays.push_back(delay); };
   std::vector<std::string> types;
