@@ -1,6 +1,7 @@
 #include "deep_links.h"
 
 #include <QDesktopServices>
+#include <QProcess>
 #include <QUrlQuery>
 #include <QtDebug>
 
@@ -45,13 +46,46 @@ void DeepLinkListener::handle(const QString& link) {
   if (url.isValid() && isWebLink(url)) urlLauncher().open(url);
 }
 
-void DesktopUrlLauncher::open(const QUrl& url) {
-  if (QDesktopServices::openUrl(url)) return;
+DesktopUrlLauncher::DesktopUrlLauncher(QString opener) : opener_(std::move(opener)) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  if (opener_.isEmpty()) opener_ = QStringLiteral("xdg-open");
+#endif
+}
+
+void DesktopUrlLauncher::reportUnopened(const QUrl& url) {
   // On a machine without a browser the address is printed for the player to
   // open by hand (the sign-in page's address holds no secret: the PKCE
   // verifier stays in the app, only its hash travels).
   qWarning().noquote() << "links: the system could not open a web link; open it by hand:"
                        << url.toString(QUrl::FullyEncoded);
+}
+
+void DesktopUrlLauncher::open(const QUrl& url) {
+  if (opener_.isEmpty()) {
+    const bool opened = QDesktopServices::openUrl(url);
+    if (!opened) reportUnopened(url);
+    if (onSettled_) onSettled_(opened);
+    return;
+  }
+  // The opener starts at once and fails on its own later (no browser found):
+  // only its exit says whether the link opened. It is never waited for, and
+  // never killed: a browser it runs in the foreground outlives the app.
+  auto* opener = new QProcess;
+  opener->setProgram(opener_);
+  opener->setArguments({url.toString(QUrl::FullyEncoded)});
+  opener->setProcessChannelMode(QProcess::ForwardedChannels);
+  const auto settle = [opener, url, onSettled = onSettled_](bool opened) {
+    if (!opened) reportUnopened(url);
+    if (onSettled) onSettled(opened);
+    opener->deleteLater();
+  };
+  QObject::connect(opener, &QProcess::errorOccurred, opener, [settle](QProcess::ProcessError error) {
+    if (error == QProcess::FailedToStart) settle(false);
+  });
+  QObject::connect(opener, &QProcess::finished, opener, [settle](int code, QProcess::ExitStatus status) {
+    settle(status == QProcess::NormalExit && code == 0);
+  });
+  opener->start();
 }
 
 }  // namespace zolv

@@ -43,11 +43,23 @@ class DeepLinkListener : public QObject {
   bool started_ = false;
 };
 
-// The real launcher: QDesktopServices::openUrl; when nothing opens the
-// address, it is logged for the player to open by hand.
+// The real launcher. On Linux it runs `xdg-open` (or the given opener) with
+// the address and watches its exit without waiting for it: when the opener
+// cannot start or exits with a failure (no browser), the address is logged
+// for the player to open by hand ("links: the system could not open a web
+// link; open it by hand: ..."). Elsewhere QDesktopServices opens it.
 class DesktopUrlLauncher final : public UrlLauncher {
  public:
+  explicit DesktopUrlLauncher(QString opener = {});
   void open(const QUrl& url) override;
+  // Told whether each link opened, once its opener has ended (tests).
+  void setOnSettled(std::function<void(bool opened)> onSettled) { onSettled_ = std::move(onSettled); }
+
+  static void reportUnopened(const QUrl& url);
+
+ private:
+  QString opener_;
+  std::function<void(bool)> onSettled_;
 };
 
 }  // namespace zolv

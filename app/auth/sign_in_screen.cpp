@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -17,6 +18,7 @@
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/chrome_controls.h"
 #include "widgets/chrome/chrome_scaffold.h"
+#include "widgets/chrome/page_stack.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/chrome/zolv_brand_logo.h"
 
@@ -33,6 +35,8 @@ const QString kGoogleLabel = QStringLiteral("Continue with Google");
 SignInScreen::SignInScreen(std::function<void()> onBack, std::function<void()> onSignedIn, QWidget* parent,
                            FrameClock* clock)
     : QWidget(parent), onBack_(std::move(onBack)), onSignedIn_(std::move(onSignedIn)) {
+  // Takes the keys when it is shown or clicked, so that Esc reaches it.
+  setFocusPolicy(Qt::StrongFocus);
   auto* body = new QWidget;
   auto* content = new CenteredColumn(kMaxColumnWidth, kPadding, body);
   auto* bodyLayout = new QVBoxLayout(body);
@@ -160,6 +164,16 @@ void SignInScreen::render() {
   errorLabel_->setText(error_.value_or(QString()));
   errorLabel_->setVisible(error_.has_value() && !error_->isEmpty());
   placeChrome();
+}
+
+void SignInScreen::keyPressEvent(QKeyEvent* event) {
+  if (event->key() != Qt::Key_Escape && event->key() != Qt::Key_Back) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && leaveFullScreen(this)) return;
+  // Not while a sign-in runs: "‹ Back" is disabled then too.
+  if (back_->isEnabled() && onBack_) onBack_();
 }
 
 void SignInScreen::resizeEvent(QResizeEvent* event) {

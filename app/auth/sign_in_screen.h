@@ -6,7 +6,8 @@
 // signed-in callback on every notification while a session exists (the
 // embedding screen then usually replaces it). While a sign-in runs, "‹ Back"
 // and the Google button are disabled and the button shows the brand loader;
-// a failure shows its message under the button.
+// a failure shows its message under the button. Esc (or the back key) does
+// what "‹ Back" does, when it may.
 
 #include <QPointer>
 #include <QWidget>
@@ -52,6 +53,7 @@ class SignInScreen : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   // Follows the nearest AuthScope's controller (again when it changes).

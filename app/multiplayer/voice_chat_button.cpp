@@ -62,6 +62,31 @@ ModalOverlay* showVoiceOffDialog(QWidget* anchor) {
   return overlay;
 }
 
+ModalOverlay* showVoiceUnavailableDialog(QWidget* anchor) {
+  auto* content = new QWidget;
+  auto* column = new QVBoxLayout(content);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(12);
+  QLabel* text = chromeLabel(QStringLiteral("Voice chat isn't available in this version"), 17, 700,
+                             palette::textPrimary);
+  text->setObjectName(QStringLiteral("voiceUnavailableText"));
+  column->addWidget(text);
+  auto* actions = new QHBoxLayout;
+  actions->addStretch(1);
+  auto* ok = new QPushButton(QStringLiteral("OK"));
+  ok->setObjectName(QStringLiteral("voiceUnavailableOk"));
+  AppChrome::bareTextButtonStyle().applyTo(ok);
+  actions->addWidget(ok);
+  column->addLayout(actions);
+  ModalOptions options;
+  options.objectName = QString::fromLatin1(kVoiceUnavailableDialogName);
+  options.maxWidth = 340;
+  ModalOverlay* overlay = ModalOverlay::open(anchor, content, options);
+  if (overlay == nullptr) return nullptr;
+  QObject::connect(ok, &QPushButton::clicked, overlay, [overlay] { overlay->finish(true); });
+  return overlay;
+}
+
 VoiceChatButton::VoiceChatButton(VoiceChatController* controller, std::function<void(bool)> setPreference,
                                  QWidget* parent, FrameClock* clock)
     : QWidget(parent),
@@ -79,9 +104,12 @@ VoiceChatButton::VoiceChatButton(VoiceChatController* controller, std::function<
 
 VoiceChatButton::~VoiceChatButton() {
   if (dialog_) dialog_->deleteLater();
+  if (unavailable_) unavailable_->deleteLater();
 }
 
 ModalOverlay* VoiceChatButton::offDialog() const { return dialog_.data(); }
+
+ModalOverlay* VoiceChatButton::unavailableDialog() const { return unavailable_.data(); }
 
 VoiceButtonLook VoiceChatButton::look() const {
   VoiceButtonLook look;
@@ -135,11 +163,21 @@ void VoiceChatButton::tap() {
   qDebug().noquote() << QStringLiteral("VoiceChatButton: tapped, connected=%1 muted=%2 enabled=%3")
                             .arg(flag(controller_->state() == VoiceConnectionState::connected),
                                  flag(controller_->selfMuted()), flag(controller_->enabled()));
+  if (!controller_->voiceAvailable()) {
+    // Neither switching voice chat on nor the microphone can do anything.
+    sayUnavailable();
+    return;
+  }
   if (controller_->enabled()) {
     controller_->toggleSelfMute();
   } else {
     askToTurnOn();
   }
+}
+
+void VoiceChatButton::sayUnavailable() {
+  if (unavailable_ && !unavailable_->isFinished()) return;
+  unavailable_ = showVoiceUnavailableDialog(this);
 }
 
 void VoiceChatButton::askToTurnOn() {

@@ -3,7 +3,8 @@
 // The round microphone control of the lobby and the game screens' reaction
 // tray, driven by the voice-chat controller: hidden (no size) unless another
 // human is at the table; a tap toggles the user's microphone, or, with voice
-// chat off, first asks whether to turn it on.
+// chat off, first asks whether to turn it on. Without a voice client in the
+// build a tap says so on screen.
 
 #include <QPointer>
 #include <QWidget>
@@ -20,11 +21,15 @@ class ModalOverlay;
 class VoiceChatController;
 
 inline constexpr const char* kVoiceOffDialogName = "voiceOffDialog";
+inline constexpr const char* kVoiceUnavailableDialogName = "voiceUnavailableDialog";
 
 // The dialog a tap with voice chat off opens in the window of `anchor`:
 // "Voice chat is off", its text, "Cancel" and "Turn on voice chat"
 // ("voiceOffConfirm", which accepts). A press outside or Escape cancels.
 ModalOverlay* showVoiceOffDialog(QWidget* anchor);
+// The dialog a tap opens when this build has no voice client: "Voice chat
+// isn't available in this version" and "OK" ("voiceUnavailableOk").
+ModalOverlay* showVoiceUnavailableDialog(QWidget* anchor);
 
 class VoiceChatButton : public QWidget {
   Q_OBJECT
@@ -40,6 +45,8 @@ class VoiceChatButton : public QWidget {
   VoiceButtonLook look() const;
   // The dialog of a tap with voice chat off, while it is open.
   ModalOverlay* offDialog() const;
+  // The "isn't available" dialog of a tap without a voice client, while open.
+  ModalOverlay* unavailableDialog() const;
 
  protected:
   void paintEvent(QPaintEvent*) override;
@@ -49,12 +56,14 @@ class VoiceChatButton : public QWidget {
   void sync();
   void tap();
   void askToTurnOn();
+  void sayUnavailable();
 
   QPointer<VoiceChatController> controller_;
   std::function<void(bool)> setPreference_;
   AnimationController* pulse_;
   AnimationController* spinner_;
   QPointer<ModalOverlay> dialog_;
+  QPointer<ModalOverlay> unavailable_;
 };
 
 }  // namespace zolv

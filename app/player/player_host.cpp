@@ -349,7 +349,10 @@ void PlayerHost::resizeEvent(QResizeEvent*) { layoutChildren(); }
 
 void PlayerHost::back() {
   if (tornDown_ || connectionLostShown()) return;
-  if (closeScreenMenu()) return;
+  if (closeScreenMenu()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
   if (inputs_.matchController != nullptr) {
     openScreenMenu();
     return;
@@ -357,8 +360,15 @@ void PlayerHost::back() {
   quit();
 }
 
-// The back action: Esc, or the mouse's back button.
+// The back action: Esc, or the mouse's back button. In a full-screen window
+// Esc closes the open menu first, then gives the window back, and only then
+// leaves the table (or opens an online table's menu).
 void PlayerHost::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !tornDown_ && !connectionLostShown() && closeScreenMenu()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (event->key() == Qt::Key_Escape && leaveFullScreen(this)) return;
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
     back();
     return;

@@ -72,6 +72,9 @@ OptionsMenu* openTableMenu(QWidget* parent, TableMenuActions actions) {
 void TableMenu::sync(QWidget* screen, const std::function<TableMenuActions()>& actions) {
   if (!open_) {
     if (menu_) {
+      // Keys go back to the table, not to whatever follows the menu's
+      // focused control in the window.
+      if (menu_->isAncestorOf(screen->window()->focusWidget())) screen->setFocus(Qt::OtherFocusReason);
       menu_->hide();
       menu_->deleteLater();
     }

@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 
 #include "auth/supabase_bootstrap.h"
@@ -69,9 +70,9 @@ UsernameDisplayNameFields::UsernameDisplayNameFields(Options options, QWidget* p
   layout->addSpacing(6);
   username_ = new QLineEdit(normalizeUsername(options_.currentUsername).left(kUsernameMaxLength));
   inputDecoration(username_, QStringLiteral("username"));
-  // The line's own limit: a full field refuses what is typed into it, so an
-  // insertion never pushes the name's last character out.
-  username_->setMaxLength(kUsernameMaxLength);
+  // No line limit of its own: it would cut a pasted text before it is
+  // filtered. `usernameAfterEdit` keeps the 20.
+  usernameKept_ = username_->text();
   username_->setEnabled(options_.usernameEditable);
   layout->addWidget(username_);
   layout->addSpacing(6);
@@ -109,6 +110,9 @@ UsernameDisplayNameFields::UsernameDisplayNameFields(Options options, QWidget* p
   layout->addWidget(save_);
 
   connect(displayName_, &QLineEdit::textChanged, this, [this] { render(); });
+  connect(username_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    if (text.size() <= kUsernameMaxLength && normalizeUsername(text) == text) usernameKept_ = text;
+  });
   connect(username_, &QLineEdit::textEdited, this, &UsernameDisplayNameFields::onUsernameEdited);
   render();
 }
@@ -140,14 +144,30 @@ bool UsernameDisplayNameFields::canSave() const {
          availability_ == Availability::available;
 }
 
+QString UsernameDisplayNameFields::usernameAfterEdit(const QString& before, const QString& after) {
+  // One edit replaces one stretch: what both texts share at the start and at
+  // the end is the part the edit kept.
+  const qsizetype most = std::min(before.size(), after.size());
+  qsizetype head = 0;
+  while (head < most && before.at(head) == after.at(head)) ++head;
+  qsizetype tail = 0;
+  while (tail < most - head && before.at(before.size() - 1 - tail) == after.at(after.size() - 1 - tail)) ++tail;
+  const QString keptHead = normalizeUsername(before.left(head));
+  const QString keptTail = normalizeUsername(before.right(tail));
+  const QString inserted = normalizeUsername(after.mid(head, after.size() - head - tail));
+  const qsizetype room = std::max<qsizetype>(0, kUsernameMaxLength - keptHead.size() - keptTail.size());
+  return (keptHead + inserted.left(room) + keptTail).left(kUsernameMaxLength);
+}
+
 void UsernameDisplayNameFields::onUsernameEdited(const QString& typed) {
   // Typed or pasted text keeps only letters, digits and "_", folded to lower
   // case, at most 20, with the cursor at the end.
-  const QString kept = normalizeUsername(typed).left(kUsernameMaxLength);
+  const QString kept = usernameAfterEdit(usernameKept_, typed);
   if (kept != typed) {
     const QSignalBlocker quiet(username_);
     username_->setText(kept);
   }
+  usernameKept_ = kept;
   username_->setCursorPosition(static_cast<int>(kept.size()));
   onUsernameChanged();
 }

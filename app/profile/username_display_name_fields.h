@@ -74,6 +74,12 @@ class UsernameDisplayNameFields : public QWidget {
   static QString statusText(Availability availability, bool usernameEditable);
   // Whether a save failure means the username was taken meanwhile.
   static bool isDuplicateUsernameError(const QString& text);
+  // The username field's content after one edit turned `before` (a name the
+  // field held) into `after`: the stretch the edit put in is filtered first
+  // and then cut to the room that the kept rest leaves (20 in all), so a
+  // pasted text loses its other characters before any of its letters, and a
+  // full field refuses what is typed into it.
+  static QString usernameAfterEdit(const QString& before, const QString& after);
 
  private:
   void onUsernameEdited(const QString& typed);
@@ -94,6 +100,8 @@ class UsernameDisplayNameFields : public QWidget {
 
   QLineEdit* displayName_;
   QLineEdit* username_;
+  // The last content of the username field that was a whole name.
+  QString usernameKept_;
   QLabel* status_;
   ProgressSpinner* checking_;
   ChromeSecondaryButton* save_;

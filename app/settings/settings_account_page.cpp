@@ -207,14 +207,19 @@ void SettingsScreen::openConfirmation() {
   confirmation_->setFocus(Qt::OtherFocusReason);
 }
 
+void SettingsScreen::closeConfirmation() {
+  if (!confirmationOpen_ || deleting_) return;
+  confirmationOpen_ = false;
+  refreshConfirmation();
+  // The field that had the keys is hidden: the screen takes them back.
+  setFocus(Qt::OtherFocusReason);
+}
+
 void SettingsScreen::refreshConfirmation() {
   if (confirmationLayer_ == nullptr) return;
   confirmationLayer_->setVisible(confirmationOpen_);
   if (confirmationOpen_) confirmationLayer_->raise();
-  cancelDelete_->setOnPressed(deleting_ ? std::function<void()>() : std::function<void()>([this] {
-    confirmationOpen_ = false;
-    refreshConfirmation();
-  }));
+  cancelDelete_->setOnPressed(deleting_ ? std::function<void()>() : std::function<void()>([this] { closeConfirmation(); }));
   const bool canConfirm = !deleting_ && deletionConfirmed(confirmation_->text());
   confirmDelete_->setOnPressed(canConfirm ? std::function<void()>([this] { confirmDelete(); }) : std::function<void()>());
   confirmDelete_->setLabel(deleting_ ? QString() : QStringLiteral("Confirm Delete"));

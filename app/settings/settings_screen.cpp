@@ -4,6 +4,8 @@
 #include <QEnterEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,6 +37,7 @@
 #include "widgets/chrome/chrome_scaffold.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/chrome/modal_overlay.h"
+#include "widgets/chrome/page_stack.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_backdrop.h"
 #include "widgets/table/table_background.h"
@@ -44,6 +47,41 @@ namespace zolv {
 namespace {
 
 constexpr int kMaxListWidth = 680;
+
+// The snack bar draws its own rounded surface under its text, so that it
+// reads over whatever row lies below it.
+class SnackBar : public QLabel {
+ public:
+  explicit SnackBar(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignCenter);
+    setFont(fonts::font(14, 700));
+    setContentsMargins(18, 12, 18, 12);
+    setAttribute(Qt::WA_TranslucentBackground);
+  }
+
+  void setColours(QRgb fill, QRgb text) {
+    fill_ = QColor::fromRgba(fill);
+    setLabelColour(this, QColor::fromRgba(text));
+    update();
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    {
+      QPainter painter(this);
+      painter.setRenderHint(QPainter::Antialiasing);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(fill_);
+      painter.drawRoundedRect(QRectF(rect()), SettingsScreen::kSnackRadius, SettingsScreen::kSnackRadius);
+    }
+    QLabel::paintEvent(event);
+  }
+
+ private:
+  QColor fill_ = QColor::fromRgba(SettingsScreen::kSnackSurface);
+};
 
 }  // namespace
 
@@ -102,11 +140,7 @@ SettingsScreen::SettingsScreen(OfflineAiDifficulty& difficulty, TableBackgroundP
   mainPage_ = buildMainList();
   stack_->addWidget(mainPage_);
 
-  snack_ = chromeLabel(QString(), 14, 700, palette::textPrimary, this);
-  snack_->setWordWrap(true);
-  snack_->setAlignment(Qt::AlignCenter);
-  snack_->setContentsMargins(18, 12, 18, 12);
-  snack_->setAutoFillBackground(true);
+  snack_ = new SnackBar(this);
   snack_->hide();
   snackTimer_.setSingleShot(true);
   connect(&snackTimer_, &QTimer::timeout, snack_, &QWidget::hide);
@@ -134,6 +168,26 @@ bool SettingsScreen::event(QEvent* event) {
     rebuild();
   }
   return QWidget::event(event);
+}
+
+void SettingsScreen::keyPressEvent(QKeyEvent* event) {
+  const bool escape = event->key() == Qt::Key_Escape;
+  if (!escape && event->key() != Qt::Key_Back) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  if (confirmationOpen_) {
+    closeConfirmation();  // nothing while a deletion runs, as "Cancel"
+    return;
+  }
+  if (escape && leaveFullScreen(this)) return;
+  if (shown_ == Shown::account) {
+    accountView_ = false;
+    rebuild();
+    return;
+  }
+  // The list and the onboarding page have no way back: the tab shell decides.
+  event->ignore();
 }
 
 void SettingsScreen::resizeEvent(QResizeEvent* event) {
@@ -191,6 +245,7 @@ void SettingsScreen::showPage(Shown shown, const std::optional<QString>& key) {
   switch (shown) {
     case Shown::mainList:
       stack_->setCurrentWidget(mainPage_);
+      if (isAncestorOf(window()->focusWidget())) setFocus(Qt::OtherFocusReason);
       return;
     case Shown::signIn:
       page = pages_.signIn([this] {
@@ -219,6 +274,12 @@ void SettingsScreen::showPage(Shown shown, const std::optional<QString>& key) {
   stack_->addWidget(page);
   stack_->setCurrentWidget(page);
   snack_->raise();
+  // The keys follow the page shown (Esc goes back from it), unless they are
+  // elsewhere in the window.
+  QWidget* focused = window()->focusWidget();
+  if ((focused == nullptr && isVisible()) || focused == this || isAncestorOf(focused)) {
+    page->setFocus(Qt::OtherFocusReason);
+  }
 }
 
 QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
@@ -439,10 +500,8 @@ void SettingsScreen::selectLevel(int level) {
 void SettingsScreen::showSnack(const QString& text, bool danger) {
   snackDanger_ = danger;
   snack_->setText(text);
-  QPalette palette = snack_->palette();
-  palette.setColor(QPalette::Window, danger ? QColor::fromRgba(kDanger) : QColor::fromRgba(palette::raisedSurface));
-  palette.setColor(QPalette::WindowText, QColor::fromRgba(danger ? 0xFFFFFFFF : palette::textPrimary));
-  snack_->setPalette(palette);
+  static_cast<SnackBar*>(snack_)->setColours(danger ? kDanger : kSnackSurface,
+                                             danger ? kSnackDangerText : palette::textPrimary);
   snack_->show();
   snack_->raise();
   placeSnack();

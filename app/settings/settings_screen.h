@@ -149,6 +149,11 @@ class SettingsScreen : public QWidget {
   enum class Shown { signIn, onboarding, mainList, account };
   static constexpr int kSnackMs = 4000;
   static constexpr QRgb kDanger = 0xFFE2574C;
+  // The snack bar's own surface (a lighter grey than the cards) and its
+  // text on the danger colour.
+  static constexpr QRgb kSnackSurface = 0xFF343A45;
+  static constexpr QRgb kSnackDangerText = 0xFFFFFFFF;
+  static constexpr double kSnackRadius = 10;
 
   SettingsScreen(OfflineAiDifficulty& difficulty, TableBackgroundPreference& background,
                  UserAvatarPreference& avatar, SoundPreference& sound, VoiceChatPreference& voice,
@@ -176,6 +181,7 @@ class SettingsScreen : public QWidget {
   // The snack bar's text while shown ("" otherwise) and whether it is red.
   QString snackText() const;
   bool snackIsDanger() const { return snackDanger_; }
+  QWidget* snackBar() const { return snack_; }
 
   // The chip's action (the level dialog first when lowering from... any
   // level to 1 or 2).
@@ -184,8 +190,13 @@ class SettingsScreen : public QWidget {
  protected:
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  // Esc: the deletion panel closes (as "Cancel"); then, in a full-screen
+  // window, full screen ends; then the account view goes back to the list.
+  // The sign-in page takes its own Esc.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  void closeConfirmation();
   void followAuth();
   void rebuild();
   void showPage(Shown shown, const std::optional<QString>& key);

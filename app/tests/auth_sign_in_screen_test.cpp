@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 
 #include "auth/auth_scope.h"
 #include "auth/sign_in_screen.h"
@@ -139,6 +140,25 @@ TEST(SignInScreen, TheColumnIsCentredAndAtMost320WideWithBackTopLeft) {
     EXPECT_EQ(button.height(), SignInScreen::kGoogleButtonHeight);
     EXPECT_EQ(rig.screen->backButton()->mapTo(rig.screen, QPoint(0, 0)), QPoint(24, 24));
   }
+}
+
+// Esc as the window delivers it does what "‹ Back" does: nothing while a
+// sign-in runs; in a full-screen window it first ends full screen.
+TEST(SignInScreen, EscGoesBackWhenBackMayAfterLeavingFullScreen) {
+  ScreenRig rig([] { return nullptr; });
+  const auto escape = [&rig] { QTest::keyClick(rig.root.windowHandle(), Qt::Key_Escape); };
+  rig.screen->setFocus();  // as a page shown in its place gets it
+  rig.root.setWindowState(rig.root.windowState() | Qt::WindowFullScreen);
+  escape();
+  EXPECT_FALSE(rig.root.isFullScreen());
+  EXPECT_EQ(rig.backs, 0);
+  rig.tapGoogle();
+  ASSERT_TRUE(rig.screen->runningProvider().has_value());
+  escape();
+  EXPECT_EQ(rig.backs, 0);  // locked while it runs
+  ASSERT_TRUE(waitUntil([&] { return !rig.screen->runningProvider(); }));
+  escape();
+  EXPECT_EQ(rig.backs, 1);
 }
 
 TEST(SignInScreen, NamesArePlainTextAndTheBackLabelIsExact) {

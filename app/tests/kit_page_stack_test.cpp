@@ -7,11 +7,15 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QPushButton>
+#include <QTest>
 #include <QWidget>
+#include <QWindow>
 
 #include <string>
 #include <vector>
 
+#include "widgets/chrome/modal_overlay.h"
 #include "widgets/chrome/page_stack.h"
 
 namespace zolv::kit_page_stack_test {
@@ -176,6 +180,43 @@ TEST(KitPageStack, TheBackActionAsksTheTopPageFirst) {
   EXPECT_FALSE(f.stack.maybePop());
   f.stack.setBackHandler(plain, {});
   EXPECT_TRUE(f.stack.maybePop());
+}
+
+// Esc as the window delivers it (to its focus widget), in a full-screen
+// window: a dialog closes first and gives the keys back to the page under it;
+// then full screen ends; only then is the page left.
+TEST(KitPageStack, EscClosesADialogThenLeavesFullScreenThenThePage) {
+  QWidget window;
+  window.resize(400, 300);
+  auto* stack = new PageStack(&window);
+  stack->resize(window.size());
+  stack->push(new QWidget);
+  auto* page = new QWidget;
+  auto* control = new QPushButton(QStringLiteral("Open"), page);
+  stack->push(page);
+  window.show();
+  window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+  ASSERT_TRUE(window.isFullScreen());
+  control->setFocus();
+  ASSERT_EQ(window.focusWidget(), control);
+  const auto escape = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); };
+
+  auto* content = new QPushButton(QStringLiteral("OK"));
+  ModalOverlay* dialog = ModalOverlay::open(page, content);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(dialog->isAncestorOf(window.focusWidget()));
+  escape();
+  EXPECT_TRUE(dialog->isFinished());
+  drainDeletes();
+  EXPECT_EQ(window.focusWidget(), control);  // the keys are back where they were
+  EXPECT_TRUE(window.isFullScreen());
+  EXPECT_EQ(stack->count(), 2);
+
+  escape();
+  EXPECT_FALSE(window.isFullScreen());
+  EXPECT_EQ(stack->count(), 2);
+  escape();
+  EXPECT_EQ(stack->count(), 1);
 }
 
 TEST(KitPageStack, AHandlerThatLeavesByItselfIsNotPoppedTwice) {

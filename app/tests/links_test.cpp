@@ -25,6 +25,38 @@
 namespace zolv::links_test {
 namespace {
 
+QStringList* openerLog = nullptr;
+void captureOpenerLog(QtMsgType, const QMessageLogContext&, const QString& message) {
+  if (openerLog != nullptr) openerLog->append(message);
+}
+
+// The opener starts and only its exit tells: a failing exit and an opener
+// that cannot start print the address for the player; a good exit prints
+// nothing.
+TEST(Links, AWebLinkThatDidNotOpenIsPrintedForThePlayer) {
+  const QUrl url(QStringLiteral("https://example.test/sign-in?x=1"));
+  const QString printed =
+      QStringLiteral("links: the system could not open a web link; open it by hand: https://example.test/sign-in?x=1");
+  const struct {
+    const char* opener;
+    bool reported;
+  } cases[] = {{"false", true}, {"true", false}, {"/nonexistent/zolv-opener", true}};
+  for (const auto& c : cases) {
+    QStringList log;
+    openerLog = &log;
+    const QtMessageHandler previous = qInstallMessageHandler(captureOpenerLog);
+    DesktopUrlLauncher launcher{QString::fromLatin1(c.opener)};
+    std::optional<bool> opened;
+    launcher.setOnSettled([&opened](bool ok) { opened = ok; });
+    launcher.open(url);
+    spinUntil([&opened] { return opened.has_value(); });
+    EXPECT_EQ(opened, std::optional<bool>(!c.reported)) << c.opener;
+    qInstallMessageHandler(previous);
+    openerLog = nullptr;
+    EXPECT_EQ(log.contains(printed), c.reported) << c.opener << " " << log.join(u'|').toStdString();
+  }
+}
+
 TEST(Links, JoinLinksAndWhatElseHappens) {
   struct Case {
     const char* link;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLabel>
 #include <QTest>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -114,6 +115,39 @@ TEST(VoiceChatButton, WithoutAVoiceClientTheTooltipSaysSo) {
   voice.updatePresence(true, true, kMatch);
   EXPECT_EQ(voice.state(), VoiceConnectionState::error);
   EXPECT_EQ(button.toolTip(), QStringLiteral("Voice chat isn't available in this version"));
+}
+
+// Without a voice client a tap says so on screen, with voice chat on or off
+// (switching it on could not help), and "OK" closes the message.
+TEST(VoiceChatButton, WithoutAVoiceClientATapShowsTheMessage) {
+  for (const bool enabled : {true, false}) {
+    FakeVoiceTokens tokens;
+    ManualBeatScheduler clock;
+    UnavailableVoiceRooms none;
+    VoiceChatController voice(enabled, [](bool) {}, {&none, &tokens, &clock, {}});
+    QWidget window;
+    window.resize(360, 640);
+    std::vector<bool> preference;
+    auto* button = new VoiceChatButton(&voice, [&preference](bool on) { preference.push_back(on); }, &window);
+    voice.updatePresence(true, true, kMatch);
+    window.show();
+    ASSERT_FALSE(button->isHidden()) << enabled;
+    QTest::mouseClick(button, Qt::LeftButton, Qt::NoModifier, button->rect().center());
+    ModalOverlay* message = ModalOverlay::find(&window, QString::fromLatin1(kVoiceUnavailableDialogName));
+    ASSERT_NE(message, nullptr) << enabled;
+    EXPECT_EQ(button->unavailableDialog(), message);
+    EXPECT_EQ(ModalOverlay::find(&window, QString::fromLatin1(kVoiceOffDialogName)), nullptr) << enabled;
+    QStringList texts;
+    for (QLabel* label : message->findChildren<QLabel*>()) texts << label->text();
+    EXPECT_TRUE(texts.contains(QStringLiteral("Voice chat isn't available in this version"))) << enabled;
+    auto* ok = message->findChild<QPushButton*>(QStringLiteral("voiceUnavailableOk"));
+    ASSERT_NE(ok, nullptr);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    EXPECT_TRUE(message->isFinished());
+    EXPECT_TRUE(preference.empty());
+    EXPECT_EQ(voice.enabled(), enabled);
+    EXPECT_TRUE(voice.selfMuted());
+  }
 }
 
 }  // namespace

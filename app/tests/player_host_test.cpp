@@ -29,7 +29,9 @@
 #include "widgets/chrome/page_stack.h"
 #include "session/offline_kavro_session.h"
 #include "tutorial/tutorial_kavro_session.h"
+#include "widgets/chrome/modal_overlay.h"
 #include "widgets/table/options_menu.h"
+#include "widgets/table/player_profile_sheet.h"
 #include "widgets/chrome/share_result.h"
 
 namespace zolv::player_host_test {
@@ -516,6 +518,77 @@ TEST_F(PlayerHostTest, EscClosesTheMenuFirstLeavesAnOfflineTableAndOpensAnOnline
   exits = 0;
   recorder.events.clear();
   checkEscAtTheTable<YornPlayerHost, OnlineYornSession>(inputs(), exits, recorder);
+}
+
+// Esc as the window delivers it (to its focus widget), at a table in a
+// full-screen window: a player card closes and the keys come back to the
+// table; the open menu closes; then full screen ends; only the Esc after that
+// reaches the table (an online one opens its menu, an offline one is left).
+TEST_F(PlayerHostTest, EscClosesTheCardThenTheMenuThenLeavesFullScreenBeforeTheTable) {
+  testing_support::FakeMatchSessionController controller;
+  controller.changeTable([](MatchTableState& t) {
+    t.phase = MatchPhase::playing;
+    t.matchId = "m-1";
+    t.inviteCode = "K7PQ2M";
+    t.seat = 0;
+    t.socketStatus = SocketConnectionStatus::connected;
+  });
+  RecordingTableController table;
+  PlayerHostInputs in = inputs();
+  in.offlineStore = nullptr;
+  in.matchController = &table;
+  QWidget window;
+  window.resize(900, 700);
+  auto* host = new KavroPlayerHost(std::move(in),
+                                   std::make_unique<OnlineKavroSession>(controller, std::string("K7PQ2M"), "m-1", 0),
+                                   &window);
+  host->resize(window.size());
+  window.show();
+  window.setWindowState(window.windowState() | Qt::WindowFullScreen);
+  host->setFocus();  // as a click on the table gives it
+  const auto escape = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); };
+  PlayerGameScreen& screen = *host->gameScreen();
+
+  host->showSeatProfile(1);
+  ModalOverlay* card = ModalOverlay::find(host, QString::fromLatin1(kPlayerProfileSheetName));
+  ASSERT_NE(card, nullptr);
+  escape();
+  EXPECT_EQ(ModalOverlay::find(host, QString::fromLatin1(kPlayerProfileSheetName)), nullptr);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_NE(window.focusWidget(), nullptr);
+  EXPECT_TRUE(window.focusWidget() == host || host->isAncestorOf(window.focusWidget()));
+  EXPECT_TRUE(window.isFullScreen());  // the card took that Esc
+  EXPECT_EQ(screen.optionsMenu(), nullptr);
+
+  screen.openMenu();
+  ASSERT_NE(screen.optionsMenu(), nullptr);
+  escape();
+  EXPECT_EQ(screen.optionsMenu(), nullptr);
+  EXPECT_TRUE(window.isFullScreen());
+
+  escape();
+  EXPECT_FALSE(window.isFullScreen());
+  EXPECT_EQ(screen.optionsMenu(), nullptr);
+  escape();
+  EXPECT_NE(screen.optionsMenu(), nullptr);  // the online table asks through its menu
+  EXPECT_EQ(controller.quits, 0);
+  EXPECT_EQ(exits, 0);
+
+  // Offline, the Esc after full screen leaves the table.
+  QWidget offlineWindow;
+  offlineWindow.resize(900, 700);
+  auto* offline = new KavroPlayerHost(inputs(), nullptr, &offlineWindow);
+  offline->resize(offlineWindow.size());
+  offlineWindow.show();
+  offlineWindow.setWindowState(offlineWindow.windowState() | Qt::WindowFullScreen);
+  offline->setFocus();
+  QTest::keyClick(offlineWindow.windowHandle(), Qt::Key_Escape);
+  EXPECT_FALSE(offlineWindow.isFullScreen());
+  EXPECT_FALSE(offline->isTornDown());
+  QTest::keyClick(offlineWindow.windowHandle(), Qt::Key_Escape);
+  QTest::qWait(1);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(exits, 1);
 }
 
 TEST_F(PlayerHostTest, TheMenuButtonOpensTheMenuOverTheTrumpPrompt) {

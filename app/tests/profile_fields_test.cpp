@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QClipboard>
 #include <QTest>
 
 #include <chrono>
@@ -116,6 +117,37 @@ TEST(UsernameDisplayNameFields, TheUsernameFieldKeepsOnlyLowerCaseLettersDigitsA
   rig.typeUsername(QStringLiteral("abcdefghijklmnopqrst"));
   QTest::keyClicks(rig.form->usernameField(), QStringLiteral("u"));
   EXPECT_EQ(rig.form->usernameField()->text(), QStringLiteral("abcdefghijklmnopqrst"));
+}
+
+// A paste is filtered first and only then limited: its other characters never
+// take the room of its letters, and what the field held stays.
+TEST(UsernameDisplayNameFields, APasteIsFilteredBeforeItIsLimitedToTwenty) {
+  const struct {
+    QString before;
+    int selectFrom;
+    int selectLength;
+    QString pasted;
+    QString after;
+  } cases[] = {
+      {QString(), 0, 0, QStringLiteral("A-b-c-d-e-f-g-h-i-j-k-l-m-n-o-p"), QStringLiteral("abcdefghijklmnop")},
+      {QString(), 0, 0, QStringLiteral("Hello, World! This is 2 long_names"), QStringLiteral("helloworldthisis2lon")},
+      {QStringLiteral("abc"), 3, 0, QStringLiteral("-D-E-F-"), QStringLiteral("abcdef")},
+      {QStringLiteral("abcdefghijklmnopqr"), 2, 0, QStringLiteral("X-Y-Z"), QStringLiteral("abxycdefghijklmnopqr")},
+      {QStringLiteral("abcdefghijklmnopqrst"), 0, 20, QStringLiteral("New-Name"), QStringLiteral("newname")},
+      {QStringLiteral("abcdefghijklmnopqrst"), 4, 0, QStringLiteral("xyz"), QStringLiteral("abcdefghijklmnopqrst")},
+  };
+  for (const auto& c : cases) {
+    FormRig rig;
+    QLineEdit* field = rig.form->usernameField();
+    field->setText(c.before);
+    field->setSelection(c.selectFrom, c.selectLength);
+    if (c.selectLength == 0) field->setCursorPosition(c.selectFrom);
+    QApplication::clipboard()->setText(c.pasted);
+    ASSERT_EQ(QApplication::clipboard()->text(), c.pasted);
+    QTest::keySequence(field, QKeySequence::Paste);
+    EXPECT_EQ(field->text(), c.after) << c.pasted.toStdString();
+    EXPECT_EQ(field->cursorPosition(), c.after.size()) << c.pasted.toStdString();
+  }
 }
 
 TEST(UsernameDisplayNameFields, AFullFieldRefusesAnInsertionAndACharacterItCannotHoldIsDropped) {

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QScrollArea>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -257,6 +258,74 @@ TEST(SettingsScreen, SignedInStatesOnboardingNoProfileSignOutAndSave) {
   ASSERT_TRUE(waitUntil([&rig] { return !rig.auth().hasSession(); }));
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Sign In")) != nullptr; }));
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
+}
+
+// The share of the snack bar's box that is painted in `colour`, as drawn over
+// the page (the rows under it included).
+double shareOfColour(SettingsScreen& screen, QRgb colour) {
+  QWidget* bar = screen.snackBar();
+  const QImage drawn = screen.grab(bar->geometry()).toImage();
+  int matching = 0;
+  for (int y = 0; y < drawn.height(); ++y) {
+    for (int x = 0; x < drawn.width(); ++x) matching += drawn.pixel(x, y) == colour ? 1 : 0;
+  }
+  return drawn.isNull() ? 0.0 : static_cast<double>(matching) / (drawn.width() * drawn.height());
+}
+
+// The snack bar has a surface of its own under its text (the rows below do not
+// show through it), in the danger colour for a failure.
+TEST(SettingsScreen, SnackBarsAreDrawnOnTheirOwnSurfaceAndFailuresInTheDangerColour) {
+  SettingsRig rig;
+  rig.backend.putProfile(row("u1", "ada", "Ada"));
+  rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
+  rig.screen->row(QStringLiteral("Ada"))->tap();
+  ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
+  rig.pages.saved();
+  ASSERT_TRUE(waitUntil([&rig] { return rig.screen->snackText() == QStringLiteral("Profile saved"); }));
+  EXPECT_GT(shareOfColour(*rig.screen, SettingsScreen::kSnackSurface), 0.6);
+  EXPECT_EQ(shareOfColour(*rig.screen, SettingsScreen::kDanger), 0.0);
+
+  rig.screen->row(QStringLiteral("Ada"))->tap();
+  rig.server.setAccountDeleteAnswer({500, R"({"error":"unauthorized"})"});
+  rig.screen->row(QStringLiteral("Delete Account"))->tap();
+  rig.screen->confirmationField()->setText(QStringLiteral("DELETE"));
+  click(rig.screen->confirmDeleteButton());
+  ASSERT_TRUE(waitUntil([&rig] { return !rig.screen->deleting(); }));
+  ASSERT_EQ(rig.screen->snackText(), QStringLiteral("Bad state: unauthorized"));
+  EXPECT_GT(shareOfColour(*rig.screen, SettingsScreen::kDanger), 0.6);
+  // The text stands out on it: light pixels inside the bar.
+  const QImage bar = rig.screen->grab(rig.screen->snackBar()->geometry()).toImage();
+  int light = 0;
+  for (int y = 0; y < bar.height(); ++y) {
+    for (int x = 0; x < bar.width(); ++x) light += qGray(bar.pixel(x, y)) > 200 ? 1 : 0;
+  }
+  EXPECT_GT(light, 20);
+}
+
+// Esc as the window delivers it: the deletion panel closes first, then the
+// account view goes back to the list; the sign-in page goes back too.
+TEST(SettingsScreen, EscClosesThePanelThenLeavesTheAccountViewAndTheSignInPage) {
+  SettingsRig rig;
+  const auto escape = [&rig] { QTest::keyClick(rig.root->windowHandle(), Qt::Key_Escape); };
+  rig.screen->row(QStringLiteral("Sign In"))->tap();
+  ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::signIn);
+  EXPECT_EQ(rig.pages.signInPages, 1);
+  // The stand-in page does not take Esc itself: the real one does (its own test).
+  rig.pages.back();
+  ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
+
+  rig.backend.putProfile(row("u1", "ada", "Ada"));
+  rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
+  rig.screen->row(QStringLiteral("Ada"))->tap();
+  ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
+  rig.screen->row(QStringLiteral("Delete Account"))->tap();
+  ASSERT_TRUE(rig.screen->confirmationOpen());
+  escape();
+  EXPECT_FALSE(rig.screen->confirmationOpen());
+  EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
+  escape();
+  EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
+  EXPECT_TRUE(rig.auth().hasSession());
 }
 
 TEST(SettingsScreen, NoEmailAndNoProfileShowsSignedInProfileUnavailable) {

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+#include "widgets/chrome/page_stack.h"
+
 namespace zolv {
 
 ModalOverlay::ModalOverlay(QWidget* window, QWidget* content, ModalOptions options)
@@ -39,6 +41,7 @@ ModalOverlay* ModalOverlay::open(QWidget* anchor, QWidget* content, ModalOptions
     return nullptr;
   }
   auto* overlay = new ModalOverlay(anchor->window(), content, std::move(options));
+  overlay->returnFocus_ = anchor->window()->focusWidget();
   overlay->show();
   overlay->raise();
   overlay->setFocus(Qt::PopupFocusReason);
@@ -61,12 +64,39 @@ ModalOverlay* ModalOverlay::find(const QWidget* anywhere, const QString& objectN
 void ModalOverlay::finish(bool accepted) {
   if (finished_) return;
   finished_ = true;
+  giveFocusBack();
   hide();
   if (parentWidget() != nullptr) parentWidget()->removeEventFilter(this);
   promise_->addResult(accepted);
   promise_->finish();
   Q_EMIT finished(accepted);
   deleteLater();
+}
+
+void ModalOverlay::giveFocusBack() {
+  // The window's own focus widget: the one that takes its keys, whether the
+  // window is active or not.
+  QWidget* focused = window()->focusWidget();
+  if (focused == nullptr || (focused != this && !isAncestorOf(focused))) return;
+  const auto usable = [this](QWidget* w) {
+    return w != nullptr && w != this && !isAncestorOf(w) && w->isVisible() && w->isEnabled() && w->window() == window();
+  };
+  QWidget* target = returnFocus_.data();
+  if (!usable(target)) {
+    // Nothing to go back to (the dialog opened from the keyboard-less start,
+    // or the control that opened it is gone): the page on top takes the keys.
+    target = nullptr;
+    if (QWidget* holder = parentWidget(); holder != nullptr) {
+      for (PageStack* stack : holder->findChildren<PageStack*>()) {
+        if (usable(stack->top())) target = stack->top();
+      }
+    }
+  }
+  if (target != nullptr) {
+    target->setFocus(Qt::OtherFocusReason);
+  } else {
+    focused->clearFocus();
+  }
 }
 
 void ModalOverlay::dismiss() {
@@ -114,6 +144,7 @@ void ModalOverlay::keyPressEvent(QKeyEvent* event) {
 }
 
 bool ModalOverlay::focusNextPrevChild(bool next) {
+  if (finished_) return QWidget::focusNextPrevChild(next);
   QList<QWidget*> chain;
   for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
     if (isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus) != 0) {

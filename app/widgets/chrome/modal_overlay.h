@@ -8,11 +8,14 @@
 // A dismissible dialog closes on a press on the barrier outside the card and
 // on the back action (Escape, the mouse's back button); a dialog that is not
 // dismissible ignores both. Keyboard focus stays inside the dialog while it is
-// open, and no input reaches the page under it.
+// open, and no input reaches the page under it; when it closes, focus goes back
+// to where it was (else to the top page of the window), so the next Esc
+// reaches the page again.
 
 #include <QColor>
 #include <QFuture>
 #include <QMargins>
+#include <QPointer>
 #include <QRgb>
 #include <QString>
 #include <QWidget>
@@ -84,8 +87,10 @@ class ModalOverlay : public QWidget {
  private:
   ModalOverlay(QWidget* window, QWidget* content, ModalOptions options);
   void layoutCard();
+  void giveFocusBack();
 
   ModalOptions options_;
+  QPointer<QWidget> returnFocus_;
   QWidget* content_;
   QRect card_;
   bool finished_ = false;

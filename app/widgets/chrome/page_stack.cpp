@@ -8,6 +8,15 @@
 
 namespace zolv {
 
+bool leaveFullScreen(QWidget* anywhere) {
+  if (anywhere == nullptr) return false;
+  QWidget* window = anywhere->window();
+  if (!window->isFullScreen()) return false;
+  // Back to the window as it was before (maximised or not).
+  window->setWindowState(window->windowState() & ~Qt::WindowFullScreen);
+  return true;
+}
+
 PageStack::PageStack(QWidget* parent) : QWidget(parent) {}
 
 PageStack::~PageStack() {
@@ -155,6 +164,7 @@ void PageStack::resizeEvent(QResizeEvent*) {
 }
 
 void PageStack::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && leaveFullScreen(this)) return;
   if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Back) {
     maybePop();
     return;

@@ -10,7 +10,8 @@
 //
 // The desktop back action (Esc or the back key that no page took, the
 // mouse's back button) asks the top page first: a page that refuses handles
-// the attempt itself (a game asks to quit), one that agrees is popped.
+// the attempt itself (a game asks to quit), one that agrees is popped. In a
+// full-screen window Esc first leaves full screen.
 //
 // `RouteObserver` tells a subscribed page when another page covers it, when
 // it is uncovered and when it leaves the stack; `matchRouteObserver()` is the
@@ -28,6 +29,11 @@
 #include <vector>
 
 namespace zolv {
+
+// Esc in a full-screen window first gives the window back (as desktop
+// programs do) and only the next Esc leaves the page. True when the window of
+// `anywhere` was in full screen and now is not.
+bool leaveFullScreen(QWidget* anywhere);
 
 class PageStack : public QWidget {
   Q_OBJECT
