@@ -10,6 +10,7 @@
 
 #include "engine/round.h"
 #include "session/avatar_catalog.h"
+#include "session/bot_avatar.h"
 #include "player/seat_room.h"
 #include "widgets/paint/theme.h"
 #include "widgets/table/avatar_image.h"
@@ -65,7 +66,7 @@ std::optional<int> kavroActiveSeat(const KavroTableAreaInputs& in) {
 SeatLook kavroSeatLook(const KavroTableAreaInputs& in, int seat) {
   SeatLook look;
   if (const PlayerInfo* entry = rosterEntry(in.players, seat)) {
-    look.name = QString::fromStdString(entry->name);
+    look.name = QString::fromStdString(shownPlayerName(entry->name, entry->isBot));
     look.isBot = entry->isBot;
   } else {
     look.name = QStringLiteral("Seat %1").arg(seat);

@@ -15,6 +15,7 @@
 #include "platform/analytics.h"
 #include "platform/app_lifecycle.h"
 #include "session/avatar_catalog.h"
+#include "session/bot_avatar.h"
 #include "player/table_match_controller.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/page_stack.h"
@@ -205,7 +206,8 @@ void PlayerHost::showSeatProfile(int seat) {
   std::optional<QString> identity;
   if (const auto id = userIds.find(seat); id != userIds.end() && !entry.isBot) identity = QString::fromStdString(id->second);
   const auto username = usernames.find(seat);
-  (void)showPlayerProfileSheet(this, QString::fromStdString(entry.name), entry.isBot, picture, identity,
+  const QString shownName = QString::fromStdString(shownPlayerName(entry.name, entry.isBot));
+  (void)showPlayerProfileSheet(this, shownName, entry.isBot, picture, identity,
                                username != usernames.end() ? QString::fromStdString(username->second) : QString(),
                                inputs_.voice);
 }

@@ -5,6 +5,7 @@
 
 #include "platform/analytics.h"
 #include "platform/beat_scheduler.h"
+#include "session/bot_avatar.h"
 #include "player/presented_state.h"
 #include "session/emotes.h"
 #include "session/stickers.h"
@@ -84,7 +85,7 @@ std::optional<std::string> TableScreenFrame::start() {
 QString TableScreenFrame::nameOf(std::optional<int> seat) const {
   if (!seat) return QStringLiteral("?");
   for (const PlayerInfo& player : port_->players()) {
-    if (player.seat == *seat) return QString::fromStdString(player.name);
+    if (player.seat == *seat) return QString::fromStdString(shownPlayerName(player.name, player.isBot));
   }
   return QStringLiteral("Seat ") + QString::number(*seat);
 }

@@ -107,6 +107,16 @@ std::string botAvatarToken(std::string_view name) {
   return std::string(botAvatarKindToken(avatarKindForBotName(name)));
 }
 
+std::string shownPlayerName(std::string_view name, bool isBot) {
+  std::string shown(name);
+  if (!isBot) return shown;
+  static constexpr std::string_view kOkina = "\u02BB";
+  for (std::size_t at = shown.find('`'); at != std::string::npos; at = shown.find('`', at + kOkina.size())) {
+    shown.replace(at, 1, kOkina);
+  }
+  return shown;
+}
+
 std::string botFaceAssetPath(std::string_view name) {
   if (auto id = namedBotAvatarId(name)) return avatarCatalogAssetPath(*id);
   return avatarCatalogAssetPath(genericAvatarIds(avatarKindForBotName(name)).front());

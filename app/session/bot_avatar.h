@@ -41,6 +41,11 @@ struct NamedBotAvatar {
 };
 extern const std::array<NamedBotAvatar, kNamedBotCount> namedBotAvatarIds;
 
+// A player's name as the table shows it. The engine's table writes the okina
+// of two Hawaiian names as a grave accent ("Keali`i"); a computer player's
+// name shows the okina itself ("Kealiʻi"). People's names show as they are.
+std::string shownPlayerName(std::string_view name, bool isBot);
+
 // The kind of a bot display name; a name the table lacks counts as neutral.
 BotAvatarKind avatarKindForBotName(std::string_view name);
 // The bot's own avatar id, if it has one.

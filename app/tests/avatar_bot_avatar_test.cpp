@@ -108,6 +108,19 @@ TEST(BotNameKindsTest, TableHoldsEveryNameOnce) {
   EXPECT_EQ(avatarKindForBotName(""), BotAvatarKind::neutral);
 }
 
+// No computer player's name shows a grave accent: the two Hawaiian names show
+// the okina it stands for; a person's name shows as it was written.
+TEST(BotNameKindsTest, ShownBotNamesCarryTheOkinaNotAGraveAccent) {
+  EXPECT_EQ(shownPlayerName("Keali`i", true), "Keali\u02BBi");
+  EXPECT_EQ(shownPlayerName("Leina`ala", true), "Leina\u02BBala");
+  EXPECT_EQ(shownPlayerName("Mary Jane", true), "Mary Jane");
+  EXPECT_EQ(shownPlayerName("a`b`", true), "a\u02BBb\u02BB");
+  EXPECT_EQ(shownPlayerName("Keali`i", false), "Keali`i");
+  for (const BotNameKind& entry : botFirstNameKinds) {
+    EXPECT_EQ(shownPlayerName(entry.name, true).find('`'), std::string::npos) << entry.name;
+  }
+}
+
 TEST(BotNameKindsTest, NamedBotsAreEngineNamesWithCatalogueIds) {
   std::set<std::string_view> ids;
   for (const NamedBotAvatar& named : namedBotAvatarIds) {

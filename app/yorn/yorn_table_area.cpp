@@ -4,6 +4,7 @@
 
 #include "engine/yorn/round.h"
 #include "session/avatar_catalog.h"
+#include "session/bot_avatar.h"
 #include "widgets/paint/theme.h"
 #include "widgets/table/avatar_image.h"
 #include "widgets/table/game_layout.h"
@@ -156,7 +157,7 @@ void YornTableArea::rebuild() {
     const PlayerInfo& player = entry ? *entry : fallback;
 
     SeatAvatarOptions options;
-    options.name = QString::fromStdString(player.name);
+    options.name = QString::fromStdString(shownPlayerName(player.name, player.isBot));
     options.isBot = player.isBot;
     options.isSelf = seat == in.mySeat;
     options.isTurn = active == seat;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "widgets/paint/theme.h"
+#include "session/bot_avatar.h"
 #include "yorn/widgets/ledger_panel.h"
 
 namespace zolv {
@@ -56,7 +57,7 @@ YornMatchOverBanner::YornMatchOverBanner(YornMatchOverBannerInputs inputs, QWidg
 
 std::optional<QString> YornMatchOverBanner::nameFor(const yorn::MatchState& match, int seat) {
   for (const PlayerInfo& player : match.players) {
-    if (player.seat == seat) return QString::fromStdString(player.name);
+    if (player.seat == seat) return QString::fromStdString(shownPlayerName(player.name, player.isBot));
   }
   return std::nullopt;
 }
