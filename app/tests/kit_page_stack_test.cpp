@@ -195,6 +195,7 @@ TEST(KitPageStack, EscClosesADialogThenLeavesFullScreenThenThePage) {
   auto* control = new QPushButton(QStringLiteral("Open"), page);
   stack->push(page);
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.setWindowState(window.windowState() | Qt::WindowFullScreen);
   ASSERT_TRUE(window.isFullScreen());
   control->setFocus();

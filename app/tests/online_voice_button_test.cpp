@@ -125,9 +125,9 @@ TEST(VoiceChatButton, WithoutAVoiceClientATapShowsTheMessage) {
     ManualBeatScheduler clock;
     UnavailableVoiceRooms none;
     VoiceChatController voice(enabled, [](bool) {}, {&none, &tokens, &clock, {}});
+    std::vector<bool> preference;
     QWidget window;
     window.resize(360, 640);
-    std::vector<bool> preference;
     auto* button = new VoiceChatButton(&voice, [&preference](bool on) { preference.push_back(on); }, &window);
     voice.updatePresence(true, true, kMatch);
     window.show();

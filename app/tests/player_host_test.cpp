@@ -544,6 +544,7 @@ TEST_F(PlayerHostTest, EscClosesTheCardThenTheMenuThenLeavesFullScreenBeforeTheT
                                    &window);
   host->resize(window.size());
   window.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
   window.setWindowState(window.windowState() | Qt::WindowFullScreen);
   host->setFocus();  // as a click on the table gives it
   const auto escape = [&window] { QTest::keyClick(window.windowHandle(), Qt::Key_Escape); };
@@ -580,6 +581,7 @@ TEST_F(PlayerHostTest, EscClosesTheCardThenTheMenuThenLeavesFullScreenBeforeTheT
   auto* offline = new KavroPlayerHost(inputs(), nullptr, &offlineWindow);
   offline->resize(offlineWindow.size());
   offlineWindow.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&offlineWindow));
   offlineWindow.setWindowState(offlineWindow.windowState() | Qt::WindowFullScreen);
   offline->setFocus();
   QTest::keyClick(offlineWindow.windowHandle(), Qt::Key_Escape);
