@@ -18,6 +18,7 @@
 #include "game_center/game_center_client.h"
 #include "home/main_tab_shell.h"
 #include "home/window_placement.h"
+#include "home/window_probe.h"
 #include "platform/app_lifecycle.h"
 #include "platform/key_value_store.h"
 #include "platform/ready_future.h"
@@ -170,6 +171,7 @@ AppRunnerSteps AppStart::steps() {
     });
     if (qEnvironmentVariable("ZOLV_STARTUP_PROBE") == QLatin1String("1")) new FirstHomeFrameProbe(window_.get());
     showWithPlacement(*window_);
+    installWindowProbe(window_.get());
   };
   s.endOfFirstFrame = [this] { return afterFirstFrame(window_.get()); };
   s.startDeepLinks = [this] { return services_.startLinks([](const QString& code) { KavroApp::openJoinLink(code); }); };

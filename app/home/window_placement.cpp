@@ -7,7 +7,9 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "platform/key_value_store.h"
 
@@ -26,34 +28,62 @@ bool onSomeScreen(const QRect& frame) {
   return false;
 }
 
-}  // namespace
-
-void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {
+// The stored frame, or nothing (with the reason logged) when it cannot be used.
+std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
   std::optional<std::string> text;
   try {
     text = store.read(kWindowPlacementKey);
   } catch (const KeyValueServiceMissing&) {
-    return;
+    return std::nullopt;
   } catch (const std::exception& error) {
     qWarning() << "Window: reading the placement failed:" << error.what();
-    return;
+    return std::nullopt;
   }
-  if (!text) return;
+  if (!text) return std::nullopt;
   const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(*text));
   const QJsonObject o = document.object();
   const QJsonValue x = o.value("x"), y = o.value("y"), w = o.value("width"), h = o.value("height");
   if (!document.isObject() || !x.isDouble() || !y.isDouble() || !w.isDouble() || !h.isDouble()) {
     qWarning() << "Window: the stored placement is unreadable; ignored";
-    return;
+    return std::nullopt;
   }
+  // Whole numbers within reach only: a huge value would overflow the frame's
+  // arithmetic.
+  const auto coordinate = [](const QJsonValue& v) { return v.toDouble() >= -100000 && v.toDouble() <= 100000; };
   const QSize minimum = window.minimumSize();
-  const QRect frame(x.toInt(), y.toInt(), std::max(w.toInt(), minimum.width()), std::max(h.toInt(), minimum.height()));
-  if (w.toInt() > 16384 || h.toInt() > 16384 || !onSomeScreen(frame)) {
+  if (!coordinate(x) || !coordinate(y) || w.toDouble() > 16384 || h.toDouble() > 16384 ||
+      w.toDouble() < minimum.width() || h.toDouble() < minimum.height()) {
+    qWarning() << "Window: the stored placement is too small or too large; ignored";
+    return std::nullopt;
+  }
+  const QRect frame(x.toInt(), y.toInt(), w.toInt(), h.toInt());
+  if (!onSomeScreen(frame)) {
     qWarning() << "Window: the stored placement is off every screen; ignored";
+    return std::nullopt;
+  }
+  window.setProperty(kMaximizedProperty, o.value("maximized").toBool(false));
+  return frame;
+}
+
+}  // namespace
+
+QRect firstWindowGeometry(const QRect& available, const QSize& design, const QSize& minimum) {
+  const int width = std::max(std::min(design.width(), available.width()), minimum.width());
+  const int height = std::max(std::min(design.height(), available.height()), minimum.height());
+  // A window larger than the area (a screen below the minimum) keeps its top
+  // left corner, with the title bar, on the screen.
+  return QRect(available.x() + std::max(0, (available.width() - width) / 2),
+               available.y() + std::max(0, (available.height() - height) / 2), width, height);
+}
+
+void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {
+  if (const std::optional<QRect> frame = storedFrame(window, store)) {
+    window.setGeometry(*frame);
     return;
   }
-  window.setGeometry(frame);
-  window.setProperty(kMaximizedProperty, o.value("maximized").toBool(false));
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  window.setGeometry(firstWindowGeometry(screen->availableGeometry(), window.size(), window.minimumSize()));
 }
 
 void showWithPlacement(QWidget& window) {

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -194,6 +195,52 @@ TEST(UrlScheme, LinuxRetriesXdgMimeAtTheNextStartUntilItSucceeds) {
   EXPECT_EQ(start(working), 1u);
   FakeProcessRunner later;
   EXPECT_EQ(start(later), 0u);
+}
+
+// The start-up's registration of this executable, under a temporary home:
+// the desktop entry lands in the home's data folder with this executable's
+// command, and xdg-mime makes it the scheme's default.
+TEST(UrlScheme, TheStartUpRegistersThisExecutableUnderTheUsersHome) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QByteArray oldHome = qgetenv("HOME");
+  const QByteArray oldData = qgetenv("XDG_DATA_HOME");
+  qputenv("HOME", home.path().toUtf8());
+  qunsetenv("XDG_DATA_HOME");
+  FakeProcessRunner runner;
+  bool done = false;
+  registerDesktopUrlSchemeIfNeeded(runner, [&] { done = true; });
+  spinUntil([&] { return done; });
+  qputenv("HOME", oldHome);
+  if (!oldData.isNull()) qputenv("XDG_DATA_HOME", oldData);
+  EXPECT_TRUE(done);
+  QFile file(QDir(home.path()).filePath(".local/share/applications/zolv-playzolv.desktop"));
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(file.readAll()).split('\n');
+  const QString self = QFileInfo(QCoreApplication::applicationFilePath()).canonicalFilePath();
+  EXPECT_TRUE(lines.contains("Exec=" + desktopEntryExec(self))) << lines.join('|').toStdString();
+  EXPECT_TRUE(lines.contains("MimeType=x-scheme-handler/playzolv;"));
+  EXPECT_TRUE(lines.contains("X-Zolv-Scheme-Default=true"));
+  EXPECT_EQ(runner.calls, (std::vector<FakeProcessRunner::Call>{
+                              {"xdg-mime", {"default", "zolv-playzolv.desktop", "x-scheme-handler/playzolv"}}}));
+}
+
+// The real runner: exit status and output of a program that ran, a failure
+// for one that cannot start.
+TEST(UrlScheme, TheProcessRunnerReportsExitOutputAndFailureToStart) {
+  QtProcessRunner runner;
+  std::optional<ProcessResult> ran;
+  runner.run("sh", {"-c", "echo registered; exit 3"}, [&](const ProcessResult& r) { ran = r; });
+  spinUntil([&] { return ran.has_value(); }, 20000);
+  ASSERT_TRUE(ran);
+  EXPECT_FALSE(ran->failure);
+  EXPECT_EQ(ran->exitCode, 3);
+  EXPECT_EQ(ran->standardOutput, "registered\n");
+  std::optional<ProcessResult> missing;
+  runner.run("/no/such/registration-tool", {}, [&](const ProcessResult& r) { missing = r; });
+  spinUntil([&] { return missing.has_value(); }, 20000);
+  ASSERT_TRUE(missing);
+  EXPECT_TRUE(missing->failure);
 }
 
 TEST(SingleInstance, HandableLinks) {

@@ -32,7 +32,9 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_background.h"
 #include "yorn/yorn_player_host.h"
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -86,10 +88,19 @@ TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
   auto* hostB = qobject_cast<YornPlayerHost*>(b.stack.top());
   ASSERT_NE(hostA, nullptr);
   ASSERT_NE(hostB, nullptr);
-  auto step = [](YornPlayerHost& host, ManualBeatScheduler& beats, bool& played) {
+  // A player's card counts once the server has taken it: the hand the
+  // server's messages show no longer holds it (sending is not enough).
+  struct Seat {
+    std::optional<Card> sent;
+    bool accepted = false;
+  };
+  auto step = [](YornPlayerHost& host, ManualBeatScheduler& beats, Seat& seat) {
     YornPlayerGameScreen* screen = host.gameScreen();
     if (screen == nullptr) return false;
     const YornScreenDecisions& d = screen->decisions();
+    if (seat.sent && d.hasPayload && std::find(d.hand.begin(), d.hand.end(), *seat.sent) == d.hand.end()) {
+      seat.accepted = true;
+    }
     if (d.hasPayload && d.ownCut) {
       screen->eventPlayer().act(PlayerAction{YornAction{CutDeckAction{24}}});
       return true;
@@ -102,29 +113,32 @@ TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
       screen->eventPlayer().act(PlayerAction{YornAction{DeclareKavroAction{Suit::s}}});
       return true;
     }
-    if (d.hasPayload && d.handEnabled && !d.legalCards.empty()) {
-      screen->eventPlayer().act(PlayerAction{YornAction{PlayCardAction{d.legalCards.front()}}});
-      played = true;
+    if (!seat.sent && d.hasPayload && d.handEnabled && !d.legalCards.empty()) {
+      seat.sent = d.legalCards.front();
+      screen->eventPlayer().act(PlayerAction{YornAction{PlayCardAction{*seat.sent}}});
       return true;
     }
     return beats.fireNext();
   };
-  bool playedA = false;
-  bool playedB = false;
+  Seat seatA;
+  Seat seatB;
   QElapsedTimer waited;
   waited.start();
-  while (!(playedA && playedB) && waited.elapsed() < 60000) {
-    const bool movedA = step(*hostA, a.beats, playedA);
-    const bool moved = step(*hostB, b.beats, playedB) || movedA;
+  while (!(seatA.accepted && seatB.accepted) && waited.elapsed() < 60000) {
+    const bool movedA = step(*hostA, a.beats, seatA);
+    const bool moved = step(*hostB, b.beats, seatB) || movedA;
     if (moved) {
       QCoreApplication::processEvents();
     } else {
       QTest::qWait(1);
     }
   }
-  // Both players have played a card of the first trick through their screens.
-  EXPECT_TRUE(playedA);
-  EXPECT_TRUE(playedB);
+  // Both players have played a card of the first trick through their screens
+  // and the server has taken each.
+  EXPECT_TRUE(seatA.sent);
+  EXPECT_TRUE(seatB.sent);
+  EXPECT_TRUE(seatA.accepted);
+  EXPECT_TRUE(seatB.accepted);
 }
 
 }  // namespace

@@ -219,17 +219,67 @@ TEST(Preferences, SoundScopeIsFoundUpTheParents) {
 }  // namespace
 }  // namespace zolv::preferences_test
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <stdexcept>
+
 #include "analytics.h"
 
 namespace zolv::preferences_test {
 namespace {
 
+// The process's open sockets (Linux): what sending anything would open.
+int openSockets() {
+  int sockets = 0;
+  const QFileInfoList fds = QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::AllEntries | QDir::System);
+  for (const QFileInfo& fd : fds) {
+    if (QFile::symLinkTarget(fd.absoluteFilePath()).contains(QStringLiteral("socket:"))) ++sockets;
+  }
+  return sockets;
+}
+
+class ThrowingAnalytics final : public AnalyticsSink {
+ public:
+  void track(const QString&, const AnalyticsProperties&) override { throw std::runtime_error("sink down"); }
+  void identifyUser(const QString&) override { throw 42; }
+  void resetUser() override { throw std::runtime_error("sink down"); }
+};
+
+// The desktop client's sink sends nothing: no socket opens while it takes
+// events, and with logging on each event is printed (the user id never),
+// with it off nothing is. A sink that throws never reaches the caller.
 TEST(Analytics, TheDesktopClientIsInertAndTrackNeverFails) {
-  InertAnalytics inert(false);
-  ScopedAnalytics use(&inert);
-  EXPECT_NO_THROW(track("game_started", {{"game_type", "kavro"}, {"ai_level", 3}}));
+  bootstrapPostHog();
+  ASSERT_NE(dynamic_cast<InertAnalytics*>(&analytics()), nullptr);
+  setAnalytics(nullptr);
+  for (const bool log : {true, false}) {
+    SCOPED_TRACE(log);
+    InertAnalytics inert(log);
+    ScopedAnalytics use(&inert);
+    testing_support::LogCapture captured;
+    const int socketsBefore = openSockets();
+    track("game_started", {{"game_type", "kavro"}, {"ai_level", 3}});
+    identifyUser("user-1");
+    resetUser();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(openSockets(), socketsBefore);
+    const std::vector<std::string> expected =
+        log ? std::vector<std::string>{"analytics: game_started ai_level=3 game_type=kavro", "analytics: identify",
+                                       "analytics: reset"}
+            : std::vector<std::string>{};
+    EXPECT_EQ(captured.all(), expected);
+  }
+  ThrowingAnalytics throwing;
+  ScopedAnalytics use(&throwing);
+  testing_support::LogCapture captured;
+  EXPECT_NO_THROW(track("game_started"));
   EXPECT_NO_THROW(identifyUser("user-1"));
   EXPECT_NO_THROW(resetUser());
+  EXPECT_EQ(captured.all(), (std::vector<std::string>{"analytics: track failed (sink down)", "analytics: identify failed",
+                                                      "analytics: reset failed (sink down)"}));
 }
 
 }  // namespace

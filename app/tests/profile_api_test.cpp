@@ -102,10 +102,18 @@ TEST(ProfileApi, FetchAvailabilityAndSave) {
 }
 
 TEST(ProfileApi, AFetchOfARowWithoutADisplayNameFails) {
-  ProfileRig rig;
-  rig.auth.backend.putProfile({{"id", "u1"}, {"username", "ada"}, {"display_name", nullptr}});
-  ASSERT_TRUE(rig.auth.signIn());
-  EXPECT_NE(failureText(fetchProfile(*rig.auth.client, "u1")), "");
+  const nlohmann::json rows[] = {
+      {{"id", "u1"}, {"username", "ada"}, {"display_name", nullptr}},
+      {{"id", "u1"}, {"username", "ada"}},
+      {{"id", "u1"}, {"username", "ada"}, {"display_name", 7}},
+  };
+  for (const nlohmann::json& stored : rows) {
+    SCOPED_TRACE(stored.dump());
+    ProfileRig rig;
+    rig.auth.backend.putProfile(stored);
+    ASSERT_TRUE(rig.auth.signIn());
+    EXPECT_EQ(failureText(fetchProfile(*rig.auth.client, "u1")), "profile row: \"display_name\" is not text");
+  }
 }
 
 TEST(ProfileApi, AccountDeletionReadsTheGameServersAnswer) {

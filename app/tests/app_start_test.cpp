@@ -1,0 +1,479 @@
+// The program a user starts: the real `app` executable under a virtual screen
+// (Xvfb), each run with its own empty data folder, driven and read through
+// its window probe (ZOLV_WINDOW_PROBE=1) and its output; and the first
+// window's placement, as a rule over the screen's available area and as the
+// stored placement it restores or refuses.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+#include "engine/types.h"
+#include "engine_test_support.h"
+#include "home/kavro_app.h"
+#include "home/window_placement.h"
+#include "offline/offline_match_store.h"
+#include "platform/key_value_store.h"
+#include "session/offline_kavro_session.h"
+#include "settings/avatar_picker_dialog.h"
+#include "session_test_support.h"
+#include "tests/test_paths.h"
+#include "tutorial/persistence.h"
+
+namespace zolv::app_start_test {
+namespace {
+
+// Generous bounds for a run under the sanitizers on a busy machine; a run
+// that passes takes a small part of them.
+constexpr int kStepMs = 60000;
+
+// An Xvfb server of one screen of `size`, on the first free display (the
+// server picks it and tells it), stopped with the object.
+class VirtualScreen {
+ public:
+  explicit VirtualScreen(QSize size) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
+    if (program.isEmpty()) return;
+    server_.setProgram(program);
+    server_.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                          QStringLiteral("0"), QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+    server_.setProcessChannelMode(QProcess::SeparateChannels);
+    server_.start();
+    QElapsedTimer waited;
+    waited.start();
+    QByteArray said;
+    while (!said.contains('\n') && waited.elapsed() < kStepMs && server_.state() != QProcess::NotRunning) {
+      server_.waitForReadyRead(200);
+      said += server_.readAllStandardOutput();
+    }
+    bool ok = false;
+    const int number = QString::fromLatin1(said).trimmed().toInt(&ok);
+    if (ok) display_ = QStringLiteral(":%1").arg(number);
+  }
+  ~VirtualScreen() {
+    if (server_.state() == QProcess::NotRunning) return;
+    server_.terminate();
+    if (!server_.waitForFinished(5000)) {
+      server_.kill();
+      server_.waitForFinished(5000);
+    }
+  }
+  VirtualScreen(const VirtualScreen&) = delete;
+  VirtualScreen& operator=(const VirtualScreen&) = delete;
+
+  // ":N", empty when the server did not start.
+  const QString& display() const { return display_; }
+
+ private:
+  QProcess server_;
+  QString display_;
+};
+
+// One run of the app on a virtual screen, its output read line by line.
+class AppRun {
+ public:
+  AppRun(const QString& display, const QString& dataDir, const QStringList& arguments, bool reduceMotion = true) {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("ZOLV_DATA_DIR"), dataDir);
+    environment.insert(QStringLiteral("ZOLV_WINDOW_PROBE"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("ZOLV_REDUCE_MOTION"), reduceMotion ? QStringLiteral("1") : QStringLiteral("0"));
+    // Links the app would open go nowhere outside the test.
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir).filePath(QStringLiteral("xdg")));
+    environment.insert(QStringLiteral("HOME"), dataDir);
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QString::fromUtf8(test_paths::appBin()), arguments);
+  }
+  ~AppRun() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.kill();
+    process_.waitForFinished(5000);
+  }
+  AppRun(const AppRun&) = delete;
+  AppRun& operator=(const AppRun&) = delete;
+
+  // Waits for a line that matches `pattern` after the lines already taken;
+  // the line, or none when the app ended or the bound passed first.
+  std::optional<QString> waitFor(const QString& pattern) {
+    const QRegularExpression wanted(pattern);
+    QElapsedTimer waited;
+    waited.start();
+    while (true) {
+      while (next_ < lines_.size()) {
+        const QString& line = lines_[next_++];
+        if (wanted.match(line).hasMatch()) return line;
+      }
+      if (waited.elapsed() > kStepMs || !readMore()) return std::nullopt;
+    }
+  }
+
+  void send(const QString& command) {
+    process_.write((command + QStringLiteral("\n")).toUtf8());
+    process_.waitForBytesWritten(kStepMs);
+  }
+
+  // What the window shows now: the probe's widget lines.
+  QStringList tree() {
+    send(QStringLiteral("tree"));
+    const qsizetype from = next_;
+    if (!waitFor(QStringLiteral("^probe: end$"))) return {};
+    QStringList widgets;
+    for (qsizetype i = from; i < next_; ++i) {
+      if (lines_[i].startsWith(QStringLiteral("probe: widget "))) widgets << lines_[i].mid(14);
+    }
+    return widgets;
+  }
+
+  // Asks for the tree until a widget line contains `text` (the window may
+  // still be on its way there); false when it never does.
+  bool waitForWidget(const QString& text) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kStepMs && process_.state() != QProcess::NotRunning) {
+      for (const QString& widget : tree()) {
+        if (widget.contains(text)) return true;
+      }
+      process_.waitForFinished(100);
+    }
+    return false;
+  }
+
+  bool click(const QString& label) {
+    send(QStringLiteral("click ") + label);
+    const std::optional<QString> answer = waitFor(QStringLiteral("^probe: (clicked|no) "));
+    return answer && answer->startsWith(QStringLiteral("probe: clicked"));
+  }
+
+  // The exit status once the app has ended by itself; none when it did not.
+  std::optional<int> exitCode() {
+    QElapsedTimer waited;
+    waited.start();
+    while (readMore() && waited.elapsed() < kStepMs) {
+    }
+    if (process_.state() != QProcess::NotRunning || process_.exitStatus() != QProcess::NormalExit) return std::nullopt;
+    return process_.exitCode();
+  }
+
+  QString output() const { return lines_.join(QStringLiteral("\n")).right(4000); }
+
+ private:
+  // Reads what the app said since; false once it has ended and said all.
+  bool readMore() {
+    if (process_.state() == QProcess::NotRunning) {
+      takeLines(process_.readAll());
+      takeLines("\n");
+      return false;
+    }
+    if (!process_.waitForReadyRead(200) && process_.state() == QProcess::NotRunning) process_.waitForFinished(kStepMs);
+    takeLines(process_.readAll());
+    return true;
+  }
+  void takeLines(const QByteArray& bytes) {
+    partial_ += bytes;
+    qsizetype end = 0;
+    while ((end = partial_.indexOf('\n')) >= 0) {
+      const QString line = QString::fromUtf8(partial_.left(end));
+      partial_.remove(0, end + 1);
+      if (!line.isEmpty()) lines_ << line;
+    }
+  }
+
+  QProcess process_;
+  QByteArray partial_;
+  QStringList lines_;
+  qsizetype next_ = 0;
+};
+
+// The key-value file the app of `dataDir` reads.
+std::unique_ptr<SettingsKeyValueStore> storeOf(const QString& dataDir) {
+  return std::make_unique<SettingsKeyValueStore>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")));
+}
+
+// Each test gets a fresh data folder; the virtual screens are shared by the
+// tests of the run (one per size, started when first needed).
+class AppStartTest : public testing_support::RealEngineTest {
+ protected:
+  using Screens = std::map<std::pair<int, int>, std::unique_ptr<VirtualScreen>>;
+  static Screens& screens() {
+    static Screens all;
+    return all;
+  }
+  static const QString& display(QSize size) {
+    auto& screen = screens()[{size.width(), size.height()}];
+    if (!screen) screen = std::make_unique<VirtualScreen>(size);
+    return screen->display();
+  }
+  // The servers stop while the application object still exists.
+  static void TearDownTestSuite() { screens().clear(); }
+  void SetUp() override {
+    RealEngineTest::SetUp();
+    ASSERT_TRUE(data_.isValid());
+  }
+  QString dataDir() const { return data_.path(); }
+
+  // Starts the app on a screen of `size`; the run is checked for a display.
+  std::unique_ptr<AppRun> start(const QStringList& arguments, QSize size = QSize(1280, 800), bool reduceMotion = true) {
+    const QString& screen = display(size);
+    EXPECT_FALSE(screen.isEmpty()) << "Xvfb did not start (scripts/setup.sh installs it)";
+    return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion);
+  }
+
+  QTemporaryDir data_;
+};
+
+TEST_F(AppStartTest, AFirstStartHandsTheSplashOffThenStartAsksForTheAvatarAndOpensTheLesson) {
+  auto app = start({}, QSize(1280, 800), /*reduceMotion=*/false);
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  EXPECT_TRUE(app->waitFor("^probe: splash shown$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitFor("^probe: splash handed off$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("| Start")) << app->output().toStdString();
+  // The first run: no tab bar.
+  for (const QString& widget : app->tree()) EXPECT_FALSE(widget.contains("main-tab-")) << widget.toStdString();
+  ASSERT_TRUE(app->click("Start"));
+  ASSERT_TRUE(app->waitForWidget(kAvatarPickerDialogName)) << app->output().toStdString();
+  ASSERT_TRUE(app->click("Continue"));
+  EXPECT_TRUE(app->waitForWidget("I know how to play - skip")) << app->output().toStdString();
+  EXPECT_TRUE(app->waitForWidget(" tutorial |"));
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  // The choice of avatar was kept.
+  EXPECT_EQ(storeOf(dataDir())->read("kavro:userAvatar").value_or(""), "male_1");
+}
+
+TEST_F(AppStartTest, WithTheLessonDoneHomeShowsItsTabsAndTheWindowFitsA720PixelScreen) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto app = start({}, QSize(1280, 720));
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("main-tab-settings")) << app->output().toStdString();
+  const QStringList home = app->tree();
+  for (const char* shown : {"main-tab-play", "main-tab-friends", "| Play Online", "| How to Play"}) {
+    EXPECT_TRUE(home.join('\n').contains(shown)) << shown;
+  }
+  EXPECT_FALSE(home.join('\n').contains("| Start\n"));
+  app->send("window");
+  EXPECT_EQ(app->waitFor("^probe: window ").value_or(""), "probe: window 0 0 1280 720 on 0 0 1280 720");
+  ASSERT_TRUE(app->click("main-tab-settings"));
+  EXPECT_TRUE(app->waitForWidget("main-page-settings"));
+  // Closing keeps the placement for the next start.
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  const std::optional<std::string> placement = storeOf(dataDir())->read(kWindowPlacementKey);
+  ASSERT_TRUE(placement);
+  const QJsonObject kept = QJsonDocument::fromJson(QByteArray::fromStdString(*placement)).object();
+  EXPECT_EQ(kept.value("width").toInt(), 1280);
+  EXPECT_EQ(kept.value("height").toInt(), 720);
+}
+
+TEST_F(AppStartTest, AStoredPlacementIsRestoredAtTheNextStart) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  storeOf(dataDir())->setString(kWindowPlacementKey, R"({"x":100,"y":50,"width":700,"height":660,"maximized":false})");
+  auto app = start({});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  app->send("window");
+  EXPECT_EQ(app->waitFor("^probe: window ").value_or(""), "probe: window 100 50 700 660 on 0 0 1280 800");
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+}
+
+// The local seat's turn in the middle of a trick of a later round: nothing
+// moves at the table until the player plays.
+OfflineMatchDraft draftMidTrick() {
+  OfflineKavroSession session(1, std::string("fox"), std::string("Me"));
+  testing_support::StreamRecorder recorder;
+  session.setStreamHandler(recorder.handler());
+  for (int actions = 0; actions < 20000; ++actions) {
+    const MatchViewPayload& payload = recorder.latestPayload();
+    const RoundState& round = session.match().round;
+    const bool mine = payload.turn && payload.turn->seat == session.mySeat();
+    if (!mine) {
+      session.setStreamHandler(recorder.handler());
+      continue;
+    }
+    const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
+    if (round.phase == RoundPhase::playing && session.match().roundNumber >= 2 && !round.currentTrick.plays.empty() &&
+        hand.size() < 7) {
+      break;
+    }
+    std::optional<Suit> lead;
+    if (!round.currentTrick.plays.empty()) lead = round.currentTrick.plays.front().card.suit;
+    switch (round.phase) {
+      case RoundPhase::awaitingCut: session.act(CutDeckAction{0}); break;
+      case RoundPhase::awaitingTrump: session.act(DeclareTrumpAction{hand.front().suit}); break;
+      case RoundPhase::playing: session.act(PlayCardAction{legalMoves(hand, lead).front()}); break;
+      default: break;
+    }
+  }
+  return testing_support::draftOf(session, GameType::kavro);
+}
+
+TEST_F(AppStartTest, ContinueYourMatchOpensTheTableAtTheStoredTrick) {
+  const OfflineMatchDraft stored = draftMidTrick();
+  {
+    auto store = storeOf(dataDir());
+    store->setString(kTutorialCompletedKey, "1");
+    OfflineMatchStore drafts(*store);
+    drafts.save(stored).waitForFinished();
+  }
+  auto app = start({});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("| Continue your match")) << app->output().toStdString();
+  ASSERT_TRUE(app->click("Continue your match"));
+  EXPECT_TRUE(app->waitForWidget("zolv::KavroPlayerHost")) << app->output().toStdString();
+  // Leaving stores the open match again: the one it opened, at its trick.
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  auto store = storeOf(dataDir());
+  OfflineMatchStore drafts(*store);
+  drafts.load().waitForFinished();
+  ASSERT_TRUE(drafts.draft());
+  EXPECT_EQ(drafts.draft()->match, stored.match);
+  EXPECT_NE(drafts.draft()->savedAt, stored.savedAt);
+}
+
+// `--offline GAME --autoplay --matches 1`: a whole self-playing match to its
+// banner, then the exit; with --shots the pictures of its phases.
+TEST_F(AppStartTest, TheTableToolPlaysAWholeMatchOfEachGameAndPicturesItsPhases) {
+  struct Case {
+    const char* game;
+    QStringList always;   // phases every match shows
+    QStringList allowed;  // every picture it may write
+  };
+  const QStringList kavroPhases{"cut", "trump", "playing", "trick", "cut-replay", "deal", "round-end", "match-end"};
+  const QStringList yornPhases{"cut",   "bid-mine", "bid-other", "trump",   "playing",
+                               "trick", "cut-replay", "deal",     "hand-end", "match-end"};
+  for (const Case& c : {Case{"kavro", {"playing", "trick", "deal", "round-end", "match-end"}, kavroPhases},
+                        Case{"yorn", {"playing", "trick", "deal", "match-end"}, yornPhases}}) {
+    SCOPED_TRACE(c.game);
+    const QString shots = QDir(dataDir()).filePath(QStringLiteral("shots-") + c.game);
+    auto app = start({"--offline", c.game, "--autoplay", "--matches", "1", "--speed", "40", "--shots", shots});
+    EXPECT_TRUE(app->waitFor("^match over$")) << app->output().toStdString();
+    EXPECT_TRUE(app->waitFor("^match 1 of 1 over"));
+    EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+    const QStringList written = QDir(shots).entryList({"*.png"}, QDir::Files);
+    for (const QString& phase : c.always) EXPECT_TRUE(written.contains(phase + ".png")) << phase.toStdString();
+    for (const QString& file : written) {
+      EXPECT_TRUE(c.allowed.contains(QFileInfo(file).completeBaseName())) << file.toStdString();
+      EXPECT_GT(QFileInfo(QDir(shots).filePath(file)).size(), 1000) << file.toStdString();
+    }
+  }
+}
+
+TEST_F(AppStartTest, HelpAndABadOptionAnswerWithoutAWindow) {
+  {
+    auto app = start({"--help"});
+    EXPECT_EQ(app->exitCode(), 0);
+    EXPECT_TRUE(app->output().contains("--offline")) << app->output().toStdString();
+    EXPECT_FALSE(app->output().contains("probe: ready"));
+  }
+  for (const QStringList& bad : {QStringList{"--offline", "chess"}, QStringList{"--no-such-option"},
+                                 QStringList{"--offline", "kavro", "--speed", "0"}}) {
+    auto app = start(bad);
+    EXPECT_EQ(app->exitCode(), 2) << bad.join(' ').toStdString();
+    const QString said = app->output().trimmed();
+    EXPECT_FALSE(said.isEmpty());
+    EXPECT_FALSE(said.contains('\n')) << said.toStdString();
+    EXPECT_FALSE(said.contains("probe: ready"));
+  }
+}
+
+TEST_F(AppStartTest, ASecondStartHandsItsLinkToTheFirstAndLeaves) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto first = start({});
+  ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
+  ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
+  auto second = start({"playzolv://join?invite=ab12"});
+  EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
+  EXPECT_FALSE(second->output().contains("probe: ready"));
+  // The first opens the online entry with the code.
+  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+  first->send("close");
+  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
+// The first window on screens of common sizes: the design size when it fits,
+// else the available area, never below the minimum, in the middle.
+TEST(FirstWindowGeometry, FitsTheAvailableAreaCentred) {
+  const QSize design(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
+  const QSize minimum(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+  struct Case {
+    QRect available;
+    QRect expected;
+  };
+  for (const Case& c : {
+           Case{QRect(0, 0, 1280, 720), QRect(0, 0, 1280, 720)},
+           Case{QRect(0, 0, 1280, 680), QRect(0, 0, 1280, 680)},        // 720 with a 40-px panel at the top
+           Case{QRect(0, 27, 1366, 741), QRect(43, 27, 1280, 741)},     // 1366x768 below a 27-px top bar
+           Case{QRect(0, 0, 1366, 768), QRect(43, 0, 1280, 768)},
+           Case{QRect(0, 0, 1920, 1080), QRect(320, 140, 1280, 800)},
+           Case{QRect(1920, 0, 1920, 1040), QRect(2240, 120, 1280, 800)},  // a second screen to the right
+           Case{QRect(0, 0, 800, 600), QRect(0, 0, 800, 640)},          // below the minimum: the top stays on it
+       }) {
+    EXPECT_EQ(firstWindowGeometry(c.available, design, minimum), c.expected) << c.available.width() << "x"
+                                                                             << c.available.height();
+  }
+}
+
+// A stored placement is taken when readable, large enough and on a screen;
+// otherwise the window keeps the first window's frame. (The offscreen test
+// screen is 800x600.)
+TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
+  struct Case {
+    const char* stored;
+    bool taken;
+  };
+  for (const Case& c : {
+           Case{R"({"x":20,"y":10,"width":500,"height":700,"maximized":false})", true},
+           Case{"{not json", false},
+           Case{R"(["x",1])", false},
+           Case{R"({"x":"20","y":10,"width":500,"height":700})", false},
+           Case{R"({"x":20,"y":10,"width":200,"height":700})", false},    // narrower than the minimum
+           Case{R"({"x":20,"y":10,"width":500,"height":300})", false},    // lower than the minimum
+           Case{R"({"x":20,"y":10,"width":99999,"height":700})", false},  // beyond any screen
+           Case{R"({"x":5000,"y":10,"width":500,"height":700})", false},  // off every screen
+           Case{R"({"x":20,"y":-2000,"width":500,"height":700})", false},
+           Case{R"({"x":1e300,"y":10,"width":500,"height":700})", false},
+       }) {
+    SCOPED_TRACE(c.stored);
+    MemoryKeyValueStore store;
+    store.write(kWindowPlacementKey, c.stored);
+    QWidget window;
+    window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+    window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
+    restoreWindowPlacement(window, store);
+    const QRect first = firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
+                                            QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
+                                            window.minimumSize());
+    EXPECT_EQ(window.geometry(), c.taken ? QRect(20, 10, 500, 700) : first);
+  }
+  // Nothing stored, or a store that cannot be read: the first window's frame.
+  MemoryKeyValueStore failing;
+  failing.write(kWindowPlacementKey, R"({"x":20,"y":10,"width":500,"height":700})");
+  failing.failReads = true;
+  QWidget window;
+  window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+  window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
+  restoreWindowPlacement(window, failing);
+  EXPECT_EQ(window.size(), QSize(800, 640));
+}
+
+}  // namespace
+}  // namespace zolv::app_start_test
