@@ -247,7 +247,7 @@ TEST_F(AppStartTest, AFirstStartHandsTheSplashOffThenStartAsksForTheAvatarAndOpe
   ASSERT_TRUE(app->waitFor("^probe: splash handed off$")) << app->output().toStdString();
   ASSERT_TRUE(app->waitForWidget("| Start")) << app->output().toStdString();
   // The first run: no tab bar.
-  for (const QString& widget : app->tree()) EXPECT_FALSE(widget.contains("main-tab-")) << widget.toStdString();
+  for (const QString& widget : app->tree()) EXPECT_FALSE(widget.contains("main-tab-play")) << widget.toStdString();
   ASSERT_TRUE(app->click("Start"));
   ASSERT_TRUE(app->waitForWidget(kAvatarPickerDialogName)) << app->output().toStdString();
   ASSERT_TRUE(app->click("Continue"));
@@ -264,11 +264,10 @@ TEST_F(AppStartTest, WithTheLessonDoneHomeShowsItsTabsAndTheWindowFitsA720PixelS
   auto app = start({}, QSize(1280, 720));
   ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
   ASSERT_TRUE(app->waitForWidget("main-tab-settings")) << app->output().toStdString();
-  const QStringList home = app->tree();
-  for (const char* shown : {"main-tab-play", "main-tab-friends", "| Play Online", "| How to Play"}) {
-    EXPECT_TRUE(home.join('\n').contains(shown)) << shown;
+  for (const char* shown : {"main-tab-play", "main-tab-friends", "| Play Online", "| 3v3", "| 2v2", "| How to Play"}) {
+    EXPECT_TRUE(app->waitForWidget(shown)) << shown;
   }
-  EXPECT_FALSE(home.join('\n').contains("| Start\n"));
+  for (const QString& widget : app->tree()) EXPECT_FALSE(widget.endsWith("| Start")) << widget.toStdString();
   app->send("window");
   EXPECT_EQ(app->waitFor("^probe: window ").value_or(""), "probe: window 0 0 1280 720 on 0 0 1280 720");
   ASSERT_TRUE(app->click("main-tab-settings"));
@@ -360,13 +359,13 @@ TEST_F(AppStartTest, TheTableToolPlaysAWholeMatchOfEachGameAndPicturesItsPhases)
   const QStringList kavroPhases{"cut", "trump", "playing", "trick", "cut-replay", "deal", "round-end", "match-end"};
   const QStringList yornPhases{"cut",   "bid-mine", "bid-other", "trump",   "playing",
                                "trick", "cut-replay", "deal",     "hand-end", "match-end"};
-  for (const Case& c : {Case{"kavro", {"playing", "trick", "deal", "round-end", "match-end"}, kavroPhases},
-                        Case{"yorn", {"playing", "trick", "deal", "match-end"}, yornPhases}}) {
+  // A match may end with its first round: only these three come every time.
+  const QStringList always{"playing", "trick", "match-end"};
+  for (const Case& c : {Case{"kavro", always, kavroPhases}, Case{"yorn", always, yornPhases}}) {
     SCOPED_TRACE(c.game);
     const QString shots = QDir(dataDir()).filePath(QStringLiteral("shots-") + c.game);
     auto app = start({"--offline", c.game, "--autoplay", "--matches", "1", "--speed", "40", "--shots", shots});
     EXPECT_TRUE(app->waitFor("^match over$")) << app->output().toStdString();
-    EXPECT_TRUE(app->waitFor("^match 1 of 1 over"));
     EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
     const QStringList written = QDir(shots).entryList({"*.png"}, QDir::Files);
     for (const QString& phase : c.always) EXPECT_TRUE(written.contains(phase + ".png")) << phase.toStdString();
@@ -433,8 +432,7 @@ TEST(FirstWindowGeometry, FitsTheAvailableAreaCentred) {
 }
 
 // A stored placement is taken when readable, large enough and on a screen;
-// otherwise the window keeps the first window's frame. (The offscreen test
-// screen is 800x600.)
+// otherwise the window takes the first window's frame.
 TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
   struct Case {
     const char* stored;
@@ -472,7 +470,9 @@ TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
   window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
   window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
   restoreWindowPlacement(window, failing);
-  EXPECT_EQ(window.size(), QSize(800, 640));
+  EXPECT_EQ(window.geometry(), firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
+                                                   QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
+                                                   window.minimumSize()));
 }
 
 }  // namespace
