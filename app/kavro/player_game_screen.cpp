@@ -211,6 +211,9 @@ void PlayerGameScreen::layoutFrame() {
   placeCorner(view_->tableRegion());
   // The picker's closed area lets taps through to the table under it.
   picker_->setGeometry(whole);
+  std::vector<const SeatAvatar*> seats;
+  for (int seat = 0; seat < 4; ++seat) seats.push_back(view_->tableArea()->seatWidget(seat));
+  keepPickerClear(seats);
   picker_->raise();
   placeCut(whole);
   // The trump prompt stands over the table under the top seat and above the

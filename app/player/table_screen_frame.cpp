@@ -7,6 +7,7 @@
 #include "platform/beat_scheduler.h"
 #include "session/bot_avatar.h"
 #include "player/presented_state.h"
+#include "player/seat_room.h"
 #include "session/emotes.h"
 #include "session/stickers.h"
 #include "widgets/paint/frame_clock.h"
@@ -14,6 +15,7 @@
 #include "widgets/table/options_menu.h"
 #include "widgets/table/reaction_picker.h"
 #include "widgets/table/reactions.h"
+#include "widgets/table/seat_avatar.h"
 
 namespace zolv {
 
@@ -122,6 +124,16 @@ void TableScreenFrame::placeCorner(const QRect& region) {
   corner_->setGeometry(QRect(region.right() + 1 - kCornerRight - side, region.top(), side, side));
   corner_->raise();
   if (picker_ != nullptr && picker_->isOpen()) picker_->raise();
+}
+
+void TableScreenFrame::keepPickerClear(const std::vector<const SeatAvatar*>& seats) {
+  std::vector<QRect> boxes;
+  for (const SeatAvatar* seat : seats) {
+    if (seat == nullptr || !seat->isVisibleTo(this)) continue;
+    const QPointF at = picker_->mapFrom(this, seat->mapTo(this, seat->boxRect().topLeft()));
+    boxes.push_back(seatKeepOut(seat->geometry(), at).toAlignedRect());
+  }
+  picker_->setKeepClear(QRect(picker_->mapFrom(this, corner_->pos()), corner_->size()), std::move(boxes));
 }
 
 void TableScreenFrame::placeCut(const QRect& whole) {

@@ -21,6 +21,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "game_center/catalog.h"
 #include "platform/haptic_feedback.h"
@@ -41,6 +42,7 @@ class OptionsMenu;
 class PresentedState;
 class ReactionController;
 class ReactionPicker;
+class SeatAvatar;
 class SeatVoiceSource;
 class VoiceChatPreference;
 
@@ -167,6 +169,9 @@ class TableScreenFrame : public QWidget {
   // The corner (usable while a prompt waits), the open reaction tray, the
   // menu and the toast over everything.
   void placeOnTop(const QRect& whole);
+  // The picker's voice button and open tray keep off the menu's button and
+  // these seats (call once the corner and the seats stand).
+  void keepPickerClear(const std::vector<const SeatAvatar*>& seats);
 
   void syncCut(const CutRequest& request);
   bool replayFinished(std::int64_t beatId) const { return finishedReplayId_ == beatId; }

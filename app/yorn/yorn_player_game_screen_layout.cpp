@@ -80,6 +80,9 @@ void YornPlayerGameScreen::layoutFrame() {
   // hand the player looks at while choosing.
   // The picker is laid out first: the bid panel keeps clear of its controls.
   picker_->setGeometry(whole);
+  std::vector<const SeatAvatar*> seats;
+  for (YornSeatPos pos : kYornSeatPositions) seats.push_back(table_->seatWidget(yornSeatAt(pos, mySeat())));
+  keepPickerClear(seats);
   const int rowTop = static_cast<int>(std::floor(hand_->mapTo(this, QPointF(0, hand_->rowTop())).y()));
   placeBidPanel(rowTop);
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {

@@ -1,5 +1,7 @@
 #include "widgets/table/reaction_picker.h"
 
+#include <algorithm>
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -228,18 +230,30 @@ void ReactionPicker::sendSticker(const QString& code) {
 void ReactionPicker::relayout() {
   // The column, bottom-up: trigger, voice button, tray; right-aligned.
   const int right = width() - static_cast<int>(kPickerRightInset);
+  const int gap = static_cast<int>(kPickerGap);
   int bottom = height() - static_cast<int>(kPickerBottomInset);
-  const auto stack = [&](QWidget* w, QSize size) {
-    w->setGeometry(right - size.width(), bottom - size.height(), size.width(), size.height());
-    bottom -= size.height() + static_cast<int>(kPickerGap);
+  const auto clear = [this](const QRect& box) {
+    return !keepMenu_.intersects(box) &&
+           std::none_of(keepSeats_.begin(), keepSeats_.end(), [&](const QRect& k) { return k.intersects(box); });
   };
-  stack(trigger_, trigger_->size());
+  trigger_->setGeometry(right - trigger_->width(), bottom - trigger_->height(), trigger_->width(), trigger_->height());
+  bottom -= trigger_->height() + gap;
   QRegion controls(trigger_->geometry());
+  int columnLeft = trigger_->x();
   if (voiceButton_) {
     QSize size = voiceButton_->sizeHint().isValid() ? voiceButton_->sizeHint() : voiceButton_->size();
     if (voiceButton_->isHidden()) size = QSize(0, 0);
     if (!size.isEmpty()) {
-      stack(voiceButton_, size);
+      const QRect above(right - size.width(), bottom - size.height(), size.width(), size.height());
+      const QRect beside(trigger_->x() - gap - size.width(), trigger_->geometry().bottom() + 1 - size.height(),
+                         size.width(), size.height());
+      if (clear(above) || !clear(beside)) {
+        voiceButton_->setGeometry(above);
+        bottom -= size.height() + gap;
+      } else {
+        voiceButton_->setGeometry(beside);
+        columnLeft = beside.x();
+      }
       controls += voiceButton_->geometry();
     } else {
       voiceButton_->setGeometry(right, bottom, 0, 0);
@@ -247,13 +261,26 @@ void ReactionPicker::relayout() {
   }
   tray_->setVisible(open_);
   if (open_) {
-    stack(tray_, tray_->size());
+    const QSize size = tray_->size();
+    QRect box(right - size.width(), bottom - size.height(), size.width(), size.height());
+    if (keepMenu_.intersects(box)) {
+      const int foot = trigger_->geometry().bottom() + 1;
+      box = QRect(columnLeft - gap - size.width(), std::max(0, foot - size.height()), size.width(), size.height());
+    }
+    tray_->setGeometry(box);
     // Open: the whole area takes taps (outside the controls they close).
     clearMask();
   } else {
     // Closed: only the controls take taps; the rest goes to the table.
     setMask(controls);
   }
+}
+
+void ReactionPicker::setKeepClear(QRect menu, std::vector<QRect> seats) {
+  if (menu == keepMenu_ && seats == keepSeats_) return;
+  keepMenu_ = menu;
+  keepSeats_ = std::move(seats);
+  relayout();
 }
 
 QRect ReactionPicker::controlsRect() const {

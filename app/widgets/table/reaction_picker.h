@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "session/emotes.h"
 #include "session/stickers.h"
@@ -41,6 +42,12 @@ class ReactionPicker : public QWidget {
   // The box of the trigger and the voice button (when shown), in the
   // picker's coordinates: what a panel laid over the table must keep clear.
   QRect controlsRect() const;
+  // What the column must not stand over, in the picker's coordinates: the
+  // menu's button and the seats. Where the voice button above the trigger
+  // would cover either, it stands to the trigger's left; where the open tray
+  // would cover the menu's button, it stands to the left of the column, its
+  // foot at the trigger's.
+  void setKeepClear(QRect menu, std::vector<QRect> seats);
 
   // The tray's size, and its painting (panel, emote cells, line, sticker
   // cells) in a box of that size.
@@ -70,6 +77,8 @@ class ReactionPicker : public QWidget {
   Trigger* trigger_;
   Tray* tray_;
   bool open_ = false;
+  QRect keepMenu_;
+  std::vector<QRect> keepSeats_;
 };
 
 }  // namespace zolv

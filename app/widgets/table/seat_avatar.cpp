@@ -114,7 +114,7 @@ void paintBadges(QPainter& painter, const SeatAvatarOptions& options, const Seat
   }
   const SeatVoiceMark mark = seatVoiceMark(options);
   if (mark == SeatVoiceMark::none) return;
-  QRectF box(p.left() - kIconOffset, p.bottom() + kIconOffset - kVoiceIcon, kVoiceIcon, kVoiceIcon);
+  const QRectF box = g.voiceMark();
   backing(box);
   const QRectF icon = box.adjusted(2.5, 2.5, -2.5, -2.5);
   switch (mark) {
@@ -162,6 +162,11 @@ QRectF SeatGeometry::roleMark(bool amount) const {
   const double h = 0.85 * w;
   const double bottom = stripHeight + (amount ? 2 : 6);
   return QRectF((width - w) / 2, bottom - h, w, h);
+}
+
+QRectF SeatGeometry::voiceMark() const {
+  const QRectF p = portrait();
+  return QRectF(p.left() - kIconOffset, p.bottom() + kIconOffset - kVoiceIcon, kVoiceIcon, kVoiceIcon);
 }
 
 QPointF SeatGeometry::reactionNudge(QPointF direction) const {

@@ -75,6 +75,8 @@ struct SeatGeometry {
   // The halo (56u wide) or the amount (28u wide) mark: centred, its bottom on
   // the strip's bottom, moved 6 px (halo) or 2 px (amount) down.
   QRectF roleMark(bool amount) const;
+  // The voice-chat mark at the portrait's lower left, on its dark backing.
+  QRectF voiceMark() const;
   // The nudge of the bubbles: the direction scaled to 28u (none below a
   // length of 0.000001).
   QPointF reactionNudge(QPointF direction) const;

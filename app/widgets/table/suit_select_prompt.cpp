@@ -191,6 +191,7 @@ SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSiz
   const double middle = panelTopLeft.x() + panelSize.width() / 2;
   double y = panelTopLeft.y() + kInsetY;
   out.titleTopLeft = QPointF(middle - title.width / 2, y);
+  out.title = QRectF(out.titleTopLeft, QSizeF(title.width, title.height));
   y += title.height + 6;
   out.subtitle = QRectF(middle - std::min(subtitleWidth, contentWidth) / 2, y, std::min(subtitleWidth, contentWidth),
                         subtitleHeight);

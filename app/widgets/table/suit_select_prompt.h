@@ -58,6 +58,7 @@ struct SuitSelectOptions {
 struct SuitPromptLayout {
   QRectF panel;                     // the backdrop's padded box
   QPointF titleTopLeft;
+  QRectF title;                     // the title line's box
   QRectF subtitle;                  // the subtitle line or the directive pill
   std::array<QRectF, 4> slots;      // spades, hearts, diamonds, clubs
   std::optional<QRectF> divider;    // with a defer row
