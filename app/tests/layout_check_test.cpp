@@ -21,7 +21,8 @@
 // marks, the microphone over the reaction trigger) and resumed (the screen
 // shows its first snapshot before it is laid out, as a stored match does).
 // With QT_SCALE_FACTOR=2 (a CTest of its own) the same runs at 1280x800 at a
-// device pixel ratio of 2.
+// device pixel ratio of 2. With ZOLV_LAYOUT_SHOTS=DIR each table state is
+// also saved as DIR/<state>-<W>x<H>.png, to be looked at.
 
 #include <gtest/gtest.h>
 
@@ -450,6 +451,11 @@ class LayoutCheck : public testing_support::RealEngineTest {
     if (!resumed_ && screen.start()) return {"the screen did not start"};
     if (online_) showMicrophone(screen);
     settle(t);
+    if (const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS"); !dir.isEmpty() && !shotName_.empty()) {
+      QString name = QString::fromStdString(shotName_).replace(' ', '-');
+      screen.grab().save(dir + "/" + name + "-" + QString::number(size.width()) + "x" + QString::number(size.height()) +
+                         ".png");
+    }
     return look(screen, me);
   }
 
@@ -460,6 +466,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
     if (!state.event.empty()) event = fixture(state.event);
     online_ = state.online;
     resumed_ = state.resumed;
+    shotName_ = state.name;
     const auto offline = [online = state.online](auto& inputs) {
       if (!online) inputs.onRestart = [] {};
     };
@@ -597,6 +604,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
     const MatchViewPayload payload = payloadOf(state);
     online_ = true;
     resumed_ = false;
+    shotName_.clear();
     const auto online = [](auto&) {};
     const auto look = [](auto& screen, int) { return trayFaults(screen); };
     if (state.yornGame) return onScreen<YornPlayerGameScreen>(payload, std::nullopt, size, 0, online, look);
@@ -631,6 +639,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
     const MatchViewPayload payload = payloadOf(state);
     online_ = false;
     resumed_ = false;
+    shotName_.clear();
     std::vector<int> tapped;
     const auto taps = [&tapped](auto& inputs) {
       inputs.onSeatTap = [&tapped](int seat) { tapped.push_back(seat); };
@@ -668,6 +677,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
   FrameClock frames_{FrameClock::Mode::manual};
   bool online_ = false;
   bool resumed_ = false;
+  std::string shotName_;  // the state a picture is saved of (none: no picture)
 };
 
 // Faults the layouts still have, by the state they show in (its name's
