@@ -21,6 +21,7 @@
 #include "home/app_runner.h"
 #include "home/app_start.h"
 #include "offline_table.h"
+#include "platform/stored_files.h"
 #include "sentry_bootstrap.h"
 #include "shell_services.h"
 #include "widgets/table/cut_deck.h"
@@ -49,6 +50,9 @@ void applyMotionPreference() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Under a file-size limit a save fails and says so; the signal would end
+  // the app mid-write.
+  zolv::ignoreFileSizeSignal();
 #if defined(__GLIBC__)
   // Pictures of a megabyte or more (window-sized frames, backdrops) get
   // their own mapping, handed back whole when freed. glibc would otherwise

@@ -20,7 +20,8 @@ AccountServices::AccountServices(LinkSource& links, const QString& dataFolder) {
   if (dataFolder.isEmpty()) {
     store_ = std::make_unique<MemorySessionStore>();
   } else {
-    store_ = std::make_unique<FileSessionStore>(QDir(dataFolder).filePath(QString::fromLatin1(kSessionFileName)));
+    store_ = std::make_unique<FileSessionStore>(QDir(dataFolder).filePath(QString::fromLatin1(kSessionFileName)),
+                                                 dataFolder);
   }
   auth_ = std::make_unique<AuthController>([] { return readyBackend(); },
                                            AuthIdentityHooks{[](const QString& id) { identifyUser(id); },

@@ -6,9 +6,30 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include "platform/stored_files.h"
+
 namespace zolv {
 
+namespace {
+
+// Whether `path` or a folder between `root` and it is a symbolic link.
+bool sessionPathThroughLink(const QString& path, const QString& root) {
+  const QString top = root.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+  for (QString step = QDir::cleanPath(QFileInfo(path).absoluteFilePath());;) {
+    const QFileInfo info(step);
+    if (info.isSymbolicLink() || info.isJunction()) return true;
+    step = info.path();
+    if (top.isEmpty() || !step.startsWith(top + QLatin1Char('/'))) return false;
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> FileSessionStore::load() {
+  if (sessionPathThroughLink(path_, root_)) {
+    qWarning().noquote() << "auth: session file is reached through a symbolic link; not read";
+    return std::nullopt;
+  }
   QFile file(path_);
   if (!file.exists()) {
     return std::nullopt;
@@ -25,6 +46,16 @@ std::optional<std::string> FileSessionStore::load() {
 }
 
 void FileSessionStore::save(const std::string& text) {
+  // What the next start would not read is not written.
+  if (static_cast<qint64>(text.size()) > kMaxSessionFileBytes) {
+    qWarning().noquote() << "auth: session file not written: the session is over" << kMaxSessionFileBytes << "bytes";
+    return;
+  }
+  // QSaveFile writes to a link's target: the link goes first.
+  if (!removeStoredFileLinks(path_, root_, QStringLiteral("auth"))) {
+    qWarning().noquote() << "auth: session file not written";
+    return;
+  }
   QDir().mkpath(QFileInfo(path_).absolutePath());
   QSaveFile file(path_);
   if (!file.open(QIODevice::WriteOnly)) {

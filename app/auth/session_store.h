@@ -21,13 +21,16 @@ class SessionStore {
 
 // The file form: written atomically (QSaveFile) and readable and writable by
 // the owner only (0600). Failures are logged (never with the content) and
-// leave the session in memory only.
+// leave the session in memory only. The file is never read or written through
+// a symbolic link (nor through a linked folder between `root` and it): a save
+// removes the link, leaving its target untouched, and writes a regular file.
 class FileSessionStore final : public SessionStore {
  public:
-  // A larger file is no session of ours: it is ignored with one log line.
+  // A larger file is no session of ours: it is ignored with one log line, and
+  // a larger session is not written.
   static constexpr qint64 kMaxSessionFileBytes = 256 * 1024;
 
-  explicit FileSessionStore(QString path) : path_(std::move(path)) {}
+  explicit FileSessionStore(QString path, QString root = {}) : path_(std::move(path)), root_(std::move(root)) {}
   std::optional<std::string> load() override;
   void save(const std::string& text) override;
   void clear() override;
@@ -35,6 +38,7 @@ class FileSessionStore final : public SessionStore {
 
  private:
   QString path_;
+  QString root_;
 };
 
 class MemorySessionStore final : public SessionStore {

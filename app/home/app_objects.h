@@ -1,11 +1,13 @@
 #pragma once
 
 // The nine objects the runner creates once and hands down to every screen
-// that needs them, in the order the root view takes them. Not owned here.
+// that needs them, in the order the root view takes them, and the notes of
+// damaged stored files that home tells the player of. Not owned here.
 
 namespace zolv {
 
 class AuthController;
+class KeptFileNotices;
 class LastOnlineMatch;
 class OfflineAiDifficulty;
 class OfflineMatchStore;
@@ -25,6 +27,7 @@ struct AppObjects {
   OfflineMatchStore* offlineMatch = nullptr;
   AuthController* auth = nullptr;
   ProfileController* profile = nullptr;
+  KeptFileNotices* keptFiles = nullptr;
 };
 
 }  // namespace zolv

@@ -1,5 +1,7 @@
 #include "home/app_start.h"
 
+#include "platform/stored_files.h"
+
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
@@ -110,7 +112,7 @@ AppWideObjects::~AppWideObjects() = default;
 AppObjects AppWideObjects::pointers() {
   return AppObjects{&difficulty,      &tableBackground, &userAvatar,       &sound,
                     &voiceChat,       &lastOnlineMatch, &offlineMatch,     &accounts.auth(),
-                    &accounts.profiles()};
+                    &accounts.profiles(), &KeptFileNotices::instance()};
 }
 
 std::vector<QFuture<void>> AppWideObjects::loadAll() {

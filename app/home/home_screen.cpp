@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "platform/haptic_feedback.h"
+#include "platform/stored_files.h"
 #include "widgets/paint/theme.h"
 #include "widgets/chrome/active_session_card.h"
 #include "widgets/paint/animation_controller.h"
@@ -146,6 +147,9 @@ HomeScreen::HomeScreen(HomeScreenInputs inputs, QWidget* parent) : QWidget(paren
       refreshContinueCard();
       tellStorageTrouble();
     });
+  }
+  if (inputs_.keptFiles != nullptr) {
+    connect(inputs_.keptFiles, &KeptFileNotices::noted, this, [this] { tellStorageTrouble(); }, Qt::QueuedConnection);
   }
   storageNotice_ = new TopToastBanner(QString(), this);
   storageNotice_->setObjectName(QStringLiteral("home-storage-notice"));
@@ -318,12 +322,36 @@ TopToastBanner* HomeScreen::storageNotice() const {
   return storageNotice_ != nullptr && storageNotice_->isVisibleTo(this) ? storageNotice_ : nullptr;
 }
 
+QString HomeScreen::keptFilesText(const QStringList& paths) {
+  if (paths.isEmpty()) return {};
+  // A path may break after each folder on a narrow window.
+  QStringList keptAt;
+  for (QString path : paths) keptAt << path.replace(QLatin1Char('/'), QStringLiteral("/\u200B"));
+  if (keptAt.size() == 1) {
+    return QStringLiteral("Some saved settings were damaged and have been reset. The old file was kept at %1.")
+        .arg(keptAt.first());
+  }
+  return QStringLiteral("Some saved settings were damaged and have been reset. The old files were kept at %1.")
+      .arg(keptAt.join(QStringLiteral(", ")));
+}
+
 void HomeScreen::tellStorageTrouble() {
-  if (inputs_.offlineMatch == nullptr || !isVisible()) return;
-  const OfflineMatchStore::DraftTrouble trouble = inputs_.offlineMatch->takeTrouble();
-  if (trouble == OfflineMatchStore::DraftTrouble::none) return;
-  storageNotice_->setText(trouble == OfflineMatchStore::DraftTrouble::unreadable ? kUnreadableMatchText
-                                                                                  : kMatchNotSavedText);
+  if (!isVisible()) return;
+  QStringList parts;
+  // A damaged settings file that was reset, and where its old copy lies.
+  if (inputs_.keptFiles != nullptr) {
+    const QString kept = keptFilesText(inputs_.keptFiles->take());
+    if (!kept.isEmpty()) parts << kept;
+  }
+  const OfflineMatchStore::DraftTrouble trouble =
+      inputs_.offlineMatch != nullptr ? inputs_.offlineMatch->takeTrouble() : OfflineMatchStore::DraftTrouble::none;
+  if (trouble != OfflineMatchStore::DraftTrouble::none) {
+    parts << (trouble == OfflineMatchStore::DraftTrouble::unreadable ? kUnreadableMatchText : kMatchNotSavedText);
+  }
+  if (parts.isEmpty()) return;
+  // One still on screen is not lost: the new words follow it.
+  if (storageNotice() != nullptr) parts.prepend(storageNotice_->text());
+  storageNotice_->setText(parts.join(QLatin1Char('\n')));
   layoutPage();
   storageNotice_->show();
   storageNotice_->raise();
@@ -400,7 +428,12 @@ void HomeScreen::layoutPage() {
                                       ActiveSessionCard::kHeight)
                                    .toRect());
   }
-  if (storageNotice_ != nullptr) storageNotice_->setGeometry(0, 0, width(), storageNotice_->sizeHint().height());
+  if (storageNotice_ != nullptr) {
+    // A notice of two or three lines (a long path) takes the height it needs.
+    const int noticeHeight = storageNotice_->hasHeightForWidth() ? storageNotice_->heightForWidth(width())
+                                                                 : storageNotice_->sizeHint().height();
+    storageNotice_->setGeometry(0, 0, width(), std::max(noticeHeight, storageNotice_->sizeHint().height()));
+  }
   layoutCutDemo();
 }
 

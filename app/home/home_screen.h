@@ -7,6 +7,7 @@
 // wordmark. The screen opens nothing itself: it calls the root's callbacks.
 
 #include <QPointer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ namespace zolv {
 class ActiveSessionCard;
 class AnimationController;
 class FrameClock;
+class KeptFileNotices;
 class PhysicalButton;
 class SplashHandoff;
 class TopToastBanner;
@@ -45,6 +47,8 @@ struct HomeScreenInputs {
   TableBackgroundPreference* tableBackground = nullptr;
   LastOnlineMatch* lastOnlineMatch = nullptr;
   OfflineMatchStore* offlineMatch = nullptr;
+  // Where the old copies of damaged stored files were kept, told once.
+  KeptFileNotices* keptFiles = nullptr;
   std::function<void()> onPlay2v2;
   std::function<void()> onPlay3v3;
   std::function<void()> onPlayOnline;
@@ -84,6 +88,8 @@ class HomeScreen : public QWidget {
   static inline const QString kUnreadableMatchText =
       QStringLiteral("Your saved match couldn't be opened, so it can't be continued.");
   static inline const QString kMatchNotSavedText = QStringLiteral("Your last match couldn't be saved.");
+  // The notice of damaged stored files that were set aside or reset.
+  static QString keptFilesText(const QStringList& keptAt);
 
   explicit HomeScreen(HomeScreenInputs inputs, QWidget* parent = nullptr);
   ~HomeScreen() override;

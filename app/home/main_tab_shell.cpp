@@ -32,6 +32,7 @@ MainTabShell::MainTabShell(AppObjects objects, std::optional<bool> needsOnboardi
   home.tableBackground = objects_.tableBackground;
   home.lastOnlineMatch = objects_.lastOnlineMatch;
   home.offlineMatch = objects_.offlineMatch;
+  home.keptFiles = objects_.keptFiles;
   home.onPlay2v2 = callbacks.onPlay2v2;
   home.onPlay3v3 = callbacks.onPlay3v3;
   home.onPlayOnline = callbacks.onPlayOnline;

@@ -252,7 +252,19 @@ QFuture<void> OfflineMatchStore::save(OfflineMatchDraft draft) {
   // Text that is not valid UTF-8 (a name from elsewhere) is written with
   // replacement characters rather than failing the save.
   try {
-    store().setString(kStorageKey, draft_->toJson().dump(-1, ' ', false, Json::error_handler_t::replace));
+    const std::string text = draft_->toJson().dump(-1, ' ', false, Json::error_handler_t::replace);
+    // A draft that `load` would refuse (a name of megabytes) is refused now,
+    // as a failed save: the stored one stays, and no unreadable draft is made.
+    if (text.size() > kMaxStoredBytes) {
+      throw KeyValueStoreError("the draft is " + std::to_string(text.size()) + " bytes, over " +
+                               std::to_string(kMaxStoredBytes));
+    }
+    try {
+      (void)parseStoredDraft(text);
+    } catch (const std::exception& e) {
+      throw KeyValueStoreError(std::string("the draft would not read back: ") + e.what());
+    }
+    store().setString(kStorageKey, text);
   } catch (const KeyValueServiceMissing&) {
   } catch (...) {
     trouble_ = DraftTrouble::notSaved;

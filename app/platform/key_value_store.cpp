@@ -1,6 +1,7 @@
 #include "platform/key_value_store.h"
 
 #include "platform/ready_future.h"
+#include "platform/stored_files.h"
 
 #include <QDebug>
 #include <QDir>
@@ -46,6 +47,34 @@ std::optional<bool> KeyValueStore::getBool(const std::string& key) {
   throw KeyValueTypeError("stored value of " + key + " is not a boolean");
 }
 
+qint64 storedLineBytesAtMost(const std::string& key, const std::string& text) {
+  // '=', the quotes, the line end and an escaped leading '@'.
+  qint64 bytes = 8;
+  for (const char c : key) {
+    // A key byte is written as it is or percent-escaped.
+    bytes += (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ? 1 : 3;
+  }
+  bool afterEscape = false;
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      bytes += 4;  // "\x1f"
+      afterEscape = true;
+    } else if (byte >= 0x80) {
+      // Written as UTF-8 or as "\x" and four hex digits per UTF-16 unit; a
+      // byte that is no UTF-8 becomes a replacement character.
+      bytes += 6;
+      afterEscape = true;
+    } else {
+      const bool hexDigit = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+      // A hex digit right after an escape is escaped in turn.
+      bytes += afterEscape && hexDigit ? 4 : (c == '"' || c == '\\') ? 2 : 1;
+      afterEscape = false;
+    }
+  }
+  return bytes;
+}
+
 void KeyValueStore::removeWithPrefix(const std::string& prefix) {
   for (const std::string& key : keys()) {
     if (key.starts_with(prefix)) {
@@ -58,8 +87,7 @@ void KeyValueStore::removeWithPrefix(const std::string& prefix) {
 
 namespace {
 
-// A preferences file larger than this is not ours to read: it is set aside.
-constexpr qint64 kMaxPreferencesFileBytes = 16 * 1024 * 1024;
+const QString kPreferencesLog = QStringLiteral("preferences");
 
 bool isValidUtf8(const QByteArray& bytes) {
   QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -68,11 +96,32 @@ bool isValidUtf8(const QByteArray& bytes) {
   return !decoder.hasError();
 }
 
+// Whether the INI reader ends its line where `line` ends. Inside quotes it
+// reads on across line ends, and a backslash escapes the line end: one
+// unclosed quote or stray escape would take the lines after it into its
+// value. Such a line runs past its line and is dropped alone.
+bool staysOnItsLine(const QByteArray& line) {
+  bool inQuotes = false;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const char c = line[i];
+    if (c == '\\') {
+      if (i + 1 == line.size()) return false;  // escapes the line end
+      ++i;
+    } else if (c == '"') {
+      inQuotes = !inQuotes;
+    } else if (c == ';' && !inQuotes) {
+      return true;  // a comment to the line end
+    }
+  }
+  return !inQuotes;
+}
+
 // A line the INI reader may see: text without control characters (a tab
-// aside; DEL is one Qt writes as it is) that is a blank line, a comment, a
-// section header or a key=value.
+// aside; DEL is one Qt writes as it is) within the line bound, that is a
+// blank line, a comment, a section header or a key=value, and that ends where
+// its line ends.
 bool isPlausibleLine(const QByteArray& line) {
-  if (!isValidUtf8(line)) return false;
+  if (line.size() > kMaxStoredLineBytes || !isValidUtf8(line) || !staysOnItsLine(line)) return false;
   for (const char c : line) {
     if (static_cast<unsigned char>(c) < 0x20 && c != '\t') return false;
   }
@@ -153,48 +202,112 @@ void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
   settings->setFallbacksEnabled(false);
 }
 
+// Replaces the store's file with `content`, never through a link.
+bool writeStoreFile(const QString& path, const QString& root, const QByteArray& content) {
+  if (!removeStoredFileLinks(path, root, kPreferencesLog)) return false;
+  QSaveFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+}
+
+// Keeps a copy of the file at `aside`, in place of an older one there (a
+// link there is removed, its target untouched).
+bool keepCopy(const QString& path, const QString& aside) {
+  QFile::remove(aside);
+  return QFile::copy(path, aside);
+}
+
 // A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
 // would leave QSettings in its error state for the whole run, failing every
-// later save. The readable lines are kept, the rest dropped with one log
-// line, and the store starts again on the cleaned file.
-void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
+// later save, and a line that runs past its end would swallow the lines after
+// it. The readable lines are kept, the rest dropped with one log line, the
+// old file is kept beside it, and the store starts again on the cleaned file.
+void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, const QString& root) {
   QFile file(path);
   QByteArray raw;
-  if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxPreferencesFileBytes);
+  if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxStoredFileBytes);
   file.close();
   int dropped = 0;
   const QByteArray kept = readableLines(raw, dropped);
   settings.reset();
-  QSaveFile cleaned(path);
-  const bool written = cleaned.open(QIODevice::WriteOnly) && cleaned.write(kept) == kept.size() && cleaned.commit();
-  qWarning().noquote() << "preferences: skipped" << dropped << "unreadable line(s) of" << path
-                       << (written ? "" : "(the cleaned file could not be written yet)");
+  const QString aside = path + QStringLiteral(".damaged");
+  const bool keptOld = keepCopy(path, aside);
+  const bool written = writeStoreFile(path, root, kept);
+  qWarning().noquote() << QStringLiteral("preferences: skipped %1 unreadable line(s) of %2%3%4")
+                              .arg(dropped)
+                              .arg(path, keptOld ? QStringLiteral("; the old file is kept as ") + aside : QString(),
+                                   written ? QString() : QStringLiteral(" (the cleaned file could not be written yet)"));
+  if (keptOld) KeptFileNotices::instance().note(aside);
   openSettings(settings, path);
+}
+
+// A file over the file bound was not written by this client as it stands:
+// reading it whole would take seconds and the memory of all it holds. It is
+// set aside; its lines within the bounds are read one at a time and kept, up
+// to the file bound, and make the new file.
+void salvageOversized(const QString& path, const QString& root) {
+  const QString aside = path + QStringLiteral(".too-large");
+  QFile::remove(aside);
+  if (!QFile::rename(path, aside)) {
+    QFile::remove(path);
+    qWarning().noquote() << "preferences: file over" << kMaxStoredFileBytes
+                         << "bytes could not be set aside; starting empty";
+    return;
+  }
+  QFile big(aside);
+  QByteArray kept;
+  int dropped = 0;
+  if (big.open(QIODevice::ReadOnly)) {
+    bool skipping = false;  // within a line over the line bound
+    while (!big.atEnd()) {
+      QByteArray line = big.readLine(kMaxStoredLineBytes + 3);
+      if (line.isEmpty()) break;
+      const bool whole = line.endsWith('\n') || big.atEnd();
+      if (skipping || !whole) {
+        if (!skipping) ++dropped;
+        skipping = !whole;
+        continue;
+      }
+      if (line.endsWith('\n')) line.chop(1);
+      if (line.endsWith('\r')) line.chop(1);
+      if (line.trimmed().isEmpty()) continue;
+      if (!isPlausibleLine(line) || kept.size() + line.size() + 1 > kMaxStoredFileBytes) {
+        ++dropped;
+        continue;
+      }
+      kept += line + '\n';
+    }
+  }
+  int unreadable = 0;
+  kept = readableLines(kept, unreadable);
+  const bool written = writeStoreFile(path, root, kept);
+  qWarning().noquote() << QStringLiteral("preferences: file over %1 bytes set aside as %2; kept %3 line(s) within the "
+                                         "bounds, dropped %4%5")
+                              .arg(kMaxStoredFileBytes)
+                              .arg(aside)
+                              .arg(kept.count('\n'))
+                              .arg(dropped + unreadable)
+                              .arg(written ? QString() : QStringLiteral(" (the kept lines could not be written yet)"));
+  KeptFileNotices::instance().note(aside);
 }
 
 }  // namespace
 
 // One bad line never fails the saves of a run: a file the INI reader refuses
 // is cleaned when it is opened (and again should a save leave it refused).
-SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath) {
-  // A file this large was not written by this client: reading it would take
-  // seconds and the memory of all it holds. It is set aside, not read.
-  if (QFileInfo(filePath).size() > kMaxPreferencesFileBytes) {
-    const QString aside = filePath + QStringLiteral(".too-large");
-    QFile::remove(aside);
-    const bool moved = QFile::rename(filePath, aside);
-    qWarning().noquote() << "preferences: file over" << kMaxPreferencesFileBytes << "bytes"
-                         << (moved ? "set aside; starting empty" : "could not be set aside; starting empty");
-    if (!moved) QFile::remove(filePath);
-  }
+SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QString& root) : root_(root) {
+  // A link is neither read nor cleaned through: it goes, and the store starts
+  // on a regular file of its own.
+  const bool linkFree = removeStoredFileLinks(filePath, root_, kPreferencesLog);
+  if (linkFree && QFileInfo(filePath).size() > kMaxStoredFileBytes) salvageOversized(filePath, root_);
   openSettings(settings_, filePath);
+  if (!linkFree) return;
   // QSettings reads the file on first use: read it now, so that its status
   // tells whether the reader refused it.
   (void)settings_->allKeys();
   QFile file(filePath);
-  const QByteArray raw = file.open(QIODevice::ReadOnly) ? file.read(kMaxPreferencesFileBytes) : QByteArray();
+  const QByteArray raw = file.open(QIODevice::ReadOnly) ? file.read(kMaxStoredFileBytes) : QByteArray();
   file.close();
-  if (settings_->status() == QSettings::FormatError || hasStrayLine(raw)) repairSettings(settings_, filePath);
+  if (settings_->status() == QSettings::FormatError || hasStrayLine(raw)) repairSettings(settings_, filePath, root_);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -211,6 +324,20 @@ std::optional<std::string> SettingsKeyValueStore::read(const std::string& key) {
 
 void SettingsKeyValueStore::write(const std::string& key, const std::string& text) {
   const QString name = QString::fromStdString(key);
+  // What a later start would refuse to read is refused now, as a failed save.
+  const QString path = settings_->fileName();
+  const qint64 line = storedLineBytesAtMost(key, text);
+  if (line > kMaxStoredLineBytes) {
+    throw KeyValueStoreError("could not write " + key + " in " + path.toStdString() + ": " +
+                             std::to_string(text.size()) + " bytes are over the bound of one entry");
+  }
+  const QVariant before = settings_->value(name);
+  const qint64 replaced =
+      before.isValid() ? static_cast<qint64>(key.size()) + before.toString().toUtf8().size() + 2 : 0;
+  if (QFileInfo(path).size() - replaced + line > kMaxStoredFileBytes) {
+    throw KeyValueStoreError("could not write " + key + " in " + path.toStdString() + ": the file would grow over " +
+                             std::to_string(kMaxStoredFileBytes) + " bytes");
+  }
   change("write " + key, name, [&](QSettings& settings) { settings.setValue(name, QString::fromStdString(text)); });
 }
 
@@ -253,6 +380,12 @@ std::vector<std::string> SettingsKeyValueStore::keys() {
 }
 
 void SettingsKeyValueStore::flush(const std::string& what) {
+  // A link that appeared since is removed before the save (QSettings would
+  // write through it).
+  if (!removeStoredFileLinks(settings_->fileName(), root_, kPreferencesLog)) {
+    throw KeyValueStoreError("could not " + what + ": " + settings_->fileName().toStdString() +
+                             " is a link that cannot be removed");
+  }
   const QString folder = QFileInfo(settings_->fileName()).absolutePath();
   if (!QDir().mkpath(folder)) {
     throw KeyValueStoreError("could not " + what + ": cannot create " + folder.toStdString());
@@ -265,7 +398,7 @@ void SettingsKeyValueStore::flush(const std::string& what) {
     const QString path = settings_->fileName();
     if (settings_->status() == QSettings::FormatError) {
       openSettings(settings_, path);
-      repairSettings(settings_, path);
+      repairSettings(settings_, path, root_);
     } else {
       reopenBeforeNextChange_ = true;
     }
@@ -290,6 +423,13 @@ void MemoryKeyValueStore::write(const std::string& key, const std::string& text)
   if (failWrites) {
     throw KeyValueStoreError("write of " + key + " failed");
   }
+  // The bounds of the file store, so that the fake refuses what it refuses.
+  qint64 total = storedLineBytesAtMost(key, text);
+  if (total > kMaxStoredLineBytes) throw KeyValueStoreError("write of " + key + " is over the bound of one entry");
+  for (const auto& [other, value] : values_) {
+    if (other != key) total += storedLineBytesAtMost(other, value);
+  }
+  if (total > kMaxStoredFileBytes) throw KeyValueStoreError("write of " + key + " would take the store over its bound");
   values_[key] = text;
   ++writeCount;
 }
@@ -347,7 +487,7 @@ KeyValueStore& defaultStore() {
     if (path.isEmpty()) {
       return std::make_unique<MissingKeyValueStore>();
     }
-    return std::make_unique<SettingsKeyValueStore>(path);
+    return std::make_unique<SettingsKeyValueStore>(path, appDataFolder());
   }();
   return *store;
 }

@@ -73,14 +73,30 @@ class KeyValueStore {
   void removeWithPrefix(const std::string& prefix);
 };
 
+// Bounds on what the stores keep, the same when writing and when reading, so
+// that no write makes a file that a later start would have to set aside: one
+// entry's line in the file, and the whole file.
+inline constexpr qint64 kMaxStoredLineBytes = 4 * 1024 * 1024;
+inline constexpr qint64 kMaxStoredFileBytes = 16 * 1024 * 1024;
+
+// At least as many bytes as the INI line of `key` = `text` takes in the file
+// (its escapes included).
+qint64 storedLineBytesAtMost(const std::string& key, const std::string& text);
+
 // The real store: an INI file through QSettings. Each write is flushed to
 // disk at once. QSettings replaces the file atomically (a temporary file in
 // the same folder renamed over the old one; atomic sync is required, so it
 // never falls back to writing in place), so a crash during a save leaves
 // either the old or the new file, never a half-written one.
+//
+// The file is written only where it is: when it is a symbolic link (or a
+// folder between `root` and it is one), the link is removed, never followed.
+// A write over the bounds above fails like a failed save (KeyValueStoreError).
+// A damaged or oversized file keeps what can be read; the old file is kept
+// beside it (".damaged", ".too-large") and noted for the player.
 class SettingsKeyValueStore final : public KeyValueStore {
  public:
-  explicit SettingsKeyValueStore(const QString& filePath);
+  explicit SettingsKeyValueStore(const QString& filePath, const QString& root = {});
   ~SettingsKeyValueStore() override;
 
   QString filePath() const;
@@ -97,6 +113,7 @@ class SettingsKeyValueStore final : public KeyValueStore {
   void change(const std::string& what, const QString& name, const std::function<void(QSettings&)>& apply);
 
   std::unique_ptr<QSettings> settings_;
+  QString root_;
   bool reopenBeforeNextChange_ = false;
 };
 

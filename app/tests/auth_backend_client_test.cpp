@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -165,6 +167,43 @@ TEST(AuthBackendClient, TheSessionFileIsOwnerOnly) {
   EXPECT_FALSE(QFile::exists(store.path()));
 }
 
+// The session file is never read or written through a link (the file's own,
+// or a linked folder below the data folder): a save removes the link, leaves
+// its target byte for byte and with its mode, and writes an owner-only file.
+TEST(AuthBackendClient, TheSessionFileIsNeverWrittenThroughALink) {
+  for (const bool linkTheFolder : {false, true}) {
+    SCOPED_TRACE(linkTheFolder ? "a linked folder" : "a linked file");
+    QTemporaryDir dir;
+    const QString decoyFolder = dir.filePath("elsewhere");
+    ASSERT_TRUE(QDir().mkpath(decoyFolder));
+    const QString decoy = decoyFolder + "/session.json";
+    const QByteArray decoyContent = "root:x:0:0:root:/root:/bin/bash\n";
+    QFile out(decoy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(decoyContent);
+    out.close();
+    const auto decoyMode = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                           QFileDevice::ReadOther;
+    ASSERT_TRUE(QFile::setPermissions(decoy, decoyMode));
+    const QString root = dir.filePath("data");
+    ASSERT_TRUE(QDir().mkpath(linkTheFolder ? root : root + "/auth"));
+    const QString linkPath = linkTheFolder ? root + "/auth" : root + "/auth/session.json";
+    ASSERT_TRUE(QFile::link(linkTheFolder ? decoyFolder : decoy, linkPath));
+    FileSessionStore store(root + "/auth/session.json", root);
+    EXPECT_FALSE(store.load());  // not read through the link
+    store.save("{\"refresh_token\":\"r2\"}");
+    QFile target(decoy);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), decoyContent);
+    EXPECT_EQ(QFile::permissions(decoy) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), decoyMode);
+    EXPECT_EQ(QDir(decoyFolder).entryList(QDir::Files), QStringList{"session.json"});
+    EXPECT_FALSE(QFileInfo(linkPath).isSymbolicLink());
+    EXPECT_EQ(store.load(), std::optional<std::string>("{\"refresh_token\":\"r2\"}"));
+    EXPECT_EQ(QFile::permissions(store.path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
 // Tokens and the session file are bounded: a token beyond any real one is
 // refused (never sent as a header), a huge file is not read.
 TEST(AuthBackendClient, OversizedTokensAndSessionFilesAreRefused) {
@@ -180,7 +219,15 @@ TEST(AuthBackendClient, OversizedTokensAndSessionFilesAreRefused) {
 
   QTemporaryDir dir;
   FileSessionStore store(dir.filePath("session.json"));
-  store.save(stored("access-1", "refresh-1") + std::string(FileSessionStore::kMaxSessionFileBytes, ' '));
+  // A session the next start would not read is not written: the one stored
+  // stays.
+  store.save(stored("access-1", "refresh-1"));
+  store.save(stored("access-2", "refresh-2") + std::string(FileSessionStore::kMaxSessionFileBytes, ' '));
+  EXPECT_EQ(store.load(), stored("access-1", "refresh-1"));
+  QFile file(store.path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+  file.write(QByteArray(FileSessionStore::kMaxSessionFileBytes, ' '));
+  file.close();
   EXPECT_FALSE(store.load());
 }
 

@@ -15,6 +15,7 @@
 #include "event_loop_support.h"
 #include "home/app_runner.h"
 #include "home/home_screen.h"
+#include "platform/stored_files.h"
 #include "home/main_tab_shell.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
@@ -151,6 +152,7 @@ class TabShellTest : public ::testing::Test {
   MemoryKeyValueStore store;
   LastOnlineMatch tables{store};
   OfflineMatchStore drafts{store};
+  KeptFileNotices keptFiles;
   FrameClock clock{FrameClock::Mode::manual};
   RecordingHaptics haptics;
   ScopedHaptics scopedHaptics{&haptics};
@@ -373,6 +375,7 @@ class HomeScreenTest : public ::testing::Test {
     HomeScreenInputs in;
     in.lastOnlineMatch = &tables;
     in.offlineMatch = &drafts;
+    in.keptFiles = &keptFiles;
     in.needsOnboarding = needsOnboarding;
     in.nowMs = [this] { return nowMs; };
     in.wallClockMs = [this] { return wallMs; };
@@ -528,6 +531,33 @@ TEST_F(HomeScreenTest, ALostMatchIsToldOnceOnHome) {
   h->show();
   ASSERT_NE(h->storageNotice(), nullptr);
   EXPECT_EQ(h->storageNotice()->text(), HomeScreen::kMatchNotSavedText);
+}
+
+// A damaged settings file that was set aside or reset is told once, on home,
+// in plain words with the place where the old file was kept; a note made
+// while home shows comes up at once.
+TEST_F(HomeScreenTest, AResetFileIsToldOnceWithWhereTheOldOneIsKept) {
+  const auto shown = [](const HomeScreen& h) { return h.storageNotice()->text().remove(QChar(0x200B)); };
+  keptFiles.note("/data/Zolv/preferences.ini.damaged");
+  auto h = home();
+  EXPECT_EQ(h->storageNotice(), nullptr);
+  h->show();
+  ASSERT_NE(h->storageNotice(), nullptr);
+  EXPECT_EQ(shown(*h), "Some saved settings were damaged and have been reset. The old file was kept at "
+                       "/data/Zolv/preferences.ini.damaged.");
+  EXPECT_TRUE(keptFiles.take().isEmpty());  // told once
+  h->hide();
+  h->show();
+  EXPECT_EQ(h->storageNotice(), nullptr);
+
+  keptFiles.note("/data/Zolv/preferences.ini.too-large");
+  spinUntil([&] { return h->storageNotice() != nullptr; }, 200);
+  ASSERT_NE(h->storageNotice(), nullptr);
+  EXPECT_TRUE(shown(*h).endsWith("kept at /data/Zolv/preferences.ini.too-large."));
+  // On a narrow window the path wraps and the notice grows to hold it.
+  h->resize(360, 640);
+  QCoreApplication::processEvents();
+  EXPECT_GE(h->storageNotice()->height(), h->storageNotice()->heightForWidth(360));
 }
 
 TEST_F(HomeScreenTest, TheCardShowsTheAgeOfTheNewerItem) {

@@ -3,9 +3,13 @@
 // store without a service.
 
 #include "platform/key_value_store.h"
+#include "platform/stored_files.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -13,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include "tests/offline_store_test_support.h"
+#include "tests/test_paths.h"
 
 #include <csignal>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -141,6 +147,16 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
        {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
       {"a cut-off section header", "[General]\nkavro%3AsoundMuted=true\n[Gen", {"kavro:soundMuted"}},
       {"nothing readable at all", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), {}},
+      // Lines that run past their end would take the lines after them into
+      // their value: each costs itself only.
+      {"an unclosed quote",
+       "[General]\nkavro%3AsoundMuted=true\nkavro%3AofflineMatchDraft=\"{\\\"schemaVersion\\\":1\n"
+       "kavro%3AvoiceChatEnabled=true\nkavro%3AtutorialCompleted=true\n",
+       {"kavro:soundMuted", "kavro:tutorialCompleted", "kavro:voiceChatEnabled"}},
+      {"an escaped line end", "[General]\nkavro%3AuserAvatar=fox\\\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
+      {"a quote in the key", "[General]\nkav\"ro=1\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
+      {"NUL bytes in a line", QByteArray("[General]\nkavro%3AuserAvatar=f\0x\nkavro%3AsoundMuted=true\n", 45),
+       {"kavro:soundMuted"}},
   };
   for (const DamagedFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -149,10 +165,16 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write(c.content);
     file.close();
+    KeptFileNotices::instance().take();
     {
       testing_support::LogCapture log;
       SettingsKeyValueStore store(path());
       EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+      // The old file is kept whole beside the cleaned one, for the player.
+      QFile old(path() + ".damaged");
+      ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+      EXPECT_EQ(old.readAll(), c.content);
+      EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{path() + ".damaged"});
       EXPECT_EQ(store.keys(), c.readable);
       for (const std::string& key : c.readable) EXPECT_EQ(store.getString(key), "true");
       EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
@@ -165,23 +187,87 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
   }
 }
 
-// A file larger than any this client writes is set aside unread, with one
-// log line; the store starts empty and saves.
-TEST_F(SettingsStoreTest, AnOversizedFileIsSetAsideUnread) {
+// A file over the file bound is set aside (".too-large", noted for the
+// player) with one log line; its entries within the bounds are kept, read a
+// line at a time, and the store saves.
+TEST_F(SettingsStoreTest, AnOversizedFileKeepsItsEntriesWithinTheBounds) {
   ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
   QFile file(path());
   ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.write("[General]\nkavro%3AofflineMatchDraft=\"");
-  file.write(QByteArray(16 * 1024 * 1024, 'n'));
-  file.write("\"\n");
+  file.write("[General]\nkavro%3AsoundMuted=true\nkavro%3AofflineMatchDraft=\"");
+  file.write(QByteArray(kMaxStoredFileBytes, 'n'));
+  file.write("\"\nkavro%3AuserAvatar=fox_2\n");
   file.close();
+  KeptFileNotices::instance().take();
   testing_support::LogCapture log;
   SettingsKeyValueStore store(path());
   EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
-  EXPECT_TRUE(store.keys().empty());
+  EXPECT_EQ(store.keys(), (std::vector<std::string>{"kavro:soundMuted", "kavro:userAvatar"}));
+  EXPECT_EQ(store.getString("kavro:userAvatar"), "fox_2");
   EXPECT_TRUE(QFile::exists(path() + ".too-large"));
-  EXPECT_NO_THROW(store.setString("kavro:soundMuted", "true"));
-  EXPECT_EQ(SettingsKeyValueStore(path()).getString("kavro:soundMuted"), "true");
+  EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{path() + ".too-large"});
+  EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
+  testing_support::LogCapture quiet;
+  EXPECT_EQ(SettingsKeyValueStore(path()).keys().size(), 3u);
+  EXPECT_TRUE(quiet.startingWith("preferences:").empty());
+}
+
+// What a later start would set aside is refused when written, as a failed
+// save: one entry over the line bound, or one that takes the file over the
+// file bound. The file stays as it was and opens without a word.
+TEST_F(SettingsStoreTest, AWriteOverTheBoundsIsRefusedAndTheFileStaysReadable) {
+  SettingsKeyValueStore store(path());
+  store.setString("kavro:soundMuted", "true");
+  EXPECT_THROW(store.setString("kavro:userAvatar", std::string(50 * 1024 * 1024, 'a')), KeyValueStoreError);
+  EXPECT_THROW(store.setString("kavro:userAvatar", std::string(kMaxStoredLineBytes, 'a')), KeyValueStoreError);
+  // Entries of three quarters of the line bound until the file is full.
+  const std::string big(static_cast<std::size_t>(kMaxStoredLineBytes / 4 * 3), 'b');
+  int written = 0;
+  for (int i = 0; i < 6; ++i) {
+    try {
+      store.setString("kavro:big" + std::to_string(i), big);
+      ++written;
+    } catch (const KeyValueStoreError&) {
+    }
+  }
+  EXPECT_EQ(written, 5);
+  EXPECT_LE(QFileInfo(path()).size(), kMaxStoredFileBytes);
+  // Replacing an entry counts the old one out.
+  EXPECT_NO_THROW(store.setString("kavro:big0", big));
+  EXPECT_EQ(store.getString("kavro:userAvatar"), std::nullopt);
+  testing_support::LogCapture log;
+  SettingsKeyValueStore reopened(path());
+  EXPECT_TRUE(log.startingWith("preferences:").empty());
+  EXPECT_EQ(reopened.getString("kavro:soundMuted"), "true");
+  EXPECT_EQ(reopened.keys().size(), 6u);
+  EXPECT_FALSE(QFile::exists(path() + ".too-large"));
+
+  MemoryKeyValueStore memory;
+  EXPECT_THROW(memory.setString("kavro:userAvatar", std::string(kMaxStoredLineBytes, 'a')), KeyValueStoreError);
+  for (int i = 0; i < 5; ++i) memory.setString("kavro:big" + std::to_string(i), big);
+  EXPECT_THROW(memory.setString("kavro:big5", big), KeyValueStoreError);
+}
+
+// The bound a write is checked against is never below what the line takes in
+// the file, escapes included.
+TEST_F(SettingsStoreTest, TheLineEstimateIsNeverBelowTheWrittenLine) {
+  std::string controls;
+  for (int c = 0; c < 0x20; ++c) controls += {static_cast<char>(c), 'f'};
+  const std::vector<std::string> texts{"plain", "\"quoted\" \\ back", controls, "\x01" "1a2b\x7f" "9",
+                                       "Ünïcødé ♥ 😀 9", std::string("\xff\xfe" "12", 4), " ; , = @", "@start"};
+  for (const std::string& text : texts) {
+    QFile::remove(path());
+    {
+      SettingsKeyValueStore store(path());
+      store.setString("kavro:k", text);
+    }
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray content = file.readAll();
+    const qsizetype at = content.indexOf("kavro");
+    ASSERT_GE(at, 0);
+    EXPECT_LE(content.size() - at, storedLineBytesAtMost("kavro:k", text)) << content.toStdString();
+  }
 }
 
 TEST_F(SettingsStoreTest, OneFailedSaveDoesNotFailTheNextOnes) {
@@ -214,6 +300,88 @@ TEST_F(SettingsStoreTest, TheFolderIsCreatedOnFirstWrite) {
   SettingsKeyValueStore store(dir_.filePath("a/b/c/preferences.ini"));
   store.setString("kavro:tutorialCompleted", "1");
   EXPECT_TRUE(QFile::exists(dir_.filePath("a/b/c/preferences.ini")));
+}
+
+// A stored file that is a link is never written or cleaned through: the link
+// goes with one log line, its target stays byte for byte, and the store
+// writes a regular file of its own. So does a linked folder below the root.
+TEST_F(SettingsStoreTest, ALinkIsReplacedNeverFollowed) {
+  struct LinkCase {
+    const char* name;
+    QByteArray decoyContent;
+    bool linkTheFolder;
+    bool linkAfterOpening;
+  };
+  const std::vector<LinkCase> cases{
+      {"a link to a readable file", "root:x:0:0:root:/root:/bin/bash\ndaemon:x:1:1::/:/usr/sbin/nologin\n", false, false},
+      {"a link to a file the clean-up would rewrite", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=\"true\n", false, false},
+      {"a link made while the store is open", "[General]\nkavro%3AsoundMuted=false\n", false, true},
+      {"a linked folder below the root", "[General]\nkavro%3AsoundMuted=false\n", true, false},
+  };
+  int round = 0;
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString base = dir_.filePath(QString::number(++round));
+    const QString decoyFolder = base + "/elsewhere";
+    ASSERT_TRUE(QDir().mkpath(decoyFolder));
+    const QString decoy = decoyFolder + "/preferences.ini";
+    QFile out(decoy);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(c.decoyContent);
+    out.close();
+    ASSERT_TRUE(QFile::setPermissions(decoy, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    const QString root = base + "/data";
+    const QString file = root + "/prefs/preferences.ini";
+    ASSERT_TRUE(QDir().mkpath(c.linkTheFolder ? root : root + "/prefs"));
+    const QString linkPath = c.linkTheFolder ? root + "/prefs" : file;
+    const QString linkTarget = c.linkTheFolder ? decoyFolder : decoy;
+    testing_support::LogCapture log;
+    {
+      std::optional<SettingsKeyValueStore> store;
+      if (c.linkAfterOpening) store.emplace(file, root);
+      ASSERT_TRUE(QFile::link(linkTarget, linkPath));
+      if (!c.linkAfterOpening) store.emplace(file, root);
+      store->setString("kavro:userAvatar", "fox_1");
+      store->remove("kavro:userAvatar");
+      store->setString("kavro:offlineAiLevel", "2");
+    }
+    EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+    EXPECT_FALSE(QFileInfo(linkPath).isSymbolicLink());
+    QFile target(decoy);
+    ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+    EXPECT_EQ(target.readAll(), c.decoyContent);
+    EXPECT_EQ(QFile::permissions(decoy) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    EXPECT_EQ(QDir(decoyFolder).entryList(QDir::Files), QStringList{"preferences.ini"});
+    EXPECT_EQ(SettingsKeyValueStore(file, root).keys(), std::vector<std::string>{"kavro:offlineAiLevel"});
+  }
+}
+
+// Under a file-size limit a save fails like any other failed write: the app
+// (which saves a preference as it starts) runs its match and ends normally,
+// instead of being ended by SIGXFSZ.
+TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  QProcess app;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ZOLV_DATA_DIR", data.path());
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  app.setProcessEnvironment(environment);
+  app.setChildProcessModifier([] {
+    // No file of the app may grow past 0 bytes; the signal as a new process
+    // has it.
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit none{0, 0};
+    setrlimit(RLIMIT_FSIZE, &none);
+  });
+  app.start(QString::fromUtf8(test_paths::appBin()),
+            {"--offline", "kavro", "--autoplay", "--matches", "1", "--speed", "1000", "--size", "360x640"});
+  ASSERT_TRUE(app.waitForFinished(120000));
+  const std::string errors = app.readAllStandardError().toStdString();
+  EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors;
+  EXPECT_EQ(app.exitCode(), 0) << errors;
+  EXPECT_NE(errors.find("preferences: loading sound failed"), std::string::npos) << errors;
 }
 
 TEST(KeyValueStoreTyped, WrongKindsThrow) {

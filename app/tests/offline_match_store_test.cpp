@@ -15,6 +15,7 @@
 #include "platform/key_value_store.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPromise>
 #include <QTemporaryDir>
 
@@ -780,6 +781,60 @@ TEST_F(OfflineDraftTest, DraftSurvivesTheIniFile) {
   store.load();
   ASSERT_TRUE(store.draft());
   EXPECT_EQ(*store.draft(), draft);
+}
+
+// The stored match lives in the preferences file: a link there is removed,
+// never written through, and the match is stored in a regular file.
+TEST_F(OfflineDraftTest, TheDraftIsNeverWrittenThroughALink) {
+  QTemporaryDir dir;
+  const QString decoy = dir.filePath("decoy");
+  const QByteArray decoyContent = "root:x:0:0:root:/root:/bin/bash\n";
+  QFile out(decoy);
+  ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+  out.write(decoyContent);
+  out.close();
+  const QString path = dir.filePath("preferences.ini");
+  ASSERT_TRUE(QFile::link(decoy, path));
+  const OfflineMatchDraft draft = kavroDraft();
+  {
+    SettingsKeyValueStore file(path);
+    OfflineMatchStore store(file);
+    store.save(draft);
+  }
+  QFile target(decoy);
+  ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+  EXPECT_EQ(target.readAll(), decoyContent);
+  SettingsKeyValueStore file(path);
+  OfflineMatchStore store(file);
+  store.load();
+  ASSERT_TRUE(store.draft());
+  EXPECT_EQ(*store.draft(), draft);
+}
+
+// A draft that `load` would refuse is refused when saved, like a failed save:
+// the stored draft stays, and the player hears that the match was not saved.
+TEST_F(OfflineDraftTest, ADraftOverTheBoundsIsRefusedWhenSaved) {
+  OfflineMatchDraft longName = kavroDraft();
+  longName.players[1].name = std::string(50 * 1024 * 1024, 'n');
+  OfflineMatchDraft hugeMatch = kavroDraft();
+  hugeMatch.match["padding"] = Json::array();
+  for (int i = 0; i < 200000; ++i) hugeMatch.match["padding"].push_back("twelve bytes");
+  OfflineMatchDraft longAvatar = kavroDraft();
+  longAvatar.players[0].avatarId = std::string(OfflineMatchStore::kMaxTextBytes + 1, 'a');
+  for (const OfflineMatchDraft& refused : {longName, hugeMatch, longAvatar}) {
+    MemoryKeyValueStore backing;
+    OfflineMatchStore store(backing);
+    store.save(kavroDraft());
+    const std::optional<std::string> before = backing.getString(OfflineMatchStore::kStorageKey);
+    QFuture<void> saved = store.save(refused);
+    EXPECT_THROW(saved.waitForFinished(), KeyValueStoreError);
+    EXPECT_EQ(store.trouble(), OfflineMatchStore::DraftTrouble::notSaved);
+    EXPECT_EQ(backing.getString(OfflineMatchStore::kStorageKey), before);
+    OfflineMatchStore reread(backing);
+    reread.load();
+    ASSERT_TRUE(reread.draft());
+    EXPECT_EQ(*reread.draft(), kavroDraft());
+  }
 }
 
 // --- flush at exit ---

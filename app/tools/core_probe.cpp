@@ -24,6 +24,7 @@
 #include "engine/yorn/validation.h"
 #include "engine/yorn/view.h"
 #include "multiplayer/protocol/payload.h"
+#include "platform/stored_files.h"
 #include "store_probe_commands.h"
 
 #include <QCoreApplication>
@@ -281,6 +282,7 @@ Json run(const std::vector<std::string>& args) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zolv::ignoreFileSizeSignal();
   QCoreApplication application(argc, argv);
   std::vector<std::string> args(argv + 1, argv + argc);
   if (args.size() >= 2 && args[0] == "--engine") {

@@ -1,0 +1,69 @@
+#include "platform/stored_files.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+#include <utility>
+
+namespace zolv {
+
+namespace {
+
+bool isLink(const QString& path) {
+  const QFileInfo info(path);
+  return info.isSymbolicLink() || info.isJunction();
+}
+
+}  // namespace
+
+bool removeStoredFileLinks(const QString& path, const QString& root, const QString& logPrefix, bool* removed) {
+  const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+  QString top = root.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+  if (!top.isEmpty() && !file.startsWith(top + QLatin1Char('/'))) top.clear();
+  // The file itself, then each folder between it and the root, outermost
+  // first: a link above the file is removed before the file is looked at
+  // through it.
+  QStringList chain;
+  if (!top.isEmpty()) {
+    for (QString folder = QFileInfo(file).path(); folder.size() > top.size(); folder = QFileInfo(folder).path()) {
+      chain.prepend(folder);
+    }
+  }
+  chain.append(file);
+  if (removed != nullptr) *removed = false;
+  for (const QString& step : chain) {
+    if (!isLink(step)) continue;
+    const bool gone = QFile::remove(step);
+    qWarning().noquote() << logPrefix + QStringLiteral(": ") + step +
+                                (gone ? QStringLiteral(" was a symbolic link; it was removed (its target is untouched) "
+                                                       "and a regular file takes its place")
+                                      : QStringLiteral(" is a symbolic link that could not be removed; it is not "
+                                                       "written through"));
+    if (!gone) return false;
+    if (removed != nullptr) *removed = true;
+  }
+  return true;
+}
+
+void ignoreFileSizeSignal() {
+#ifdef SIGXFSZ
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+KeptFileNotices& KeptFileNotices::instance() {
+  static KeptFileNotices notices;
+  return notices;
+}
+
+void KeptFileNotices::note(const QString& keptAt) {
+  pending_.append(keptAt);
+  Q_EMIT noted();
+}
+
+QStringList KeptFileNotices::take() { return std::exchange(pending_, {}); }
+
+}  // namespace zolv
