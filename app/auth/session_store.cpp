@@ -52,7 +52,8 @@ void FileSessionStore::save(const std::string& text) {
     return;
   }
   // QSaveFile writes to a link's target: the link goes first.
-  if (!removeStoredFileLinks(path_, root_, QStringLiteral("auth"))) {
+  if (!fitsFileSizeLimit(static_cast<qint64>(text.size())) ||
+      !removeStoredFileLinks(path_, root_, QStringLiteral("auth"))) {
     qWarning().noquote() << "auth: session file not written";
     return;
   }
@@ -65,9 +66,14 @@ void FileSessionStore::save(const std::string& text) {
   // The temporary file gets owner-only rights before any secret is in it;
   // the rename keeps them.
   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(text.data(), static_cast<qint64>(text.size()));
-  if (!file.commit()) {
+  // A write cut short (a full disk) is reported by Qt as a whole one: the
+  // size is checked after the commit, and a cut file is not left behind.
+  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+      !file.commit()) {
     qWarning().noquote() << "auth: session file not written:" << file.errorString();
+  } else if (QFileInfo(path_).size() != static_cast<qint64>(text.size())) {
+    qWarning().noquote() << "auth: session file not written: it was cut short";
+    QFile::remove(path_);
   }
 }
 

@@ -133,10 +133,16 @@ bool isPlausibleLine(const QByteArray& line) {
 
 // Whether the INI reader takes `content` without a format error; `probe` is
 // a scratch file for it.
-bool readsCleanly(const QString& probe, const QByteArray& content) {
+// None when the scratch file cannot be written (a full disk): that says
+// nothing of the content.
+std::optional<bool> readsCleanly(const QString& probe, const QByteArray& content) {
   QFile file(probe);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size()) return false;
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
+      !file.flush()) {
+    return std::nullopt;
+  }
   file.close();
+  if (QFileInfo(probe).size() != content.size()) return std::nullopt;
   const QSettings settings(probe, QSettings::IniFormat);
   return settings.status() == QSettings::NoError;
 }
@@ -146,11 +152,12 @@ bool readsCleanly(const QString& probe, const QByteArray& content) {
 constexpr int kMaxRepairedLines = 2000;
 
 // The file's lines that can be read, each alone and all together; `dropped`
-// counts the others.
-QByteArray readableLines(const QByteArray& raw, int& dropped) {
+// counts the others. None when they could not be tried (no scratch space):
+// then no line is taken for unreadable.
+std::optional<QByteArray> readableLines(const QByteArray& raw, int& dropped) {
   dropped = 0;
   QTemporaryDir scratch;
-  if (!scratch.isValid()) return {};
+  if (!scratch.isValid()) return std::nullopt;
   const QString probe = scratch.filePath(QStringLiteral("probe.ini"));
   QByteArray content = raw;
   if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
@@ -162,15 +169,22 @@ QByteArray readableLines(const QByteArray& raw, int& dropped) {
     if (line.trimmed().isEmpty()) continue;
     const bool header = line.trimmed().startsWith('[');
     // Each key line is tried under the section it stands in.
-    if (++tried > kMaxRepairedLines || !isPlausibleLine(line) ||
-        (!header && !readsCleanly(probe, section + line + '\n'))) {
+    bool readable = ++tried <= kMaxRepairedLines && isPlausibleLine(line);
+    if (readable && !header) {
+      const std::optional<bool> clean = readsCleanly(probe, section + line + '\n');
+      if (!clean) return std::nullopt;
+      readable = *clean;
+    }
+    if (!readable) {
       ++dropped;
       continue;
     }
     if (header) section = line.trimmed() + '\n';
     kept += line + '\n';
   }
-  if (!readsCleanly(probe, kept)) {
+  const std::optional<bool> together = readsCleanly(probe, kept);
+  if (!together) return std::nullopt;
+  if (!*together) {
     // Lines that read alone may still clash together; nothing is kept then.
     dropped += static_cast<int>(kept.count('\n'));
     kept.clear();
@@ -204,9 +218,27 @@ void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
 
 // Replaces the store's file with `content`, never through a link.
 bool writeStoreFile(const QString& path, const QString& root, const QByteArray& content) {
-  if (!removeStoredFileLinks(path, root, kPreferencesLog)) return false;
+  if (!fitsFileSizeLimit(content.size()) || !removeStoredFileLinks(path, root, kPreferencesLog)) return false;
   QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit();
+  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit() &&
+         QFileInfo(path).size() == content.size();
+}
+
+// Whether the file Qt has just written holds every entry: it ends with a
+// line end, and has one line per key. A write cut short (a full disk) is
+// reported by Qt as a whole one.
+bool holdsEveryEntry(const QString& path, qsizetype keys) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return false;
+  const QByteArray content = file.read(kMaxStoredFileBytes + 1);
+  if (content.isEmpty()) return keys == 0;
+  if (!content.endsWith('\n')) return false;
+  qsizetype lines = 0;
+  for (const QByteArray& line : content.split('\n')) {
+    const QByteArray trimmed = line.trimmed();
+    if (!trimmed.isEmpty() && !trimmed.startsWith('[')) ++lines;
+  }
+  return lines == keys;
 }
 
 // Keeps a copy of the file at `aside`, in place of an older one there (a
@@ -227,16 +259,22 @@ void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, c
   if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxStoredFileBytes);
   file.close();
   int dropped = 0;
-  const QByteArray kept = readableLines(raw, dropped);
-  settings.reset();
+  const std::optional<QByteArray> kept = readableLines(raw, dropped);
+  // The old file is replaced only once its copy is kept: a cleaning that
+  // cannot be done whole (a full disk) leaves the file as it is.
   const QString aside = path + QStringLiteral(".damaged");
-  const bool keptOld = keepCopy(path, aside);
-  const bool written = writeStoreFile(path, root, kept);
-  qWarning().noquote() << QStringLiteral("preferences: skipped %1 unreadable line(s) of %2%3%4")
+  const bool keptOld = kept && keepCopy(path, aside);
+  if (!keptOld) {
+    qWarning().noquote() << "preferences:" << path << "has unreadable lines; it could not be cleaned yet";
+    return;
+  }
+  settings.reset();
+  const bool written = writeStoreFile(path, root, *kept);
+  qWarning().noquote() << QStringLiteral("preferences: skipped %1 unreadable line(s) of %2; the old file is kept as %3%4")
                               .arg(dropped)
-                              .arg(path, keptOld ? QStringLiteral("; the old file is kept as ") + aside : QString(),
+                              .arg(path, aside,
                                    written ? QString() : QStringLiteral(" (the cleaned file could not be written yet)"));
-  if (keptOld) KeptFileNotices::instance().note(aside);
+  KeptFileNotices::instance().note(aside);
   openSettings(settings, path);
 }
 
@@ -278,7 +316,9 @@ void salvageOversized(const QString& path, const QString& root) {
     }
   }
   int unreadable = 0;
-  kept = readableLines(kept, unreadable);
+  // Without scratch space the kept lines are not tried together; each has
+  // passed the line checks.
+  if (const std::optional<QByteArray> readable = readableLines(kept, unreadable)) kept = *readable;
   const bool written = writeStoreFile(path, root, kept);
   qWarning().noquote() << QStringLiteral("preferences: file over %1 bytes set aside as %2; kept %3 line(s) within the "
                                          "bounds, dropped %4%5")
@@ -297,7 +337,12 @@ void salvageOversized(const QString& path, const QString& root) {
 SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QString& root) : root_(root) {
   // A link is neither read nor cleaned through: it goes, and the store starts
   // on a regular file of its own.
-  const bool linkFree = removeStoredFileLinks(filePath, root_, kPreferencesLog);
+  bool linkRemoved = false;
+  const bool linkFree = removeStoredFileLinks(filePath, root_, kPreferencesLog, &linkRemoved);
+  if (linkRemoved && QDir().mkpath(QFileInfo(filePath).absolutePath())) {
+    QFile empty(filePath);
+    if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) empty.close();
+  }
   if (linkFree && QFileInfo(filePath).size() > kMaxStoredFileBytes) salvageOversized(filePath, root_);
   openSettings(settings_, filePath);
   if (!linkFree) return;
@@ -334,9 +379,14 @@ void SettingsKeyValueStore::write(const std::string& key, const std::string& tex
   const QVariant before = settings_->value(name);
   const qint64 replaced =
       before.isValid() ? static_cast<qint64>(key.size()) + before.toString().toUtf8().size() + 2 : 0;
-  if (QFileInfo(path).size() - replaced + line > kMaxStoredFileBytes) {
+  const qint64 projected = QFileInfo(path).size() - replaced + line;
+  if (projected > kMaxStoredFileBytes) {
     throw KeyValueStoreError("could not write " + key + " in " + path.toStdString() + ": the file would grow over " +
                              std::to_string(kMaxStoredFileBytes) + " bytes");
+  }
+  if (!fitsFileSizeLimit(projected)) {
+    throw KeyValueStoreError("could not write " + key + " in " + path.toStdString() +
+                             ": the file would grow over the file-size limit");
   }
   change("write " + key, name, [&](QSettings& settings) { settings.setValue(name, QString::fromStdString(text)); });
 }
@@ -363,6 +413,11 @@ void SettingsKeyValueStore::change(const std::string& what, const QString& name,
       settings_->setValue(name, before);
     } else {
       settings_->remove(name);
+    }
+    // A file cut short is written again as it was, if the cause allows.
+    if (std::exchange(rewriteAfterFailure_, false)) {
+      settings_->sync();
+      if (!holdsEveryEntry(settings_->fileName(), settings_->allKeys().size())) reopenBeforeNextChange_ = true;
     }
     throw;
   }
@@ -403,6 +458,11 @@ void SettingsKeyValueStore::flush(const std::string& what) {
       reopenBeforeNextChange_ = true;
     }
     throw KeyValueStoreError("could not " + what + " in " + path.toStdString());
+  }
+  if (!holdsEveryEntry(settings_->fileName(), settings_->allKeys().size())) {
+    rewriteAfterFailure_ = true;
+    throw KeyValueStoreError("could not " + what + " in " + settings_->fileName().toStdString() +
+                             ": the file was cut short");
   }
 }
 

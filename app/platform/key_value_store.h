@@ -115,6 +115,7 @@ class SettingsKeyValueStore final : public KeyValueStore {
   std::unique_ptr<QSettings> settings_;
   QString root_;
   bool reopenBeforeNextChange_ = false;
+  bool rewriteAfterFailure_ = false;
 };
 
 // An in-memory store for tests and tools. Failures can be switched on.

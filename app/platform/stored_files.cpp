@@ -6,6 +6,9 @@
 #include <QFileInfo>
 
 #include <csignal>
+#ifdef Q_OS_UNIX
+#include <sys/resource.h>
+#endif
 #include <utility>
 
 namespace zolv {
@@ -51,6 +54,17 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
 void ignoreFileSizeSignal() {
 #ifdef SIGXFSZ
   std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+bool fitsFileSizeLimit(qint64 bytes) {
+#ifdef Q_OS_UNIX
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  return bytes >= 0 && static_cast<rlim_t>(bytes) <= limit.rlim_cur;
+#else
+  Q_UNUSED(bytes)
+  return true;
 #endif
 }
 

@@ -28,6 +28,11 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
 // thing at start-up.
 void ignoreFileSizeSignal();
 
+// Whether a file of `bytes` fits under the process's file-size limit. Qt
+// reports a write cut short by the limit as a whole one and would commit the
+// cut file, so writers check first.
+bool fitsFileSizeLimit(qint64 bytes);
+
 // Where the old copies of damaged stored files were kept during this run and
 // not yet told to the player.
 class KeptFileNotices final : public QObject {

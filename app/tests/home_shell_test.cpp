@@ -152,7 +152,6 @@ class TabShellTest : public ::testing::Test {
   MemoryKeyValueStore store;
   LastOnlineMatch tables{store};
   OfflineMatchStore drafts{store};
-  KeptFileNotices keptFiles;
   FrameClock clock{FrameClock::Mode::manual};
   RecordingHaptics haptics;
   ScopedHaptics scopedHaptics{&haptics};
@@ -404,6 +403,7 @@ class HomeScreenTest : public ::testing::Test {
   MemoryKeyValueStore store;
   LastOnlineMatch tables{store, [] { return std::int64_t{5000}; }};
   OfflineMatchStore drafts{store};
+  KeptFileNotices keptFiles;
   FrameClock clock{FrameClock::Mode::manual};
   RecordingHaptics haptics;
   ScopedHaptics scopedHaptics{&haptics};

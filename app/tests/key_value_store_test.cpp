@@ -155,8 +155,8 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
        {"kavro:soundMuted", "kavro:tutorialCompleted", "kavro:voiceChatEnabled"}},
       {"an escaped line end", "[General]\nkavro%3AuserAvatar=fox\\\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
       {"a quote in the key", "[General]\nkav\"ro=1\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
-      {"NUL bytes in a line", QByteArray("[General]\nkavro%3AuserAvatar=f\0x\nkavro%3AsoundMuted=true\n", 45),
-       {"kavro:soundMuted"}},
+      {"NUL bytes in a line",
+       QByteArray("[General]\nkavro%3AuserAvatar=f") + '\0' + "x\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
   };
   for (const DamagedFile& c : cases) {
     SCOPED_TRACE(c.name);
@@ -357,12 +357,17 @@ TEST_F(SettingsStoreTest, ALinkIsReplacedNeverFollowed) {
   }
 }
 
-// Under a file-size limit a save fails like any other failed write: the app
-// (which saves a preference as it starts) runs its match and ends normally,
-// instead of being ended by SIGXFSZ.
+// Under a file-size limit a write fails like any other failed write: the app
+// (which cleans a damaged preferences file and saves a preference as it
+// starts) runs its match and ends normally, instead of being ended by SIGXFSZ.
 TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
+  // A damaged file, which the start-up cleans and keeps a copy of.
+  QFile damaged(data.filePath("preferences.ini"));
+  ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+  damaged.write("\xEF\xBB\xBF[General]\nkavro%3AofflineAiLevel=2\n");
+  damaged.close();
   QProcess app;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("ZOLV_DATA_DIR", data.path());
@@ -381,7 +386,7 @@ TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
   const std::string errors = app.readAllStandardError().toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors;
   EXPECT_EQ(app.exitCode(), 0) << errors;
-  EXPECT_NE(errors.find("preferences: loading sound failed"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("preferences: skipped"), std::string::npos) << errors;
 }
 
 TEST(KeyValueStoreTyped, WrongKindsThrow) {
