@@ -40,11 +40,9 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
   for (const QString& step : chain) {
     if (!isLink(step)) continue;
     const bool gone = QFile::remove(step);
-    qWarning().noquote() << logPrefix + QStringLiteral(": ") + step +
-                                (gone ? QStringLiteral(" was a symbolic link; it was removed (its target is untouched) "
-                                                       "and a regular file takes its place")
-                                      : QStringLiteral(" is a symbolic link that could not be removed; it is not "
-                                                       "written through"));
+    const QString outcome = gone ? QStringLiteral(" was a symbolic link; the link was removed, its target left untouched")
+                                 : QStringLiteral(" is a symbolic link that could not be removed; not written through");
+    qWarning().noquote() << logPrefix + QStringLiteral(": ") + step + outcome;
     if (!gone) return false;
     if (removed != nullptr) *removed = true;
   }

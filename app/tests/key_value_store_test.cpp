@@ -386,7 +386,10 @@ TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
   const std::string errors = app.readAllStandardError().toStdString();
   EXPECT_EQ(app.exitStatus(), QProcess::NormalExit) << errors;
   EXPECT_EQ(app.exitCode(), 0) << errors;
-  EXPECT_NE(errors.find("preferences: skipped"), std::string::npos) << errors;
+  // Without room to try its lines the damaged file is left as it was.
+  EXPECT_NE(errors.find("could not be cleaned yet"), std::string::npos) << errors;
+  ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
+  EXPECT_EQ(damaged.readAll(), "\xEF\xBB\xBF[General]\nkavro%3AofflineAiLevel=2\n");
 }
 
 TEST(KeyValueStoreTyped, WrongKindsThrow) {

@@ -824,7 +824,8 @@ TEST_F(OfflineDraftTest, ADraftOverTheBoundsIsRefusedWhenSaved) {
   for (const OfflineMatchDraft& refused : {longName, hugeMatch, longAvatar}) {
     MemoryKeyValueStore backing;
     OfflineMatchStore store(backing);
-    store.save(kavroDraft());
+    const OfflineMatchDraft kept = kavroDraft();
+    store.save(kept);
     const std::optional<std::string> before = backing.getString(OfflineMatchStore::kStorageKey);
     QFuture<void> saved = store.save(refused);
     EXPECT_THROW(saved.waitForFinished(), KeyValueStoreError);
@@ -833,7 +834,7 @@ TEST_F(OfflineDraftTest, ADraftOverTheBoundsIsRefusedWhenSaved) {
     OfflineMatchStore reread(backing);
     reread.load();
     ASSERT_TRUE(reread.draft());
-    EXPECT_EQ(*reread.draft(), kavroDraft());
+    EXPECT_EQ(*reread.draft(), kept);
   }
 }
 
