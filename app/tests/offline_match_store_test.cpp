@@ -815,10 +815,10 @@ TEST_F(OfflineDraftTest, TheDraftIsNeverWrittenThroughALink) {
 // the stored draft stays, and the player hears that the match was not saved.
 TEST_F(OfflineDraftTest, ADraftOverTheBoundsIsRefusedWhenSaved) {
   OfflineMatchDraft longName = kavroDraft();
-  longName.players[1].name = std::string(50 * 1024 * 1024, 'n');
+  longName.players[1].name = std::string(2 * OfflineMatchStore::kMaxStoredBytes, 'n');
   OfflineMatchDraft hugeMatch = kavroDraft();
   hugeMatch.match["padding"] = Json::array();
-  for (int i = 0; i < 200000; ++i) hugeMatch.match["padding"].push_back("twelve bytes");
+  for (int i = 0; i < 80000; ++i) hugeMatch.match["padding"].push_back("twelve bytes");
   OfflineMatchDraft longAvatar = kavroDraft();
   longAvatar.players[0].avatarId = std::string(OfflineMatchStore::kMaxTextBytes + 1, 'a');
   for (const OfflineMatchDraft& refused : {longName, hugeMatch, longAvatar}) {
