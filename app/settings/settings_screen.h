@@ -182,6 +182,8 @@ class SettingsScreen : public QWidget {
   QString snackText() const;
   bool snackIsDanger() const { return snackDanger_; }
   QWidget* snackBar() const { return snack_; }
+  // Shows `text` in the snack bar for 4 s, on the danger colour for a failure.
+  void showSnack(const QString& text, bool danger);
 
   // The chip's action (the level dialog first when lowering from... any
   // level to 1 or 2).
@@ -208,7 +210,6 @@ class SettingsScreen : public QWidget {
   void refreshConfirmation();
   void openConfirmation();
   void confirmDelete();
-  void showSnack(const QString& text, bool danger);
   void placeSnack();
   QWidget* scrollingPage(QWidget* content, QVBoxLayout** column);
 

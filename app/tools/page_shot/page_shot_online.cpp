@@ -132,6 +132,7 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
   if (request.has(QStringLiteral("kicked"))) showKickedDialog(lobby, QStringLiteral("inactivity"));
   if (request.has(QStringLiteral("kicked-other"))) showKickedDialog(lobby, QStringLiteral("removed"));
   if (request.has(QStringLiteral("voice-off"))) showVoiceOffDialog(lobby);
+  if (request.has(QStringLiteral("voice-unavailable"))) showVoiceUnavailableDialog(lobby);
   context.advance(50);
 }
 
@@ -171,10 +172,10 @@ void addOnlinePages(std::vector<PageShotEntry>& entries) {
                      buildChooser, {}});
   entries.push_back({QStringLiteral("lobby"),
                      QStringLiteral("an online lobby (creating, create-failure, six, markup: a name in markup; "
-                                    "kicked, kicked-other, voice-off: that dialog over it)"),
+                                    "kicked, kicked-other, voice-off, voice-unavailable: that dialog over it)"),
                      {QStringLiteral("creating"), QStringLiteral("create-failure"), QStringLiteral("six"),
                       QStringLiteral("markup"), QStringLiteral("kicked"), QStringLiteral("kicked-other"),
-                      QStringLiteral("voice-off")},
+                      QStringLiteral("voice-off"), QStringLiteral("voice-unavailable")},
                      buildLobby, settleLobby});
   entries.push_back({QStringLiteral("recent"), QStringLiteral("Continue Playing: five tables and the offline match"),
                      {QStringLiteral("empty")}, buildRecent, {}});

@@ -122,6 +122,7 @@ void settleSettings(PageShotContext& context, QWidget* page, const PageShotReque
     chip->tap();
   }
   if (request.has(QStringLiteral("feedback"))) showFeedbackForm(screen, FeedbackChannel{false, {}});
+  if (const auto text = request.value(QStringLiteral("snack"))) screen->showSnack(*text, request.has(QStringLiteral("danger")));
   if (request.has(QStringLiteral("change-background"))) context.tap(screen->changeBackgroundButton());
   if (request.has(QStringLiteral("change-avatar"))) {
     if (screen->changeAvatarButton() == nullptr) throw PageShotError("the account view is not open");
@@ -163,7 +164,7 @@ void addSettingsPages(std::vector<PageShotEntry>& entries) {
         QStringLiteral("feedback"), QStringLiteral("change-background"), QStringLiteral("change-avatar (with account)"),
         QStringLiteral("name=N"), QStringLiteral("username=U"), QStringLiteral("level=N"),
         QStringLiteral("background=STYLE"), QStringLiteral("avatar=ID"), QStringLiteral("muted"),
-        QStringLiteral("voice-off")},
+        QStringLiteral("voice-off"), QStringLiteral("snack=TEXT [danger]")},
        buildSettings, settleSettings});
   entries.push_back({QStringLiteral("avatar-picker"), QStringLiteral("the first-run avatar picker over a page"),
                      {QStringLiteral("select=ID")},
