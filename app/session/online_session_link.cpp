@@ -2,6 +2,8 @@
 
 #include "session/bot_avatar.h"
 
+#include <algorithm>
+
 namespace zolv {
 
 OnlineSessionLink::OnlineSessionLink(MatchSessionController& controller, std::optional<std::string> inviteCode,
@@ -112,7 +114,41 @@ std::vector<PlayerInfo> OnlineSessionLink::players() const {
       taken.push_back(*seat.avatarId);
     }
   }
-  const std::map<int, std::string> botAvatars = assignBotAvatarsForMatch(bots, taken, seed);
+  const std::map<int, std::string> drawn = assignBotAvatarsForMatch(bots, taken, seed);
+
+  // What stays: people's own faces and the bots that still hold their seats.
+  std::map<int, BotFace> faces;
+  std::vector<std::string> shown = taken;
+  for (const BotToPlace& bot : bots) {
+    const auto kept = botFaces_.find(bot.seat);
+    if (kept != botFaces_.end() && kept->second.name == bot.name) {
+      faces[bot.seat] = kept->second;
+      if (kept->second.avatarId) shown.push_back(*kept->second.avatarId);
+    }
+  }
+  const auto isShown = [&shown](const std::string& id) {
+    return std::find(shown.begin(), shown.end(), id) != shown.end();
+  };
+  // The newcomers, in seat order: the shared draw unless another seat shows
+  // that face already, else the first face of the bot's kind nobody shows.
+  for (const BotToPlace& bot : bots) {
+    if (faces.count(bot.seat) != 0) continue;
+    const auto draw = drawn.find(bot.seat);
+    std::optional<std::string> face = draw == drawn.end() ? std::nullopt : std::optional(draw->second);
+    if (face && isShown(*face)) {
+      const BotAvatarKind kind = avatarKindForBotName(bot.name);
+      for (const std::string& id :
+           shuffledAvatarPool(genericAvatarIds(kind), seed + "|" + std::string(botAvatarKindToken(kind)))) {
+        if (!isShown(id)) {
+          face = id;
+          break;
+        }
+      }
+    }
+    if (face) shown.push_back(*face);
+    faces[bot.seat] = BotFace{bot.name, face};
+  }
+  botFaces_ = faces;
 
   std::vector<PlayerInfo> roster;
   roster.reserve(seats.size());
@@ -120,9 +156,9 @@ std::vector<PlayerInfo> OnlineSessionLink::players() const {
     if (seat.seat == seat_ || !seat.isBot) {
       roster.push_back(PlayerInfo{seat.seat, seat.displayName, false, seat.avatarId});
     } else {
-      const auto avatar = botAvatars.find(seat.seat);
-      roster.push_back(PlayerInfo{seat.seat, seat.displayName, true,
-                                  avatar == botAvatars.end() ? std::nullopt : std::optional(avatar->second)});
+      const auto face = faces.find(seat.seat);
+      roster.push_back(
+          PlayerInfo{seat.seat, seat.displayName, true, face == faces.end() ? std::nullopt : face->second.avatarId});
     }
   }
   return roster;

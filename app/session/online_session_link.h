@@ -41,6 +41,9 @@ class OnlineSessionLink {
   GameSession::Detach setStreamHandler(StreamHandler handler);
   GameSession::Detach setReactionHandler(ReactionHandlers handlers);
 
+  // The roster. A bot's face is the shared draw for the table when first
+  // seen, and then stays for as long as the same bot holds the seat; a bot
+  // that takes a seat later (a person left) gets a face no other seat shows.
   std::vector<PlayerInfo> players() const;
   std::map<int, std::string> seatUserIds() const;
   std::map<int, std::string> seatUsernames() const;
@@ -73,6 +76,12 @@ class OnlineSessionLink {
   MatchSessionController::Detach controllerDetach_;
   QMetaObject::Connection changedConnection_;
   bool disposed_ = false;
+  // The face each bot seat showed, with the bot that held the seat then.
+  struct BotFace {
+    std::string name;
+    std::optional<std::string> avatarId;
+  };
+  mutable std::map<int, BotFace> botFaces_;
   // Cleared when the link dies, so that callbacks left in the controller
   // cannot reach it afterwards.
   std::shared_ptr<OnlineSessionLink*> alive_;

@@ -183,6 +183,27 @@ TEST_F(OnlineSessionTest, SameLobbyAndInviteGiveSameBotAvatars) {
   for (int s = 1; s <= 4; ++s) EXPECT_EQ(c.players()[static_cast<std::size_t>(s)].avatarId, expected.at(s));
 }
 
+// A person leaves and a bot takes the seat: every other seat keeps its face,
+// and the newcomer shows one no other seat shows.
+TEST_F(OnlineSessionTest, FacesStayWithTheirSeatsWhenABotTakesOne) {
+  const std::vector<LobbySeat> before = {seat(0, "Ann", false, std::string("male_1"), "u0"),
+                                         seat(1, "Ben", false, std::string("female_1"), "u1"),
+                                         seat(2, "Aiko", true), seat(3, "Leila", true), seat(4, "Fatima", true),
+                                         seat(5, "Zara", true)};
+  controller.setSeats(before);
+  OnlineYornSession session(controller, std::string("FACES1"), "m", 0);
+  const std::vector<PlayerInfo> first = session.players();
+  std::vector<LobbySeat> after = before;
+  after[1] = seat(1, "Ingrid", true);
+  controller.setSeats(after);
+  const std::vector<PlayerInfo> second = session.players();
+  ASSERT_EQ(second.size(), 6u);
+  for (std::size_t s : {0u, 2u, 3u, 4u, 5u}) EXPECT_EQ(second[s].avatarId, first[s].avatarId) << "seat " << s;
+  ASSERT_TRUE(second[1].avatarId.has_value());
+  for (std::size_t s : {0u, 2u, 3u, 4u, 5u}) EXPECT_NE(second[s].avatarId, second[1].avatarId) << "seat " << s;
+  EXPECT_EQ(session.players()[1].avatarId, second[1].avatarId);  // and it stays
+}
+
 TEST_F(OnlineSessionTest, SeatMapsListPeopleOnly) {
   controller.setSeats({seat(0, "Ann", false, std::nullopt, "id-a", false), seat(1, "Bot", true, std::nullopt, "b"),
                        seat(2, "Cy", false, std::nullopt, "id-c", true), seat(3, "Bot", true)});
