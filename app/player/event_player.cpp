@@ -93,7 +93,9 @@ std::optional<std::string> EventPlayer::start() {
 }
 
 bool EventPlayer::canAct() const {
-  if (disposed_ || beatTimer_ != 0 || pausedRemaining_ || !queue_.empty() || echo_) {
+  // One choice, one send: whatever the action, instant or animated, the
+  // next waits until the session has the server's answer to this one.
+  if (disposed_ || beatTimer_ != 0 || pausedRemaining_ || !queue_.empty() || echo_ || port_.awaitingAnswer()) {
     return false;
   }
   const auto& payload = state_.payload();

@@ -57,8 +57,9 @@ class EventPlayer {
   // the draft and seat the player at a new match. None otherwise.
   std::optional<std::string> start();
   // True while the table may take input: not disposed, no beat running or
-  // paused, nothing queued, no echo awaited, and the presented turn is the
-  // local seat's (whatever its phase).
+  // paused, nothing queued, no echo awaited, no earlier action still
+  // unanswered by the port, and the presented turn is the local seat's
+  // (whatever its phase).
   bool canAct() const;
   // Shows the action at once (as the playbook plans it) and sends it. Does
   // nothing when `canAct` is false or the playbook has no plan for it.

@@ -35,6 +35,10 @@ class PlayerPort {
   // later as a rejection on the session or as a new snapshot.
   virtual void send(const PlayerAction& action) = 0;
 
+  // The session still waits for the answer to the last action sent (only
+  // online sessions ever do); no other action may leave meanwhile.
+  virtual bool awaitingAnswer() const { return false; }
+
   // The presentation queue has run empty with no beat running.
   virtual void onPresentationIdle() {}
 

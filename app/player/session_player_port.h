@@ -42,6 +42,10 @@ class SessionPlayerPort : public TablePlayerPort {
   void ready(std::int64_t turnId) override {
     if (MatchSessionController* online = session_.controller()) online->sendReady(turnId);
   }
+  bool awaitingAnswer() const override {
+    const MatchSessionController* online = session_.controller();
+    return online != nullptr && online->actionUnanswered();
+  }
   // The tutorial shows the coach step it held back for the presentation.
   void onPresentationIdle() override { session_.onPresentationIdle(); }
 

@@ -290,6 +290,22 @@ TEST_F(EventPlayerTest, PortAnsweringInsideAttachAndSendIsPresentedInOrder) {
   EXPECT_TRUE(player.canAct());
 }
 
+// An instant choice: the turn's own later event (its ready report, late on a
+// slow link) shows the turn open again, yet nothing more leaves until the
+// port has the answer to the first.
+TEST_F(EventPlayerTest, AnInstantChoiceIsSentOnceUntilThePortHasItsAnswer) {
+  startAt(payloadAt(1, turnOf(0, 1)));
+  port.onSend = [&](const PlayerAction&) { port.unanswered = true; };
+  player.act(KavroAction{CutDeckAction{17}});
+  deliver(turnStarted(0, 1), payloadAt(1, turnOf(0, 1)));
+  runAll();
+  EXPECT_FALSE(player.canAct());
+  player.act(KavroAction{CutDeckAction{17}});
+  EXPECT_EQ(port.sent, (std::vector<std::string>{"CutDeck(17)"}));
+  port.unanswered = false;
+  EXPECT_TRUE(player.canAct());
+}
+
 TEST_F(EventPlayerTest, ActDoesNothingWhileTheTableIsBusy) {
   startAt(payloadAt(1, turnOf(0, 1)));
   const KavroAction card = PlayCardAction{Card{Suit::c, 9}};

@@ -171,6 +171,7 @@ class FakePort final : public PlayerPort {
   }
 
   void onPresentationIdle() override { ++idleCount; }
+  bool awaitingAnswer() const override { return unanswered; }
 
   // Delivers a message to the installed handler, if any.
   void deliver(const StreamMessage& message) const {
@@ -188,6 +189,8 @@ class FakePort final : public PlayerPort {
   std::vector<std::int64_t> readyTurnIds;
   std::vector<std::string> sent;
   int idleCount = 0;
+  // The session still waits for the server's answer to an action.
+  bool unanswered = false;
   int attachCount = 0;
   int detachCount = 0;
 

@@ -4,7 +4,7 @@
 // one that joins it by its code and cuts its link once mid-match.
 //
 //   online_pair --fixture PATH --harness PATH --game kavro|yorn [--drop-after N]
-//               [--matches N --faults N --seed S]
+//               [--matches N --faults N --seed S] [--every MS --command TEXT]
 //
 // Exit status 0 when both players saw the match complete (and the joining
 // one dropped its link and caught up), 1 otherwise, 2 for a usage error.
@@ -14,7 +14,11 @@
 // from --seed, to misbehave: stall (silence), lose, delay, duplicate or
 // reorder its messages, or send binary or oversized frames. Every match must
 // finish with both players agreeing on the end (state version, winner, log);
-// the last line gives the figures: matches, faults, finished, agreed.
+// the last line gives the figures: matches, faults, finished, agreed, stale
+// (players refused an action as out of date) and hung (matches still running
+// at the time limit). --every MS --command TEXT sends that one server command
+// every MS milliseconds all through each match instead (say "delay 6 150"
+// every 400), and counts as a run under faults.
 // Everything runs on 127.0.0.1; the fixture is stopped at the end and would
 // stop by itself after its lifetime anyway.
 
@@ -81,7 +85,15 @@ struct Fixture {
 struct MatchResult {
   bool finished = false;
   bool agreed = false;
+  bool hung = false;
   int faults = 0;
+  int stale = 0;
+};
+
+// A repeated server command: `text` every `everyMs`.
+struct Repeated {
+  int everyMs = 0;
+  std::string text;
 };
 
 // One fault command for the server, drawn from `random`.
@@ -111,7 +123,8 @@ std::string drawFault(std::mt19937& random) {
 // Plays one match between a host and a guest; with `faults` > 0 the server
 // misbehaves that many times at moments drawn from `random`.
 MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QString& game, const QString& dropAfter,
-                      int faults, std::mt19937& random, const QString& tokenA, const QString& tokenB) {
+                      int faults, const Repeated& repeated, std::mt19937& random, const QString& tokenA,
+                      const QString& tokenB) {
   MatchResult result;
   const QStringList common{"--online", fixture.ws, "--http", fixture.http, "--fast"};
   QProcess host;
@@ -128,7 +141,8 @@ MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QStrin
   }
   QProcess guest;
   QStringList guestArgs = QStringList(common) << "--token-file" << tokenB << "--join" << *code;
-  if (faults == 0) guestArgs << "--drop-after" << dropAfter;
+  const bool underFaults = faults > 0 || repeated.everyMs > 0;
+  if (!underFaults) guestArgs << "--drop-after" << dropAfter;
   guest.start(harnessPath, guestArgs);
   // The faults come at steps of the guest's output drawn now: a few lines
   // into the match up to well before its end.
@@ -141,6 +155,7 @@ MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QStrin
   QByteArray guestOut;
   QElapsedTimer playing;
   playing.start();
+  qint64 repeatedAt = repeated.everyMs;
   while ((host.state() != QProcess::NotRunning || guest.state() != QProcess::NotRunning) &&
          playing.elapsed() < kMatchMs) {
     for (QProcess* player : {&host, &guest}) {
@@ -156,6 +171,12 @@ MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QStrin
       ++nextFault;
       ++result.faults;
     }
+    if (repeated.everyMs > 0 && playing.elapsed() >= repeatedAt) {
+      fixture.process.write((repeated.text + "\n").c_str());
+      fixture.process.waitForBytesWritten(1000);
+      repeatedAt = playing.elapsed() + repeated.everyMs;
+      ++result.faults;
+    }
   }
   host.waitForFinished(100);
   guest.waitForFinished(100);
@@ -163,16 +184,18 @@ MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QStrin
   guestOut += guest.readAll();
   const bool guestDone = guest.state() == QProcess::NotRunning;
   const bool hostDone = host.state() == QProcess::NotRunning;
+  result.hung = !guestDone || !hostDone;
+  result.stale = static_cast<int>(hostOut.count("rejection: stale") + guestOut.count("rejection: stale"));
   if (!guestDone) guest.kill();
   if (!hostDone) host.kill();
   const bool bothComplete = hostOut.contains("status: complete") && guestOut.contains("status: complete");
   bool ok = guestDone && hostDone && guest.exitCode() == 0 && host.exitCode() == 0 && bothComplete;
-  if (faults == 0) ok = ok && guestOut.contains("dropping the link");
+  if (!underFaults) ok = ok && guestOut.contains("dropping the link");
   result.finished = ok;
   result.agreed = ok && !finalLine(hostOut).isEmpty() && finalLine(hostOut) == finalLine(guestOut);
   tail("host", hostOut, ok ? 3 : 20);
   tail("guest", guestOut, ok ? 3 : 20);
-  if (faults == 0) {
+  if (!underFaults) {
     std::cout << "guest dropped its link: " << (guestOut.contains("dropping the link") ? "yes" : "no") << "\n";
   }
   guest.waitForFinished();
@@ -191,6 +214,7 @@ int main(int argc, char** argv) {
   int matches = 1;
   int faults = 0;
   unsigned seed = 1;
+  Repeated repeated;
   bool usable = true;
   const QStringList args = app.arguments();
   for (qsizetype i = 1; i < args.size(); ++i) {
@@ -209,15 +233,20 @@ int main(int argc, char** argv) {
       faults = args[++i].toInt();
     } else if (args[i] == QStringLiteral("--seed") && hasValue) {
       seed = args[++i].toUInt();
+    } else if (args[i] == QStringLiteral("--every") && hasValue) {
+      repeated.everyMs = args[++i].toInt();
+    } else if (args[i] == QStringLiteral("--command") && hasValue) {
+      repeated.text = args[++i].toStdString();
     } else {
       usable = false;
       break;
     }
   }
   if (!usable || fixturePath.isEmpty() || harnessPath.isEmpty() || (game != "kavro" && game != "yorn") ||
-      matches < 1 || matches > 500 || faults < 0 || faults > 50) {
+      matches < 1 || matches > 500 || faults < 0 || faults > 50 || repeated.everyMs < 0 ||
+      (repeated.everyMs > 0) != !repeated.text.empty() || repeated.text.find('\n') != std::string::npos) {
     std::cerr << "usage: online_pair --fixture PATH --harness PATH --game kavro|yorn [--drop-after N]\n"
-                 "                   [--matches N --faults N --seed S]\n";
+                 "                   [--matches N --faults N --seed S] [--every MS --command TEXT]\n";
     return 2;
   }
 
@@ -252,21 +281,27 @@ int main(int argc, char** argv) {
   int finished = 0;
   int agreed = 0;
   int injected = 0;
+  int stale = 0;
+  int hung = 0;
   for (int match = 1; match <= matches; ++match) {
     if (matches > 1) std::cout << "match " << match << "\n";
-    const MatchResult result = playMatch(fixture, harnessPath, game, dropAfter, faults, random, tokenA, tokenB);
+    const MatchResult result =
+        playMatch(fixture, harnessPath, game, dropAfter, faults, repeated, random, tokenA, tokenB);
     finished += result.finished ? 1 : 0;
     agreed += result.agreed ? 1 : 0;
     injected += result.faults;
+    stale += result.stale;
+    hung += result.hung ? 1 : 0;
     fixture.process.readAll();
   }
   fixture.process.closeWriteChannel();
   fixture.process.kill();
   fixture.process.waitForFinished();
-  const bool ok = finished == matches && (faults == 0 || agreed == matches);
-  if (faults > 0) {
+  const bool underFaults = faults > 0 || repeated.everyMs > 0;
+  const bool ok = finished == matches && (!underFaults || agreed == matches);
+  if (underFaults) {
     std::cout << "matches " << matches << " faults " << injected << " finished " << finished << " agreed " << agreed
-              << "\n";
+              << " stale " << stale << " hung " << hung << "\n";
   }
   std::cout << (ok ? "both players finished the match\n" : "the online match failed\n");
   return ok ? 0 : 1;

@@ -57,6 +57,7 @@ LoopbackGameServer::LoopbackGameServer(int lifetimeMs, QObject* parent)
             }
           }},
       this);
+  connect(tables_, &LoopbackTables::matchEnded, this, [this](const std::string&) { disarmFaults(); });
   lifetime_->setSingleShot(true);
   lifetime_->setInterval(lifetimeMs);
   connect(lifetime_, &QTimer::timeout, this, [this] { close(); });
@@ -163,6 +164,19 @@ void LoopbackGameServer::delayNext(int count, int ms) {
 }
 
 void LoopbackGameServer::duplicateNext(int count) { duplicateCount_ = count; }
+
+void LoopbackGameServer::disarmFaults() {
+  delayCount_ = 0;
+  duplicateCount_ = 0;
+  loseCount_ = 0;
+  silentUntilMs_ = 0;
+  swapArmed_ = false;
+  std::map<QWebSocket*, QString> held = std::move(heldForSwap_);
+  heldForSwap_.clear();
+  for (const auto& [socket, text] : held) {
+    if (links_.count(socket) != 0) socket->sendTextMessage(text);
+  }
+}
 
 void LoopbackGameServer::swapNext() {
   swapArmed_ = true;

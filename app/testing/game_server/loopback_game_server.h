@@ -97,6 +97,10 @@ class LoopbackGameServer : public QObject {
   // For the next `ms` nothing at all leaves for the clients (pongs neither),
   // as a server that stalls; the links stay open.
   void silenceFor(int ms);
+  // Drops every armed fault above (delays, duplicates, a swap, losses, a
+  // timed silence; a held swap message leaves now). Runs by itself when a
+  // match ends, so that one match's faults never reach the next.
+  void disarmFaults();
   // A text frame of about `bytes` bytes: one JSON object no client knows.
   void sendOversizedToAll(int bytes);
   // Tells the client on `link` it was removed ("kick" with the reason), tells

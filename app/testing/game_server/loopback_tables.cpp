@@ -639,7 +639,10 @@ void LoopbackTables::broadcastTurnEvent(Table& table, Json event) {
 void LoopbackTables::advance(Table& table) {
   for (int steps = 0; steps < kMaxAutomaticSteps; ++steps) {
     if (table.match->status() == MatchStatus::complete) {
-      table.status = Status::complete;
+      if (table.status != Status::complete) {
+        table.status = Status::complete;
+        Q_EMIT matchEnded(table.code);
+      }
       return;
     }
     const std::optional<int> acting = table.match->actingSeat();

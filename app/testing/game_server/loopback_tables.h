@@ -81,6 +81,10 @@ class LoopbackTables : public QObject {
   // Ends every table (their registry matches go with them).
   void clear();
 
+ Q_SIGNALS:
+  // A table's match reached its end (once per match).
+  void matchEnded(const std::string& inviteCode);
+
  private:
   enum class Status { lobby, inProgress, complete };
   struct Person {
