@@ -220,7 +220,7 @@ void LobbyScreen::onSession() {
 // has already left its table.
 void LobbyScreen::leaveWhenCovered() {
   if (tornDown_) return;
-  dispose();
+  dispose(SeatOnDisposal::leave);
   const std::function<void()> onExit = inputs_.onExit;
   QTimer::singleShot(0, qApp, [onExit] {
     if (onExit) onExit();
@@ -247,7 +247,12 @@ void LobbyScreen::handleKick() {
 void LobbyScreen::maybeAutoCreate() {
   const MatchSessionController* s = session();
   if (autoCreateStarted_ || tornDown_ || s == nullptr) return;
-  if (s->phase() != MatchPhase::idle && s->phase() != MatchPhase::connecting) return;
+  // A link that failed already (no address, or one the token may not travel
+  // to) creates all the same: the request fails, and the failure view with
+  // its Retry replaces "Creating table…", which would otherwise stay.
+  if (s->phase() != MatchPhase::idle && s->phase() != MatchPhase::connecting && s->phase() != MatchPhase::failed) {
+    return;
+  }
   autoCreateStarted_ = true;
   createTable();
 }
@@ -496,7 +501,7 @@ void LobbyScreen::joinTyped(const QString& text) {
 
 // --- teardown -------------------------------------------------------------------------
 
-void LobbyScreen::dispose() {
+void LobbyScreen::dispose(SeatOnDisposal seat) {
   if (tornDown_) return;
   tornDown_ = true;
   if (routeToken_ != 0) matchRouteObserver().unsubscribe(routeToken_);
@@ -505,7 +510,7 @@ void LobbyScreen::dispose() {
   if (table_ != nullptr) table_->detach();
   if (match_ != nullptr) {
     disconnect(&match_->voice(), nullptr, this, nullptr);
-    if (!handedOver_) match_->end();
+    if (!handedOver_) match_->end(seat);
   }
   if (!destroying_) render();
 }

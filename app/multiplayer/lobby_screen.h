@@ -23,6 +23,7 @@
 #include "engine/types.h"
 #include "multiplayer/online_account.h"
 #include "multiplayer/saved_match.h"
+#include "session/match_session_controller.h"
 
 class QLabel;
 class QLineEdit;
@@ -114,7 +115,10 @@ class LobbyScreen : public QWidget {
   void openGame();
   void leaveWhenCovered();
   void handleKick();
-  void dispose();
+  // Once: ends the table unless it was handed to the game. The seat is kept
+  // (the page went with the window) unless told to leave (another page
+  // covers the lobby); leaving on purpose has already quit.
+  void dispose(SeatOnDisposal seat = SeatOnDisposal::keep);
   void render();
   View decideView() const;
   bool inLobby() const;

@@ -66,7 +66,7 @@ MatchController::MatchController(std::unique_ptr<MatchSessionController> session
   });
 }
 
-MatchController::~MatchController() { finish(); }
+MatchController::~MatchController() { finish(SeatOnDisposal::keep); }
 
 void MatchController::updatePresence() {
   if (ended_) return;
@@ -83,13 +83,13 @@ void MatchController::updatePresence() {
   voice_->updatePresence(anyOtherUnmuted, othersPresent, QString::fromStdString(*matchId));
 }
 
-void MatchController::end() {
+void MatchController::end(SeatOnDisposal seat) {
   if (ended_) return;
-  finish();
+  finish(seat);
   deleteLater();
 }
 
-void MatchController::finish() {
+void MatchController::finish(SeatOnDisposal seat) {
   if (ended_) return;
   ended_ = true;
   qDebug().noquote() << QStringLiteral("MatchController.end() matchId=") +
@@ -100,7 +100,7 @@ void MatchController::finish() {
   disconnect(presence_);
   voice_->leave();
   voice_->dispose();
-  session_->disposeSession();
+  session_->disposeSession(seat);
 }
 
 }  // namespace zolv

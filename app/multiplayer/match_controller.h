@@ -65,14 +65,17 @@ class MatchController final : public QObject, public TableMatchController {
 
   // Once (later calls return at once): logs "MatchController.end()
   // matchId=<id>", stops following the lifecycle and the seats, leaves voice,
-  // disposes voice and then the session (which tells the server the player
-  // quits unless kicked). The controller deletes itself later through the
-  // event loop, so an owner may call this from any callback.
-  void end() override;
+  // disposes voice and then the session, which with `leave` tells the server
+  // the player quits (unless kicked) and with `keep` leaves the seat to wait
+  // for a rejoin. The controller deletes itself later through the event
+  // loop, so an owner may call this from any callback.
+  void end(SeatOnDisposal seat) override;
+  // The end at an exit or a closed page: the seat is kept.
+  void end() { end(SeatOnDisposal::keep); }
 
  private:
   void updatePresence();
-  void finish();
+  void finish(SeatOnDisposal seat);
 
   std::unique_ptr<MatchSessionController> session_;
   std::unique_ptr<VoiceChatController> voice_;

@@ -48,6 +48,7 @@ OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionCon
                 config_.requestTimeoutMs),
       stream_([this] {
         socket_->send(requestStateMessage());
+        if (unanswered_) unanswered_->stateAskedAfter = true;
         if (watch_ != nullptr) watch_->stateRequested();
       }) {
   socket_ = std::make_unique<GameSocket>(
@@ -66,7 +67,7 @@ OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionCon
 }
 
 OnlineMatchSessionController::~OnlineMatchSessionController() {
-  disposeSession();
+  disposeSession(SeatOnDisposal::keep);
   socket_.reset();
 }
 
@@ -135,9 +136,9 @@ void OnlineMatchSessionController::clearError() {
   notify();
 }
 
-void OnlineMatchSessionController::disposeSession() {
+void OnlineMatchSessionController::disposeSession(SeatOnDisposal seat) {
   if (disposed_) return;
-  if (!table_.kicked && table_.matchId) socket_->send(quitMessage());
+  if (seat == SeatOnDisposal::leave && !table_.kicked && table_.matchId) socket_->send(quitMessage());
   // Marked first: the socket's last status report and every failure below
   // reach nobody.
   disposed_ = true;
@@ -229,6 +230,21 @@ void OnlineMatchSessionController::authenticate(AuthDone done) {
       return;
     }
     socket_->send(authMessage(token.toStdString()));
+    resendAuth(attempt, token, config_.authRetryMs);
+  });
+}
+
+// An answer to "auth" lost on a link that stays up is made good by sending
+// it again, after a growing pause, until the attempt's own time-out ends it.
+void OnlineMatchSessionController::resendAuth(const std::shared_ptr<AuthAttempt>& attempt, const QString& token,
+                                              int pauseMs) {
+  std::weak_ptr<AuthAttempt> weak = attempt;
+  makeTimer(pauseMs, false, [this, weak, token, pauseMs] {
+    const auto open = weak.lock();
+    // An attempt dropped by a reconnection leaves the new link to its own.
+    if (!open || open->settled || open != auth_ || authed_ || !socket_->isConnected()) return;
+    socket_->send(authMessage(token.toStdString()));
+    resendAuth(open, token, std::min(pauseMs * 2, config_.authRetryMaxMs));
   });
 }
 
@@ -397,6 +413,9 @@ std::string OnlineMatchSessionController::send(const PlayerAction& action) {
   ++requestCounter_;
   const std::string requestId = std::to_string(requestCounter_);
   socket_->send(actionMessage(action, requestId, stream_.baseVersion()));
+  // Only an action the server can receive is waited for: without an
+  // authenticated link it is lost, and the rejoin's snapshot will tell.
+  if (authed_ && socket_->isConnected()) unanswered_ = UnansweredAction{stream_.baseVersion(), false};
   watch_->actionSent();
   return requestId;
 }
@@ -423,15 +442,19 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
     case SocketConnectionStatus::reconnecting:
     case SocketConnectionStatus::disconnected:
       authed_ = false;
+      // What was sent on the old link may never have arrived.
+      unanswered_.reset();
       // Dropped, not failed: its waiter still answers the next "authed".
       auth_.reset();
       if (canRejoinMatch()) rejoinPending_ = true;
       break;
     case SocketConnectionStatus::connected:
       authed_ = false;
-      authenticateLink(0);
+      unanswered_.reset();
+      authenticateLink();
       break;
     case SocketConnectionStatus::failed:
+      unanswered_.reset();
       if (!table_.inviteCode) {
         table_.phase = MatchPhase::failed;
       } else {
@@ -442,27 +465,20 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
   notify();
 }
 
-// A new link authenticates in the background. A server that answers pings
-// but not the "auth" (it was stalled, or the answer was lost) is asked again
-// with a growing pause for as long as the link stays up; the socket's own
-// heartbeat drops a link that answers nothing. Other failures (no token) end
-// in "failed", which offers the player Retry.
-void OnlineMatchSessionController::authenticateLink(int attempt) {
+// A new link authenticates in the background (its "auth" sent again while
+// unanswered, see resendAuth). A link on which no "authed" comes within the
+// time-out (a stalled server, which may still accept connections) or that
+// has no token to offer is given up: the socket stops, so that no reconnect
+// hides the loss, and the table shows "failed" with its Retry, which
+// connects again and rejoins.
+void OnlineMatchSessionController::authenticateLink() {
   QPointer<OnlineMatchSessionController> self(this);
-  ensureAuthed([self, attempt](const Failure& failure) {
+  ensureAuthed([self](const Failure& failure) {
     if (!self || self->disposed_ || !failure) return;
     OnlineMatchSessionController& controller = *self;
-    if (*failure == "Timed out authenticating" && controller.socket_->isConnected()) {
-      const long long grown = static_cast<long long>(controller.config_.authRetryMs) << std::min(attempt, 16);
-      const int pause = static_cast<int>(std::min<long long>(grown, controller.config_.authRetryMaxMs));
-      qWarning("MatchSession: the game server did not answer \"auth\"; asking again in %d ms", pause);
-      controller.table_.socketStatus = SocketConnectionStatus::reconnecting;
-      controller.notify();
-      controller.makeTimer(pause, false, [self, attempt] {
-        if (self && !self->authed_ && self->socket_->isConnected()) self->authenticateLink(attempt + 1);
-      });
-      return;
-    }
+    qWarning("MatchSession: the link is lost (%s)", failure->c_str());
+    controller.socket_->stop();
+    if (controller.canRejoinMatch()) controller.rejoinPending_ = true;
     controller.table_.error = *failure;
     controller.table_.socketStatus = SocketConnectionStatus::failed;
     controller.notify();
@@ -562,7 +578,14 @@ void OnlineMatchSessionController::applyLobby(const LobbyEnvelope& lobby) {
   if (lobby.seats) table_.seats = *lobby.seats;
 }
 
+bool OnlineMatchSessionController::settleAction(std::int64_t stateVersion, bool answered) {
+  if (!unanswered_ || (!answered && stateVersion == unanswered_->baseVersion)) return false;
+  unanswered_.reset();
+  return true;
+}
+
 void OnlineMatchSessionController::resetLobby() {
+  unanswered_.reset();
   table_.phase = MatchPhase::idle;
   table_.matchId.reset();
   table_.inviteCode.reset();
@@ -643,21 +666,34 @@ void OnlineMatchSessionController::take(const QuitAnswerMessage&) { resetLobby()
 
 void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
   watch_->streamHeard();
+  // Settled before the table sees the snapshot, so that it may act on it.
+  const bool settled = settleAction(snapshot.snapshot.payload.stateVersion,
+                                    unanswered_.has_value() && unanswered_->stateAskedAfter);
   // A quiet stream that missed nothing: the table stays as it is shown.
-  if (!stream_.takeSnapshot(snapshot)) return;
+  if (!stream_.takeSnapshot(snapshot)) {
+    if (settled) notify();
+    return;
+  }
   table_.socketStatus = SocketConnectionStatus::connected;
   table_.phase = MatchPhase::playing;
   notify();
 }
 
 void OnlineMatchSessionController::take(const EventMessage& event) {
-  if (!stream_.takeEvent(event)) return;
+  // A turn event of the same turn (its ready report, say) leaves the state
+  // version alone and answers nothing.
+  const bool settled = settleAction(event.event.payload.stateVersion, false);
+  if (!stream_.takeEvent(event)) {
+    if (settled) notify();
+    return;
+  }
   watch_->streamHeard();
   notify();
 }
 
 void OnlineMatchSessionController::take(const RejectedMessage& rejected) {
   watch_->streamHeard();
+  unanswered_.reset();
   stream_.takeRejected(rejected);
   table_.lastRejection = rejected.rejection;
   notify();

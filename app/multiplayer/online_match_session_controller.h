@@ -15,7 +15,7 @@
 // is dropped with a log line, since seats index arrays and the engine ends
 // the process on a view it could not have made.
 //
-// After `disposeSession()` nothing acts any more: waiting callers fail at
+// After `disposeSession` nothing acts any more: waiting callers fail at
 // once with "Session disposed", every timer stops and nothing notifies.
 
 #include "multiplayer/game_socket.h"
@@ -56,8 +56,8 @@ struct OnlineMatchSessionConfig {
   int connectPollMs = 50;
   int authTimeoutMs = 10000;
   int requestTimeoutMs = 15000;
-  // An authentication the server leaves unanswered while the link stays up
-  // is sent again after this back-off, doubling up to the cap.
+  // An "auth" the server leaves unanswered while the link stays up is sent
+  // again after this pause, doubling up to the cap, until `authTimeoutMs`.
   int authRetryMs = 1000;
   int authRetryMaxMs = 10000;
   // When a silent stream asks for the state again or reconnects.
@@ -74,7 +74,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void start() override;
   void retry() override;
   void clearError() override;
-  void disposeSession() override;
+  void disposeSession(SeatOnDisposal seat) override;
   bool isDisposed() const { return disposed_; }
 
   QFuture<Json> create(GameType gameType, const std::optional<std::string>& avatarId,
@@ -88,6 +88,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   Detach setStreamHandlers(MatchStreamHandlers handlers) override;
 
   std::string send(const PlayerAction& action) override;
+  bool actionUnanswered() const override { return unanswered_.has_value(); }
 
   void sendReady(std::int64_t turnId) override;
   void sendEmote(const std::string& code) override;
@@ -111,7 +112,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void notify();
   void updateWatch();
   void askForState(StreamWatch::Ask ask);
-  void authenticateLink(int attempt);
+  void authenticateLink();
   bool canRejoinMatch() const;
   int maxSeat(std::optional<GameType> game) const;
 
@@ -121,6 +122,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void authenticate(AuthDone done);
   void fetchToken(std::function<void(const QString& token, const Failure& error)> done);
   void settleAuth(const std::shared_ptr<AuthAttempt>& attempt, const Failure& failure);
+  void resendAuth(const std::shared_ptr<AuthAttempt>& attempt, const QString& token, int pauseMs);
 
   // `before` runs once the answer (or failure) is in, before the caller
   // hears of it.
@@ -156,6 +158,11 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void take(const ServerPingMessage&) {}
   void take(const UnknownMessage&) {}
 
+  // The answer to the action in flight: a payload at another state version
+  // than the action was sent against, or (`answered`) a message the server
+  // can only have sent after taking the action. True when it cleared.
+  bool settleAction(std::int64_t stateVersion, bool answered);
+
   void applyLobby(const LobbyEnvelope& lobby);
   void resetLobby();
 
@@ -170,6 +177,13 @@ class OnlineMatchSessionController final : public MatchSessionController {
   std::shared_ptr<AuthAttempt> auth_;
   StreamWatch* watch_ = nullptr;
   int requestCounter_ = 0;
+  // The game action sent and not yet answered.
+  struct UnansweredAction {
+    std::int64_t baseVersion = 0;
+    // A state request left after it: its snapshot answers the action too.
+    bool stateAskedAfter = false;
+  };
+  std::optional<UnansweredAction> unanswered_;
   std::vector<std::function<void()>> authWaiters_;
 
   MatchLobbyRequests requests_;

@@ -140,8 +140,10 @@ void PlayerHost::begin() {
   trackStarted();
   toast_ = new TopToastBanner(QString(), this);
   toast_->hide();
-  // Another full page pushed over the table ends it, as closing it does.
-  routeToken_ = matchRouteObserver().subscribe(this, {[this] { teardown(); }, {}, {}});
+  // Another full page pushed over the table ends it, as closing it does;
+  // an online seat is given up then, since the player went elsewhere.
+  routeToken_ =
+      matchRouteObserver().subscribe(this, {[this] { teardown(SeatOnDisposal::leave); }, {}, {}});
   startScreen();
   followConnection();
 }
@@ -287,7 +289,7 @@ QFuture<void> PlayerHost::saveDraft() {
   return inputs_.offlineStore->save(std::move(*draft));
 }
 
-void PlayerHost::teardown() {
+void PlayerHost::teardown(SeatOnDisposal seat) {
   if (tornDown_) return;
   tornDown_ = true;
   toastTimer_.stop();
@@ -300,7 +302,7 @@ void PlayerHost::teardown() {
   disconnect(lifecycleConnection_);
   destroyScreen();
   session().dispose();
-  if (inputs_.matchController != nullptr) inputs_.matchController->end();
+  if (inputs_.matchController != nullptr) inputs_.matchController->end(seat);
 }
 
 void PlayerHost::quit() {

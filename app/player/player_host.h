@@ -19,6 +19,7 @@
 #include "multiplayer/protocol/link_policy.h"
 #include "multiplayer/protocol/wire.h"
 #include "player/keyed_child.h"
+#include "player/table_match_controller.h"
 #include "offline/offline_match_store.h"
 #include "session/game_session.h"
 #include "widgets/table/table_background.h"
@@ -96,7 +97,11 @@ class PlayerHost : public QWidget {
   // A new match in the same offline session.
   void restart();
   // Once only: stops the session, saves the draft, ends the online table.
-  void teardown();
+  // Unless told to leave, an online seat is kept: removing the host (the
+  // window closed, the app exiting) must not give up a seat that "Continue
+  // your match" sits down in again; "Quit to Home" has left the table by
+  // then already.
+  void teardown(SeatOnDisposal seat = SeatOnDisposal::keep);
   // Stores the unfinished offline match (or clears a complete one); never
   // waits for the store.
   QFuture<void> saveDraft();

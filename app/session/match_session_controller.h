@@ -26,6 +26,12 @@
 
 namespace zolv {
 
+// What ending a table does with the player's seat. Closing the app (or its
+// window) keeps it: the next start's "Continue your match" sits down in it
+// again, and the server's own inactivity rules decide how long it is held.
+// Leaving the table on purpose, or for another table, gives it up.
+enum class SeatOnDisposal { keep, leave };
+
 // Where the table stands.
 enum class MatchPhase { idle, connecting, lobby, playing, failed };
 
@@ -118,10 +124,11 @@ class MatchSessionController : public QObject {
   virtual void clearError() = 0;
   // The user's own voice microphone state, for the other players' presence.
   virtual void sendVoiceMute(bool muted) = 0;
-  // Tells the server the player quits (when at a match and not kicked),
-  // stops the link and fails the pending request with "Session disposed";
-  // nothing notifies afterwards.
-  virtual void disposeSession() = 0;
+  // With `leave`, tells the server the player quits (when at a match and
+  // not kicked); with `keep`, sends nothing, so the seat waits for a rejoin.
+  // Then stops the link and fails the pending request with "Session
+  // disposed"; nothing notifies afterwards.
+  virtual void disposeSession(SeatOnDisposal seat) = 0;
 
   // Installs the record in place of the previous one. When it has a stream
   // callback, the buffered snapshot (if any) and then the buffered events are
@@ -133,6 +140,11 @@ class MatchSessionController : public QObject {
   // state version received; returns the request id. Nothing is awaited; a
   // refusal comes back as a rejection and a snapshot.
   virtual std::string send(const PlayerAction& action) = 0;
+  // True from a game action until the server has answered it (its outcome
+  // moved the state on, it was refused, a state asked for after it came
+  // back, or the link dropped). The table takes no further choice meanwhile:
+  // a second one would be sent against the same state and refused as stale.
+  virtual bool actionUnanswered() const { return false; }
 
   // Fire and forget: the local player is ready in this turn; a reaction.
   virtual void sendReady(std::int64_t turnId) = 0;

@@ -21,6 +21,7 @@
 #include "multiplayer/lobby_table.h"
 #include "multiplayer/match_controller.h"
 #include "multiplayer/multiplayer_entry.h"
+#include "multiplayer/online_match_session_controller.h"
 #include "platform/analytics.h"
 #include "player/player_host.h"
 #include "platform/app_lifecycle.h"
@@ -99,9 +100,9 @@ class NamingFake final : public FakeMatchSessionController {
     if (log != nullptr) log->push_back("quit");
     return FakeMatchSessionController::quit();
   }
-  void disposeSession() override {
-    if (log != nullptr) log->push_back("dispose");
-    FakeMatchSessionController::disposeSession();
+  void disposeSession(SeatOnDisposal seat) override {
+    if (log != nullptr) log->push_back(seat == SeatOnDisposal::leave ? "dispose leaving" : "dispose");
+    FakeMatchSessionController::disposeSession(seat);
   }
   std::vector<std::optional<std::string>> names;
   std::vector<std::string>* log = nullptr;  // outlives the fake
@@ -177,8 +178,13 @@ struct Rig {
   // A lobby page alone over home, as the chooser opens it.
   LobbyScreen* pushLobby(std::optional<GameType> type, bool autoCreate, std::optional<QString> code = std::nullopt,
                          std::optional<SavedMatch> saved = std::nullopt) {
+    return pushLobbyOver(makeController(voicePreference), type, autoCreate, std::move(code), std::move(saved));
+  }
+  LobbyScreen* pushLobbyOver(MatchController* controller, std::optional<GameType> type, bool autoCreate,
+                             std::optional<QString> code = std::nullopt,
+                             std::optional<SavedMatch> saved = std::nullopt) {
     LobbyScreenInputs inputs;
-    inputs.matchController = makeController(voicePreference);
+    inputs.matchController = controller;
     inputs.voicePreference = &voicePreference;
     inputs.account = &account;
     inputs.gameType = type;
@@ -462,7 +468,8 @@ TEST(LobbyScreen, APagePushedOverTheLobbyEndsItsTable) {
   EXPECT_TRUE(lobby->tornDown());
   EXPECT_EQ(lobby->view(), LobbyScreen::View::nothing);
   rig.settle();
-  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose"}));
+  // The player went to another table: this one's seat is given up.
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "dispose leaving"}));
   // The ended lobby's page goes too: below the new page is home, never a
   // lobby that has left its table.
   EXPECT_TRUE(lobby.isNull());
@@ -521,6 +528,43 @@ TEST(LobbyScreen, AfterTheSocketGaveUpRetryReconnectsAndCreates) {
   EXPECT_EQ(rig.session().retries, 1);
   EXPECT_EQ(rig.session().lobbyCalls, (std::vector<std::string>{"create kavro male_1", "create kavro male_1"}));
   EXPECT_FALSE(rig.session().error().has_value());
+}
+
+// A link that fails before the first frame (no server address, or plain
+// ws:// to another host, which the token may not travel to) still ends
+// "Creating table…" and "Joining table…" in the failure view with Retry.
+TEST(LobbyScreen, ALinkThatFailsAtOnceEndsWaitingInTheFailureView) {
+  struct Case {
+    QString url;
+    bool create;
+  };
+  const Case cases[] = {{QString(), true},
+                        {QString(), false},
+                        {QStringLiteral("ws://example.com:8080/ws"), true},
+                        {QStringLiteral("ws://example.com:8080/ws"), false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE((c.url.isEmpty() ? QStringLiteral("no address") : c.url).toStdString() +
+                 (c.create ? " create" : " join"));
+    Rig rig;
+    OnlineMatchSessionConfig config;
+    config.socket.url = c.url;
+    config.connectWaitMs = 100;
+    config.connectPollMs = 10;
+    auto voice = std::make_unique<VoiceChatController>(
+        true, [](bool) {}, VoiceChatController::Services{&rig.rooms, &rig.tokens, &rig.clock, {}});
+    auto* controller = new MatchController(std::make_unique<OnlineMatchSessionController>(config), std::move(voice),
+                                           &rig.lifecycle);
+    LobbyScreen* lobby =
+        c.create ? rig.pushLobbyOver(controller, GameType::kavro, true)
+                 : rig.pushLobbyOver(controller, std::nullopt, false, QStringLiteral("ABCDEF"));
+    const LobbyScreen::View failure = c.create ? LobbyScreen::View::createFailure : LobbyScreen::View::joinFailure;
+    spinUntil([&] { return lobby->view() == failure; }, 3000);
+    EXPECT_EQ(lobby->view(), failure);
+    EXPECT_EQ(lobby->errorShown(), QStringLiteral("Could not connect to the game server"));
+    const QWidget* box = lobby->findChild<QWidget*>(QStringLiteral("failureBox"));
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(box->findChild<ChromeSecondaryButton*>(), nullptr);
+  }
 }
 
 TEST(LobbyScreen, AFailedJoinShowsItsViewAndRetriesAsADeepLink) {

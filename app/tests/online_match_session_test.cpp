@@ -301,7 +301,7 @@ TEST_F(MatchSessionTest, DisposingDuringAnUnansweredAuthenticationFailsAtOnceAnd
   QFuture<Json> request = controller->create(GameType::kavro, std::nullopt, std::nullopt);
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("auth") == 1; }));
   const int before = notifications_;
-  controller->disposeSession();
+  controller->disposeSession(SeatOnDisposal::keep);
   EXPECT_TRUE(request.isFinished());
   EXPECT_EQ(failureOf(request), "Session disposed");
   settle(600);  // past the authentication's time-out
@@ -575,6 +575,58 @@ TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceR
   EXPECT_EQ(controller->phase(), MatchPhase::playing);
 }
 
+// One action at a time: the turn's own ready report (same state version)
+// answers nothing; the refusal does, and so does the state moved on.
+TEST_F(MatchSessionTableTest, AnActionStaysUnansweredUntilItsRefusalOrItsOutcome) {
+  auto controller = playing();
+  const auto table = server_.tables().table(code_);
+  ASSERT_TRUE(table && table->turn);
+  // What the table would see at each change: was an action still unanswered
+  // when the turn's ready report arrived, and when the refusal did?
+  const std::int64_t seq = controller->lastSeq().value_or(0);
+  std::optional<bool> atReadyReport;
+  std::optional<bool> atRefusal;
+  QObject::connect(controller.get(), &MatchSessionController::changed, [&] {
+    if (!atReadyReport && controller->lastSeq().value_or(0) > seq) atReadyReport = controller->actionUnanswered();
+    if (!atRefusal && controller->lastRejection()) atRefusal = controller->actionUnanswered();
+  });
+  // Both leave before anything comes back; the server takes them in order.
+  controller->sendReady(table->turn->turnId);
+  controller->send(KavroAction{PlayCardAction{Card{Suit::h, 10}}});  // no card is played at the cut
+  EXPECT_TRUE(controller->actionUnanswered());
+  ASSERT_TRUE(waitFor([&] { return atReadyReport && atRefusal; }));
+  EXPECT_EQ(atReadyReport, std::optional<bool>(true));
+  EXPECT_EQ(atRefusal, std::optional<bool>(false));
+  const std::int64_t version = controller->baseVersion();
+  controller->send(KavroAction{CutDeckAction{3}});
+  EXPECT_TRUE(controller->actionUnanswered());
+  ASSERT_TRUE(waitFor([&] { return !controller->actionUnanswered(); }));
+  EXPECT_GT(controller->baseVersion(), version);
+}
+
+// A server that stalls (links stay open, nothing is answered, pongs neither)
+// is reported lost within the heartbeat and the authentication time-outs,
+// and stays so: no reconnection hides it. Retry connects again and rejoins.
+TEST_F(MatchSessionTableTest, AStalledServerIsReportedLostAndRetryResumes) {
+  OnlineMatchSessionConfig c = config();
+  c.socket.heartbeatMs = 40;
+  c.socket.pongLimitMs = 150;
+  c.authRetryMs = 50;
+  auto controller = playing(c);
+  server_.setSilent(true);
+  ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }, 5000));
+  settle(600);  // longer than a heartbeat's limit and an authentication's time-out
+  EXPECT_EQ(controller->socketStatus(), S::failed);
+  EXPECT_EQ(controller->phase(), MatchPhase::playing);
+  server_.setSilent(false);
+  const int before = snapshots();
+  const int joins = server_.countOfType("join");
+  controller->retry();
+  ASSERT_TRUE(waitFor([&] { return snapshots() > before && controller->socketStatus() == S::connected; }));
+  EXPECT_EQ(server_.countOfType("join"), joins + 1);
+  EXPECT_TRUE(controller->authed());
+}
+
 // A stream quiet for a while is checked: a check that shows nothing new is
 // not shown again; one that finds a lost event catches the table up.
 TEST_F(MatchSessionTableTest, AQuietStreamIsCheckedAndOnlyNewsIsShown) {
@@ -619,7 +671,7 @@ TEST_F(MatchSessionTableTest, AfterAKickNoRejoinAndNoQuitAtDisposal) {
   controller->retry();  // even a reconnection does not rejoin
   settle(80);
   EXPECT_EQ(server_.countOfType("join"), joins);
-  controller->disposeSession();
+  controller->disposeSession(SeatOnDisposal::leave);
   settle(30);
   EXPECT_EQ(server_.countOfType("quit"), 0);
 }
@@ -630,7 +682,7 @@ TEST_F(MatchSessionTableTest, AJoinRefusedForARemovedPlayerIsTheKick) {
   auto controller = playing();
   ASSERT_TRUE(server_.tables().kickSeat(code_, *controller->seat(), "removed"));
   ASSERT_TRUE(waitFor([&] { return controller->kicked(); }));
-  controller->disposeSession();
+  controller->disposeSession(SeatOnDisposal::keep);
   auto again = authed();  // the same user, a new start of the app
   EXPECT_FALSE(again->kicked());
   const std::optional<std::string> failure = failureOf(awaited(again->join(code_, std::nullopt, std::nullopt)));
@@ -640,9 +692,17 @@ TEST_F(MatchSessionTableTest, AJoinRefusedForARemovedPlayerIsTheKick) {
   EXPECT_EQ(again->inviteCode(), std::nullopt);
 }
 
-TEST_F(MatchSessionTableTest, DisposalAtAMatchTellsTheServerThePlayerQuits) {
-  auto controller = playing();
-  controller->disposeSession();
+// Leaving gives the seat up; an end that keeps it (the app closing) sends
+// nothing, so the seat waits for the player's rejoin.
+TEST_F(MatchSessionTableTest, DisposalQuitsOnlyWhenLeavingTheSeat) {
+  auto keeping = playing();
+  keeping->disposeSession(SeatOnDisposal::keep);
+  settle(50);
+  EXPECT_EQ(server_.countOfType("quit"), 0);
+  auto leaving = authed();
+  ASSERT_EQ(failureOf(awaited(leaving->join(code_, std::nullopt, std::nullopt))), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return leaving->phase() == MatchPhase::playing && leaving->matchId(); }));
+  leaving->disposeSession(SeatOnDisposal::leave);
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("quit") == 1; }));
 }
 

@@ -250,5 +250,75 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   EXPECT_GE(opened, 3);
 }
 
+// The own hand as the table shows it once every beat has run.
+Json shownHand(KavroPlayerHost& host, ManualBeatScheduler& beats) {
+  while (beats.fireNext()) {
+  }
+  PlayerGameScreen* screen = host.gameScreen();
+  if (screen == nullptr || !screen->eventPlayer().state().payload()) return Json();
+  return screen->eventPlayer().state().payload()->view.value("ownHand", Json());
+}
+
+// Closing the app at a running table keeps the seat: no "quit" leaves, the
+// other player never sees a bot take it, and the next start's "Continue your
+// match" sits down in the same seat with the same hand.
+TEST_F(OnlineTableEndToEnd, ClosingTheAppKeepsTheSeatAndContinueRejoinsIt) {
+  Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  createJoinMoveAndStart(a, b, false);
+  if (HasFatalFailure()) return;
+  auto* hostA = qobject_cast<KavroPlayerHost*>(a.stack.top());
+  auto* hostB = qobject_cast<KavroPlayerHost*>(b.stack.top());
+  ASSERT_NE(hostA, nullptr);
+  ASSERT_NE(hostB, nullptr);
+  ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
+  const int seatB = hostB->kavroSession().mySeat();
+  QTest::qWait(200);  // the rest of the opening steps arrive
+  const Json hand = shownHand(*hostB, b.beats);
+  ASSERT_TRUE(hand.is_array());
+  ASSERT_FALSE(hand.empty());
+  const std::string code = b.recent.matches().front().inviteCode;
+  bool botAtB = false;
+  const auto watchA = [&] {
+    for (const PlayerInfo& player : hostA->kavroSession().players()) {
+      if (player.seat == seatB && player.isBot) botAtB = true;
+    }
+  };
+  QObject::connect(&hostA->kavroSession(), &GameSession::changed, hostA, watchA);
+
+  // The app exits as a window close makes it: the exit handlers run, then
+  // the pages go with the window.
+  bool exited = false;
+  b.lifecycle.requestExit([&] { exited = true; });
+  spinUntil([&] { return exited; });
+  ASSERT_TRUE(exited);
+  b.stack.popToFirst();
+  spinUntil([&] { return server.openLinkCount() == 1; });
+  ASSERT_EQ(server.openLinkCount(), 1);
+  QTest::qWait(50);
+  EXPECT_EQ(server.countOfType("quit"), 0);
+  const std::optional<testing_server::TableState> table = server.tables().table(code);
+  ASSERT_TRUE(table.has_value());
+  EXPECT_EQ(table->seatUsers.at(static_cast<std::size_t>(seatB)), "user-b");
+
+  // The next start: the same stored data, "Continue your match".
+  LastOnlineMatch restarted(b.store);
+  restarted.load();
+  ASSERT_TRUE(restarted.latest().has_value());
+  b.openEntry(std::nullopt, restarted.latest(), &restarted);
+  spinUntil([&] {
+    auto* host = qobject_cast<KavroPlayerHost*>(b.stack.top());
+    return host != nullptr && host->gameScreen() != nullptr && host->gameScreen()->decisions().hasPayload;
+  });
+  auto* again = qobject_cast<KavroPlayerHost*>(b.stack.top());
+  ASSERT_NE(again, nullptr);
+  ASSERT_NE(again->gameScreen(), nullptr);
+  EXPECT_EQ(again->kavroSession().mySeat(), seatB);
+  EXPECT_EQ(shownHand(*again, b.beats), hand);
+  watchA();
+  EXPECT_FALSE(botAtB);
+  EXPECT_EQ(server.countOfType("quit"), 0);
+}
+
 }  // namespace
 }  // namespace zolv::online_table_end_to_end_test

@@ -103,14 +103,19 @@ struct Player {
     return new MatchController(std::move(session), std::move(voice), &lifecycle);
   }
 
-  MultiplayerEntry* openEntry(std::optional<QString> code = std::nullopt) {
+  // The online entry, plain, with an invite code, or continuing a saved table
+  // (remembered in `recentTables`, by default this player's own).
+  MultiplayerEntry* openEntry(std::optional<QString> code = std::nullopt,
+                              std::optional<SavedMatch> saved = std::nullopt,
+                              LastOnlineMatch* recentTables = nullptr) {
     OnlineEntryInputs inputs;
     inputs.account = account.get();
     inputs.tableBackground = &background;
     inputs.avatar = &avatar;
     inputs.voicePreference = &voicePreference;
-    inputs.recentTables = &recent;
+    inputs.recentTables = recentTables != nullptr ? recentTables : &recent;
     inputs.inviteCode = std::move(code);
+    inputs.savedMatch = std::move(saved);
     inputs.makeMatchController = [this](const VoiceChatPreference& preference) { return makeController(preference); };
     inputs.scheduler = &beats;
     auto* entry = new MultiplayerEntry(std::move(inputs));

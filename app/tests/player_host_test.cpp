@@ -307,9 +307,48 @@ TEST(ShareTexts, MatchAndRoundTexts) {
 
 class RecordingTableController final : public TableMatchController {
  public:
-  void end() override { ++ends; }
+  void end(SeatOnDisposal seat) override {
+    ++ends;
+    seats.push_back(seat);
+  }
   int ends = 0;
+  std::vector<SeatOnDisposal> seats;
 };
+
+// An online table's seat outlives the host when the host goes with the
+// window (the app exits); a page pushed over the table (another table)
+// gives it up.
+TEST_F(PlayerHostTest, AnOnlineHostKeepsTheSeatWhenRemovedAndLeavesItWhenCovered) {
+  for (const bool covered : {false, true}) {
+    SCOPED_TRACE(covered ? "covered" : "removed");
+    testing_support::FakeMatchSessionController controller;
+    controller.changeTable([](MatchTableState& t) {
+      t.phase = MatchPhase::playing;
+      t.matchId = "m-1";
+      t.inviteCode = "K7PQ2M";
+      t.seat = 0;
+      t.socketStatus = SocketConnectionStatus::connected;
+    });
+    RecordingTableController table;
+    PlayerHostInputs in = inputs();
+    in.offlineStore = nullptr;
+    in.matchController = &table;
+    PageStack stack;
+    matchRouteObserver().observe(&stack);
+    stack.push(new QWidget);
+    QPointer<KavroPlayerHost> host = new KavroPlayerHost(
+        std::move(in), std::make_unique<OnlineKavroSession>(controller, std::string("K7PQ2M"), "m-1", 0));
+    stack.push(host);
+    if (covered) {
+      stack.push(new QWidget);
+    } else {
+      stack.pop();
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(table.seats, std::vector<SeatOnDisposal>{covered ? SeatOnDisposal::leave : SeatOnDisposal::keep});
+  }
+}
 
 // An online host over the fake table controller: the link's banner and the
 // connection-lost overlay with its retry, the controller's refusals, the

@@ -454,7 +454,7 @@ int runOnline(const Options& options) {
     std::cout << "the link was never dropped\n";
     status = 1;
   }
-  controller.disposeSession();
+  controller.disposeSession(SeatOnDisposal::leave);
   return status;
 }
 

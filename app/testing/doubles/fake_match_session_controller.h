@@ -52,7 +52,10 @@ class FakeMatchSessionController : public MatchSessionController {
     Q_EMIT changed();
   }
   void sendVoiceMute(bool muted) override { voiceMutes.push_back(muted); }
-  void disposeSession() override { ++disposals; }
+  void disposeSession(SeatOnDisposal seat) override {
+    ++disposals;
+    lastDisposal = seat;
+  }
 
   Detach setStreamHandlers(MatchStreamHandlers handlers) override {
     handlers_ = std::move(handlers);
@@ -150,6 +153,7 @@ class FakeMatchSessionController : public MatchSessionController {
   int installs = 0;
   int starts = 0;
   int disposals = 0;
+  std::optional<SeatOnDisposal> lastDisposal;
 
  private:
   QFuture<Json> answer() {
