@@ -579,7 +579,9 @@ void OnlineMatchSessionController::applyLobby(const LobbyEnvelope& lobby) {
 }
 
 bool OnlineMatchSessionController::settleAction(std::int64_t stateVersion, bool answered) {
-  if (!unanswered_ || (!answered && stateVersion == unanswered_->baseVersion)) return false;
+  // A late copy of an older message (duplicated or reordered on the way)
+  // answers nothing: only a state past the one the action was sent against.
+  if (!unanswered_ || (!answered && stateVersion <= unanswered_->baseVersion)) return false;
   unanswered_.reset();
   return true;
 }

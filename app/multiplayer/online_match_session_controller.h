@@ -88,7 +88,9 @@ class OnlineMatchSessionController final : public MatchSessionController {
   Detach setStreamHandlers(MatchStreamHandlers handlers) override;
 
   std::string send(const PlayerAction& action) override;
-  bool actionUnanswered() const override { return unanswered_.has_value(); }
+  // Also while a snapshot is awaited after a gap: the table shows a state
+  // known to be behind, and an action sent against it is refused as stale.
+  bool actionUnanswered() const override { return unanswered_.has_value() || stream_.awaitingSnapshot(); }
 
   void sendReady(std::int64_t turnId) override;
   void sendEmote(const std::string& code) override;
@@ -158,7 +160,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void take(const ServerPingMessage&) {}
   void take(const UnknownMessage&) {}
 
-  // The answer to the action in flight: a payload at another state version
+  // The answer to the action in flight: a payload at a later state version
   // than the action was sent against, or (`answered`) a message the server
   // can only have sent after taking the action. True when it cleared.
   bool settleAction(std::int64_t stateVersion, bool answered);

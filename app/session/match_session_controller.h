@@ -142,8 +142,9 @@ class MatchSessionController : public QObject {
   virtual std::string send(const PlayerAction& action) = 0;
   // True from a game action until the server has answered it (its outcome
   // moved the state on, it was refused, a state asked for after it came
-  // back, or the link dropped). The table takes no further choice meanwhile:
-  // a second one would be sent against the same state and refused as stale.
+  // back, or the link dropped), and while the table's state is known to be
+  // behind. The table takes no choice meanwhile: it would be sent against a
+  // state the server has left and refused as stale.
   virtual bool actionUnanswered() const { return false; }
 
   // Fire and forget: the local player is ready in this turn; a reaction.
