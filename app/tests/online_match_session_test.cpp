@@ -439,7 +439,7 @@ TEST_F(MatchSessionTest, AKickedNoticeNamingTheOwnSeatIsTheKick) {
   EXPECT_FALSE(controller->socket().isRunning());
   settle(60);
   EXPECT_EQ(server_.countOfType("join"), 0) << "a kicked client does not rejoin";
-  controller->disposeSession();
+  controller->disposeSession(SeatOnDisposal::leave);
   settle(30);
   EXPECT_EQ(server_.countOfType("quit"), 0);
 }
