@@ -311,7 +311,7 @@ void KavroApp::openRecentMatches(LastOnlineMatch& tables, std::optional<OfflineM
 void KavroApp::onPagePushed(QWidget*, QWidget* below) {
   // A full page over a table ends that table: the offline match is saved,
   // an online table's controller ended.
-  if (PlayerHost* host = playerHostIn(below)) host->teardown();
+  if (PlayerHost* host = playerHostIn(below)) host->teardown(SeatOnDisposal::leave);
 }
 
 void KavroApp::onPageRemoved() {
