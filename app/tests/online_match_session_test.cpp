@@ -113,11 +113,14 @@ class MatchSessionTest : public testing_support::LoopbackSessionTest {
   // Versions of the stream items an attached session received.
   struct Received {
     std::vector<std::string> items;  // "snapshot 3", "event 4"
+    Json lastView;                   // the seat view of the latest message
     void operator()(const StreamMessage& message) {
       if (const auto* s = std::get_if<StreamSnapshot>(&message)) {
         items.push_back("snapshot " + std::to_string(s->payload.stateVersion));
+        lastView = s->payload.view;
       } else {
         items.push_back("event " + std::to_string(std::get<StreamEvent>(message).payload.stateVersion));
+        lastView = std::get<StreamEvent>(message).payload.view;
       }
     }
   };
@@ -575,12 +578,48 @@ TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceR
   EXPECT_EQ(controller->phase(), MatchPhase::playing);
 }
 
+// At the own first turn (the dealer is drawn, so it may be the cut or a
+// card): a card not in the hand, refused whatever the phase, and a move the
+// server takes.
+struct FirstTurnMoves {
+  KavroAction refused;
+  KavroAction taken;
+};
+std::optional<FirstTurnMoves> firstTurnMoves(const Json& view) {
+  if (!view.is_object() || !view.contains("ownHand") || !view.contains("phase")) return std::nullopt;
+  // Empty at the cut.
+  const std::vector<Card> hand = cardsFromJson(view.at("ownHand"), "ownHand");
+  std::optional<Card> outside;
+  for (const Suit suit : kAllSuits) {
+    for (int rank = 2; rank <= 14 && !outside; ++rank) {
+      if (std::find(hand.begin(), hand.end(), Card{suit, rank}) == hand.end()) outside = Card{suit, rank};
+    }
+  }
+  if (!outside) return std::nullopt;
+  const std::string phase = view.value("phase", "");
+  if (phase == "awaiting_cut") return FirstTurnMoves{PlayCardAction{*outside}, CutDeckAction{26}};
+  if (hand.empty()) return std::nullopt;
+  if (phase == "awaiting_trump") return FirstTurnMoves{PlayCardAction{*outside}, DeclareTrumpAction{hand.front().suit}};
+  if (phase != "playing") return std::nullopt;
+  // A card of the suit led when the hand has one, else any.
+  Card card = hand.front();
+  const Json plays = view.value("currentTrick", Json::object()).value("plays", Json::array());
+  if (plays.is_array() && !plays.empty()) {
+    const Suit led = Card::fromJson(plays.front().at("card")).suit;
+    const auto follows = std::find_if(hand.begin(), hand.end(), [led](const Card& c) { return c.suit == led; });
+    if (follows != hand.end()) card = *follows;
+  }
+  return FirstTurnMoves{PlayCardAction{*outside}, PlayCardAction{card}};
+}
+
 // One action at a time: the turn's own ready report (same state version)
 // answers nothing; the refusal does, and so does the state moved on.
 TEST_F(MatchSessionTableTest, AnActionStaysUnansweredUntilItsRefusalOrItsOutcome) {
   auto controller = playing();
   const auto table = server_.tables().table(code_);
   ASSERT_TRUE(table && table->turn);
+  const std::optional<FirstTurnMoves> moves = firstTurnMoves(received_.lastView);
+  ASSERT_TRUE(moves.has_value()) << received_.lastView.dump();
   // What the table would see at each change: was an action still unanswered
   // when the turn's ready report arrived, and when the refusal did?
   const std::int64_t seq = controller->lastSeq().value_or(0);
@@ -592,13 +631,13 @@ TEST_F(MatchSessionTableTest, AnActionStaysUnansweredUntilItsRefusalOrItsOutcome
   });
   // Both leave before anything comes back; the server takes them in order.
   controller->sendReady(table->turn->turnId);
-  controller->send(KavroAction{PlayCardAction{Card{Suit::h, 10}}});  // no card is played at the cut
+  controller->send(moves->refused);
   EXPECT_TRUE(controller->actionUnanswered());
   ASSERT_TRUE(waitFor([&] { return atReadyReport && atRefusal; }));
   EXPECT_EQ(atReadyReport, std::optional<bool>(true));
   EXPECT_EQ(atRefusal, std::optional<bool>(false));
   const std::int64_t version = controller->baseVersion();
-  controller->send(KavroAction{CutDeckAction{3}});
+  controller->send(moves->taken);
   EXPECT_TRUE(controller->actionUnanswered());
   ASSERT_TRUE(waitFor([&] { return !controller->actionUnanswered(); }));
   EXPECT_GT(controller->baseVersion(), version);
@@ -609,8 +648,11 @@ TEST_F(MatchSessionTableTest, AnActionStaysUnansweredUntilItsRefusalOrItsOutcome
 // and stays so: no reconnection hides it. Retry connects again and rejoins.
 TEST_F(MatchSessionTableTest, AStalledServerIsReportedLostAndRetryResumes) {
   OnlineMatchSessionConfig c = config();
+  // As in the shipped settings, a new link's authentication times out
+  // before its heartbeat would drop it again (15 s against 10 s there).
   c.socket.heartbeatMs = 40;
-  c.socket.pongLimitMs = 150;
+  c.socket.pongLimitMs = 400;
+  c.authTimeoutMs = 150;
   c.authRetryMs = 50;
   auto controller = playing(c);
   server_.setSilent(true);

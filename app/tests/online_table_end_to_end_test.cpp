@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTest>
@@ -250,13 +251,18 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   EXPECT_GE(opened, 3);
 }
 
-// The own hand as the table shows it once every beat has run.
-Json shownHand(KavroPlayerHost& host, ManualBeatScheduler& beats) {
+// The seat view as the table shows it once every beat has run.
+Json shownView(KavroPlayerHost& host, ManualBeatScheduler& beats) {
   while (beats.fireNext()) {
   }
   PlayerGameScreen* screen = host.gameScreen();
   if (screen == nullptr || !screen->eventPlayer().state().payload()) return Json();
-  return screen->eventPlayer().state().payload()->view.value("ownHand", Json());
+  return screen->eventPlayer().state().payload()->view;
+}
+
+// The own hand as the table shows it once every beat has run.
+Json shownHand(KavroPlayerHost& host, ManualBeatScheduler& beats) {
+  return shownView(host, beats).value("ownHand", Json());
 }
 
 // Closing the app at a running table keeps the seat: no "quit" leaves, the
@@ -273,10 +279,19 @@ TEST_F(OnlineTableEndToEnd, ClosingTheAppKeepsTheSeatAndContinueRejoinsIt) {
   ASSERT_NE(hostB, nullptr);
   ASSERT_TRUE(bothShowTheMatch(*hostA, *hostB));
   const int seatB = hostB->kavroSession().mySeat();
-  QTest::qWait(200);  // the rest of the opening steps arrive
-  const Json hand = shownHand(*hostB, b.beats);
+  const int seatA = hostA->kavroSession().mySeat();
+  // The rest of the opening steps arrive: the hand is dealt, unless the
+  // dealer's draw made one of the two people the one to cut (then the hand
+  // waits, empty).
+  Json hand;
+  spinUntil([&] {
+    const Json view = shownView(*hostB, b.beats);
+    hand = view.value("ownHand", Json());
+    const int cutter = view.value("turnSeat", -1);
+    const bool personCuts = view.value("phase", "") == "awaiting_cut" && (cutter == seatA || cutter == seatB);
+    return hand.is_array() && (!hand.empty() || personCuts);
+  });
   ASSERT_TRUE(hand.is_array());
-  ASSERT_FALSE(hand.empty());
   const std::string code = b.recent.matches().front().inviteCode;
   bool botAtB = false;
   const auto watchA = [&] {
@@ -293,7 +308,11 @@ TEST_F(OnlineTableEndToEnd, ClosingTheAppKeepsTheSeatAndContinueRejoinsIt) {
   spinUntil([&] { return exited; });
   ASSERT_TRUE(exited);
   b.stack.popToFirst();
-  spinUntil([&] { return server.openLinkCount() == 1; });
+  // The pages leave through the event loop, as a window's children go with it.
+  spinUntil([&] {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return server.openLinkCount() == 1;
+  });
   ASSERT_EQ(server.openLinkCount(), 1);
   QTest::qWait(50);
   EXPECT_EQ(server.countOfType("quit"), 0);
