@@ -467,18 +467,22 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
 
 // A new link authenticates in the background (its "auth" sent again while
 // unanswered, see resendAuth). A link on which no "authed" comes within the
-// time-out (a stalled server, which may still accept connections) or that
-// has no token to offer is given up: the socket stops, so that no reconnect
-// hides the loss, and the table shows "failed" with its Retry, which
-// connects again and rejoins.
+// time-out (a stalled server, which may still accept connections) is given
+// up: the socket stops, so that no reconnect hides the loss, and the table
+// shows "failed" with its Retry, which connects again and rejoins. Without
+// a token to offer the table shows "failed" too.
 void OnlineMatchSessionController::authenticateLink() {
   QPointer<OnlineMatchSessionController> self(this);
   ensureAuthed([self](const Failure& failure) {
     if (!self || self->disposed_ || !failure) return;
     OnlineMatchSessionController& controller = *self;
     qWarning("MatchSession: the link is lost (%s)", failure->c_str());
-    controller.socket_->stop();
-    if (controller.canRejoinMatch()) controller.rejoinPending_ = true;
+    // Only a server that never answers is given up on: without a token the
+    // link stays, so that a request waiting for it fails with the reason.
+    if (*failure == "Timed out authenticating") {
+      controller.socket_->stop();
+      if (controller.canRejoinMatch()) controller.rejoinPending_ = true;
+    }
     controller.table_.error = *failure;
     controller.table_.socketStatus = SocketConnectionStatus::failed;
     controller.notify();

@@ -559,6 +559,9 @@ TEST_F(MatchSessionTableTest, ADuplicatedAndASwappedEventEachCostOneRequestState
 TEST_F(MatchSessionTableTest, AnUnansweredMoveAsksForTheStateAndRepeatedSilenceReconnects) {
   OnlineMatchSessionConfig c = config();
   c.watch = StreamWatchConfig{200, 600000, 3};
+  // The lost "authed" is asked for again within the authentication's
+  // time-out, as in the shipped settings (1 s against 10 s there).
+  c.authRetryMs = 50;
   auto controller = playing(c);
   std::vector<S> statuses;
   QObject::connect(controller.get(), &MatchSessionController::changed,
