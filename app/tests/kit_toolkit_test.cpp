@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <cstdint>
 #include <numbers>
 #include <type_traits>
@@ -457,7 +458,13 @@ TEST(KitFonts, UnitPathIsAValueThatOutlivesTheCache) {
   // More texts than the cache holds push "Q" out.
   for (int i = 0; i < 2100; ++i) fonts::unitPath(QString::number(i), 700, false);
   EXPECT_EQ(kept.boundingRect(), bounds);
-  EXPECT_EQ(fonts::unitPath(QStringLiteral("Q"), 700, false).boundingRect(), bounds);
+  // Made again, the outline comes from the font engine anew; its glyph cache
+  // may round a point to another 1/64 of a pixel, so only that much may move.
+  const QRectF again = fonts::unitPath(QStringLiteral("Q"), 700, false).boundingRect();
+  for (const auto& [now, before] : {std::pair{again.left(), bounds.left()}, std::pair{again.top(), bounds.top()},
+                                    std::pair{again.right(), bounds.right()}, std::pair{again.bottom(), bounds.bottom()}}) {
+    EXPECT_NEAR(now, before, 1.0 / 32);
+  }
 }
 
 TEST(KitFonts, LetterSpacingFollowsCharactersAndKeepsTheTextShaped) {

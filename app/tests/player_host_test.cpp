@@ -42,6 +42,17 @@ int countOf(const RecordingAnalytics& recorder, const QString& name) {
                                         [&](const TrackedEvent& e) { return e.event == name; }));
 }
 
+// The own seat 0 at a running online table "K7PQ2M" (match "m-1").
+void seatAtRunningTable(testing_support::FakeMatchSessionController& controller) {
+  controller.changeTable([](MatchTableState& t) {
+    t.phase = MatchPhase::playing;
+    t.matchId = "m-1";
+    t.inviteCode = "K7PQ2M";
+    t.seat = 0;
+    t.socketStatus = SocketConnectionStatus::connected;
+  });
+}
+
 class PlayerHostTest : public ::testing::Test {
  protected:
   PlayerHostInputs inputs() {
@@ -322,13 +333,7 @@ TEST_F(PlayerHostTest, AnOnlineHostKeepsTheSeatWhenRemovedAndLeavesItWhenCovered
   for (const bool covered : {false, true}) {
     SCOPED_TRACE(covered ? "covered" : "removed");
     testing_support::FakeMatchSessionController controller;
-    controller.changeTable([](MatchTableState& t) {
-      t.phase = MatchPhase::playing;
-      t.matchId = "m-1";
-      t.inviteCode = "K7PQ2M";
-      t.seat = 0;
-      t.socketStatus = SocketConnectionStatus::connected;
-    });
+    seatAtRunningTable(controller);
     RecordingTableController table;
     PlayerHostInputs in = inputs();
     in.offlineStore = nullptr;
@@ -355,13 +360,7 @@ TEST_F(PlayerHostTest, AnOnlineHostKeepsTheSeatWhenRemovedAndLeavesItWhenCovered
 // invite, and a kick that closes the table and opens the dialog once.
 TEST_F(PlayerHostTest, AnOnlineHostFollowsTheLinkTheRefusalsAndTheKick) {
   testing_support::FakeMatchSessionController controller;
-  controller.changeTable([](MatchTableState& t) {
-    t.phase = MatchPhase::playing;
-    t.matchId = "m-1";
-    t.inviteCode = "K7PQ2M";
-    t.seat = 0;
-    t.socketStatus = SocketConnectionStatus::connected;
-  });
+  seatAtRunningTable(controller);
   RecordingTableController table;
   PlayerHostInputs in = inputs();
   in.offlineStore = nullptr;
@@ -514,13 +513,7 @@ void checkEscAtTheTable(PlayerHostInputs offlineInputs, int& exits, RecordingAna
   recorder.events.clear();
   {
     testing_support::FakeMatchSessionController controller;
-    controller.changeTable([](MatchTableState& t) {
-      t.phase = MatchPhase::playing;
-      t.matchId = "m-1";
-      t.inviteCode = "K7PQ2M";
-      t.seat = 0;
-      t.socketStatus = SocketConnectionStatus::connected;
-    });
+    seatAtRunningTable(controller);
     RecordingTableController table;
     PlayerHostInputs in = offlineInputs;
     in.offlineStore = nullptr;
@@ -565,13 +558,7 @@ TEST_F(PlayerHostTest, EscClosesTheMenuFirstLeavesAnOfflineTableAndOpensAnOnline
 // reaches the table (an online one opens its menu, an offline one is left).
 TEST_F(PlayerHostTest, EscClosesTheCardThenTheMenuThenLeavesFullScreenBeforeTheTable) {
   testing_support::FakeMatchSessionController controller;
-  controller.changeTable([](MatchTableState& t) {
-    t.phase = MatchPhase::playing;
-    t.matchId = "m-1";
-    t.inviteCode = "K7PQ2M";
-    t.seat = 0;
-    t.socketStatus = SocketConnectionStatus::connected;
-  });
+  seatAtRunningTable(controller);
   RecordingTableController table;
   PlayerHostInputs in = inputs();
   in.offlineStore = nullptr;

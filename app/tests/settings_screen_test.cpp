@@ -307,6 +307,8 @@ TEST(SettingsScreen, SnackBarsAreDrawnOnTheirOwnSurfaceAndFailuresInTheDangerCol
 TEST(SettingsScreen, EscClosesThePanelThenLeavesTheAccountViewAndTheSignInPage) {
   SettingsRig rig;
   const auto escape = [&rig] { QTest::keyClick(rig.root->windowHandle(), Qt::Key_Escape); };
+  // The account card shows "Sign In" once the sign-in controller has started.
+  ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Sign In")) != nullptr; }));
   rig.screen->row(QStringLiteral("Sign In"))->tap();
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::signIn);
   EXPECT_EQ(rig.pages.signInPages, 1);
@@ -316,8 +318,10 @@ TEST(SettingsScreen, EscClosesThePanelThenLeavesTheAccountViewAndTheSignInPage) 
 
   rig.backend.putProfile(row("u1", "ada", "Ada"));
   rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
+  ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Ada")) != nullptr; }));
   rig.screen->row(QStringLiteral("Ada"))->tap();
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
+  ASSERT_NE(rig.screen->row(QStringLiteral("Delete Account")), nullptr);
   rig.screen->row(QStringLiteral("Delete Account"))->tap();
   ASSERT_TRUE(rig.screen->confirmationOpen());
   escape();
