@@ -10,23 +10,8 @@
 
 namespace zolv {
 
-namespace {
-
-// Whether `path` or a folder between `root` and it is a symbolic link.
-bool sessionPathThroughLink(const QString& path, const QString& root) {
-  const QString top = root.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(root).absoluteFilePath());
-  for (QString step = QDir::cleanPath(QFileInfo(path).absoluteFilePath());;) {
-    const QFileInfo info(step);
-    if (info.isSymbolicLink() || info.isJunction()) return true;
-    step = info.path();
-    if (top.isEmpty() || !step.startsWith(top + QLatin1Char('/'))) return false;
-  }
-}
-
-}  // namespace
-
 std::optional<std::string> FileSessionStore::load() {
-  if (sessionPathThroughLink(path_, root_)) {
+  if (storedFileThroughLink(path_, root_)) {
     qWarning().noquote() << "auth: session file is reached through a symbolic link; not read";
     return std::nullopt;
   }

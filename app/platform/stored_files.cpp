@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <csignal>
 #ifdef Q_OS_UNIX
 #include <sys/resource.h>
@@ -22,13 +23,14 @@ bool isLink(const QString& path) {
 
 }  // namespace
 
-bool removeStoredFileLinks(const QString& path, const QString& root, const QString& logPrefix, bool* removed) {
+namespace {
+
+// `path` and the folders between `root` and it, outermost first (only `path`
+// when `root` is empty or does not hold it).
+QStringList storedFileChain(const QString& path, const QString& root) {
   const QString file = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
   QString top = root.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(root).absoluteFilePath());
   if (!top.isEmpty() && !file.startsWith(top + QLatin1Char('/'))) top.clear();
-  // The file itself, then each folder between it and the root, outermost
-  // first: a link above the file is removed before the file is looked at
-  // through it.
   QStringList chain;
   if (!top.isEmpty()) {
     for (QString folder = QFileInfo(file).path(); folder.size() > top.size(); folder = QFileInfo(folder).path()) {
@@ -36,8 +38,20 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
     }
   }
   chain.append(file);
+  return chain;
+}
+
+}  // namespace
+
+bool storedFileThroughLink(const QString& path, const QString& root) {
+  const QStringList chain = storedFileChain(path, root);
+  return std::any_of(chain.begin(), chain.end(), isLink);
+}
+
+bool removeStoredFileLinks(const QString& path, const QString& root, const QString& logPrefix, bool* removed) {
+  // A link above the file is removed before the file is looked at through it.
   if (removed != nullptr) *removed = false;
-  for (const QString& step : chain) {
+  for (const QString& step : storedFileChain(path, root)) {
     if (!isLink(step)) continue;
     const bool gone = QFile::remove(step);
     const QString outcome = gone ? QStringLiteral(" was a symbolic link; the link was removed, its target left untouched")

@@ -23,6 +23,10 @@ namespace zolv {
 bool removeStoredFileLinks(const QString& path, const QString& root, const QString& logPrefix,
                            bool* removed = nullptr);
 
+// Whether `path` or a folder between `root` and it is a symbolic link (the
+// same stretch that removeStoredFileLinks looks at): such a file is not read.
+bool storedFileThroughLink(const QString& path, const QString& root);
+
 // A write past the process's file-size limit fails like any other failed
 // write (EFBIG) instead of ending the process with SIGXFSZ. Called first
 // thing at start-up.
