@@ -19,6 +19,7 @@
 
 #include "config/env.h"
 #include "platform/key_value_store.h"
+#include "platform/stored_files.h"
 
 namespace zolv {
 
@@ -180,17 +181,30 @@ QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
 void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value) {
   if (!dsn_ || outbox_.isEmpty()) return;
   const nlohmann::ordered_json event = exceptionEvent(type, value, SentryLevel::fatal);
+  // This runs inside a fatal handler, where logging would re-enter it: an
+  // outbox folder that is a link is simply not written through. A new file
+  // (never an existing name) takes the envelope.
+  if (storedFileThroughLink(outbox_, {})) return;
   QDir().mkpath(outbox_);
   QFile file(QDir(outbox_).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".envelope")));
-  if (file.open(QIODevice::WriteOnly)) file.write(envelope(QByteArray::fromStdString(event.dump())));
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(envelope(QByteArray::fromStdString(event.dump())));
 }
 
 int CrashReporter::sendOutbox() {
   if (!dsn_ || outbox_.isEmpty()) return 0;
+  // Only what this app wrote is sent: a linked outbox folder or a linked
+  // envelope would post some other file's bytes to the report address. The
+  // links go unread (their targets untouched).
+  if (!removeStoredFileLinks(outbox_, {}, QStringLiteral("crash reports"))) return 0;
   int count = 0;
   const QDir dir(outbox_);
-  for (const QString& name : dir.entryList({QStringLiteral("*.envelope")}, QDir::Files)) {
-    QFile file(dir.filePath(name));
+  for (const QString& name : dir.entryList({QStringLiteral("*.envelope")}, QDir::Files | QDir::System)) {
+    const QString path = dir.filePath(name);
+    if (storedFileThroughLink(path, {})) {
+      removeStoredFileLinks(path, {}, QStringLiteral("crash reports"));
+      continue;
+    }
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) continue;
     const QByteArray bytes = file.readAll();
     file.close();

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -145,6 +147,59 @@ TEST(CrashReports, AFatalEndLeavesAnOutboxTheNextStartSends) {
   const auto event = nlohmann::json::parse(http.requests[0].body.split('\n')[2].toStdString());
   EXPECT_EQ(event["exception"]["values"][0]["value"], "fatal: the table state is \"broken\" — line 1\nline 2");
   EXPECT_EQ(next.sendOutbox(), 0);
+}
+
+// Only envelopes this app wrote are sent: a link in the outbox (or an outbox
+// folder that is a link) would post another file's bytes to the report
+// address. The links go; their targets are neither read nor touched.
+TEST(CrashReports, TheOutboxNeverSendsOrWritesThroughALink) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  LoopbackHttp http;
+  const auto dsn = loopbackDsn(http.port());
+  const QString secret = dir.filePath("secret.txt");
+  {
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not a crash report");
+  }
+  const QString outbox = dir.filePath("outbox");
+  ASSERT_TRUE(QDir().mkpath(outbox));
+  ASSERT_TRUE(QFile::link(secret, QDir(outbox).filePath("planted.envelope")));
+  ASSERT_TRUE(QFile::link(dir.filePath("gone.txt"), QDir(outbox).filePath("dangling.envelope")));
+  {
+    CrashReporter dying(dsn);
+    dying.setOutbox(outbox);
+    dying.keepFatalInOutbox("qFatal", "a real fatal end");
+  }
+  CrashReporter next(dsn);
+  next.setOutbox(outbox);
+  EXPECT_EQ(next.sendOutbox(), 1);
+  spinUntil([&] { return !http.requests.empty(); });
+  ASSERT_EQ(http.requests.size(), 1u);
+  EXPECT_TRUE(http.requests[0].body.contains("a real fatal end"));
+  EXPECT_FALSE(QFileInfo(QDir(outbox).filePath("planted.envelope")).isSymLink());
+  EXPECT_FALSE(QFileInfo(QDir(outbox).filePath("dangling.envelope")).isSymLink());
+
+  // An outbox folder that is a link: nothing is written through it at a
+  // fatal end, and the next start removes the link and sends nothing of it.
+  const QString elsewhere = dir.filePath("elsewhere");
+  ASSERT_TRUE(QDir().mkpath(elsewhere));
+  ASSERT_TRUE(QFile::copy(secret, QDir(elsewhere).filePath("old.envelope")));
+  const QString linked = dir.filePath("linked-outbox");
+  ASSERT_TRUE(QFile::link(elsewhere, linked));
+  CrashReporter dying(dsn);
+  dying.setOutbox(linked);
+  dying.keepFatalInOutbox("qFatal", "not through the link");
+  EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files), QStringList{"old.envelope"});
+  EXPECT_EQ(dying.sendOutbox(), 0);
+  EXPECT_FALSE(QFileInfo(linked).isSymLink());
+  EXPECT_TRUE(QFile::exists(QDir(elsewhere).filePath("old.envelope")));
+  QFile kept(secret);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "not a crash report");
+  QTest::qWait(100);
+  EXPECT_EQ(http.requests.size(), 1u);
 }
 
 struct FeedbackCase {
