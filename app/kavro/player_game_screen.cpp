@@ -8,6 +8,7 @@
 
 #include "game_center/reporter.h"
 #include "kavro/kavro_table_view.h"
+#include "player/banner_room.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
 #include "player/seat_room.h"
@@ -36,7 +37,10 @@ PlayerGameScreen::PlayerGameScreen(PlayerGameScreenInputs inputs, QWidget* paren
   // from what it shows.
   connect(view_, &KavroTableView::rebuilt, this, [this] { rebuild(); });
   addChrome();
-  connect(view_, &KavroTableView::laidOut, this, [this] { placeCorner(view_->tableRegion()); });
+  connect(view_, &KavroTableView::laidOut, this, [this] {
+    placeCorner(view_->tableRegion());
+    placeBanners();
+  });
   rebuild();
 }
 
@@ -231,7 +235,23 @@ void PlayerGameScreen::layoutFrame() {
     prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
     prompt->raise();
   }
+  placeBanners();
   placeOnTop(whole);
+}
+
+// The round and match banners keep their column off the seats, the hand and
+// the table's controls: centred where that is clear, else moved between the
+// top seat and the own seat and, where even that band is short, smaller.
+void PlayerGameScreen::placeBanners() {
+  const InteractiveHand* hand = view_->hand();
+  const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
+  std::vector<const SeatAvatar*> seats;
+  for (int seat = 0; seat < 4; ++seat) seats.push_back(view_->tableArea()->seatWidget(seat));
+  const QRect region = view_->tableRegion().translated(view_->mapTo(this, QPoint(0, 0)));
+  const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
+  for (ResultBanner* banner : std::initializer_list<ResultBanner*>{roundOverBanner(), matchOverBanner()}) {
+    if (banner != nullptr) banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(region), rowTop, controls));
+  }
 }
 
 void PlayerGameScreen::act(KavroAction action) { player_->act(PlayerAction{std::move(action)}); }

@@ -89,6 +89,7 @@ class PlayerGameScreen : public TableScreenFrame {
   void stopOwnParts() override;
 
  private:
+  void placeBanners();
   KavroTableViewInputs tableInputs() const;
   void setTableCallbacks();
   void decide();

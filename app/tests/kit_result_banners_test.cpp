@@ -481,5 +481,114 @@ TEST(KitResultBanners, TheCloseButtonIsAnAccessibleCloseAndHidesDuringTheEntranc
   EXPECT_FALSE(close->isHidden());
 }
 
+// Whether any of `boxes` meets any of `offs`.
+bool meets(const std::vector<QRectF>& boxes, const std::vector<QRectF>& offs) {
+  for (const QRectF& box : boxes) {
+    for (const QRectF& off : offs) {
+      if (box.intersects(off)) return true;
+    }
+  }
+  return false;
+}
+
+QRectF unite(const std::vector<QRectF>& boxes) {
+  QRectF out;
+  for (const QRectF& box : boxes) out |= box;
+  return out;
+}
+
+TEST(KitResultBanners, TheColumnKeepsOffWhatItsRoomKeepsClear) {
+  FrameClock clock(FrameClock::Mode::manual);
+  Counter primary;
+  MatchOverBannerInputs in;
+  in.onShare = [] {};
+  in.onPrimary = primary.action();
+  in.onSecondary = [] {};
+  in.primaryLabel = QStringLiteral("Play Again");
+  MatchOverBanner banner(in, nullptr, &clock);
+  banner.resize(600, 700);
+  const std::vector<QRectF> centred = banner.lineBoxes();
+  const QRectF column = unite(centred);
+  ASSERT_GT(column.height(), 200);
+  const double top = column.top();
+  const double bottom = column.bottom();
+
+  struct Case {
+    const char* what;
+    std::vector<QRectF> keepOff;
+    bool stays;      // centred as without a room
+    bool smaller;    // shown below its design size
+  };
+  const Case cases[] = {
+      {"nothing to keep off", {}, true, false},
+      {"seats beside the column", {QRectF(0, 300, 80, 90), QRectF(520, 300, 80, 90)}, true, false},
+      // The own seat over the column's buttons, room enough above it.
+      {"a seat under its buttons", {QRectF(260, bottom - 40, 80, 120)}, false, false},
+      // A top seat and an own seat that leave a band shorter than the column.
+      {"a short band", {QRectF(260, 0, 80, top + 60), QRectF(260, bottom - 60, 80, 120)}, false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    banner.setRoom(BannerRoom{QRectF(0, 0, 600, 700), c.keepOff});
+    const std::vector<QRectF> boxes = banner.lineBoxes();
+    EXPECT_FALSE(meets(boxes, c.keepOff));
+    EXPECT_EQ(boxes == centred, c.stays);
+    EXPECT_EQ(banner.columnScale() < 1, c.smaller);
+    if (!c.stays) {
+      // Moved, never sideways, and kept in the room.
+      EXPECT_NEAR(unite(boxes).center().x(), column.center().x(), 0.5);
+      EXPECT_TRUE(QRectF(0, 0, 600, 700).contains(unite(boxes)));
+    }
+    if (c.smaller) {
+      EXPECT_NEAR(unite(boxes).height(), column.height() * banner.columnScale(), 1.0);
+    }
+    // The live buttons stand on their lines and still work.
+    std::size_t line = 0;
+    for (const BannerLine& shown : banner.column().lines) {
+      if (shown.kind == BannerLine::Kind::button) {
+        const ResultButton* button = banner.button(shown.role);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->geometry(), boxes[line].toRect());
+      }
+      ++line;
+    }
+    const int before = primary.count;
+    click(banner.button(Role::primary));
+    clock.advanceInFrames(200);
+    EXPECT_EQ(primary.count, before + 1);
+  }
+  // Without the room's boxes it stands centred at its design size again.
+  banner.setRoom({});
+  EXPECT_EQ(banner.lineBoxes(), centred);
+  EXPECT_EQ(banner.columnScale(), 1.0);
+}
+
+TEST(KitResultBanners, ASweepKeepsItsEmblemAndContentOffWhatItsRoomKeepsClear) {
+  Recorders rec;
+  FrameClock clock(FrameClock::Mode::manual);
+  RoundOverBannerInputs in;
+  in.kot = true;
+  in.tricks = {7, 0};
+  in.onShare = [] {};
+  in.onClose = [] {};
+  RoundOverBanner banner(in, nullptr, &clock, seededBurstRandom(3));
+  banner.resize(600, 500);
+  clock.advanceInFrames(3000);
+  SweepCelebration* celebration = banner.celebration();
+  ASSERT_NE(celebration, nullptr);
+  const QRectF emblem = celebration->emblemRect();
+  const QRectF content = unite(banner.lineBoxes());
+  // A top seat just over the emblem and an own seat just under the content.
+  const std::vector<QRectF> offs{QRectF(260, 0, 80, emblem.top() + 30), QRectF(260, content.bottom() - 30, 80, 200)};
+  banner.setRoom(BannerRoom{QRectF(0, 0, 600, 500), offs});
+  EXPECT_LT(banner.columnScale(), 1);
+  EXPECT_FALSE(meets(banner.lineBoxes(), offs));
+  EXPECT_FALSE(meets({celebration->emblemRect()}, offs));
+  EXPECT_EQ(celebration->place().scale, banner.columnScale());
+  EXPECT_NEAR(celebration->emblemRect().height(), emblem.height() * banner.columnScale(), 0.5);
+  ASSERT_NE(banner.button(Role::close), nullptr);
+  EXPECT_FALSE(banner.button(Role::close)->isHidden());
+}
+
 }  // namespace
 }  // namespace zolv::kit_result_banners_test

@@ -699,13 +699,6 @@ const std::vector<OpenFault>& openFaults() {
       // bid's panel at the top of the table.
       {"yorn my bid", std::regex("seat [0-9] (name|chip|voice mark|ring) (lies under|overlaps) bid panel")},
       {"yorn my bid", std::regex("bid panel title lies over seat [0-9]")},
-      // The banners' columns, centred in the window, over the own seat (and in
-      // a narrow window the top seat).
-      {"kavro sweep", std::regex("seat 0 (chip|voice mark) overlaps round banner|round banner .* lies over seat 0")},
-      {"kavro round end", std::regex("seat 0 (chip|voice mark) overlaps round banner|round banner .* lies over seat 0")},
-      {"kavro match end", std::regex("seat [02] (chip|name|voice mark) overlaps match banner|match banner .* lies over seat 0")},
-      {"yorn hand won", std::regex("seat 0 chip overlaps hand banner")},
-      {"yorn match end", std::regex("seat [0-5] (chip|name|voice mark) overlaps match banner|match banner .* lies over seat 0")},
       // The cut overlay's deck and lines over the seats.
       {"kavro cut", std::regex("seat [0-3] (chip|name|voice mark) overlaps cut overlay|cut overlay .* lies over seat")},
       {"yorn cut", std::regex("seat [0-5] (chip|name|voice mark) overlaps cut overlay|cut overlay .* lies over seat")},

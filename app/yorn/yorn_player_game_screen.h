@@ -129,6 +129,7 @@ class YornPlayerGameScreen : public TableScreenFrame {
   void measureFeedVector(std::int64_t beatId, std::optional<int> team, int points);
   void reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play, std::int64_t beatId);
   void placeBidPanel(int rowTop);
+  void placeHandOver(int rowTop);
   void onHandPlay(const Card& card, std::optional<QPointF> fromGlobal);
   void act(YornAction action);
 

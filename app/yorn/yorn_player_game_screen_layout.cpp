@@ -11,6 +11,7 @@
 #include <cmath>
 #include <optional>
 
+#include "player/banner_room.h"
 #include "player/seat_room.h"
 #include "player/widgets/interactive_hand.h"
 #include "widgets/table/game_layout.h"
@@ -85,6 +86,7 @@ void YornPlayerGameScreen::layoutFrame() {
   keepPickerClear(seats);
   const int rowTop = static_cast<int>(std::floor(hand_->mapTo(this, QPointF(0, hand_->rowTop())).y()));
   placeBidPanel(rowTop);
+  placeHandOver(rowTop);
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {
     prompt->setGeometry(whole);
     double ceilY = tableRegion_.top();
@@ -172,6 +174,18 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
   if (!panelTop) panelTop = placedIn(bandTop, bandBottom);
   if (!panelTop) panelTop = (bandTop + bandBottom - box.height()) / 2;
   panel->setPanelTop(*panelTop - overlay->y());
+}
+
+// The hand and match banners keep their column off the seats, the hand and
+// the table's controls: centred where that is clear, else moved between the
+// top seat and the own seat and, where even that band is short, smaller.
+void YornPlayerGameScreen::placeHandOver(int rowTop) {
+  auto* banner = qobject_cast<ResultBanner*>(handOver_.widget());
+  if (banner == nullptr) return;
+  std::vector<const SeatAvatar*> seats;
+  for (YornSeatPos pos : kYornSeatPositions) seats.push_back(table_->seatWidget(yornSeatAt(pos, mySeat())));
+  const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
+  banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), rowTop, controls));
 }
 
 }  // namespace zolv

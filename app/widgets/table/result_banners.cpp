@@ -84,7 +84,7 @@ void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, boo
         t.scale(k, k);
         const QPainterPath path = t.map(fonts::unitPath(shown, line.style.weight, line.style.italic,
                                                         line.style.letterSpacing / k));
-        blur::fillBlurredPath(painter, path, withAlpha(line.color, 0.5), blur::radiusToSigma(kTitleGlowBlur));
+        blur::fillBlurredPath(painter, path, withAlpha(line.color, 0.5), blur::radiusToSigma(kTitleGlowBlur * line.scale));
       }
       fonts::paint(painter, shown, line.style, box.topLeft(), line.color);
       return;
@@ -92,6 +92,7 @@ void paintLine(QPainter& painter, const BannerLine& line, const QRectF& box, boo
     case BannerLine::Kind::sweepScore:
       painter.save();
       painter.translate(box.topLeft());
+      painter.scale(line.scale, line.scale);
       SweepScore::paint(painter, line.ours, line.theirs);
       painter.restore();
       return;
@@ -215,22 +216,29 @@ ChromeButtonOptions ResultShareButton::optionsFor(QColor color) {
 }
 
 ResultShareButton::ResultShareButton(BannerAction onShare, QColor color, bool busy, QWidget* parent, FrameClock* clock)
-    : ResultButton(std::move(onShare), optionsFor(std::move(color)), busy, parent, clock) {}
+    : ResultShareButton(std::move(onShare), optionsFor(std::move(color)), busy, parent, clock) {}
+
+ResultShareButton::ResultShareButton(BannerAction onShare, ChromeButtonOptions options, bool busy, QWidget* parent,
+                                     FrameClock* clock)
+    : ResultButton(std::move(onShare), std::move(options), busy, parent, clock) {}
 
 ChromeButtonOptions ResultDismissButton::options() { return pill(QString(), 40, 22, std::nullopt, 15, 800); }
 
-ResultDismissButton::ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent, FrameClock* clock)
-    : ResultButton(std::move(onClose), options(), busy, parent, clock) {
+ResultDismissButton::ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent, FrameClock* clock,
+                                         std::optional<ChromeButtonOptions> sized)
+    : ResultButton(std::move(onClose), sized.value_or(options()), busy, parent, clock) {
   setAccessibleName(QStringLiteral("Close"));
 }
 
 void ResultDismissButton::paintGlyph(QPainter& painter, QSizeF size) {
-  // The standard close glyph: two crossed strokes with round caps.
-  constexpr double kHalf = 5.5;
+  // The standard close glyph: two crossed strokes with round caps, sized
+  // with the button (40 high at its design size).
+  const double k = size.height() / 40;
+  const double kHalf = 5.5 * k;
   const QPointF c(size.width() / 2, size.height() / 2);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
-  painter.setPen(QPen(QColor::fromRgba(palette::textSecondary), 2.0, Qt::SolidLine, Qt::RoundCap));
+  painter.setPen(QPen(QColor::fromRgba(palette::textSecondary), 2.0 * k, Qt::SolidLine, Qt::RoundCap));
   painter.drawLine(c + QPointF(-kHalf, -kHalf), c + QPointF(kHalf, kHalf));
   painter.drawLine(c + QPointF(kHalf, -kHalf), c + QPointF(-kHalf, kHalf));
   painter.restore();
@@ -255,7 +263,7 @@ QSizeF BannerColumn::lineSize(const BannerLine& line) {
       return QSizeF(box.width, box.height);
     }
     case BannerLine::Kind::sweepScore:
-      return SweepScore::size(line.ours, line.theirs);
+      return SweepScore::size(line.ours, line.theirs) * line.scale;
     case BannerLine::Kind::button: {
       const fonts::TextBox label =
           fonts::measure(line.button.label, fonts::TextStyle{line.button.fontSize, line.button.fontWeight});
@@ -277,6 +285,25 @@ std::vector<QRectF> BannerColumn::boxes() const {
     const QSizeF s = lineSize(line);
     out.emplace_back(QPointF((width - s.width()) / 2, y), s);
     y += s.height();
+  }
+  return out;
+}
+
+BannerColumn BannerColumn::scaled(double k) const {
+  BannerColumn out = *this;
+  if (k == 1) return out;
+  for (BannerLine& line : out.lines) {
+    line.scale *= k;
+    line.gapBefore *= k;
+    line.maxWidth *= k;
+    line.style.size *= k;
+    line.style.letterSpacing *= k;
+    if (line.kind == BannerLine::Kind::button) {
+      if (line.button.height) *line.button.height *= k;
+      const QMarginsF& pad = line.button.padding;
+      line.button.padding = QMarginsF(pad.left() * k, pad.top() * k, pad.right() * k, pad.bottom() * k);
+      line.button.fontSize *= k;
+    }
   }
   return out;
 }
@@ -366,65 +393,85 @@ QSize ResultBanner::sizeHint() const {
 
 void ResultBanner::setColumn(BannerColumn column, std::vector<BannerAction> actions, std::optional<double> entrance,
                              bool busy) {
+  column_ = std::move(column);
+  actions_ = std::move(actions);
+  entrance_ = entrance;
+  busy_ = busy;
+  applyColumn();
+  updateGeometry();
+  update();
+}
+
+void ResultBanner::setRoom(BannerRoom room) {
+  if (room == room_) return;
+  room_ = std::move(room);
+  applyColumn();
+  update();
+}
+
+void ResultBanner::applyColumn() {
+  place();
+  BannerColumn previous = std::move(shown_);
+  shown_ = column_.scaled(scale_);
+  rebuildButtons(previous);
+  if (celebration_) {
+    contentImage_ = QImage();
+    celebration_->setPlace(SweepCardPlace{centre_, scale_});
+    celebration_->setContent(shown_.size(), [this](QPainter& painter) {
+      if (!celebration_->settled()) {
+        // Under the slam the column only fades and shakes: draw it from one
+        // image made at the painter's scale.
+        const double scale = std::max(0.01, std::sqrt(std::abs(painter.deviceTransform().determinant())));
+        if (contentImage_.isNull() || std::abs(contentImage_.devicePixelRatio() - scale) > 1e-6) {
+          contentImage_ = shown_.toImage(scale);
+        }
+        painter.drawImage(QRectF(QPointF(), shown_.size()), contentImage_);
+        return;
+      }
+      std::vector<bool> skip(buttons_.size());
+      for (std::size_t i = 0; i < buttons_.size(); ++i) skip[i] = buttons_[i] && !buttons_[i]->isHidden();
+      shown_.paint(painter, skip, &glassCaches_);
+    });
+  }
+  placeChildren();
+}
+
+void ResultBanner::rebuildButtons(const BannerColumn& previous) {
   // Keep a live button whose line is unchanged (a new beat resends the same
   // inputs): its hover and press survive, and only its action and busy flag
   // follow the new inputs.
-  std::vector<QPointer<ResultButton>> kept(column.lines.size());
-  for (std::size_t i = 0; i < column.lines.size(); ++i) {
-    const BannerLine& line = column.lines[i];
+  std::vector<QPointer<ResultButton>> kept(shown_.lines.size());
+  for (std::size_t i = 0; i < shown_.lines.size(); ++i) {
+    const BannerLine& line = shown_.lines[i];
     if (line.kind != BannerLine::Kind::button) continue;
-    BannerAction action = i < actions.size() ? actions[i] : BannerAction{};
-    for (std::size_t j = 0; j < column_.lines.size(); ++j) {
-      if (!buttons_[j] || column_.lines[j].role != line.role || column_.lines[j].text != line.text) continue;
+    BannerAction action = i < actions_.size() ? actions_[i] : BannerAction{};
+    for (std::size_t j = 0; j < previous.lines.size() && j < buttons_.size(); ++j) {
+      const BannerLine& old = previous.lines[j];
+      if (!buttons_[j] || old.role != line.role || old.text != line.text || old.scale != line.scale) continue;
       kept[i] = buttons_[j];
       buttons_[j] = nullptr;
       break;
     }
     if (kept[i]) {
       kept[i]->setAction(std::move(action));
-      kept[i]->setBusy(busy);
+      kept[i]->setBusy(busy_);
       continue;
     }
     switch (line.role) {
       case BannerLine::ButtonRole::share:
-        kept[i] = new ResultShareButton(std::move(action), line.button.labelColor.value_or(Qt::white), busy, this,
-                                        clock_);
+        kept[i] = new ResultShareButton(std::move(action), line.button, busy_, this, clock_);
         break;
       case BannerLine::ButtonRole::close:
-        kept[i] = new ResultDismissButton(std::move(action), busy, this, clock_);
+        kept[i] = new ResultDismissButton(std::move(action), busy_, this, clock_, line.button);
         break;
       default:
-        kept[i] = new ResultButton(std::move(action), line.button, busy, this, clock_);
+        kept[i] = new ResultButton(std::move(action), line.button, busy_, this, clock_);
         break;
     }
     kept[i]->hide();
   }
   for (QPointer<ResultButton>& old : buttons_) delete old.data();
   buttons_ = std::move(kept);
-  column_ = std::move(column);
-  entrance_ = entrance;
-  busy_ = busy;
-  if (celebration_) {
-    contentImage_ = QImage();
-    celebration_->setContent(column_.size(), [this](QPainter& painter) {
-      if (!celebration_->settled()) {
-        // Under the slam the column only fades and shakes: draw it from one
-        // image made at the painter's scale.
-        const double scale = std::max(0.01, std::sqrt(std::abs(painter.deviceTransform().determinant())));
-        if (contentImage_.isNull() || std::abs(contentImage_.devicePixelRatio() - scale) > 1e-6) {
-          contentImage_ = column_.toImage(scale);
-        }
-        painter.drawImage(QRectF(QPointF(), column_.size()), contentImage_);
-        return;
-      }
-      std::vector<bool> skip(buttons_.size());
-      for (std::size_t i = 0; i < buttons_.size(); ++i) skip[i] = buttons_[i] && !buttons_[i]->isHidden();
-      column_.paint(painter, skip, &glassCaches_);
-    });
-  }
-  placeChildren();
-  updateGeometry();
-  update();
 }
 
 void ResultBanner::setCelebration(SweepCelebration* celebration) {
@@ -446,13 +493,87 @@ bool ResultBanner::settled() const {
 
 QRectF ResultBanner::columnRect() const {
   if (celebration_) return celebration_->contentRect();
-  const QSizeF s = column_.size();
-  return QRectF(QPointF((width() - s.width()) / 2, (height() - s.height()) / 2), s);
+  const QSizeF s = shown_.size();
+  return QRectF(centre_.value_or(centredAt()) - QPointF(s.width() / 2, s.height() / 2), s);
+}
+
+QPointF ResultBanner::centredAt() const { return QPointF(width() / 2.0, height() / 2.0); }
+
+std::vector<QRectF> ResultBanner::piecesAt(double k, QPointF centre) const {
+  const BannerColumn column = column_.scaled(k);
+  std::vector<QRectF> out = column.boxes();
+  QRectF content;
+  if (celebration_) {
+    const SweepCardPlace place{centre, k};
+    const QSizeF area(size());
+    content = SweepCelebration::contentRectIn(area, celebration_->gKot(), column.size(), place);
+    out.push_back(SweepCelebration::emblemRectIn(area, celebration_->gKot(), column.size(), place)
+                      .translated(-content.topLeft()));
+  } else {
+    const QSizeF s = column.size();
+    content = QRectF(centre - QPointF(s.width() / 2, s.height() / 2), s);
+  }
+  for (QRectF& r : out) r.translate(content.topLeft());
+  return out;
+}
+
+bool ResultBanner::place() {
+  constexpr double kGap = 4;         // between a line and what it keeps off
+  constexpr double kScaleStep = 0.025;
+  const QSizeF area(size());
+  const PlaceKey key{column_.size(), area, celebration_ ? (celebration_->gKot() ? 2 : 1) : 0, room_};
+  if (placedFor_ && *placedFor_ == key) return false;
+  placedFor_ = key;
+  const double oldScale = scale_;
+  const std::optional<QPointF> oldCentre = centre_;
+  scale_ = 1;
+  centre_.reset();
+  const auto clear = [this](const std::vector<QRectF>& pieces) {
+    for (const QRectF& piece : pieces) {
+      for (const QRectF& off : room_.keepOff) {
+        if (piece.intersects(off.adjusted(-kGap, -kGap, kGap, kGap))) return false;
+      }
+    }
+    return true;
+  };
+  const QPointF natural = centredAt();
+  if (room_.keepOff.empty() || area.isEmpty() || clear(piecesAt(1, natural))) {
+    return scale_ != oldScale || centre_ != oldCentre;
+  }
+  const QRectF room = room_.room.isEmpty() ? QRectF(QPointF(), area) : room_.room;
+  bool found = false;
+  for (double k = 1; k >= kMinScale - 1e-9 && !found; k -= kScaleStep) {
+    // The pieces about a centre at the origin, then moved along the room's
+    // height from the natural centre outward: the nearest free height wins.
+    const std::vector<QRectF> pieces = piecesAt(k, QPointF());
+    QRectF bounds;
+    for (const QRectF& piece : pieces) bounds |= piece;
+    const double reach = std::max(natural.y() - room.top(), room.bottom() - natural.y());
+    for (double d = 0; d <= reach && !found; d += 1) {
+      for (const double y : {natural.y() - d, natural.y() + d}) {
+        const QPointF at(natural.x(), y);
+        if (!room.contains(bounds.translated(at))) continue;
+        std::vector<QRectF> moved = pieces;
+        for (QRectF& piece : moved) piece.translate(at);
+        if (!clear(moved)) continue;
+        scale_ = k;
+        centre_ = at;
+        found = true;
+        break;
+      }
+    }
+  }
+  if (!found) {
+    // Nowhere free: the smallest column in the room's middle.
+    scale_ = kMinScale;
+    centre_ = QPointF(natural.x(), room.center().y());
+  }
+  return scale_ != oldScale || centre_ != oldCentre;
 }
 
 std::vector<QRectF> ResultBanner::lineBoxes() const {
   const QRectF area = columnRect();
-  std::vector<QRectF> rects = column_.boxes();
+  std::vector<QRectF> rects = shown_.boxes();
   for (QRectF& r : rects) r.translate(area.topLeft());
   return rects;
 }
@@ -460,7 +581,7 @@ std::vector<QRectF> ResultBanner::lineBoxes() const {
 void ResultBanner::placeChildren() {
   const bool still = settled();
   const QRectF area = columnRect();
-  const std::vector<QRectF> rects = column_.boxes();
+  const std::vector<QRectF> rects = shown_.boxes();
   for (std::size_t i = 0; i < buttons_.size(); ++i) {
     if (!buttons_[i]) continue;
     const QRectF r = rects[i].translated(area.topLeft());
@@ -476,13 +597,19 @@ void ResultBanner::placeChildren() {
 void ResultBanner::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (celebration_) celebration_->setGeometry(rect());
-  placeChildren();
+  applyColumn();
 }
 
 void ResultBanner::paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
                          const std::vector<bool>& skipButtons, std::vector<blur::BackdropBlurCache>* glassCaches) {
   const QSizeF s = column.size();
-  const QRectF content(QPointF((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s);
+  paintAt(painter, QRectF(QPointF((area.width() - s.width()) / 2, (area.height() - s.height()) / 2), s), column,
+          entrance, skipButtons, glassCaches);
+}
+
+void ResultBanner::paintAt(QPainter& painter, const QRectF& content, const BannerColumn& column,
+                           std::optional<double> entrance, const std::vector<bool>& skipButtons,
+                           std::vector<blur::BackdropBlurCache>* glassCaches) {
   const double opacity = entrance ? entrance::opacity(*entrance) : 1.0;
   if (opacity <= 0) return;
   const double scale = entrance ? entrance::scale(*entrance) : 1.0;
@@ -507,7 +634,7 @@ void ResultBanner::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   std::vector<bool> skip(buttons_.size());
   for (std::size_t i = 0; i < buttons_.size(); ++i) skip[i] = buttons_[i] && !buttons_[i]->isHidden();
-  paint(painter, QSizeF(size()), column_, entrance_, skip, &glassCaches_);
+  paintAt(painter, columnRect(), shown_, entrance_, skip, &glassCaches_);
 }
 
 // --- four-player -------------------------------------------------------------

@@ -71,6 +71,9 @@ class ResultShareButton : public ResultButton {
  public:
   ResultShareButton(BannerAction onShare, QColor color, bool busy, QWidget* parent = nullptr,
                     FrameClock* clock = nullptr);
+  // The pill with its options given (a banner shown below its design size).
+  ResultShareButton(BannerAction onShare, ChromeButtonOptions options, bool busy, QWidget* parent = nullptr,
+                    FrameClock* clock = nullptr);
   static ChromeButtonOptions optionsFor(QColor color);
 };
 
@@ -79,7 +82,9 @@ class ResultDismissButton : public ResultButton {
   Q_OBJECT
 
  public:
-  ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent = nullptr, FrameClock* clock = nullptr);
+  // `sized`: the pill's options at another size than its own.
+  ResultDismissButton(BannerAction onClose, bool busy, QWidget* parent = nullptr, FrameClock* clock = nullptr,
+                      std::optional<ChromeButtonOptions> sized = std::nullopt);
   static ChromeButtonOptions options();
   // The close glyph centred in a button of `size` at the painter's origin.
   static void paintGlyph(QPainter& painter, QSizeF size);
@@ -106,6 +111,9 @@ struct BannerLine {
   ButtonRole role = ButtonRole::close;
   ChromeButtonOptions button;  // button lines
   double gapBefore = 0;
+  // The line's size against its design size (the score's digits, the glow
+  // and the close glyph follow it; the style and options carry it already).
+  double scale = 1;
 };
 
 // The lines of a column and their boxes.
@@ -129,6 +137,18 @@ struct BannerColumn {
   static QSizeF lineSize(const BannerLine& line);
   // The text a line shows (cut with an ellipsis when it has a width).
   static QString shownText(const BannerLine& line);
+  // The same column drawn `k` times its size: type, gaps, buttons and score.
+  BannerColumn scaled(double k) const;
+};
+
+// Where a banner's column may stand, in the banner's coordinates: the boxes
+// its lines keep off (the seats, the hand, the table's controls) and the
+// room it may move within when it stands on one of them where it is centred.
+struct BannerRoom {
+  QRectF room;                  // empty: the whole banner
+  std::vector<QRectF> keepOff;  // none: the column stays centred
+
+  bool operator==(const BannerRoom& other) const = default;
 };
 
 // The pieces that every banner's column is made of.
@@ -190,6 +210,21 @@ class ResultBanner : public QWidget {
   static void paint(QPainter& painter, QSizeF area, const BannerColumn& column, std::optional<double> entrance,
                     const std::vector<bool>& skipButtons = {},
                     std::vector<blur::BackdropBlurCache>* glassCaches = nullptr);
+  // The same with the column's box given (`content`, in the painter's
+  // coordinates).
+  static void paintAt(QPainter& painter, const QRectF& content, const BannerColumn& column,
+                      std::optional<double> entrance, const std::vector<bool>& skipButtons = {},
+                      std::vector<blur::BackdropBlurCache>* glassCaches = nullptr);
+
+  // The column stays centred where none of its lines meets a box to keep
+  // off. Otherwise it moves, within the room, to the nearest height where
+  // none does; where no height is free at its design size it is shown
+  // smaller, at the largest scale that fits (down to kMinScale).
+  void setRoom(BannerRoom room);
+  const BannerRoom& room() const { return room_; }
+  // The scale the column is shown at (1: its design size).
+  double columnScale() const { return scale_; }
+  static constexpr double kMinScale = 0.5;
 
   // The box of each line of the column as placed now, in the banner's
   // coordinates (the layout check reads them).
@@ -212,9 +247,35 @@ class ResultBanner : public QWidget {
   bool settled() const;
   void placeChildren();
   QRectF columnRect() const;
+  // Chooses the column's scale and centre for the banner's size and room;
+  // true when they changed.
+  bool place();
+  // The boxes that keep off the room's boxes with the column at scale `k`
+  // centred on `centre`: its lines (and a celebration's emblem).
+  std::vector<QRectF> piecesAt(double k, QPointF centre) const;
+  QPointF centredAt() const;
+  // The column at the chosen place: the shown lines, the children, the
+  // celebration's content.
+  void applyColumn();
+  void rebuildButtons(const BannerColumn& previous);
 
   FrameClock* clock_;
-  BannerColumn column_;
+  BannerColumn column_;  // at its design size
+  BannerColumn shown_;   // at the scale shown
+  std::vector<BannerAction> actions_;
+  BannerRoom room_;
+  double scale_ = 1;
+  std::optional<QPointF> centre_;  // none: centred in the banner
+  // What the place was chosen for: the column's design size, the banner's
+  // size, a celebration, the room.
+  struct PlaceKey {
+    QSizeF column;
+    QSizeF area;
+    int sweep = 0;  // none, a KOT's or a G-KOT's emblem
+    BannerRoom room;
+    bool operator==(const PlaceKey& other) const = default;
+  };
+  std::optional<PlaceKey> placedFor_;
   std::vector<QPointer<ResultButton>> buttons_;  // per line; null for non-buttons
   std::vector<blur::BackdropBlurCache> glassCaches_;  // per line, for painted button faces
   QImage contentImage_;  // the sweep's column while the slam moves it

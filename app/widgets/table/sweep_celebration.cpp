@@ -240,16 +240,17 @@ struct CardLayout {
   QRectF content;  // the content's box
 };
 
-CardLayout cardLayout(QSizeF area, bool gKot, QSizeF contentSize) {
-  const QSizeF emblem = MetallicSweepEmblem::boxSize(emblemFor(gKot));
-  const QSizeF column(std::max(emblem.width(), contentSize.width()),
-                      emblem.height() + kEmblemGap + contentSize.height());
-  const QRectF inner(QPointF((area.width() - column.width()) / 2, (area.height() - column.height()) / 2), column);
+CardLayout cardLayout(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place) {
+  const QSizeF emblem = MetallicSweepEmblem::boxSize(emblemFor(gKot)) * place.scale;
+  const double gap = kEmblemGap * place.scale;
+  const QSizeF column(std::max(emblem.width(), contentSize.width()), emblem.height() + gap + contentSize.height());
+  const QPointF centre = place.centre.value_or(QPointF(area.width() / 2, area.height() / 2));
+  const QRectF inner(centre - QPointF(column.width() / 2, column.height() / 2), column);
   const QRectF card = inner.marginsAdded(FeltPromptBackdrop::kPadding);
   CardLayout l;
   l.card = card;
   l.emblem = QRectF(QPointF(inner.center().x() - emblem.width() / 2, inner.top()), emblem);
-  l.content = QRectF(QPointF(inner.center().x() - contentSize.width() / 2, l.emblem.bottom() + kEmblemGap), contentSize);
+  l.content = QRectF(QPointF(inner.center().x() - contentSize.width() / 2, l.emblem.bottom() + gap), contentSize);
   return l;
 }
 
@@ -537,7 +538,7 @@ SweepCelebration::SweepCelebration(bool gKot, QSizeF contentSize, QWidget* paren
   // Once the burst is over only the emblem moves: repaint just its glow box.
   connect(&pulse_, &AnimationController::valueChanged, this, [this] {
     if (particles_.isAnimating() || slam_.isAnimating()) return;
-    const CardLayout l = cardLayout(QSizeF(size()), gKot_, contentSize_);
+    const CardLayout l = cardLayout(QSizeF(size()), gKot_, contentSize_, place_);
     const double reach = MetallicSweepEmblem::glowReach(emblemFor(gKot_));
     update(l.emblem.adjusted(-reach, -reach, reach, reach).toAlignedRect());
   });
@@ -566,7 +567,15 @@ void SweepCelebration::setContent(QSizeF size, ContentPainter painter) {
   update();
 }
 
-QRectF SweepCelebration::contentRect() const { return contentRectIn(QSizeF(size()), gKot_, contentSize_); }
+QRectF SweepCelebration::contentRect() const { return contentRectIn(QSizeF(size()), gKot_, contentSize_, place_); }
+
+QRectF SweepCelebration::emblemRect() const { return emblemRectIn(QSizeF(size()), gKot_, contentSize_, place_); }
+
+void SweepCelebration::setPlace(SweepCardPlace place) {
+  if (place == place_) return;
+  place_ = place;
+  update();
+}
 
 bool SweepCelebration::settled() const { return slam_.isCompleted(); }
 
@@ -575,26 +584,30 @@ void SweepCelebration::jumpTo(double slamValue, double particlesValue) {
   particles_.setValue(std::clamp(particlesValue, 0.0, 1.0));
 }
 
-QRectF SweepCelebration::contentRectIn(QSizeF area, bool gKot, QSizeF contentSize) {
-  return cardLayout(area, gKot, contentSize).content;
+QRectF SweepCelebration::contentRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place) {
+  return cardLayout(area, gKot, contentSize, place).content;
+}
+
+QRectF SweepCelebration::emblemRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place) {
+  return cardLayout(area, gKot, contentSize, place).emblem;
 }
 
 void SweepCelebration::paint(QPainter& painter, QSizeF area, const SweepCelebrationFrame& frame, QSizeF contentSize,
-                             const ContentPainter& content) {
+                             const ContentPainter& content, const SweepCardPlace& place) {
   if (frame.burst != nullptr) BurstPainter::paint(painter, area, *frame.burst, std::clamp(frame.particles, 0.0, 1.0));
-  const CardLayout l = cardLayout(area, frame.gKot, contentSize);
+  const CardLayout l = cardLayout(area, frame.gKot, contentSize, place);
   painter.save();
   painter.translate(slam::shake(frame.slam));
   painter.save();
   painter.translate(l.card.topLeft());
   FeltPromptBackdrop::paintAround(painter, l.card.size());
   painter.restore();
-  const double scale = slam::emblemScale(frame.slam);
-  const double restScale = deviceScale(painter);
+  const double scale = slam::emblemScale(frame.slam) * place.scale;
+  const double restScale = deviceScale(painter) * place.scale;
   painter.save();
   painter.translate(l.emblem.center());
   painter.scale(scale, scale);
-  painter.translate(-l.emblem.width() / 2, -l.emblem.height() / 2);
+  painter.translate(-l.emblem.width() / place.scale / 2, -l.emblem.height() / place.scale / 2);
   MetallicSweepEmblem::paint(painter, emblemFor(frame.gKot), frame.pulse, restScale);
   painter.restore();
   const double opacity = slam::contentOpacity(frame.slam);
@@ -610,7 +623,7 @@ void SweepCelebration::paint(QPainter& painter, QSizeF area, const SweepCelebrat
 
 void SweepCelebration::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, QSizeF(size()), frame(), contentSize_, content_);
+  paint(painter, QSizeF(size()), frame(), contentSize_, content_, place_);
 }
 
 }  // namespace zolv

@@ -16,12 +16,14 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "widgets/paint/animation_controller.h"
@@ -170,6 +172,16 @@ struct SweepCelebrationFrame {
   const std::vector<BurstParticle>* burst = nullptr;
 };
 
+// Where a celebration's card stands: its column's centre (none: the area's)
+// and its scale against its design size (the emblem and the gap under it;
+// the content comes at the size it is given).
+struct SweepCardPlace {
+  std::optional<QPointF> centre;
+  double scale = 1;
+
+  bool operator==(const SweepCardPlace& other) const = default;
+};
+
 // The celebration in place of a round banner. Its content (the sweep score
 // and the buttons) is laid out by the banner, which gives the content's size
 // and paints it; the celebration puts it under the emblem at the content's
@@ -197,6 +209,11 @@ class SweepCelebration : public QWidget {
   void setContent(QSizeF size, ContentPainter painter);
   // Where the content lies within the widget at rest (no shake).
   QRectF contentRect() const;
+  // The emblem's box at rest.
+  QRectF emblemRect() const;
+  // Moves (and scales) the card, as a banner short of room at its centre does.
+  void setPlace(SweepCardPlace place);
+  const SweepCardPlace& place() const { return place_; }
   // True once the slam is over: the card stands still at full opacity.
   bool settled() const;
   // Stops the slam and the burst at these linear values (pictures, tests);
@@ -205,9 +222,10 @@ class SweepCelebration : public QWidget {
 
   // Paints a celebration over `area` at the painter's origin.
   static void paint(QPainter& painter, QSizeF area, const SweepCelebrationFrame& frame, QSizeF contentSize,
-                    const ContentPainter& content);
-  // The content's box within `area` at rest.
-  static QRectF contentRectIn(QSizeF area, bool gKot, QSizeF contentSize);
+                    const ContentPainter& content, const SweepCardPlace& place = {});
+  // The content's and the emblem's boxes within `area` at rest.
+  static QRectF contentRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place = {});
+  static QRectF emblemRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place = {});
 
  Q_SIGNALS:
   void settledChanged();
@@ -221,6 +239,7 @@ class SweepCelebration : public QWidget {
 
   bool gKot_;
   QSizeF contentSize_;
+  SweepCardPlace place_;
   ContentPainter content_;
   std::vector<BurstParticle> burst_;
   AnimationController slam_;

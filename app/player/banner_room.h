@@ -1,0 +1,27 @@
+#pragma once
+
+// Where a result banner's column may stand over a table: clear of every
+// seat (with the role mark it may show), of the hand and of the table's own
+// controls (the menu's button, the reaction picker's), within the table's
+// region. The banner keeps its column centred where that is clear already.
+
+#include <QRect>
+#include <QRectF>
+
+#include <vector>
+
+#include "widgets/table/result_banners.h"
+
+class QWidget;
+
+namespace zolv {
+
+class SeatAvatar;
+
+// The room for `banner`, from boxes in `frame`'s coordinates: the table's
+// `region` (its column may move within it), the hand's row from `handTop`
+// down and the `controls` beside the table.
+BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const std::vector<const SeatAvatar*>& seats,
+                           const QRectF& region, double handTop, const std::vector<QRect>& controls);
+
+}  // namespace zolv
