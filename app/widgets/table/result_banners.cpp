@@ -518,7 +518,7 @@ std::vector<QRectF> ResultBanner::piecesAt(double k, QPointF centre) const {
 }
 
 bool ResultBanner::place() {
-  constexpr double kGap = 4;         // between a line and what it keeps off
+  constexpr double kGap = 8;  // between a line and what it keeps off
   constexpr double kScaleStep = 0.025;
   const QSizeF area(size());
   const PlaceKey key{column_.size(), area, celebration_ ? (celebration_->gKot() ? 2 : 1) : 0, room_};
