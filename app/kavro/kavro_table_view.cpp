@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "engine/round.h"
+#include "player/banner_room.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
 #include "player/widgets/interactive_hand.h"
@@ -134,6 +135,7 @@ void KavroTableView::relayout() {
   // middle (the two differ by a few pixels).
   if (roundBanner_) roundBanner_->setGeometry(rect());
   if (matchBanner_) matchBanner_->setGeometry(rect());
+  placeBanners();
   fx_->raise();
   Q_EMIT laidOut();
 }
@@ -410,6 +412,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
       matchBanner_->setInputs(matchIn);
     }
     matchBanner_->setGeometry(rect());
+    placeBanners();
     matchBanner_->show();
     matchBanner_->raise();
     return;
@@ -460,8 +463,30 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
   }
   LocatorRegistry::instance().attach(roundBannerKey_, roundBanner_);
   roundBanner_->setGeometry(rect());
+  placeBanners();
   roundBanner_->show();
   roundBanner_->raise();
+}
+
+void KavroTableView::setBannerControls(std::vector<QRect> controls) {
+  if (controls == bannerControls_) return;
+  bannerControls_ = std::move(controls);
+  placeBanners();
+}
+
+// The round and match banners keep their column off the seats, the hand and
+// the table's controls: centred where that is clear, else moved between the
+// top seat and the own seat and, where even that band is short, smaller.
+void KavroTableView::placeBanners() {
+  if (!roundBanner_ && !matchBanner_) return;
+  std::vector<const SeatAvatar*> seats;
+  for (int seat = 0; seat < 4; ++seat) seats.push_back(area_->seatWidget(seat));
+  const double rowTop = hand_->mapTo(this, QPointF(0, hand_->rowTop())).y();
+  for (ResultBanner* banner : std::initializer_list<ResultBanner*>{roundBanner_, matchBanner_}) {
+    if (banner != nullptr) {
+      banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(area_->geometry()), rowTop, bannerControls_));
+    }
+  }
 }
 
 void KavroTableView::applyProgress() {

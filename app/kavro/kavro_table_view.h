@@ -173,6 +173,10 @@ class KavroTableView : public QWidget {
   QPointF feedVector() const { return feedVector_; }
   // The region between the score line and the hand (seats, felt, banners).
   QRect tableRegion() const;
+  // The screen's controls over the table (the menu's button, the reaction
+  // picker's), in this view's coordinates: the banners keep their column
+  // off them as off the seats and the hand.
+  void setBannerControls(std::vector<QRect> controls);
 
  Q_SIGNALS:
   void rebuilt();
@@ -194,6 +198,8 @@ class KavroTableView : public QWidget {
   void applyTable(const KavroTableDecision& d);
   void applyFx(const KavroTableDecision& d);
   void syncBanners(const PlayerView& view, const KavroPlayPtr& play, bool matchEnds, bool matchOverAtRest);
+  // The banners' room: clear of the seats, the hand and the controls.
+  void placeBanners();
 
   EventPlayer& player_;
   FrameClock* frames_;
@@ -202,6 +208,7 @@ class KavroTableView : public QWidget {
   KavroTableViewInputs inputs_;
   KavroTableViewCallbacks callbacks_;
   BurstRandom burstRandom_;
+  std::vector<QRect> bannerControls_;
   HandSuitOrder suitOrder_;
 
   LocatorKey rootKey_{QStringLiteral("table-root")};

@@ -8,7 +8,6 @@
 
 #include "game_center/reporter.h"
 #include "kavro/kavro_table_view.h"
-#include "player/banner_room.h"
 #include "player/event_player.h"
 #include "player/presented_state.h"
 #include "player/seat_room.h"
@@ -239,19 +238,12 @@ void PlayerGameScreen::layoutFrame() {
   placeOnTop(whole);
 }
 
-// The round and match banners keep their column off the seats, the hand and
-// the table's controls: centred where that is clear, else moved between the
-// top seat and the own seat and, where even that band is short, smaller.
+// The banners keep their column off the menu's button and the reaction
+// picker's controls as off the seats and the hand (the view places them).
 void PlayerGameScreen::placeBanners() {
-  const InteractiveHand* hand = view_->hand();
-  const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
-  std::vector<const SeatAvatar*> seats;
-  for (int seat = 0; seat < 4; ++seat) seats.push_back(view_->tableArea()->seatWidget(seat));
-  const QRect region = view_->tableRegion().translated(view_->mapTo(this, QPoint(0, 0)));
-  const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
-  for (ResultBanner* banner : std::initializer_list<ResultBanner*>{roundOverBanner(), matchOverBanner()}) {
-    if (banner != nullptr) banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(region), rowTop, controls));
-  }
+  const QPoint offset = view_->mapTo(this, QPoint(0, 0));
+  view_->setBannerControls({corner_->geometry().translated(-offset),
+                            picker_->controlsRect().translated(picker_->pos() - offset)});
 }
 
 void PlayerGameScreen::act(KavroAction action) { player_->act(PlayerAction{std::move(action)}); }

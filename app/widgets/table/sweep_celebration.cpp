@@ -594,7 +594,13 @@ QRectF SweepCelebration::emblemRectIn(QSizeF area, bool gKot, QSizeF contentSize
 
 void SweepCelebration::paint(QPainter& painter, QSizeF area, const SweepCelebrationFrame& frame, QSizeF contentSize,
                              const ContentPainter& content, const SweepCardPlace& place) {
-  if (frame.burst != nullptr) BurstPainter::paint(painter, area, *frame.burst, std::clamp(frame.particles, 0.0, 1.0));
+  if (frame.burst != nullptr) {
+    // The burst flies from the card's middle, wherever the card stands.
+    painter.save();
+    if (place.centre) painter.translate(*place.centre - QPointF(area.width() / 2, area.height() / 2));
+    BurstPainter::paint(painter, area, *frame.burst, std::clamp(frame.particles, 0.0, 1.0));
+    painter.restore();
+  }
   const CardLayout l = cardLayout(area, frame.gKot, contentSize, place);
   painter.save();
   painter.translate(slam::shake(frame.slam));
