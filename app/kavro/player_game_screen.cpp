@@ -218,7 +218,7 @@ void PlayerGameScreen::layoutFrame() {
   for (int seat = 0; seat < 4; ++seat) seats.push_back(view_->tableArea()->seatWidget(seat));
   keepPickerClear(seats);
   picker_->raise();
-  placeCut(whole);
+  placeCut(whole, seats);
   // The trump prompt stands over the table under the top seat and above the
   // hand: the player picks the trump looking at the first cards, which it
   // must not cover. Its widget moves with the panel (the wash around the

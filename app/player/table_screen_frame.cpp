@@ -136,11 +136,27 @@ void TableScreenFrame::keepPickerClear(const std::vector<const SeatAvatar*>& sea
   picker_->setKeepClear(QRect(picker_->mapFrom(this, corner_->pos()), corner_->size()), std::move(boxes));
 }
 
-void TableScreenFrame::placeCut(const QRect& whole) {
-  if (QWidget* overlay = cut_.widget()) {
-    overlay->setGeometry(whole);
-    overlay->raise();
+void TableScreenFrame::placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats) {
+  CutDeckOverlay* overlay = cutOverlay();
+  if (overlay == nullptr) return;
+  overlay->setGeometry(whole);
+  // The table stays in view around the panel: its lines and deck keep off
+  // the seats and the controls.
+  std::vector<QRectF> keepClear;
+  for (const SeatAvatar* seat : seats) {
+    if (seat == nullptr || !seat->isVisibleTo(this)) continue;
+    const QPointF at = overlay->mapFrom(this, seat->mapTo(this, seat->boxRect().topLeft()));
+    keepClear.push_back(seatKeepOut(seat->geometry(), at));
   }
+  if (corner_ != nullptr && corner_->isVisibleTo(this)) {
+    keepClear.emplace_back(overlay->mapFrom(this, corner_->pos()), QSizeF(corner_->size()));
+  }
+  if (picker_ != nullptr && picker_->isVisibleTo(this)) {
+    const QRect controls = picker_->controlsRect();
+    if (!controls.isEmpty()) keepClear.emplace_back(QRectF(controls.translated(overlay->mapFrom(this, picker_->pos()))));
+  }
+  overlay->setKeepClear(std::move(keepClear));
+  overlay->raise();
 }
 
 void TableScreenFrame::placeOnTop(const QRect& whole) {

@@ -165,7 +165,9 @@ class TableScreenFrame : public QWidget {
   void placeSpinner();
   // The options corner at the top right of the table region.
   void placeCorner(const QRect& tableRegion);
-  void placeCut(const QRect& whole);
+  // The cut overlay over the whole screen, its panel clear of these seats,
+  // the menu's button and the picker's controls (call once they stand).
+  void placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats);
   // The corner (usable while a prompt waits), the open reaction tray, the
   // menu and the toast over everything.
   void placeOnTop(const QRect& whole);

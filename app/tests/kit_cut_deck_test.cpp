@@ -574,6 +574,61 @@ TEST_F(CutDeckTest, TheWidgetPaintsTheDeckInItsBox) {
   EXPECT_EQ(overlay->deckBox()->geometry(), overlay->deckRect().toAlignedRect());
 }
 
+// The table stays in view around the panel: where the centred panel would
+// stand on a seat, it stands in the free band nearest the middle, at its own
+// size where the band holds it, else scaled down; the deck box (and so the
+// gesture) goes with it.
+TEST_F(CutDeckTest, ThePanelKeepsOffTheSeatsAroundIt) {
+  make(byHand());
+  const CutDeckOverlay::PanelLayout centred = overlay->panelLayout();
+  ASSERT_EQ(centred.scale, 1);
+  const auto pieces = [](const CutDeckOverlay::PanelLayout& p) {
+    return std::vector<QRectF>{p.title, p.hint, p.deck};
+  };
+  const QRectF topSeat(598, centred.title.top() - 200, 84, 110);
+  struct Case {
+    const char* what;
+    std::vector<QRectF> seats;
+    bool moves;
+    bool scaled;
+  };
+  const std::vector<Case> cases{
+      {"nothing to keep off", {}, false, false},
+      {"seats away from the panel", {QRectF(0, 0, 84, 110), QRectF(1196, 345, 84, 110)}, false, false},
+      {"a seat under the deck", {topSeat, QRectF(598, centred.deck.bottom() - 30, 84, 110)}, true, false},
+      {"a band too short for the panel",
+       {QRectF(598, centred.title.top() - 120, 84, 110), QRectF(598, centred.title.top() + 150, 84, 110),
+        QRectF(460, 300, 84, 110)},
+       true,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    overlay->setKeepClear(c.seats);
+    const CutDeckOverlay::PanelLayout& shown = overlay->panelLayout();
+    EXPECT_EQ(shown.panel != centred.panel, c.moves);
+    EXPECT_EQ(shown.scale < 1, c.scaled);
+    EXPECT_GE(shown.scale, 0.5);
+    EXPECT_NEAR(shown.deck.center().x(), 640, 1);  // still in the table's middle column
+    for (const QRectF& piece : pieces(shown)) {
+      EXPECT_TRUE(QRectF(0, 0, 1280, 800).contains(piece));
+      for (const QRectF& seat : c.seats) EXPECT_FALSE(piece.intersects(seat)) << piece.y() << " " << seat.y();
+    }
+    EXPECT_EQ(overlay->deckRect(), shown.deck);
+    EXPECT_EQ(overlay->deckBox()->geometry(), shown.deck.toAlignedRect());
+    // The static layout is the widget's.
+    EXPECT_EQ(CutDeckOverlay::layoutPanel(QSizeF(1280, 800), overlay->look(), GameLayout::forWindow(QSizeF(1280, 800)),
+                                          c.seats)
+                  .deck,
+              shown.deck);
+  }
+  // The scaled deck still cuts where the pointer goes in it.
+  drag(0.6 * hit(), 0.25 * hit());
+  clock.advance(340);
+  clock.advance(500);
+  EXPECT_EQ(cuts, std::vector<int>{13});
+}
+
 // --- pictures -------------------------------------------------------------------
 
 QImage render(const QStringList& state, QSizeF size = QSizeF(800, 600)) {

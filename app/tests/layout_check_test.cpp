@@ -262,8 +262,7 @@ void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::st
 
 void addCutOverlay(Pieces& pieces, const CutDeckOverlay* overlay) {
   if (overlay == nullptr || !overlay->isVisible()) return;
-  const CutDeckOverlay::PanelLayout layout =
-      CutDeckOverlay::layoutPanel(QSizeF(overlay->size()), overlay->look(), GameLayout::of(overlay));
+  const CutDeckOverlay::PanelLayout& layout = overlay->panelLayout();
   const std::string owner = "cut overlay";
   pieces.add(owner + " title", overlay, layout.title, PieceKind::text, owner + " title", kOverlayZ);
   pieces.add(owner + " hint", overlay, layout.hint, PieceKind::text, owner + " hint", kOverlayZ);
@@ -699,9 +698,6 @@ const std::vector<OpenFault>& openFaults() {
       // bid's panel at the top of the table.
       {"yorn my bid", std::regex("seat [0-9] (name|chip|voice mark|ring) (lies under|overlaps) bid panel")},
       {"yorn my bid", std::regex("bid panel title lies over seat [0-9]")},
-      // The cut overlay's deck and lines over the seats.
-      {"kavro cut", std::regex("seat [0-3] (chip|name|voice mark) overlaps cut overlay|cut overlay .* lies over seat")},
-      {"yorn cut", std::regex("seat [0-5] (chip|name|voice mark) overlaps cut overlay|cut overlay .* lies over seat")},
       // The lesson: its trump chooser over the side seats in a narrow window,
       // its coach card over the reaction trigger.
       {"lesson at awaitTrump", std::regex("trump prompt suit [0-3] lies over seat|seat [0-3] (name|chip) lies under trump prompt")},

@@ -101,7 +101,7 @@ void YornPlayerGameScreen::layoutFrame() {
   // stands over the prompts: the own bid never takes it away. The cut
   // overlay is a dialog and stands over it.
   picker_->raise();
-  placeCut(whole);
+  placeCut(whole, seats);
   placeOnTop(whole);
 }
 

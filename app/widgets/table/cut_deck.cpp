@@ -182,6 +182,12 @@ void CutDeckOverlay::setOptions(CutDeckOptions options) {
   relayout();
 }
 
+void CutDeckOverlay::setKeepClear(std::vector<QRectF> boxes) {
+  if (boxes == keepClear_) return;
+  keepClear_ = std::move(boxes);
+  relayout();
+}
+
 int CutDeckOverlay::effectiveDeckLength(int deckLength) { return std::max(deckLength, 1); }
 
 int CutDeckOverlay::cutIndex(double fraction, int deckLength) {
@@ -310,7 +316,8 @@ void CutDeckOverlay::refresh() {
 void CutDeckOverlay::relayout() {
   layout_ = GameLayout::of(this);
   const CutDeckLook current = look();
-  const PanelLayout panel = layoutPanel(QSizeF(size()), current, layout_);
+  placed_ = placePanel(QSizeF(size()), current, layout_, keepClear_);
+  const PanelLayout& panel = placed_.shown;
   const bool flying = phase_ == CutPhase::handingOff;
 
   deckBox_->exact = panel.deck;
@@ -348,7 +355,7 @@ void CutDeckOverlay::relayout() {
 void CutDeckOverlay::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   // The Close button, when shown, is a child that paints itself.
-  paint(painter, QSizeF(size()), look(), layout_, closeButton_ == nullptr);
+  paintPlaced(painter, look(), layout_, placed_, closeButton_ == nullptr);
 }
 
 void CutDeckOverlay::resizeEvent(QResizeEvent* event) {

@@ -34,6 +34,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "widgets/table/game_layout.h"
 #include "widgets/table/locator_keys.h"
@@ -221,7 +222,8 @@ class CutDeckOverlay : public QWidget {
   // The small grey "Close" pill.
   static ChromeButtonOptions closeOptions();
 
-  // Where each part of the panel goes in an overlay of `size`.
+  // Where each part of the panel goes in an overlay of `size`. The lines
+  // are as wide as their widest line (the pill: as wide as the pill).
   struct PanelLayout {
     QRectF panel;     // the padded content, on the backdrop
     QRectF headline;
@@ -229,13 +231,29 @@ class CutDeckOverlay : public QWidget {
     QRectF hint;      // the hint line, or the directive pill
     QRectF deck;      // the deck box
     QRectF close;
+    // The whole panel is drawn at this factor about its top-left corner:
+    // below 1 where the table has no room for it at its own size.
+    double scale = 1;
   };
-  static PanelLayout layoutPanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout);
+  // The panel centred in the overlay. Its lines, deck and button keep off
+  // every box of `keepClear` (the seats and the table's controls, in the
+  // overlay's coordinates, which stay in view around it): where the centred
+  // panel touches one, it stands in the middle of the free band nearest the
+  // centre at its own size, else at the largest scale down to a half that
+  // has such a band, else centred at a half.
+  static PanelLayout layoutPanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
+                                 const std::vector<QRectF>& keepClear = {});
 
   // Paints the whole overlay of `size` at the origin from explicit values
   // (the Close pill too, unless the caller has a button widget for it).
   static void paint(QPainter& painter, QSizeF size, const CutDeckLook& look, const GameLayout& layout,
-                    bool withCloseButton = true);
+                    bool withCloseButton = true, const std::vector<QRectF>& keepClear = {});
+
+  // What the panel keeps off (see layoutPanel), in the overlay's coordinates.
+  void setKeepClear(std::vector<QRectF> boxes);
+  const std::vector<QRectF>& keepClear() const { return keepClear_; }
+  // The panel as laid out now.
+  const PanelLayout& panelLayout() const { return placed_.shown; }
 
  Q_SIGNALS:
   // After every change of what is shown.
@@ -253,6 +271,17 @@ class CutDeckOverlay : public QWidget {
 
   // One followed pointer: the mouse, or a touch point by its id.
   static constexpr int kMousePointer = std::numeric_limits<int>::min();
+
+  // The panel at its own size, centred, and where it stands (layoutPanel).
+  struct PlacedPanel {
+    PanelLayout natural;
+    PanelLayout shown;
+    double textWidth = 0;  // the width its lines are wrapped at
+  };
+  static PlacedPanel placePanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
+                                const std::vector<QRectF>& keepClear);
+  static void paintPlaced(QPainter& painter, const CutDeckLook& look, const GameLayout& layout,
+                          const PlacedPanel& placed, bool withCloseButton);
 
   AnimationController& controller(std::unique_ptr<AnimationController>& slot, double durationMs);
   // Runs `controller` from 0 and then `next`, unless the overlay has left
@@ -319,6 +348,8 @@ class CutDeckOverlay : public QWidget {
   DeckBox* deckBox_ = nullptr;
   PhysicalButton* closeButton_ = nullptr;
   GameLayout layout_;
+  std::vector<QRectF> keepClear_;
+  PlacedPanel placed_;
 };
 
 }  // namespace zolv

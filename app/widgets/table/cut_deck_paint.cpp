@@ -403,21 +403,54 @@ QString CutDeckOverlay::accessibleHint() {
   return QStringLiteral("Slide vertically to choose a cut point, or tap the top of the deck to skip");
 }
 
-CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDeckLook& look,
-                                                        const GameLayout& layout) {
+namespace {
+
+// Room kept between the panel's pieces and what they keep off.
+constexpr double kKeepClearGap = 10;
+// The panel is scaled down in these steps, to at least this factor.
+constexpr double kPanelScaleStep = 0.02;
+constexpr double kMinPanelScale = 0.5;
+// Narrower wrappings of the lines are tried in these steps.
+constexpr double kRewrapStep = 16;
+
+// The panel at its own size with its lines wrapped at `width`, centred in
+// an overlay of `size`.
+CutDeckOverlay::PanelLayout centredPanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
+                                         double width) {
   const double s = layout.scale;
-  const double width = textWidth(size, layout);
   const QSizeF deck(kCutDeckArtSize.width() * s, kCutDeckArtSize.height() * s);
 
-  // The column's blocks, top to bottom, with their heights.
+  // The column's blocks, top to bottom, with their heights and the widths
+  // of their widest lines.
+  const auto widest = [](const QStringList& lines, const fonts::TextStyle& style) {
+    double w = 0;
+    for (const QString& line : lines) w = std::max(w, fonts::measure(line, style).width);
+    return w;
+  };
   double headlineH = 0;
   double titleH = 0;
   double hintH = 0;
-  if (look.headline) headlineH = blockHeight(wrapLines(*look.headline, headlineStyle(), width), headlineStyle());
+  double headlineW = 0;
+  double titleW = 0;
+  double hintW = 0;
+  if (look.headline) {
+    const QStringList lines = wrapLines(*look.headline, headlineStyle(), width);
+    headlineH = blockHeight(lines, headlineStyle());
+    headlineW = widest(lines, headlineStyle());
+  }
   if (look.title) {
-    titleH = blockHeight(wrapLines(*look.title, titleStyle(), width), titleStyle());
-    hintH = look.directive ? ActionDirective::sizeFor(*look.directive, width).height()
-                           : blockHeight(wrapLines(look.hint.value_or(QString()), hintStyle(), width), hintStyle());
+    const QStringList title = wrapLines(*look.title, titleStyle(), width);
+    titleH = blockHeight(title, titleStyle());
+    titleW = widest(title, titleStyle());
+    if (look.directive) {
+      const QSizeF pill = ActionDirective::sizeFor(*look.directive, width);
+      hintH = pill.height();
+      hintW = pill.width();
+    } else {
+      const QStringList hint = wrapLines(look.hint.value_or(QString()), hintStyle(), width);
+      hintH = blockHeight(hint, hintStyle());
+      hintW = widest(hint, hintStyle());
+    }
   }
   double contentH = 0;
   auto add = [&](double h, double gap) {
@@ -432,27 +465,28 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
   if (look.showClose) add(kCloseHeight, kDeckGap);
 
   const double contentW = std::max(deck.width(), look.headline || look.title ? width : 0.0);
-  PanelLayout out;
+  CutDeckOverlay::PanelLayout out;
   const QPointF topLeft(std::round((size.width() - contentW) / 2), std::round((size.height() - contentH) / 2));
   const QMarginsF pad = FeltPromptBackdrop::kPadding;
   out.panel = QRectF(topLeft.x() - pad.left(), topLeft.y() - pad.top(), contentW + pad.left() + pad.right(),
                      contentH + pad.top() + pad.bottom());
   double y = topLeft.y();
-  auto place = [&](double h, double gap) {
+  // A row of the column, its box as wide as `w` about the column's middle.
+  auto place = [&](double h, double gap, double w) {
     if (h <= 0) return QRectF();
     if (y > topLeft.y()) y += gap;
-    const QRectF r(topLeft.x(), y, contentW, h);
+    const QRectF r(topLeft.x() + (contentW - w) / 2, y, w, h);
     y += h;
     return r;
   };
-  out.headline = place(headlineH, kLineGap);
-  out.title = place(titleH, kLineGap);
-  out.hint = place(hintH, 4);
-  const QRectF deckRow = place(deck.height(), kDeckGap);
+  out.headline = place(headlineH, kLineGap, headlineW);
+  out.title = place(titleH, kLineGap, titleW);
+  out.hint = place(hintH, 4, hintW);
+  const QRectF deckRow = place(deck.height(), kDeckGap, contentW);
   out.deck = QRectF(std::round(topLeft.x() + (contentW - deck.width()) / 2), std::round(deckRow.top()),
                     deck.width(), deck.height());
   if (look.showClose) {
-    const QRectF row = place(kCloseHeight, kDeckGap);
+    const QRectF row = place(kCloseHeight, kDeckGap, contentW);
     const QSizeF button = closeSize();
     out.close = QRectF(std::round(row.center().x() - button.width() / 2), std::round(row.top()), button.width(),
                        button.height());
@@ -460,8 +494,170 @@ CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDe
   return out;
 }
 
+// What the panel shows that must keep off the table's pieces.
+std::vector<QRectF> panelPieces(const CutDeckOverlay::PanelLayout& panel) {
+  std::vector<QRectF> out;
+  for (const QRectF& r : {panel.headline, panel.title, panel.hint, panel.deck, panel.close}) {
+    if (!r.isEmpty()) out.push_back(r);
+  }
+  return out;
+}
+
+// `natural` drawn at `scale` with its panel's top-left corner at `at`.
+CutDeckOverlay::PanelLayout movedPanel(const CutDeckOverlay::PanelLayout& natural, QPointF at, double scale) {
+  const QPointF from = natural.panel.topLeft();
+  const auto map = [&](const QRectF& r) {
+    if (r.isNull()) return r;
+    return QRectF(at + (r.topLeft() - from) * scale, r.size() * scale);
+  };
+  CutDeckOverlay::PanelLayout out;
+  out.panel = map(natural.panel);
+  out.headline = map(natural.headline);
+  out.title = map(natural.title);
+  out.hint = map(natural.hint);
+  out.deck = map(natural.deck);
+  out.close = map(natural.close);
+  out.scale = scale;
+  return out;
+}
+
+// Where `natural` stands at the largest scale (from 1 down to the least, in
+// steps) at which its pieces keep off `boxes` between `ceiling` and `floor`
+// in an overlay of `size`: in the middle of the free band of tops nearest its
+// centred place. None when no scale has such a band.
+std::optional<CutDeckOverlay::PanelLayout> placeClear(const CutDeckOverlay::PanelLayout& natural, QSizeF size,
+                                                      const std::vector<QRectF>& boxes, double ceiling,
+                                                      double floor) {
+  const std::vector<QRectF> pieces = panelPieces(natural);
+  if (pieces.empty()) return natural;
+  // The pieces relative to the panel's top-left corner.
+  const QPointF origin = natural.panel.topLeft();
+  QRectF content;
+  for (const QRectF& piece : pieces) content |= piece.translated(-origin);
+  const double middleY = natural.panel.top() + content.center().y();
+  for (double scale = 1; scale >= kMinPanelScale - 1e-9; scale -= kPanelScaleStep) {
+    const double x = std::round((size.width() - natural.panel.width() * scale) / 2);
+    // The panel's top may lie from `low` to `high` (its pieces inside the
+    // overlay); each piece in a box's columns takes away the tops that would
+    // bring it onto the box.
+    const double low = ceiling - content.top() * scale;
+    const double high = floor - content.bottom() * scale;
+    if (high < low) continue;
+    std::vector<std::pair<double, double>> blocked;
+    for (const QRectF& piece : pieces) {
+      const QRectF r((piece.topLeft() - origin) * scale, piece.size() * scale);
+      for (const QRectF& box : boxes) {
+        if (x + r.right() <= box.left() || x + r.left() >= box.right()) continue;
+        blocked.emplace_back(box.top() - r.bottom(), box.bottom() - r.top());
+      }
+    }
+    std::sort(blocked.begin(), blocked.end());
+    std::optional<std::pair<double, double>> best;
+    double bestDistance = 0;
+    const auto consider = [&](double from, double to) {
+      from = std::max(from, low);
+      to = std::min(to, high);
+      if (to < from) return;
+      const double a = from + content.center().y() * scale;
+      const double b = to + content.center().y() * scale;
+      const double distance = middleY < a ? a - middleY : middleY > b ? middleY - b : 0;
+      if (!best || distance < bestDistance) {
+        best = std::make_pair(from, to);
+        bestDistance = distance;
+      }
+    };
+    double freeFrom = low;
+    for (const auto& [from, to] : blocked) {
+      if (from > freeFrom) consider(freeFrom, from);
+      freeFrom = std::max(freeFrom, to);
+    }
+    consider(freeFrom, high);
+    if (!best) continue;
+    // In the middle of its band, on whole pixels.
+    const double first = std::ceil(best->first);
+    const double top = std::clamp(std::round((best->first + best->second) / 2), first,
+                                  std::max(first, std::floor(best->second)));
+    return movedPanel(natural, QPointF(x, top), scale);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+CutDeckOverlay::PlacedPanel CutDeckOverlay::placePanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
+                                                       const std::vector<QRectF>& keepClear) {
+  PlacedPanel out;
+  out.textWidth = textWidth(size, layout);
+  out.natural = centredPanel(size, look, layout, out.textWidth);
+  out.shown = out.natural;
+  std::vector<QRectF> boxes;
+  for (const QRectF& box : keepClear) {
+    if (!box.isEmpty()) boxes.push_back(box.adjusted(-kKeepClearGap, -kKeepClearGap, kKeepClearGap, kKeepClearGap));
+  }
+  const std::vector<QRectF> pieces = panelPieces(out.natural);
+  const auto touches = [&](const QRectF& piece) {
+    return std::any_of(boxes.begin(), boxes.end(), [&](const QRectF& box) { return piece.intersects(box); });
+  };
+  if (std::none_of(pieces.begin(), pieces.end(), touches)) return out;
+
+  // Re-placed between the pieces above and below the table's middle (the
+  // top seat and the own seat): at its own wrapping, or its lines wrapped
+  // narrower down to the deck's width where that lets the panel stand larger.
+  double ceiling = 0;
+  double floor = size.height();
+  const double middleX = size.width() / 2;
+  for (const QRectF& box : boxes) {
+    if (box.left() > middleX || box.right() < middleX) continue;
+    if (box.center().y() < size.height() / 2) {
+      ceiling = std::max(ceiling, box.bottom());
+    } else {
+      floor = std::min(floor, box.top());
+    }
+  }
+  const double least = kCutDeckArtSize.width() * layout.scale;
+  std::optional<PanelLayout> best;
+  for (double width = out.textWidth;; width = std::max(least, width - kRewrapStep)) {
+    const PanelLayout natural = width == out.textWidth ? out.natural : centredPanel(size, look, layout, width);
+    if (std::optional<PanelLayout> placed = placeClear(natural, size, boxes, ceiling, floor);
+        placed && (!best || placed->scale > best->scale + 1e-9)) {
+      best = placed;
+      out.natural = natural;
+      out.textWidth = width;
+      if (placed->scale >= 1) break;
+    }
+    if (width <= least) break;
+  }
+  if (best) {
+    out.shown = *best;
+    return out;
+  }
+  // No free band at the least scale: the panel at that scale, centred
+  // between them.
+  out.natural = centredPanel(size, look, layout, textWidth(size, layout));
+  out.textWidth = textWidth(size, layout);
+  const QRectF panel = out.natural.panel;
+  out.shown = movedPanel(out.natural,
+                         QPointF(std::round(panel.center().x() - panel.width() * kMinPanelScale / 2),
+                                 std::round((ceiling + floor - panel.height() * kMinPanelScale) / 2)),
+                         kMinPanelScale);
+  return out;
+}
+
+CutDeckOverlay::PanelLayout CutDeckOverlay::layoutPanel(QSizeF size, const CutDeckLook& look,
+                                                        const GameLayout& layout,
+                                                        const std::vector<QRectF>& keepClear) {
+  return placePanel(size, look, layout, keepClear).shown;
+}
+
 void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& look, const GameLayout& layout,
-                           bool withCloseButton) {
+                           bool withCloseButton, const std::vector<QRectF>& keepClear) {
+  const PlacedPanel placed =
+      look.phase == CutPhase::handingOff ? PlacedPanel{} : placePanel(size, look, layout, keepClear);
+  paintPlaced(painter, look, layout, placed, withCloseButton);
+}
+
+void CutDeckOverlay::paintPlaced(QPainter& painter, const CutDeckLook& look, const GameLayout& layout,
+                                 const PlacedPanel& placed, bool withCloseButton) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -473,12 +669,16 @@ void CutDeckOverlay::paint(QPainter& painter, QSizeF size, const CutDeckLook& lo
     painter.restore();
     return;
   }
-  const PanelLayout panel = layoutPanel(size, look, layout);
+  // The panel is painted at its own size and carried to where it stands.
+  const PanelLayout& panel = placed.natural;
+  painter.translate(placed.shown.panel.topLeft());
+  painter.scale(placed.shown.scale, placed.shown.scale);
+  painter.translate(-panel.panel.topLeft());
   painter.save();
   painter.translate(panel.panel.topLeft());
   FeltPromptBackdrop::paintAround(painter, panel.panel.size());
   painter.restore();
-  const double width = textWidth(size, layout);
+  const double width = placed.textWidth;
   paintLinesCached(painter, panel, look, width);
   if (look.title && look.directive) {
     const QSizeF pill = ActionDirective::sizeFor(*look.directive, width);
