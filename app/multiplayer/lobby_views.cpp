@@ -252,7 +252,6 @@ void LobbyScreen::buildViews() {
     scroll->setStyleSheet(quietScrollAreaStyle());
     scroll->viewport()->setAutoFillBackground(false);
     auto* page = new QWidget;
-    page->setAttribute(Qt::WA_TranslucentBackground);
     auto* outer = new QHBoxLayout(page);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* box = new QWidget(page);
@@ -281,7 +280,7 @@ void LobbyScreen::buildViews() {
     layout->addWidget(botsNote_);
     layout->addWidget(lobbyError_);
     outer->addWidget(box);
-    scroll->setWidget(page);
+    setQuietScrollContent(scroll, page);
     lobbyColumn->addWidget(scroll, 1);
 
     // The footer: the Start button's glow spreads past the button, so the

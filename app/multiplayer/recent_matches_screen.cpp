@@ -274,7 +274,6 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   scroll->setStyleSheet(quietScrollAreaStyle());
   scroll->viewport()->setAutoFillBackground(false);
   auto* content = new QWidget;
-  content->setAttribute(Qt::WA_TranslucentBackground);
   auto* across = new QHBoxLayout(content);
   across->setContentsMargins(0, 0, 0, 16);
   listHost_ = new QWidget(content);
@@ -285,7 +284,7 @@ RecentMatchesScreen::RecentMatchesScreen(RecentMatchesInputs inputs, QWidget* pa
   across->addStretch(1);
   across->addWidget(listHost_, 100);
   across->addStretch(1);
-  scroll->setWidget(content);
+  setQuietScrollContent(scroll, content);
   scroll_ = scroll;
   page->addWidget(scroll, 1);
 

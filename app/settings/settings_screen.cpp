@@ -299,13 +299,12 @@ QWidget* SettingsScreen::scrollingPage(QWidget* content, QVBoxLayout** column) {
   centre->addWidget(inner, 100);
   centre->addStretch(1);
   auto* scroll = new QScrollArea;
-  scroll->setWidget(content);
+  setQuietScrollContent(scroll, content);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setStyleSheet(quietScrollAreaStyle());
   scroll->viewport()->setAutoFillBackground(false);
-  content->setAttribute(Qt::WA_TranslucentBackground);
   auto* frame = new QVBoxLayout(body);
   frame->setContentsMargins(0, 0, 0, 0);
   frame->addWidget(scroll);

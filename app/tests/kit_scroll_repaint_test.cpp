@@ -200,9 +200,12 @@ TEST_F(ScrollRepaint, AWheelScrollLeavesWhatAFullPaintDraws) {
         scrolled.save(stem + "-scrolled.png");
         painted.save(stem + "-painted.png");
       }
-      const Difference d = compare(scrolled, painted);
-      EXPECT_EQ(d.pixels, 0) << what << ": after the scroll " << d.pixels << " pixels in " << boxText(d.box)
-                             << " differ from a full paint";
+      // Within the area: outside it a glass button that blurs the pixels
+      // near it may differ by the order its neighbours were painted in.
+      const QRect box(area->mapTo(&window, QPoint()), area->size());
+      const Difference d = compare(scrolled.copy(box), painted.copy(box));
+      EXPECT_EQ(d.pixels, 0) << what << ": after the scroll " << d.pixels << " pixels in "
+                             << boxText(d.box.translated(box.topLeft())) << " differ from a full paint";
     } catch (const std::exception& error) {
       ADD_FAILURE() << what << ": " << error.what();
     }

@@ -15,6 +15,12 @@ QString quietScrollAreaStyle() {
       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }");
 }
 
+void setQuietScrollContent(QScrollArea* area, QWidget* content) {
+  content->setAttribute(Qt::WA_TranslucentBackground);
+  area->setWidget(content);
+  content->setAutoFillBackground(false);
+}
+
 CenteredColumn::CenteredColumn(int maxWidth, int padding, QWidget* parent) : QScrollArea(parent) {
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(true);
@@ -24,8 +30,6 @@ CenteredColumn::CenteredColumn(int maxWidth, int padding, QWidget* parent) : QSc
   viewport()->setAutoFillBackground(false);
 
   auto* content = new QWidget;
-  content->setAutoFillBackground(false);
-  content->setAttribute(Qt::WA_TranslucentBackground);
   auto* rows = new QVBoxLayout(content);
   rows->setContentsMargins(padding, padding, padding, padding);
   rows->setSpacing(0);
@@ -45,7 +49,7 @@ CenteredColumn::CenteredColumn(int maxWidth, int padding, QWidget* parent) : QSc
   across->addSpacerItem(new QSpacerItem(0, 0, QSizePolicy::Expanding, QSizePolicy::Minimum));
   rows->addLayout(across);
   rows->addStretch(1);
-  setWidget(content);
+  setQuietScrollContent(this, content);
 }
 
 }  // namespace zolv

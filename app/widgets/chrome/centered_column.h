@@ -17,6 +17,14 @@ namespace zolv {
 // bar is a light slab across the page's edge).
 QString quietScrollAreaStyle();
 
+// Makes `content` the translucent widget of a quiet scroll area. The area
+// turns its widget's background fill on, and a widget that fills with the
+// palette's opaque colour counts as opaque: a scroll then moves the pixels
+// already drawn (the backdrop behind the content with them) and paints
+// nothing under the rows that come into view, while a translucent widget
+// fills nothing, so stale pixels stay. The fill goes off again here.
+void setQuietScrollContent(QScrollArea* area, QWidget* content);
+
 class CenteredColumn : public QScrollArea {
   Q_OBJECT
 
