@@ -14,6 +14,7 @@
 #include "tutorial/tutorial_coach_copy.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_background.h"
+#include "widgets/table/reaction_picker.h"
 #include "widgets/table/tutorial_coach.h"
 
 namespace zolv {
@@ -60,7 +61,8 @@ void TutorialScreen::onSession() {
   coach_ = new TutorialCoach(std::move(text), [this] { onCoachContinue(); }, std::move(skip), kCaption, this);
   coach_->setGeometry(rect());
   focusCoach();
-  coach_->show();
+  const auto* screen = host_->findChild<PlayerGameScreen*>();
+  coach_->setVisible(screen == nullptr || screen->optionsMenu() == nullptr);
   coach_->raise();
 }
 
@@ -69,7 +71,34 @@ void TutorialScreen::focusCoach() {
   // The cards on the felt (the trick a card may talk about, as "Clubs were
   // led") stay in view beside the card.
   std::optional<QRectF> trick;
-  if (const auto* screen = host_ != nullptr ? host_->findChild<PlayerGameScreen*>() : nullptr) {
+  auto* screen = host_ != nullptr ? host_->findChild<PlayerGameScreen*>() : nullptr;
+  if (screen != nullptr && screen != watchedScreen_) {
+    // The table's menu stands under the card's dim: while it is open the
+    // card steps aside, and comes back when it closes.
+    watchedScreen_ = screen;
+    connect(screen, &TableScreenFrame::menuShown, this, [this](bool shown) {
+      if (coach_ != nullptr) coach_->setVisible(!shown);
+    });
+    // The card follows the controls when the table lays them out anew.
+    if (QWidget* corner = screen->optionsCorner()) corner->installEventFilter(this);
+    if (QWidget* picker = screen->reactionPicker()) picker->installEventFilter(this);
+  }
+  if (screen != nullptr) {
+    // The menu's button and the reaction trigger stay in view beside the
+    // card; the menu's button takes its clicks, so the lesson can be left
+    // at any step.
+    std::optional<QRectF> menu;
+    std::vector<QRectF> others;
+    if (const QWidget* corner = screen->optionsCorner(); corner != nullptr && corner->isVisibleTo(screen)) {
+      menu = QRectF(corner->mapTo(this, QPoint(0, 0)), QSizeF(corner->size()));
+    }
+    if (const ReactionPicker* picker = screen->reactionPicker(); picker != nullptr && picker->isVisibleTo(screen)) {
+      const QRect controls = picker->controlsRect();
+      if (!controls.isEmpty()) others.emplace_back(controls.translated(picker->mapTo(this, QPoint(0, 0))));
+    }
+    coach_->setTableControls(menu, std::move(others));
+  }
+  if (screen != nullptr) {
     const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
     if (area != nullptr && area->isVisible()) {
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
@@ -113,6 +142,20 @@ void TutorialScreen::leave(bool completed) {
   }
   track(QStringLiteral("tutorial_exited"));
   if (onDone_) onDone_();
+}
+
+bool TutorialScreen::eventFilter(QObject* watched, QEvent* event) {
+  switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+      focusCoach();
+      break;
+    default:
+      break;
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TutorialScreen::resizeEvent(QResizeEvent* event) {

@@ -50,6 +50,7 @@ class TutorialScreen : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void onSession();
@@ -62,6 +63,7 @@ class TutorialScreen : public QWidget {
   QPointer<TutorialKavroSession> session_;
   KavroPlayerHost* host_ = nullptr;
   TutorialCoach* coach_ = nullptr;
+  QPointer<QWidget> watchedScreen_;  // the table whose menu the card steps aside for
   std::optional<TutorialBeat> coachBeat_;
   QMetaObject::Connection sessionConnection_;
   bool left_ = false;

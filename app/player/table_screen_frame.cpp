@@ -100,8 +100,10 @@ void TableScreenFrame::syncPicker(bool hasPayload) {
 }
 
 void TableScreenFrame::syncMenuAndToast() {
+  const bool wasShown = menu_.menu() != nullptr;
   menu_.sync(this, [this] { return menuActions(); });
   toast_.sync();
+  if (const bool shown = menu_.menu() != nullptr; shown != wasShown) Q_EMIT menuShown(shown);
 }
 
 void TableScreenFrame::resizeEvent(QResizeEvent*) { layoutFrame(); }

@@ -135,6 +135,10 @@ class TableScreenFrame : public QWidget {
   // The seat's name: "?" for none, the roster's name, else "Seat N".
   QString nameOf(std::optional<int> seat) const;
 
+ Q_SIGNALS:
+  // The options menu came on screen (true) or left it.
+  void menuShown(bool shown);
+
  protected:
   // `who` names the screen in faults and log lines.
   TableScreenFrame(TableScreenInputs inputs, std::unique_ptr<TablePlayerPort> port, const Playbook& playbook,

@@ -17,6 +17,7 @@
 #include "home/kavro_app.h"
 #include "home/main_tab_shell.h"
 #include "kavro/kavro_player_host.h"
+#include "kavro/player_game_screen.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
 #include "platform/analytics.h"
@@ -35,6 +36,7 @@
 #include "widgets/chrome/page_stack.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/chrome/splash_handoff.h"
+#include "widgets/table/options_menu.h"
 #include "widgets/table/table_background.h"
 #include "widgets/table/tutorial_coach.h"
 #include "yorn/yorn_player_host.h"
@@ -310,6 +312,33 @@ TEST_F(TutorialScreenTest, TheWelcomeCardAloneOffersTheSkipAndAMoveStepShowsNoCa
   advanceTo(*s, TutorialBeat::awaitTrump);
   EXPECT_EQ(s->coach(), nullptr);
   EXPECT_EQ(s->host()->mode(), "offline");
+}
+
+// The lesson can be left at any step: beside a coach card the table's menu
+// button takes a click in a narrow window as in a wide one, and the card
+// steps aside while the menu is open.
+TEST_F(TutorialScreenTest, BesideACoachCardTheMenuButtonOpensTheMenuAndTheCardWaitsTillItCloses) {
+  for (const QSize size : {QSize(1280, 720), QSize(360, 640)}) {
+    SCOPED_TRACE(size.width());
+    auto s = screen();
+    s->resize(size);
+    s->show();
+    QCoreApplication::processEvents();
+    ASSERT_NE(s->coach(), nullptr);
+    auto* table = s->host()->findChild<PlayerGameScreen*>();
+    ASSERT_NE(table, nullptr);
+    const GameOptionsCorner* corner = table->optionsCorner();
+    const QPoint at = corner->mapTo(s.get(), corner->rect().center());
+    QWidget* reached = s->childAt(at);
+    ASSERT_NE(reached, nullptr);
+    EXPECT_TRUE(reached == corner || corner->isAncestorOf(reached)) << reached->metaObject()->className();
+    QTest::mouseClick(reached, Qt::LeftButton, {}, reached->mapFrom(s.get(), at));
+    ASSERT_NE(table->optionsMenu(), nullptr);
+    EXPECT_FALSE(s->coach()->isVisible());
+    table->closeMenu();
+    EXPECT_TRUE(s->coach()->isVisible());
+    EXPECT_EQ(s->session()->beat(), TutorialBeat::coachWelcome);
+  }
 }
 
 TEST_F(TutorialScreenTest, FinishStoresTheFlagAndReportsTheEndOnce) {

@@ -22,7 +22,8 @@
 // shows its first snapshot before it is laid out, as a stored match does).
 // With QT_SCALE_FACTOR=2 (a CTest of its own) the same runs at 1280x800 at a
 // device pixel ratio of 2. With ZOLV_LAYOUT_SHOTS=DIR each table state is
-// also saved as DIR/<state>-<W>x<H>.png, to be looked at.
+// also saved as DIR/<state>-<W>x<H>.png, and each lesson step as
+// DIR/lesson-<step>-<W>x<H>.png, to be looked at.
 
 #include <gtest/gtest.h>
 
@@ -698,10 +699,8 @@ const std::vector<OpenFault>& openFaults() {
       // bid's panel at the top of the table.
       {"yorn my bid", std::regex("seat [0-9] (name|chip|voice mark|ring) (lies under|overlaps) bid panel")},
       {"yorn my bid", std::regex("bid panel title lies over seat [0-9]")},
-      // The lesson: its trump chooser over the side seats in a narrow window,
-      // its coach card over the reaction trigger.
+      // The lesson: its trump chooser over the side seats in a narrow window.
       {"lesson at awaitTrump", std::regex("trump prompt suit [0-3] lies over seat|seat [0-3] (name|chip) lies under trump prompt")},
-      {"lesson at coach", std::regex("button \"Send a reaction\" .*lies under coach card")},
   };
   return open;
 }
@@ -797,12 +796,23 @@ class LayoutCheckLesson : public LayoutCheck {
     // The menu's button stays in view beside a coach card: the lesson can be
     // left at any step.
     addCorners(pieces, *screen, true);
+    std::vector<std::string> faults;
     if (coach) {
       const QWidget* panel = lesson.coach()->panel();
       pieces.add("coach card", panel, QRectF(panel->rect()), PieceKind::body, "coach", kModalZ + 1);
       pieces.addButtons(panel, "coach", kModalZ + 2);
+      // Beside the card the menu's button takes its click.
+      if (const GameOptionsCorner* corner = screen->optionsCorner()) {
+        const QPoint at = corner->mapTo(&lesson, corner->rect().center());
+        const QWidget* reached = lesson.childAt(at);
+        if (reached == nullptr || (reached != corner && !corner->isAncestorOf(reached))) {
+          faults.push_back(std::string("a click on the menu's button reaches ") +
+                           (reached != nullptr ? reached->metaObject()->className() : "nothing"));
+        }
+      }
     }
-    return pieces.faults(QSizeF(lesson.size()));
+    for (std::string& fault : pieces.faults(QSizeF(lesson.size()))) faults.push_back(std::move(fault));
+    return faults;
   }
 };
 
@@ -828,6 +838,10 @@ TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
     for (const QSize& size : sizes) {
       lesson.resize(size);
       settleTable();
+      if (const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS"); !dir.isEmpty()) {
+        lesson.grab().save(dir + "/lesson-" + QString::fromStdString(toString(beat)) + "-" +
+                           QString::number(size.width()) + "x" + QString::number(size.height()) + ".png");
+      }
       for (const std::string& fault : checkLesson(lesson)) {
         report(std::string("lesson at ") + toString(beat), std::to_string(size.width()) + "x" + std::to_string(size.height()),
                fault);

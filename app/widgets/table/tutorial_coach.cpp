@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -26,6 +27,12 @@ constexpr int kScreenMargin = 16;
 constexpr double kPanelRadius = 22;
 // Room kept between the panel and what the card talks about.
 constexpr int kFocusGap = 16;
+// Room kept between the panel and the table's controls beside it.
+constexpr int kControlGap = 8;
+// The dim's hole around the menu's button reaches this far past it.
+constexpr double kMenuRing = 4;
+// The card is never narrower than this (its words would wrap too often).
+constexpr int kMinPanelWidth = 240;
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -135,35 +142,96 @@ void TutorialCoach::setFocusArea(std::optional<QRectF> area) {
   update();
 }
 
+void TutorialCoach::setTableControls(std::optional<QRectF> menuButton, std::vector<QRectF> others) {
+  if (menuButton) others.push_back(*menuButton);
+  if (menu_ == menuButton && controls_ == others) return;
+  menu_ = menuButton;
+  controls_ = std::move(others);
+  updateMask();
+  placePanel();
+  update();
+}
+
+void TutorialCoach::updateMask() {
+  // The menu's button shows through the dim and takes its own clicks.
+  if (menu_) {
+    const QRect hole = menu_->adjusted(-kMenuRing, -kMenuRing, kMenuRing, kMenuRing).toAlignedRect();
+    setMask(QRegion(rect()).subtracted(QRegion(hole, QRegion::Ellipse)));
+  } else {
+    clearMask();
+  }
+}
+
 void TutorialCoach::placePanel() {
+  const auto heightFor = [this](int width) {
+    return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
+                                                 : panel_->sizeHint().height();
+  };
   const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kScreenMargin));
-  const int height = panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
-                                                            : panel_->sizeHint().height();
+  const int height = heightFor(width);
   QRect box((this->width() - width) / 2, std::max(kScreenMargin, (this->height() - height) / 2), width, height);
+  if (std::optional<QRect> clear = clearPlace()) {
+    panel_->setGeometry(*clear);
+    return;
+  }
   if (focus_ && QRectF(box).intersects(focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap))) {
-    // Beside what the card talks about: below it (nearest the hand the
-    // move is made with), else above, else at a side; where none has room,
-    // in the larger band, kept inside the window.
-    const int below = static_cast<int>(std::ceil(focus_->bottom() + kFocusGap));
-    const int above = static_cast<int>(std::floor(focus_->top() - kFocusGap)) - height;
-    const int left = static_cast<int>(std::floor(focus_->left() - kFocusGap)) - width;
-    const int right = static_cast<int>(std::ceil(focus_->right() + kFocusGap));
-    const int middleY = std::max(kScreenMargin, (this->height() - height) / 2);
-    if (below + height <= this->height() - kScreenMargin) {
-      box.moveTo(box.x(), below);
-    } else if (above >= kScreenMargin) {
-      box.moveTo(box.x(), above);
-    } else if (right + width <= this->width() - kScreenMargin) {
-      box.moveTo(right, middleY);
-    } else if (left >= kScreenMargin) {
-      box.moveTo(left, middleY);
-    } else {
-      const double roomBelow = this->height() - focus_->bottom();
-      const int y = roomBelow >= focus_->top() ? this->height() - kScreenMargin - height : kScreenMargin;
-      box.moveTo(box.x(), std::max(kScreenMargin, y));
-    }
+    // Where no place keeps clear of everything: in the larger band beside
+    // what the card talks about, kept inside the window.
+    const double roomBelow = this->height() - focus_->bottom();
+    const int y = roomBelow >= focus_->top() ? this->height() - kScreenMargin - height : kScreenMargin;
+    box.moveTo(box.x(), std::max(kScreenMargin, y));
   }
   panel_->setGeometry(box);
+}
+
+std::optional<QRect> TutorialCoach::clearPlace() const {
+  const auto heightFor = [this](int width) {
+    return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
+                                                 : panel_->sizeHint().height();
+  };
+  const std::optional<QRectF> focusRoom =
+      focus_ ? std::optional<QRectF>(focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap)) : std::nullopt;
+  const auto clear = [&](const QRect& box) {
+    if (box.top() < kScreenMargin || box.bottom() + 1 > height() - kScreenMargin) return false;
+    if (box.left() < kScreenMargin || box.right() + 1 > width() - kScreenMargin) return false;
+    if (focusRoom && QRectF(box).intersects(*focusRoom)) return false;
+    return std::none_of(controls_.begin(), controls_.end(), [&](const QRectF& control) {
+      return QRectF(box).intersects(control.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
+    });
+  };
+  // In the middle; else beside what the card talks about: below it (nearest
+  // the hand the move is made with), else above, else at a side.
+  const auto placeIn = [&](int x, int w, bool sides) -> std::optional<QRect> {
+    if (w <= 0) return std::nullopt;
+    const int h = heightFor(w);
+    const int middleY = std::max(kScreenMargin, (height() - h) / 2);
+    std::vector<QRect> tries{QRect(x, middleY, w, h)};
+    if (focus_) {
+      tries.emplace_back(x, static_cast<int>(std::ceil(focus_->bottom() + kFocusGap)), w, h);
+      tries.emplace_back(x, static_cast<int>(std::floor(focus_->top() - kFocusGap)) - h, w, h);
+      if (sides) {
+        tries.emplace_back(static_cast<int>(std::ceil(focus_->right() + kFocusGap)), middleY, w, h);
+        tries.emplace_back(static_cast<int>(std::floor(focus_->left() - kFocusGap)) - w, middleY, w, h);
+      }
+    }
+    for (const QRect& box : tries) {
+      if (clear(box)) return box;
+    }
+    return std::nullopt;
+  };
+  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
+  if (std::optional<QRect> box = placeIn((width() - full) / 2, full, true)) return box;
+  // A narrow window: the card in the column left of the controls at the
+  // right edge (the menu's button, the reaction trigger), at its own width
+  // where that column holds it, else as wide as the column.
+  double rightEdge = width() - kScreenMargin;
+  for (const QRectF& control : controls_) {
+    if (control.center().x() > width() / 2.0) rightEdge = std::min(rightEdge, control.left() - kControlGap);
+  }
+  const int column = static_cast<int>(std::floor(rightEdge)) - kScreenMargin;
+  const int narrow = std::min(kMaxPanelWidth, column);
+  if (narrow < kMinPanelWidth || narrow >= full) return std::nullopt;
+  return placeIn(kScreenMargin + (column - narrow) / 2, narrow, false);
 }
 
 void TutorialCoach::paintEvent(QPaintEvent*) {
@@ -186,6 +254,7 @@ void TutorialCoach::paintEvent(QPaintEvent*) {
 
 void TutorialCoach::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
+  updateMask();
   placePanel();
 }
 

@@ -11,6 +11,7 @@
 // words of its coach copy as a CoachCardText.
 
 #include <QColor>
+#include <QRect>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QPushButton;
 
@@ -57,6 +59,14 @@ class TutorialCoach : public QWidget {
   void setFocusArea(std::optional<QRectF> area);
   const std::optional<QRectF>& focusArea() const { return focus_; }
 
+  // The table's controls that stay in view beside the card (in the card's
+  // coordinates): the panel keeps off all of them (in a narrower column
+  // beside them where the full width cannot), and the menu's button is
+  // spared by the dim and takes its clicks, so the lesson can be left at
+  // any step.
+  void setTableControls(std::optional<QRectF> menuButton, std::vector<QRectF> others);
+  const std::optional<QRectF>& menuButton() const { return menu_; }
+
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
   static QStringList paragraphs(const QString& body);
@@ -69,11 +79,17 @@ class TutorialCoach : public QWidget {
 
  private:
   void placePanel();
+  void updateMask();
+  // Where the panel keeps clear of what the card talks about, of the
+  // controls and of the window's edges, or none.
+  std::optional<QRect> clearPlace() const;
 
   QWidget* panel_;
   ChromeSecondaryButton* continue_;
   QPushButton* skip_ = nullptr;
   std::optional<QRectF> focus_;
+  std::optional<QRectF> menu_;
+  std::vector<QRectF> controls_;  // the menu's button and the others
 };
 
 }  // namespace zolv
