@@ -224,15 +224,15 @@ void PlayerGameScreen::layoutFrame() {
   // must not cover. Its widget moves with the panel (the wash around the
   // panel reaches past the screen's edge rather than stop at a line).
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(trump_.widget())) {
-    prompt->setGeometry(whole);
     const InteractiveHand* hand = view_->hand();
     const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
     const KavroTableArea* area = view_->tableArea();
-    const SeatAvatar* top = area->seatWidget(seatAt(mySeat(), 2));
-    const double ceilY = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
-    const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
-    prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
-    prompt->raise();
+    std::vector<QRectF> trick;
+    for (const auto& [seat, card] : kavroFeltCards(area->inputs())) {
+      trick.push_back(area->slotRect(seat).translated(area->mapTo(this, QPointF(0, 0))));
+    }
+    const double tableTop = view_->mapTo(this, view_->tableRegion().topLeft()).y();
+    placeSuitPrompt(prompt, seats, area->seatWidget(seatAt(mySeat(), 2)), trick, tableTop, rowTop);
   }
   placeBanners();
   placeOnTop(whole);

@@ -1,6 +1,10 @@
 #include "player/seat_room.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <utility>
 
 #include "widgets/table/seat_avatar.h"
 
@@ -30,6 +34,98 @@ double promptShift(const QRectF& panel, double ceilY, double floorY) {
   if (panel.top() < ceilY) shift = ceilY - panel.top();
   if (panel.bottom() + shift > floorY) shift = floorY - panel.bottom();
   return shift;
+}
+
+namespace {
+
+// A little room between a prompt's line and a card it stands beside.
+constexpr double kLineGap = 2;
+// Down to this scale a prompt's smallest line stays easily read.
+constexpr double kReadableScale = 0.75;
+// How much farther a place may be than one where the panel covers a trick card.
+constexpr double kTrickCovered = 100000;
+
+bool meets(const QRectF& a, const QRectF& b, double gap = 0) {
+  const QRectF common = a.adjusted(-gap, -gap, gap, gap).intersected(b);
+  return common.width() > 0 && common.height() > 0;
+}
+
+}  // namespace
+
+PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale) {
+  const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
+  const QPointF centre = panel.center();
+  const QPointF preferred = centre + designed.shift;
+  const auto scaledAt = [&](const QRectF& r, double scale, QPointF shift) {
+    return QRectF(centre + (r.topLeft() - centre) * scale + shift, r.size() * scale);
+  };
+  const auto fits = [&](double scale, QPointF shift) {
+    const QRectF box = scaledAt(panel, scale, shift);
+    if (box.left() < room.window.left() || box.right() > room.window.right()) return false;
+    if (box.top() < std::max(room.window.top(), room.ceilY) || box.bottom() > std::min(room.window.bottom(), room.floorY)) {
+      return false;
+    }
+    for (const QRectF& seat : room.seats) {
+      if (meets(box, seat)) return false;
+    }
+    for (const QRectF& line : lines) {
+      const QRectF shown = scaledAt(line, scale, shift);
+      for (const QRectF& card : room.trick) {
+        if (meets(shown, card, kLineGap)) return false;
+      }
+    }
+    return true;
+  };
+  if (fits(1, designed.shift)) return designed;
+  // The preferred place itself (kept inside the range), then a grid.
+  const auto candidates = [](double from, double to, double wanted, double step) {
+    std::vector<double> out{std::clamp(wanted, from, to)};
+    for (double v = from; v <= to + 1e-9; v += step) out.push_back(v);
+    return out;
+  };
+  // Scales in steps of 1/40, places in steps of 2 px down (and 4 px across
+  // unless `centred`), the nearest to the designed place first.
+  const auto search = [&](bool centred, double lowest) -> std::optional<PromptFit> {
+    for (int step = 0;; ++step) {
+      const double scale = 1 - step / 40.0;
+      if (scale < lowest - 1e-9) return std::nullopt;
+      const QSizeF size = panel.size() * scale;
+      const double top = std::max(room.window.top(), room.ceilY);
+      const double bottom = std::min(room.window.bottom(), room.floorY) - size.height();
+      const double wantedX = preferred.x() - size.width() / 2;
+      const double left = centred ? wantedX : room.window.left();
+      const double right = centred ? wantedX : room.window.right() - size.width();
+      if (bottom < top || right < left) continue;
+      std::optional<PromptFit> best;
+      double bestDistance = std::numeric_limits<double>::max();
+      for (double y : candidates(top, bottom, preferred.y() - size.height() / 2, 2)) {
+        for (double x : candidates(left, right, wantedX, 4)) {
+          const QPointF at(x + size.width() / 2, y + size.height() / 2);
+          const QPointF d = at - preferred;
+          const QPointF shift = at - centre;
+          // A place where the panel leaves the trick in view comes first.
+          const QRectF box = scaledAt(panel, scale, shift);
+          const bool coversTrick =
+              std::any_of(room.trick.begin(), room.trick.end(), [&](const QRectF& card) { return meets(box, card); });
+          const double distance = std::hypot(d.x(), d.y()) + (coversTrick ? kTrickCovered : 0);
+          if (distance >= bestDistance) continue;
+          if (!fits(scale, shift)) continue;
+          best = PromptFit{shift, scale};
+          bestDistance = distance;
+        }
+      }
+      if (best) return best;
+    }
+  };
+  // Down the middle first, a little smaller where needed; else aside of the
+  // middle at that size; only then smaller still.
+  const double readable = std::max(minScale, kReadableScale);
+  for (const auto& [centred, lowest] :
+       {std::pair{true, readable}, std::pair{false, readable}, std::pair{true, minScale}, std::pair{false, minScale}}) {
+    if (const std::optional<PromptFit> fit = search(centred, lowest)) return *fit;
+  }
+  return designed;
 }
 
 }  // namespace zolv

@@ -26,4 +26,32 @@ bool trickRanksCovered(const std::vector<QRectF>& cards);
 // where the band is too short, the panel keeps clear of the hand.
 double promptShift(const QRectF& panel, double ceilY, double floorY);
 
+// What a prompt over the table (a panel with its lines of text) must keep
+// clear of.
+struct PromptRoom {
+  QRectF window;               // the panel stays inside it
+  double ceilY = 0;            // the top of the table: the panel stays below
+  double floorY = 0;           // the hand: the panel stays above
+  std::vector<QRectF> seats;   // seats and corner controls: the panel covers none
+  std::vector<QRectF> trick;   // trick cards: the panel may cover them, its lines lie over none
+};
+
+// Where a prompt stands: moved by `shift`, drawn `scale` times its size
+// about its panel's centre.
+struct PromptFit {
+  QPointF shift;
+  double scale = 1;
+};
+
+// Where `panel` with its `lines` (both at rest, unscaled) stands in `room`.
+// Where the prompt fits at the place `promptShift` gives (under the top seat
+// `ceilUnderTopSeat`, over the hand), it stays there as designed. Else the
+// largest scale at which it has a place down the middle of the window, at
+// the place nearest to that one, as long as its lines stay easily read
+// (three quarters); else aside of the middle at such a scale; else the same
+// smaller, down to `minScale`. Where it fits nowhere, it keeps the designed
+// place and size.
+PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale = 0.55);
+
 }  // namespace zolv

@@ -16,6 +16,8 @@
 #include "widgets/table/reaction_picker.h"
 #include "widgets/table/reactions.h"
 #include "widgets/table/seat_avatar.h"
+#include "widgets/table/suit_select_prompt.h"
+#include "widgets/table/game_layout.h"
 
 namespace zolv {
 
@@ -136,6 +138,35 @@ void TableScreenFrame::keepPickerClear(const std::vector<const SeatAvatar*>& sea
     boxes.push_back(seatKeepOut(seat->geometry(), at).toAlignedRect());
   }
   picker_->setKeepClear(QRect(picker_->mapFrom(this, corner_->pos()), corner_->size()), std::move(boxes));
+}
+
+void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
+                                       const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop,
+                                       double handTop) {
+  const QRect whole = rect();
+  prompt->setGeometry(whole);
+  PromptRoom room;
+  room.window = QRectF(whole);
+  room.ceilY = tableTop;
+  room.floorY = handTop - 4;
+  for (const SeatAvatar* seat : seats) {
+    if (seat == nullptr || !seat->isVisibleTo(this)) continue;
+    room.seats.push_back(seatKeepOut(seat->geometry(), seat->mapTo(this, seat->boxRect().topLeft())));
+  }
+  room.seats.emplace_back(corner_->geometry());
+  if (const QRect controls = picker_->controlsRect(); !controls.isEmpty()) {
+    room.seats.emplace_back(controls.translated(picker_->pos()));
+  }
+  room.trick = trick;
+  double ceilY = tableTop;
+  if (topSeat != nullptr) ceilY = seatKeepOut(topSeat->geometry(), topSeat->mapTo(this, topSeat->boxRect().topLeft())).bottom();
+  // Laid out at full size in the whole screen; the fit moves and scales it.
+  const SuitPromptLayout rest =
+      SuitSelectPrompt::layout(prompt->options(), QSizeF(whole.size()), GameLayout::of(this).tableCard());
+  const PromptFit fit = fitPrompt(rest.panel, {rest.title, rest.subtitle}, room, ceilY);
+  prompt->setPanelScale(fit.scale);
+  prompt->setGeometry(whole.translated(fit.shift.toPoint()));
+  prompt->raise();
 }
 
 void TableScreenFrame::placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats) {

@@ -12,6 +12,7 @@
 
 #include <QPointer>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -43,6 +44,7 @@ class PresentedState;
 class ReactionController;
 class ReactionPicker;
 class SeatAvatar;
+class SuitSelectPrompt;
 class SeatVoiceSource;
 class VoiceChatPreference;
 
@@ -178,6 +180,13 @@ class TableScreenFrame : public QWidget {
   // The picker's voice button and open tray keep off the menu's button and
   // these seats (call once the corner and the seats stand).
   void keepPickerClear(const std::vector<const SeatAvatar*>& seats);
+  // A trump prompt over the table: between the top of the table (`tableTop`)
+  // and the hand (`handTop`), under the top seat where it has room, clear of
+  // every seat and the corner's controls, its lines clear of the trick's
+  // cards (`trick`, in the screen's coordinates); drawn smaller where it
+  // fits no other way. Call once the corner and the picker stand.
+  void placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
+                       const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop, double handTop);
 
   void syncCut(const CutRequest& request);
   bool replayFinished(std::int64_t beatId) const { return finishedReplayId_ == beatId; }

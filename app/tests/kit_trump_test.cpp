@@ -641,6 +641,25 @@ TEST_F(TrumpPromptTest, ThePanelSitsAboveTheMiddleOfItsArea) {
   EXPECT_DOUBLE_EQ(lay.defer11->height(), 44);
 }
 
+TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDrawn) {
+  TrumpPrompt* prompt = makeTrump(true);
+  const SuitPromptLayout full = prompt->currentLayout();
+  prompt->setPanelScale(0.5);
+  const SuitPromptLayout half = prompt->currentLayout();
+  EXPECT_EQ(half.panel.center(), full.panel.center());
+  EXPECT_DOUBLE_EQ(half.panel.width(), full.panel.width() / 2);
+  EXPECT_DOUBLE_EQ(half.slots[0].height(), 42);
+  EXPECT_DOUBLE_EQ(half.defer13->height(), 22);
+  // The full-size card's corner is outside the smaller panel: no pick there.
+  tap(prompt, full.slots[0].topLeft() + QPointF(2, 2));
+  EXPECT_FALSE(prompt->isPicked());
+  tap(prompt, half.defer13->center());
+  ASSERT_TRUE(prompt->isPicked());
+  EXPECT_EQ(*prompt->moment().flightFrom, half.defer13->center());
+  clock.advance(420);
+  EXPECT_EQ(defers, std::vector<int>{13});
+}
+
 TEST_F(TrumpPromptTest, WithAnimationsOffAPickIsReportedAtOnceAndOnce) {
   ScopedAnimationsOff off;
   auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, askerKey, &table, &clock);

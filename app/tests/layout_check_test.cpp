@@ -291,6 +291,8 @@ struct TableState {
   bool online = false;
   // The first snapshot comes before the screen is laid out and shown.
   bool resumed = false;
+  // The payload gives the turn to the own seat (its prompt shows).
+  bool ownTurn = false;
 };
 
 const std::vector<TableState>& tableStates() {
@@ -298,7 +300,7 @@ const std::vector<TableState>& tableStates() {
     std::vector<TableState> all{
       {"kavro cut", false, "cut.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
       {"kavro cut waiting", false, "cut.json", "", 0, {}},
-      {"kavro trump", false, "trump.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
+      {"kavro trump", false, "trump.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}, false, false, true},
       {"kavro trump deferred", false, "playing.json", "", 0, {{"trumpSuit", nullptr}, {"deferredTrumpPosition", 13}}},
       {"kavro my turn", false, "playing.json", "", 0, {}},
       {"kavro other card", false, "other_card.json", "", 0, {}},
@@ -418,6 +420,10 @@ class LayoutCheck : public testing_support::RealEngineTest {
   MatchViewPayload payloadOf(const TableState& state) {
     Json json = fixture(state.payload);
     for (const auto& [key, value] : state.viewChanges) json["view"][key] = value;
+    if (state.ownTurn) {
+      json["turn"] = Json{{"turnId", json["stateVersion"]}, {"seat", json["view"]["seat"]}, {"phase", "awaiting_move"},
+                          {"expiresAt", 0}, {"durationMs", 0}};
+    }
     return MatchViewPayload::fromJson(json);
   }
 
@@ -690,17 +696,10 @@ struct OpenFault {
 
 const std::vector<OpenFault>& openFaults() {
   static const std::vector<OpenFault> open{
-      // The six-player trump ask's title and subtitle over the trick's cards,
-      // its panel over the upper side seats in a narrow window.
-      {"yorn trump ask", std::regex("trump prompt (title|subtitle) lies over trick card")},
-      {"yorn trump ask", std::regex("trick card of seat [0-9] rank overlaps trump prompt")},
-      {"yorn trump ask", std::regex("seat [0-9] (name|voice mark) (lies under|overlaps) trump prompt")},
       // The bid panel over the side seats in a narrow window, and a resumed
       // bid's panel at the top of the table.
       {"yorn my bid", std::regex("seat [0-9] (name|chip|voice mark|ring) (lies under|overlaps) bid panel")},
       {"yorn my bid", std::regex("bid panel title lies over seat [0-9]")},
-      // The lesson: its trump chooser over the side seats in a narrow window.
-      {"lesson at awaitTrump", std::regex("trump prompt suit [0-3] lies over seat|seat [0-3] (name|chip) lies under trump prompt")},
   };
   return open;
 }

@@ -88,14 +88,14 @@ void YornPlayerGameScreen::layoutFrame() {
   placeBidPanel(rowTop);
   placeHandOver(rowTop);
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(kavro_.widget())) {
-    prompt->setGeometry(whole);
-    double ceilY = tableRegion_.top();
-    if (const SeatAvatar* top = table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat()))) {
-      ceilY = seatKeepOut(top->geometry(), top->mapTo(this, top->boxRect().topLeft())).bottom();
+    std::vector<QRectF> trick;
+    for (int seat = 0; seat < 6; ++seat) {
+      const QWidget* slot = table_->slotWidget(seat);
+      if (slot == nullptr || !table_->slotCard(seat)) continue;
+      trick.emplace_back(QRectF(slot->mapTo(this, QPoint(0, 0)), QSizeF(slot->size())));
     }
-    const double shift = promptShift(prompt->currentLayout().panel, ceilY, rowTop - 4);
-    prompt->setGeometry(whole.translated(0, static_cast<int>(std::round(shift))));
-    prompt->raise();
+    placeSuitPrompt(prompt, seats, table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat())), trick,
+                    tableRegion_.top(), rowTop);
   }
   // The picker (its closed area lets taps through to the table and banners)
   // stands over the prompts: the own bid never takes it away. The cut

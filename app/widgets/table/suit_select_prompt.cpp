@@ -162,7 +162,24 @@ std::optional<Suit> SuitSelectOptions::guidedSuit() const {
 
 // --- geometry and formulas -------------------------------------------------------
 
-SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card) {
+SuitPromptLayout SuitPromptLayout::scaled(double scale) const {
+  if (scale == 1) return *this;
+  const QPointF c = panel.center();
+  const auto at = [&](const QRectF& r) { return QRectF(c + (r.topLeft() - c) * scale, r.size() * scale); };
+  SuitPromptLayout out = *this;
+  out.panel = at(panel);
+  out.titleTopLeft = c + (titleTopLeft - c) * scale;
+  out.title = at(title);
+  out.subtitle = at(subtitle);
+  for (QRectF& slot : out.slots) slot = at(slot);
+  if (divider) out.divider = at(*divider);
+  if (defer11) out.defer11 = at(*defer11);
+  if (defer13) out.defer13 = at(*defer13);
+  return out;
+}
+
+SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                          double panelScale) {
   const double rowWidth = 4 * card.width + 3 * kSlotGap;
   const fonts::TextBox title = fonts::measure(options.title, titleStyle());
   double subtitleWidth = 0;
@@ -209,7 +226,7 @@ SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSiz
     out.defer11 = QRectF(rowLeft, y, buttonWidth, kDeferHeight);
     out.defer13 = QRectF(rowLeft + buttonWidth + kDeferGap, y, buttonWidth, kDeferHeight);
   }
-  return out;
+  return out.scaled(panelScale);
 }
 
 SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
@@ -238,9 +255,10 @@ SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
 }
 
 void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
-                             const GameLayout& metrics, const SuitPromptMoment& moment) {
+                             const GameLayout& metrics, const SuitPromptMoment& moment, double panelScale) {
   const SuitPromptFrame fr = frameAt(moment);
   const CardSize card = metrics.tableCard();
+  // The panel is drawn at its design size and scaled as a whole.
   const SuitPromptLayout lay = layout(options, area, card);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -249,7 +267,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
   auto paintPanel = [&](QPainter& p) {
     const QPointF center = lay.panel.center();
     p.translate(center + fr.offset);
-    p.scale(fr.scale, fr.scale);
+    p.scale(fr.scale * panelScale, fr.scale * panelScale);
     p.translate(-center);
     paintBackdrop(p, lay.panel);
     fonts::paint(p, options.title, titleStyle(), lay.titleTopLeft, QColor::fromRgba(palette::textPrimary));
@@ -406,7 +424,13 @@ const LocatorKey& SuitSelectPrompt::deferKey(int position) const {
 }
 
 SuitPromptLayout SuitSelectPrompt::currentLayout() const {
-  return layout(options_, QSizeF(size()), GameLayout::of(this).tableCard());
+  return layout(options_, QSizeF(size()), GameLayout::of(this).tableCard(), panelScale_);
+}
+
+void SuitSelectPrompt::setPanelScale(double scale) {
+  if (scale == panelScale_) return;
+  panelScale_ = scale;
+  update();
 }
 
 SuitPromptMoment SuitSelectPrompt::moment() const {
@@ -618,7 +642,7 @@ void SuitSelectPrompt::leaveEvent(QEvent* event) {
 
 void SuitSelectPrompt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment());
+  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_);
 }
 
 }  // namespace zolv

@@ -56,6 +56,9 @@ struct SuitSelectOptions {
 
 // The panel at rest, in the prompt's coordinates.
 struct SuitPromptLayout {
+  // The same panel drawn `scale` times its size about its centre.
+  SuitPromptLayout scaled(double scale) const;
+
   QRectF panel;                     // the backdrop's padded box
   QPointF titleTopLeft;
   QRectF title;                     // the title line's box
@@ -122,6 +125,10 @@ class SuitSelectPrompt : public QWidget {
   bool isReported() const { return reported_; }
   SuitPromptMoment moment() const;
   SuitPromptLayout currentLayout() const;
+  // The panel's size against its look at the table's metrics: the screen
+  // draws it smaller where the table has no room for it (1: as designed).
+  double panelScale() const { return panelScale_; }
+  void setPanelScale(double scale);
 
   // The locator keys of the prompt's parts (suits in the order spades,
   // hearts, diamonds, clubs).
@@ -130,14 +137,16 @@ class SuitSelectPrompt : public QWidget {
   const LocatorKey& panelKey() const { return panelKey_; }
   const LocatorKey& overlayKey() const { return overlayKey_; }
 
-  // The panel at rest in an area of `area`, for cards of `card`.
-  static SuitPromptLayout layout(const SuitSelectOptions& options, QSizeF area, CardSize card);
+  // The panel at rest in an area of `area`, for cards of `card`, drawn
+  // `panelScale` times its size about its centre.
+  static SuitPromptLayout layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                 double panelScale = 1);
   // The panel formulas.
   static SuitPromptFrame frameAt(const SuitPromptMoment& moment);
   // Paints the whole prompt (panel, chip and pick flight) for an area of
   // `area` at the painter's origin.
   static void paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area, const GameLayout& metrics,
-                    const SuitPromptMoment& moment);
+                    const SuitPromptMoment& moment, double panelScale = 1);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -194,6 +203,7 @@ class SuitSelectPrompt : public QWidget {
 
   std::optional<Target> pressed_;
   std::optional<int> hoveredDefer_;
+  double panelScale_ = 1;
 };
 
 }  // namespace zolv
