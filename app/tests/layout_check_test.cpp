@@ -696,10 +696,6 @@ struct OpenFault {
 
 const std::vector<OpenFault>& openFaults() {
   static const std::vector<OpenFault> open{
-      // The bid panel over the side seats in a narrow window, and a resumed
-      // bid's panel at the top of the table.
-      {"yorn my bid", std::regex("seat [0-9] (name|chip|voice mark|ring) (lies under|overlaps) bid panel")},
-      {"yorn my bid", std::regex("bid panel title lies over seat [0-9]")},
   };
   return open;
 }

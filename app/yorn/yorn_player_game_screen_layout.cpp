@@ -149,30 +149,53 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
   overlay->raise();
   BidPanel* panel = bidPanel();
   if (panel == nullptr) return;
-  const QRectF box = bidPanelLayout(QSizeF(size()), GameLayout::of(this).badgeSize).panel;
-  const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
-  // The corner and the picker's controls stand at the sides: one in the
-  // panel's column takes the band's top or bottom off.
-  const std::array<QRect, 2> controls{corner_->geometry(),
-                                      picker_->controlsRect().translated(picker_->pos())};
-  const auto placedIn = [&](double from, double to) -> std::optional<double> {
-    const QRectF column(box.left() - kBidPanelSeatGap, from, box.width() + 2 * kBidPanelSeatGap,
-                        std::max(0.0, to - from));
+  // The corner and the picker's controls stand at the sides, and so do the
+  // side seats: one in the panel's column takes the band's top or bottom
+  // off. The controls keep a gap across too.
+  struct Blocker {
+    QRectF box;
+    double across;
+  };
+  std::vector<Blocker> blockers{{QRectF(corner_->geometry()), kBidPanelSeatGap},
+                                {QRectF(picker_->controlsRect().translated(picker_->pos())), kBidPanelSeatGap}};
+  for (YornSeatPos pos : kYornSeatPositions) {
+    if (pos == YornSeatPos::top || pos == YornSeatPos::bottom) continue;
+    const SeatAvatar* seat = table_->seatWidget(yornSeatAt(pos, mySeat()));
+    if (seat == nullptr || !seat->isVisibleTo(this)) continue;
+    blockers.push_back({seatKeepOut(seat->geometry(), seat->mapTo(this, seat->boxRect().topLeft())), 0});
+  }
+  const auto placedIn = [&](const QRectF& box, double from, double to) -> std::optional<double> {
+    const double aligned = tableRegion_.top() + (tableRegion_.height() - box.height()) / 2 * (1 + kBidPanelAlignY);
     const double centre = (from + to) / 2;
-    for (const QRect& control : controls) {
-      if (control.isEmpty() || !column.intersects(QRectF(control))) continue;
-      if (control.center().y() < centre) {
-        from = std::max(from, control.bottom() + 1 + kBidPanelSeatGap);
+    for (const Blocker& blocker : blockers) {
+      const QRectF column(box.left() - blocker.across, from, box.width() + 2 * blocker.across,
+                          std::max(0.0, to - from));
+      if (blocker.box.isEmpty() || !column.intersects(blocker.box)) continue;
+      if (blocker.box.center().y() < centre) {
+        from = std::max(from, blocker.box.bottom() + kBidPanelSeatGap);
       } else {
-        to = std::min(to, control.top() - kBidPanelSeatGap);
+        to = std::min(to, blocker.box.top() - kBidPanelSeatGap);
       }
     }
     if (box.height() > to - from) return std::nullopt;
     return std::clamp(aligned, from, to - box.height());
   };
-  std::optional<double> panelTop = placedIn(bandTop, clearBottom);
-  if (!panelTop) panelTop = placedIn(bandTop, bandBottom);
-  if (!panelTop) panelTop = (bandTop + bandBottom - box.height()) / 2;
+  // At its own size where the table has room, else as much smaller as the
+  // room between the seats needs (a narrow window).
+  const double badge = GameLayout::of(this).badgeSize;
+  std::optional<double> panelTop;
+  double scale = 1;
+  for (int step = 0; step <= 20 && !panelTop; ++step) {
+    scale = 1 - step / 40.0;
+    const QRectF box = bidPanelLayout(QSizeF(size()), badge, std::nullopt, scale).panel;
+    panelTop = placedIn(box, bandTop, clearBottom);
+    if (!panelTop) panelTop = placedIn(box, bandTop, bandBottom);
+  }
+  if (!panelTop) {
+    scale = 1;
+    panelTop = (bandTop + bandBottom - bidPanelLayout(QSizeF(size()), badge).panel.height()) / 2;
+  }
+  panel->setPanelScale(scale);
   panel->setPanelTop(*panelTop - overlay->y());
 }
 

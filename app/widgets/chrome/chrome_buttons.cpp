@@ -292,6 +292,14 @@ void PhysicalButton::setLabel(const QString& label) {
   update();
 }
 
+void PhysicalButton::setSize(std::optional<double> height, double fontSize, QMarginsF padding) {
+  options_.height = height;
+  options_.fontSize = fontSize;
+  options_.padding = padding;
+  updateGeometry();
+  update();
+}
+
 void PhysicalButton::updateCursor() {
   setCursor(enabledAction() ? Qt::PointingHandCursor : Qt::ArrowCursor);
   setFocusPolicy(enabledAction() ? Qt::StrongFocus : Qt::NoFocus);

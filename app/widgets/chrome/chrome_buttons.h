@@ -136,6 +136,8 @@ class PhysicalButton : public QWidget {
   ChromeButtonLook look() const;
   void setOnPressed(std::function<void()> onPressed);
   void setLabel(const QString& label);
+  // The pill's height, label size and padding (a button drawn smaller).
+  void setSize(std::optional<double> height, double fontSize, QMarginsF padding);
 
   // Paints the button filling `size` at the painter's origin. The glass looks
   // blur what is already painted behind it (see blur::blurBackdrop).

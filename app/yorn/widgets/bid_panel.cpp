@@ -2,9 +2,11 @@
 
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
+#include <QLayout>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 #include "widgets/paint/theme.h"
 #include "widgets/paint/animation_controller.h"
@@ -54,9 +56,15 @@ double fadeOpacity(double flight) {
 }
 
 // The panel's texts: the title, the subtitle and the amount.
+fonts::TextStyle scaledStyle(fonts::TextStyle style, double scale) {
+  style.size *= scale;
+  return style;
+}
+
 void paintFace(QPainter& painter, const BidPanelLayout& layout, const BidPanelValues& values, bool amountShown) {
-  paintCentredLine(painter, values.title, kTitle, layout.title, QColor::fromRgba(palette::textPrimary));
-  paintCentredLine(painter, values.subtitle, kSubtitle, layout.subtitle,
+  paintCentredLine(painter, values.title, scaledStyle(kTitle, layout.scale), layout.title,
+                   QColor::fromRgba(palette::textPrimary));
+  paintCentredLine(painter, values.subtitle, scaledStyle(kSubtitle, layout.scale), layout.subtitle,
                    QColor::fromRgba(palette::textSecondary));
   if (amountShown) {
     paintCentredLine(painter, QString::number(values.shownAmount), fonts::TextStyle{layout.amountSize, 800},
@@ -86,29 +94,35 @@ BidPanelValues bidPanelValues(int biddingRound, int minimum, std::optional<int> 
   return v;
 }
 
-BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop) {
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop, double scale) {
   BidPanelLayout l;
-  l.amountSize = badgeSize;
-  const QMarginsF pad = FeltPromptBackdrop::kPadding;
-  const double contentHeight = kTitleHeight + 4 + kSubtitleHeight + 16 + kRowHeight + 16 + kRowHeight;
-  const QSizeF panel(kContentWidth + pad.left() + pad.right(), contentHeight + pad.top() + pad.bottom());
+  l.scale = scale;
+  l.amountSize = badgeSize * scale;
+  const QMarginsF pad = FeltPromptBackdrop::kPadding * scale;
+  const double contentWidth = kContentWidth * scale;
+  const double titleHeight = kTitleHeight * scale;
+  const double subtitleHeight = kSubtitleHeight * scale;
+  const double rowHeight = kRowHeight * scale;
+  const double stepper = StepperButton::kSize * scale;
+  const double contentHeight = titleHeight + (4 + 16 + 16) * scale + subtitleHeight + 2 * rowHeight;
+  const QSizeF panel(contentWidth + pad.left() + pad.right(), contentHeight + pad.top() + pad.bottom());
   l.panel = QRectF(QPointF((area.width() - panel.width()) / 2, panelTop.value_or((area.height() - panel.height()) / 2)),
                    panel);
   const double left = l.panel.left() + pad.left();
   double y = l.panel.top() + pad.top();
-  l.title = QRectF(left, y, kContentWidth, kTitleHeight);
-  y += kTitleHeight + 4;
-  l.subtitle = QRectF(left, y, kContentWidth, kSubtitleHeight);
-  y += kSubtitleHeight + 16;
-  const double rowWidth = 2 * StepperButton::kSize + 2 * kStepperGap + kAmountWidth;
-  const double rowLeft = left + (kContentWidth - rowWidth) / 2;
-  l.minus = QRectF(rowLeft, y, StepperButton::kSize, StepperButton::kSize);
-  l.amount = QRectF(l.minus.right() + kStepperGap, y, kAmountWidth, kRowHeight);
-  l.plus = QRectF(l.amount.right() + kStepperGap, y, StepperButton::kSize, StepperButton::kSize);
-  y += kRowHeight + 16;
-  const double buttonWidth = (kContentWidth - kButtonGap) / 2;
-  l.pass = QRectF(left, y, buttonWidth, kRowHeight);
-  l.bid = QRectF(left + buttonWidth + kButtonGap, y, buttonWidth, kRowHeight);
+  l.title = QRectF(left, y, contentWidth, titleHeight);
+  y += titleHeight + 4 * scale;
+  l.subtitle = QRectF(left, y, contentWidth, subtitleHeight);
+  y += subtitleHeight + 16 * scale;
+  const double rowWidth = 2 * stepper + (2 * kStepperGap + kAmountWidth) * scale;
+  const double rowLeft = left + (contentWidth - rowWidth) / 2;
+  l.minus = QRectF(rowLeft, y, stepper, stepper);
+  l.amount = QRectF(l.minus.right() + kStepperGap * scale, y, kAmountWidth * scale, rowHeight);
+  l.plus = QRectF(l.amount.right() + kStepperGap * scale, y, stepper, stepper);
+  y += rowHeight + 16 * scale;
+  const double buttonWidth = (contentWidth - kButtonGap * scale) / 2;
+  l.pass = QRectF(left, y, buttonWidth, rowHeight);
+  l.bid = QRectF(left + buttonWidth + kButtonGap * scale, y, buttonWidth, rowHeight);
   return l;
 }
 
@@ -130,6 +144,13 @@ void StepperButton::setLive(bool live) {
   update();
 }
 
+void StepperButton::setScale(double scale) {
+  if (scale == scale_) return;
+  scale_ = scale;
+  setFixedSize(static_cast<int>(std::round(kSize * scale)), static_cast<int>(std::round(kSize * scale)));
+  update();
+}
+
 void StepperButton::paint(QPainter& painter, const QString& symbol, bool live) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
@@ -143,6 +164,7 @@ void StepperButton::paint(QPainter& painter, const QString& symbol, bool live) {
 
 void StepperButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  painter.scale(scale_, scale_);
   paint(painter, symbol_, live_);
 }
 
@@ -168,7 +190,8 @@ class BidPanel::Body : public QWidget {
 
   // The content's top-left corner in the panel's area.
   static QPointF originIn(const BidPanelLayout& layout) {
-    return layout.panel.topLeft() + QPointF(FeltPromptBackdrop::kPadding.left(), FeltPromptBackdrop::kPadding.top());
+    return layout.panel.topLeft() +
+           QPointF(FeltPromptBackdrop::kPadding.left(), FeltPromptBackdrop::kPadding.top()) * layout.scale;
   }
 
  protected:
@@ -230,7 +253,15 @@ BidPanelValues BidPanel::values() const {
 double BidPanel::panelOpacity() const { return flying_ ? fadeOpacity(fly_->value()) : 1.0; }
 
 BidPanelLayout BidPanel::currentLayout() const {
-  return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36, panelTop_);
+  return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36, panelTop_,
+                        panelScale_);
+}
+
+void BidPanel::setPanelScale(double scale) {
+  if (scale == panelScale_) return;
+  panelScale_ = scale;
+  relayout();
+  body_->update();
 }
 
 void BidPanel::setPanelTop(std::optional<double> top) {
@@ -258,9 +289,16 @@ void BidPanel::refresh() {
 void BidPanel::relayout() {
   const BidPanelLayout layout = currentLayout();
   faded_->setGeometry(rect());
+  backdrop_->layout()->setContentsMargins((FeltPromptBackdrop::kPadding * layout.scale).toMargins());
+  const ChromeButtonOptions pill = pillOptions(QString());
+  for (ChromeSecondaryButton* button : {pass_, bid_}) {
+    button->setSize(kRowHeight * layout.scale, pill.fontSize * layout.scale, pill.padding * layout.scale);
+  }
+  minus_->setScale(layout.scale);
+  plus_->setScale(layout.scale);
   backdrop_->setGeometry(layout.panel.toAlignedRect());
   const QPointF origin = Body::originIn(layout);
-  body_->setFixedSize(QSizeF(layout.panel.size().shrunkBy(FeltPromptBackdrop::kPadding)).toSize());
+  body_->setFixedSize(QSizeF(layout.panel.size().shrunkBy(FeltPromptBackdrop::kPadding * layout.scale)).toSize());
   const auto place = [&](QWidget* w, const QRectF& r) { w->setGeometry(r.translated(-origin).toAlignedRect()); };
   place(minus_, layout.minus);
   place(plus_, layout.plus);

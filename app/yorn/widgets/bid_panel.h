@@ -67,6 +67,8 @@ class StepperButton : public QWidget {
   const QString& symbol() const { return symbol_; }
   bool isLive() const { return live_; }
   void setLive(bool live);
+  // Drawn `scale` times its size (a panel shown smaller).
+  void setScale(double scale);
 
   static void paint(QPainter& painter, const QString& symbol, bool live);
 
@@ -80,6 +82,7 @@ class StepperButton : public QWidget {
   std::function<void()> action_;
   bool live_ = true;
   bool pressed_ = false;
+  double scale_ = 1;
 };
 
 // Where the panel's parts stand in an area, and its amount's text size.
@@ -93,10 +96,13 @@ struct BidPanelLayout {
   QRectF pass;
   QRectF bid;
   double amountSize = 36;
+  double scale = 1;  // of every length and text against the panel's look
 };
 // The panel is centred across; down the area it is centred, or its top is
-// at `panelTop` when one is given.
-BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop = std::nullopt);
+// at `panelTop` when one is given. With a `scale` every length and text of
+// the panel is that many times its size.
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop = std::nullopt,
+                              double scale = 1);
 
 class BidPanel : public QWidget {
   Q_OBJECT
@@ -114,6 +120,10 @@ class BidPanel : public QWidget {
   // may cover a whole screen, for the bid's flight.
   void setPanelTop(std::optional<double> top);
   std::optional<double> panelTop() const { return panelTop_; }
+  // The panel drawn smaller where the table has no room for it (1: as
+  // designed).
+  void setPanelScale(double scale);
+  double panelScale() const { return panelScale_; }
   BidPanelValues values() const;
 
   bool isFlying() const { return flying_; }
@@ -156,6 +166,7 @@ class BidPanel : public QWidget {
   BidPanelInputs inputs_;
   int amount_ = 6;
   std::optional<double> panelTop_;
+  double panelScale_ = 1;
   bool flying_ = false;
   bool reported_ = false;
   QPointF flightStart_;
