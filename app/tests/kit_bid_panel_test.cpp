@@ -140,6 +140,27 @@ TEST_F(KitBidPanelWidget, APanelTopMovesThePanelAndItsButtons) {
   EXPECT_EQ(panel_->currentLayout().panel, centred);
 }
 
+// A panel drawn smaller keeps its centre, and its stepper and pills are as
+// much smaller and still take their taps.
+TEST_F(KitBidPanelWidget, AScaledPanelShrinksWithItsButtons) {
+  window_->show();
+  const BidPanelLayout full = panel_->currentLayout();
+  panel_->setPanelScale(0.6);
+  const BidPanelLayout small = panel_->currentLayout();
+  EXPECT_NEAR(small.panel.width(), 0.6 * full.panel.width(), 0.01);
+  EXPECT_NEAR(small.panel.height(), 0.6 * full.panel.height(), 0.01);
+  EXPECT_NEAR(small.panel.center().x(), 400, 1);
+  EXPECT_NEAR(small.amountSize, 0.6 * full.amountSize, 0.01);
+  const QRect pass(panel_->passButton()->mapTo(panel_, QPoint(0, 0)), panel_->passButton()->size());
+  EXPECT_NEAR(pass.height(), 0.6 * 44, 1);
+  EXPECT_TRUE(QRectF(pass).intersects(small.pass));
+  EXPECT_NEAR(panel_->plusButton()->width(), 0.6 * 44, 1);
+  tap(panel_->plusButton());
+  EXPECT_EQ(panel_->values().shownAmount, 7);
+  tap(panel_->passButton());
+  EXPECT_EQ(passes_, 1);
+}
+
 TEST_F(KitBidPanelWidget, NewMinimumResetsTheAmountExceptInFlight) {
   window_->show();
   tap(panel_->plusButton());
