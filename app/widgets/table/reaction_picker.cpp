@@ -300,6 +300,10 @@ void ReactionPicker::mousePressEvent(QMouseEvent* event) {
   event->accept();
 }
 
+// The release of a tap that closed the tray is the tray's too: it reaches
+// nothing under the tray (a seat there would take it for a tap of its own).
+void ReactionPicker::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+
 bool ReactionPicker::event(QEvent* event) {
   // A voice button that appears or disappears re-stacks the column.
   if (event->type() == QEvent::LayoutRequest) relayout();

@@ -62,6 +62,7 @@ class ReactionPicker : public QWidget {
  protected:
   void resizeEvent(QResizeEvent*) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent*) override {}
   bool event(QEvent* event) override;
 
