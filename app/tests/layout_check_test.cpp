@@ -33,10 +33,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
-#include <iostream>
 #include <memory>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -686,29 +684,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
   std::string shotName_;  // the state a picture is saved of (none: no picture)
 };
 
-// Faults the layouts still have, by the state they show in (its name's
-// start) and the fault's words: they are reported, not failed, until the
-// piece is placed anew. A fault of any other kind fails the check.
-struct OpenFault {
-  std::string state;
-  std::regex fault;
-};
-
-const std::vector<OpenFault>& openFaults() {
-  static const std::vector<OpenFault> open{
-  };
-  return open;
-}
-
-// Fails a fault unless it is an open one; an open one is only reported.
+// One fault of a state at a window size fails the check.
 void report(const std::string& state, const std::string& where, const std::string& fault) {
-  const std::string bare = std::regex_replace(fault, std::regex(" \\([-0-9., x]+\\)"), "");
-  for (const OpenFault& open : openFaults()) {
-    if (state.rfind(open.state, 0) == 0 && std::regex_search(bare, open.fault)) {
-      std::cout << "open: " << state << " at " << where << ": " << fault << "\n";
-      return;
-    }
-  }
   ADD_FAILURE() << state << " at " << where << ": " << fault;
 }
 
