@@ -166,12 +166,7 @@ TEST_F(ScrollRepaint, AWheelScrollLeavesWhatAFullPaintDraws) {
     try {
       PageShotContext context(size, clock);
       QWidget& window = *context.window();
-      QWidget* page = entry->build(context, request);
-      ASSERT_NE(page, nullptr) << what;
-      window.layout()->addWidget(page);
-      window.show();
-      context.advance(0);
-      if (entry->settle) entry->settle(context, page, request);
+      showPageShotPage(context, *entry, request);
       context.advance(1000);
       flush();
       QAbstractScrollArea* area = scrollingArea(&window);

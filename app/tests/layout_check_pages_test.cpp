@@ -397,12 +397,7 @@ TEST_F(LayoutCheckPages, EveryPageAtEveryWindowSize) {
     try {
       PageShotContext context(request.size, clock);
       QWidget& window = *context.window();
-      QWidget* page = entry->build(context, request);
-      ASSERT_NE(page, nullptr) << what;
-      window.layout()->addWidget(page);
-      window.show();
-      context.advance(0);
-      if (entry->settle) entry->settle(context, page, request);
+      showPageShotPage(context, *entry, request);
       context.advance(1000);
       for (const QSize& size : sizes) {
         relayOut(&window, size, clock);

@@ -99,12 +99,7 @@ int main(int argc, char** argv) {
   try {
     zolv::PageShotContext context(request.size, clock);
     QWidget& window = *context.window();
-    QWidget* page = entry->build(context, request);
-    if (page == nullptr) throw zolv::PageShotError("the page was not built");
-    window.layout()->addWidget(page);
-    window.show();
-    context.advance(0);
-    if (entry->settle) entry->settle(context, page, request);
+    zolv::showPageShotPage(context, *entry, request);
     if (!context.grabbed()) context.advance(1000);
     const QImage image = context.grabbed() ? *context.grabbed() : window.grab().toImage();
     if (!image.save(out, "PNG")) {

@@ -51,6 +51,16 @@ const PageShotEntry* findPageShotEntry(const QString& name) {
   return nullptr;
 }
 
+QWidget* showPageShotPage(PageShotContext& context, const PageShotEntry& entry, const PageShotRequest& request) {
+  QWidget* page = entry.build(context, request);
+  if (page == nullptr) throw PageShotError("the page was not built");
+  context.window()->layout()->addWidget(page);
+  context.window()->show();
+  context.advance(0);
+  if (entry.settle) entry.settle(context, page, request);
+  return page;
+}
+
 // --- the context --------------------------------------------------------------
 
 struct PageShotContext::Services {

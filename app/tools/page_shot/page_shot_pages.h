@@ -112,6 +112,11 @@ struct PageShotEntry {
 const std::vector<PageShotEntry>& pageShotEntries();
 const PageShotEntry* findPageShotEntry(const QString& name);
 
+// Builds `entry`'s page in the context's window, shows it and lets the entry
+// settle it: what comes before a picture or a check of the page. Throws
+// PageShotError when the page is not built.
+QWidget* showPageShotPage(PageShotContext& context, const PageShotEntry& entry, const PageShotRequest& request);
+
 // Pages kept beside their topic, one function per topic.
 void addAuthPages(std::vector<PageShotEntry>& entries);
 void addSettingsPages(std::vector<PageShotEntry>& entries);
