@@ -234,13 +234,18 @@ class CutDeckOverlay : public QWidget {
     // The whole panel is drawn at this factor about its top-left corner:
     // below 1 where the table has no room for it at its own size.
     double scale = 1;
+    // The deck picture and the gaps against their own size: below 1 where
+    // they shrink so that the text and the button keep a readable size.
+    double squeeze = 1;
   };
   // The panel centred in the overlay. Its lines, deck and button keep off
   // every box of `keepClear` (the seats and the table's controls, in the
   // overlay's coordinates, which stay in view around it): where the centred
   // panel touches one, it stands in the middle of the free band nearest the
-  // centre at its own size, else at the largest scale down to a half that
-  // has such a band, else centred at a half.
+  // centre at its own size, else with its deck and gaps smaller and its
+  // lines wrapped narrower at the largest scale that keeps its text and
+  // button readable, else at the largest scale down to a half that has such
+  // a band, else centred at a half.
   static PanelLayout layoutPanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
                                  const std::vector<QRectF>& keepClear = {});
 

@@ -412,13 +412,41 @@ constexpr double kPanelScaleStep = 0.02;
 constexpr double kMinPanelScale = 0.5;
 // Narrower wrappings of the lines are tried in these steps.
 constexpr double kRewrapStep = 16;
+// To keep the text readable the deck and the gaps shrink first, in these
+// steps down to this share of their size (the deck stays a fair target).
+constexpr double kSqueezeStep = 0.05;
+constexpr double kMinSqueeze = 0.5;
+// The least size of the panel's text and of its button.
+constexpr double kMinTextSize = 11;
+constexpr double kMinButtonHeight = 32;
+
+// The least scale at which every line of `look` and its button stay at
+// their least size (or their own, where that is smaller).
+double legibleScale(const CutDeckLook& look) {
+  double least = 0;
+  const auto need = [&least](double size, double floor) { least = std::max(least, std::min(1.0, floor / size)); };
+  if (look.headline) need(headlineStyle().size, kMinTextSize);
+  if (look.title) {
+    need(titleStyle().size, kMinTextSize);
+    need(look.directive ? ActionDirective::metrics().textSize : hintStyle().size, kMinTextSize);
+  }
+  if (look.showClose) {
+    need(kCloseHeight, kMinButtonHeight);
+    need(CutDeckOverlay::closeOptions().fontSize, kMinTextSize);
+  }
+  return least;
+}
 
 // The panel at its own size with its lines wrapped at `width`, centred in
 // an overlay of `size`.
+// `squeeze`: the deck and the gaps at that share of their size.
 CutDeckOverlay::PanelLayout centredPanel(QSizeF size, const CutDeckLook& look, const GameLayout& layout,
-                                         double width) {
-  const double s = layout.scale;
+                                         double width, double squeeze = 1) {
+  const double s = layout.scale * squeeze;
   const QSizeF deck(kCutDeckArtSize.width() * s, kCutDeckArtSize.height() * s);
+  const double lineGap = kLineGap * squeeze;
+  const double hintGap = 4 * squeeze;
+  const double deckGap = kDeckGap * squeeze;
 
   // The column's blocks, top to bottom, with their heights and the widths
   // of their widest lines.
@@ -458,14 +486,15 @@ CutDeckOverlay::PanelLayout centredPanel(QSizeF size, const CutDeckLook& look, c
     if (contentH > 0) contentH += gap;
     contentH += h;
   };
-  add(headlineH, kLineGap);
-  add(titleH, kLineGap);
-  add(hintH, 4);
-  add(deck.height(), kDeckGap);
-  if (look.showClose) add(kCloseHeight, kDeckGap);
+  add(headlineH, lineGap);
+  add(titleH, lineGap);
+  add(hintH, hintGap);
+  add(deck.height(), deckGap);
+  if (look.showClose) add(kCloseHeight, deckGap);
 
   const double contentW = std::max(deck.width(), look.headline || look.title ? width : 0.0);
   CutDeckOverlay::PanelLayout out;
+  out.squeeze = squeeze;
   const QPointF topLeft(std::round((size.width() - contentW) / 2), std::round((size.height() - contentH) / 2));
   const QMarginsF pad = FeltPromptBackdrop::kPadding;
   out.panel = QRectF(topLeft.x() - pad.left(), topLeft.y() - pad.top(), contentW + pad.left() + pad.right(),
@@ -479,14 +508,14 @@ CutDeckOverlay::PanelLayout centredPanel(QSizeF size, const CutDeckLook& look, c
     y += h;
     return r;
   };
-  out.headline = place(headlineH, kLineGap, headlineW);
-  out.title = place(titleH, kLineGap, titleW);
-  out.hint = place(hintH, 4, hintW);
-  const QRectF deckRow = place(deck.height(), kDeckGap, contentW);
+  out.headline = place(headlineH, lineGap, headlineW);
+  out.title = place(titleH, lineGap, titleW);
+  out.hint = place(hintH, hintGap, hintW);
+  const QRectF deckRow = place(deck.height(), deckGap, contentW);
   out.deck = QRectF(std::round(topLeft.x() + (contentW - deck.width()) / 2), std::round(deckRow.top()),
                     deck.width(), deck.height());
   if (look.showClose) {
-    const QRectF row = place(kCloseHeight, kDeckGap, contentW);
+    const QRectF row = place(kCloseHeight, deckGap, contentW);
     const QSizeF button = closeSize();
     out.close = QRectF(std::round(row.center().x() - button.width() / 2), std::round(row.top()), button.width(),
                        button.height());
@@ -518,16 +547,17 @@ CutDeckOverlay::PanelLayout movedPanel(const CutDeckOverlay::PanelLayout& natura
   out.deck = map(natural.deck);
   out.close = map(natural.close);
   out.scale = scale;
+  out.squeeze = natural.squeeze;
   return out;
 }
 
-// Where `natural` stands at the largest scale (from 1 down to the least, in
+// Where `natural` stands at the largest scale (from 1 down to `least`, in
 // steps) at which its pieces keep off `boxes` between `ceiling` and `floor`
 // in an overlay of `size`: in the middle of the free band of tops nearest its
 // centred place. None when no scale has such a band.
 std::optional<CutDeckOverlay::PanelLayout> placeClear(const CutDeckOverlay::PanelLayout& natural, QSizeF size,
                                                       const std::vector<QRectF>& boxes, double ceiling,
-                                                      double floor) {
+                                                      double floor, double least) {
   const std::vector<QRectF> pieces = panelPieces(natural);
   if (pieces.empty()) return natural;
   // The pieces relative to the panel's top-left corner.
@@ -535,7 +565,7 @@ std::optional<CutDeckOverlay::PanelLayout> placeClear(const CutDeckOverlay::Pane
   QRectF content;
   for (const QRectF& piece : pieces) content |= piece.translated(-origin);
   const double middleY = natural.panel.top() + content.center().y();
-  for (double scale = 1; scale >= kMinPanelScale - 1e-9; scale -= kPanelScaleStep) {
+  for (double scale = 1; scale >= least - 1e-9; scale -= kPanelScaleStep) {
     const double x = std::round((size.width() - natural.panel.width() * scale) / 2);
     // The panel's top may lie from `low` to `high` (its pieces inside the
     // overlay); each piece in a box's columns takes away the tops that would
@@ -614,19 +644,33 @@ CutDeckOverlay::PlacedPanel CutDeckOverlay::placePanel(QSizeF size, const CutDec
       floor = std::min(floor, box.top());
     }
   }
-  const double least = kCutDeckArtSize.width() * layout.scale;
+  // The widest wrapping, then narrower ones down to the deck's width, with
+  // the deck and the gaps at `squeeze`: the largest scale from 1 down to
+  // `least` with a free band wins (the wider wrapping where they tie).
   std::optional<PanelLayout> best;
-  for (double width = out.textWidth;; width = std::max(least, width - kRewrapStep)) {
-    const PanelLayout natural = width == out.textWidth ? out.natural : centredPanel(size, look, layout, width);
-    if (std::optional<PanelLayout> placed = placeClear(natural, size, boxes, ceiling, floor);
-        placed && (!best || placed->scale > best->scale + 1e-9)) {
-      best = placed;
-      out.natural = natural;
-      out.textWidth = width;
-      if (placed->scale >= 1) break;
+  const auto tryWrappings = [&](double squeeze, double least) {
+    const double narrowest = kCutDeckArtSize.width() * layout.scale * squeeze;
+    for (double width = out.textWidth;; width = std::max(narrowest, width - kRewrapStep)) {
+      const PanelLayout natural =
+          width == out.textWidth && squeeze == 1 ? out.natural : centredPanel(size, look, layout, width, squeeze);
+      if (std::optional<PanelLayout> placed = placeClear(natural, size, boxes, ceiling, floor, least);
+          placed && (!best || placed->scale > best->scale + 1e-9)) {
+        best = placed;
+        out.natural = natural;
+        out.textWidth = width;
+        if (placed->scale >= 1) return;
+      }
+      if (width <= narrowest) return;
     }
-    if (width <= least) break;
+  };
+  // First with the text and the button kept readable: the deck and the
+  // gaps shrink before the text does. Only where that finds no band, the
+  // whole panel alike.
+  const double readable = legibleScale(look);
+  for (double squeeze = 1; squeeze >= kMinSqueeze - 1e-9 && !(best && best->scale >= 1); squeeze -= kSqueezeStep) {
+    tryWrappings(squeeze, readable);
   }
+  if (!best) tryWrappings(1, kMinPanelScale);
   if (best) {
     out.shown = *best;
     return out;
@@ -689,7 +733,7 @@ void CutDeckOverlay::paintPlaced(QPainter& painter, const CutDeckLook& look, con
   }
   painter.save();
   painter.translate(panel.deck.topLeft());
-  painter.scale(layout.scale, layout.scale);
+  painter.scale(layout.scale * panel.squeeze, layout.scale * panel.squeeze);
   IsometricDeck{look.fraction, look.swapT, look.deckScale, look.upperInFront}.paint(painter);
   painter.restore();
   if (look.showClose && withCloseButton) {

@@ -308,6 +308,47 @@ BannerColumn BannerColumn::scaled(double k) const {
   return out;
 }
 
+BannerColumn BannerColumn::legible(double k) const {
+  BannerColumn out = *this;
+  if (k == 1) return out;
+  // A floor never lifts a line above its own size.
+  const auto floored = [k](double size, double floor) { return std::max(size * k, std::min(size, floor)); };
+  for (BannerLine& line : out.lines) {
+    line.gapBefore *= k;
+    switch (line.kind) {
+      case BannerLine::Kind::text: {
+        // Spaced small capitals read at a smaller size than plain text.
+        const double floor = line.style.letterSpacing > 0 ? kMinCaption : kMinText;
+        const double f = floored(line.style.size, floor) / line.style.size;
+        line.scale *= f;
+        line.maxWidth *= f;
+        line.style.size *= f;
+        line.style.letterSpacing *= f;
+        break;
+      }
+      case BannerLine::Kind::sweepScore:
+        line.scale *= k;
+        break;
+      case BannerLine::Kind::button: {
+        double f = k;
+        if (line.button.height) {
+          const double h = *line.button.height;
+          f = floored(h, kMinButtonHeight) / h;
+          *line.button.height = h * f;
+        }
+        const double font = line.button.fontSize;
+        const double fontF = font > 0 ? floored(font, kMinText) / font : f;
+        line.button.fontSize = font * fontF;
+        const QMarginsF& pad = line.button.padding;
+        line.button.padding = QMarginsF(pad.left() * fontF, pad.top() * f, pad.right() * fontF, pad.bottom() * f);
+        line.scale *= f;
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 QSizeF BannerColumn::size() const {
   double width = 0;
   double height = 0;
@@ -412,7 +453,7 @@ void ResultBanner::setRoom(BannerRoom room) {
 void ResultBanner::applyColumn() {
   place();
   BannerColumn previous = std::move(shown_);
-  shown_ = column_.scaled(scale_);
+  shown_ = columnAt(scale_, legible_);
   rebuildButtons(previous);
   if (celebration_) {
     contentImage_ = QImage();
@@ -499,8 +540,12 @@ QRectF ResultBanner::columnRect() const {
 
 QPointF ResultBanner::centredAt() const { return QPointF(width() / 2.0, height() / 2.0); }
 
-std::vector<QRectF> ResultBanner::piecesAt(double k, QPointF centre) const {
-  const BannerColumn column = column_.scaled(k);
+BannerColumn ResultBanner::columnAt(double k, bool legible) const {
+  return legible ? column_.legible(k) : column_.scaled(k);
+}
+
+std::vector<QRectF> ResultBanner::piecesAt(double k, QPointF centre, bool legible) const {
+  const BannerColumn column = columnAt(k, legible);
   std::vector<QRectF> out = column.boxes();
   QRectF content;
   if (celebration_) {
@@ -525,8 +570,11 @@ bool ResultBanner::place() {
   if (placedFor_ && *placedFor_ == key) return false;
   placedFor_ = key;
   const double oldScale = scale_;
+  const bool oldLegible = legible_;
   const std::optional<QPointF> oldCentre = centre_;
+  const auto changed = [&] { return scale_ != oldScale || legible_ != oldLegible || centre_ != oldCentre; };
   scale_ = 1;
+  legible_ = true;
   centre_.reset();
   const auto clear = [this](const std::vector<QRectF>& pieces) {
     for (const QRectF& piece : pieces) {
@@ -537,38 +585,39 @@ bool ResultBanner::place() {
     return true;
   };
   const QPointF natural = centredAt();
-  if (room_.keepOff.empty() || area.isEmpty() || clear(piecesAt(1, natural))) {
-    return scale_ != oldScale || centre_ != oldCentre;
-  }
+  if (room_.keepOff.empty() || area.isEmpty() || clear(piecesAt(1, natural, true))) return changed();
   const QRectF room = room_.room.isEmpty() ? QRectF(QPointF(), area) : room_.room;
-  bool found = false;
-  for (double k = 1; k >= kMinScale - 1e-9 && !found; k -= kScaleStep) {
-    // The pieces about a centre at the origin, then moved along the room's
-    // height from the natural centre outward: the nearest free height wins.
-    const std::vector<QRectF> pieces = piecesAt(k, QPointF());
-    QRectF bounds;
-    for (const QRectF& piece : pieces) bounds |= piece;
-    const double reach = std::max(natural.y() - room.top(), room.bottom() - natural.y());
-    for (double d = 0; d <= reach && !found; d += 1) {
-      for (const double y : {natural.y() - d, natural.y() + d}) {
-        const QPointF at(natural.x(), y);
-        if (!room.contains(bounds.translated(at))) continue;
-        std::vector<QRectF> moved = pieces;
-        for (QRectF& piece : moved) piece.translate(at);
-        if (!clear(moved)) continue;
-        scale_ = k;
-        centre_ = at;
-        found = true;
-        break;
+  // First with the text and buttons kept legible while the rest shrinks;
+  // only where that finds no place, the whole column alike.
+  for (const bool legible : {true, false}) {
+    const double least = legible ? kMinLegibleScale : kMinScale;
+    for (double k = 1; k >= least - 1e-9; k -= kScaleStep) {
+      // The pieces about a centre at the origin, then moved along the room's
+      // height from the natural centre outward: the nearest free height wins.
+      const std::vector<QRectF> pieces = piecesAt(k, QPointF(), legible);
+      QRectF bounds;
+      for (const QRectF& piece : pieces) bounds |= piece;
+      const double reach = std::max(natural.y() - room.top(), room.bottom() - natural.y());
+      for (double d = 0; d <= reach; d += 1) {
+        for (const double y : {natural.y() - d, natural.y() + d}) {
+          const QPointF at(natural.x(), y);
+          if (!room.contains(bounds.translated(at))) continue;
+          std::vector<QRectF> moved = pieces;
+          for (QRectF& piece : moved) piece.translate(at);
+          if (!clear(moved)) continue;
+          scale_ = k;
+          legible_ = legible;
+          centre_ = at;
+          return changed();
+        }
       }
     }
   }
-  if (!found) {
-    // Nowhere free: the smallest column in the room's middle.
-    scale_ = kMinScale;
-    centre_ = QPointF(natural.x(), room.center().y());
-  }
-  return scale_ != oldScale || centre_ != oldCentre;
+  // Nowhere free: the smallest column in the room's middle.
+  scale_ = kMinScale;
+  legible_ = false;
+  centre_ = QPointF(natural.x(), room.center().y());
+  return changed();
 }
 
 std::vector<QRectF> ResultBanner::lineBoxes() const {

@@ -139,6 +139,15 @@ struct BannerColumn {
   static QString shownText(const BannerLine& line);
   // The same column drawn `k` times its size: type, gaps, buttons and score.
   BannerColumn scaled(double k) const;
+  // The column `k` times its size where that keeps it readable; below that
+  // only what is decorative keeps shrinking (the gaps, large type, a sweep's
+  // score): text stays at kMinText px (spaced captions at kMinCaption) and
+  // buttons at kMinButtonHeight with kMinText labels, or at their own size
+  // where that is smaller. Equal to scaled(k) where no floor is reached.
+  BannerColumn legible(double k) const;
+  static constexpr double kMinText = 11;
+  static constexpr double kMinCaption = 9;
+  static constexpr double kMinButtonHeight = 32;
 };
 
 // Where a banner's column may stand, in the banner's coordinates: the boxes
@@ -219,12 +228,19 @@ class ResultBanner : public QWidget {
   // The column stays centred where none of its lines meets a box to keep
   // off. Otherwise it moves, within the room, to the nearest height where
   // none does; where no height is free at its design size it is shown
-  // smaller, at the largest scale that fits (down to kMinScale).
+  // smaller: at the largest scale that fits with its text and buttons kept
+  // legible (BannerColumn::legible, down to kMinLegibleScale), else, where
+  // even that cannot fit, the whole column alike (down to kMinScale).
   void setRoom(BannerRoom room);
   const BannerRoom& room() const { return room_; }
   // The scale the column is shown at (1: its design size).
   double columnScale() const { return scale_; }
+  // False where the column is shown uniformly scaled below its floors.
+  bool columnLegible() const { return legible_; }
+  // The column as shown now.
+  const BannerColumn& shownColumn() const { return shown_; }
   static constexpr double kMinScale = 0.5;
+  static constexpr double kMinLegibleScale = 0.3;
 
   // The box of each line of the column as placed now, in the banner's
   // coordinates (the layout check reads them).
@@ -252,7 +268,8 @@ class ResultBanner : public QWidget {
   bool place();
   // The boxes that keep off the room's boxes with the column at scale `k`
   // centred on `centre`: its lines (and a celebration's emblem).
-  std::vector<QRectF> piecesAt(double k, QPointF centre) const;
+  std::vector<QRectF> piecesAt(double k, QPointF centre, bool legible) const;
+  BannerColumn columnAt(double k, bool legible) const;
   QPointF centredAt() const;
   // The column at the chosen place: the shown lines, the children, the
   // celebration's content.
@@ -265,6 +282,7 @@ class ResultBanner : public QWidget {
   std::vector<BannerAction> actions_;
   BannerRoom room_;
   double scale_ = 1;
+  bool legible_ = true;  // the floors kept (else scaled alike)
   std::optional<QPointF> centre_;  // none: centred in the banner
   // What the place was chosen for: the column's design size, the banner's
   // size, a celebration, the room.
