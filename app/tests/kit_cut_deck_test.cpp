@@ -576,7 +576,8 @@ TEST_F(CutDeckTest, TheWidgetPaintsTheDeckInItsBox) {
 
 // The table stays in view around the panel: where the centred panel would
 // stand on a seat, it stands in the free band nearest the middle, at its own
-// size where the band holds it, else scaled down; the deck box (and so the
+// size where the band holds it, else with its deck and gaps smaller (its text
+// readable) and maybe scaled down a little; the deck box (and so the
 // gesture) goes with it.
 TEST_F(CutDeckTest, ThePanelKeepsOffTheSeatsAroundIt) {
   make(byHand());
@@ -590,25 +591,43 @@ TEST_F(CutDeckTest, ThePanelKeepsOffTheSeatsAroundIt) {
     const char* what;
     std::vector<QRectF> seats;
     bool moves;
-    bool scaled;
+    bool smaller;   // its deck and gaps, and maybe the whole panel
+    bool readable;  // its text kept at 11 px at least
   };
   const std::vector<Case> cases{
-      {"nothing to keep off", {}, false, false},
-      {"seats away from the panel", {QRectF(0, 0, 84, 110), QRectF(1196, 345, 84, 110)}, false, false},
-      {"a seat under the deck", {topSeat, QRectF(598, centred.deck.bottom() - 30, 84, 110)}, true, false},
+      {"nothing to keep off", {}, false, false, true},
+      {"seats away from the panel", {QRectF(0, 0, 84, 110), QRectF(1196, 345, 84, 110)}, false, false, true},
+      {"a seat under the deck", {topSeat, QRectF(598, centred.deck.bottom() - 30, 84, 110)}, true, false, true},
       {"a band too short for the panel",
+       {QRectF(598, centred.title.top() - 120, 84, 110), QRectF(598, centred.title.top() + 150, 84, 110)},
+       true,
+       true,
+       true},
+      // A seat beside the middle too: the lines wrap to the deck's width,
+      // and even with the deck at its least the band cannot hold them
+      // readable, so the whole panel is shown smaller.
+      {"a band too short for the panel's readable text",
        {QRectF(598, centred.title.top() - 120, 84, 110), QRectF(598, centred.title.top() + 150, 84, 110),
         QRectF(460, 300, 84, 110)},
        true,
-       true},
+       true,
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     overlay->setKeepClear(c.seats);
     const CutDeckOverlay::PanelLayout& shown = overlay->panelLayout();
     EXPECT_EQ(shown.panel != centred.panel, c.moves);
-    EXPECT_EQ(shown.scale < 1, c.scaled);
+    EXPECT_EQ(shown.scale < 1 || shown.squeeze < 1, c.smaller);
+    // The deck and the gaps give way first: the title and the hint (13 px)
+    // stay at 11 px at least.
+    EXPECT_EQ(shown.scale * 13 >= 11 - 1e-6, c.readable);
     EXPECT_GE(shown.scale, 0.5);
+    EXPECT_GE(shown.squeeze, 0.5);
+    EXPECT_EQ(shown.deck.height() < centred.deck.height() - 1e-6, c.smaller);
+    if (!c.readable) {
+      EXPECT_EQ(shown.squeeze, 1);  // the whole panel alike
+    }
     EXPECT_NEAR(shown.deck.center().x(), 640, 1);  // still in the table's middle column
     for (const QRectF& piece : pieces(shown)) {
       EXPECT_TRUE(QRectF(0, 0, 1280, 800).contains(piece));

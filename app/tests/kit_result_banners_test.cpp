@@ -518,14 +518,20 @@ TEST(KitResultBanners, TheColumnKeepsOffWhatItsRoomKeepsClear) {
     std::vector<QRectF> keepOff;
     bool stays;      // centred as without a room
     bool smaller;    // shown below its design size
+    bool legible;    // its text and buttons kept at their least sizes
   };
   const Case cases[] = {
-      {"nothing to keep off", {}, true, false},
-      {"seats beside the column", {QRectF(0, 300, 80, 90), QRectF(520, 300, 80, 90)}, true, false},
+      {"nothing to keep off", {}, true, false, true},
+      {"seats beside the column", {QRectF(0, 300, 80, 90), QRectF(520, 300, 80, 90)}, true, false, true},
       // The own seat over the column's buttons, room enough above it.
-      {"a seat under its buttons", {QRectF(260, bottom - 40, 80, 120)}, false, false},
-      // A top seat and an own seat that leave a band shorter than the column.
-      {"a short band", {QRectF(260, 0, 80, top + 60), QRectF(260, bottom - 60, 80, 120)}, false, true},
+      {"a seat under its buttons", {QRectF(260, bottom - 40, 80, 120)}, false, false, true},
+      // A top seat and an own seat that leave a band a little shorter than
+      // the column: the gaps and the large type give way, the rest stays.
+      {"a band a little short", {QRectF(260, 0, 80, top + 20), QRectF(260, bottom - 20, 80, 120)}, false, true,
+       true},
+      {"a band a third short", {QRectF(260, 0, 80, top + 40), QRectF(260, bottom - 40, 80, 120)}, false, true, true},
+      // A band too short even for that: the whole column alike.
+      {"a short band", {QRectF(260, 0, 80, top + 60), QRectF(260, bottom - 60, 80, 120)}, false, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -539,8 +545,23 @@ TEST(KitResultBanners, TheColumnKeepsOffWhatItsRoomKeepsClear) {
       EXPECT_NEAR(unite(boxes).center().x(), column.center().x(), 0.5);
       EXPECT_TRUE(QRectF(0, 0, 600, 700).contains(unite(boxes)));
     }
-    if (c.smaller) {
+    EXPECT_EQ(banner.columnLegible(), c.legible);
+    EXPECT_NEAR(unite(boxes).height(), banner.shownColumn().size().height(), 1.0);
+    if (c.smaller && !c.legible) {
       EXPECT_NEAR(unite(boxes).height(), column.height() * banner.columnScale(), 1.0);
+    }
+    if (c.legible) {
+      // Text at 11 px at least (the spaced caption at 9), buttons 32 high
+      // with 11 px labels.
+      for (const BannerLine& shown : banner.shownColumn().lines) {
+        SCOPED_TRACE(shown.text.toStdString());
+        if (shown.kind == BannerLine::Kind::text) {
+          EXPECT_GE(shown.style.size, shown.style.letterSpacing > 0 ? 9 : 11);
+        } else if (shown.kind == BannerLine::Kind::button) {
+          EXPECT_GE(shown.button.height.value_or(0), 32);
+          EXPECT_GE(shown.button.fontSize, 11);
+        }
+      }
     }
     // The live buttons stand on their lines and still work.
     std::size_t line = 0;
@@ -548,7 +569,14 @@ TEST(KitResultBanners, TheColumnKeepsOffWhatItsRoomKeepsClear) {
       if (shown.kind == BannerLine::Kind::button) {
         const ResultButton* button = banner.button(shown.role);
         ASSERT_NE(button, nullptr);
-        EXPECT_EQ(button->geometry(), boxes[line].toRect());
+        // On its line's box, to the pixel (a box below its design size
+        // need not have whole pixel edges).
+        const QRect at = button->geometry();
+        const QRectF box = boxes[line];
+        EXPECT_LE(std::abs(at.left() - box.left()), 1.0);
+        EXPECT_LE(std::abs(at.top() - box.top()), 1.0);
+        EXPECT_LE(std::abs(at.right() + 1 - box.right()), 1.0);
+        EXPECT_LE(std::abs(at.bottom() + 1 - box.bottom()), 1.0);
       }
       ++line;
     }

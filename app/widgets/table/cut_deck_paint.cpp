@@ -667,8 +667,9 @@ CutDeckOverlay::PlacedPanel CutDeckOverlay::placePanel(QSizeF size, const CutDec
   // gaps shrink before the text does. Only where that finds no band, the
   // whole panel alike.
   const double readable = legibleScale(look);
-  for (double squeeze = 1; squeeze >= kMinSqueeze - 1e-9 && !(best && best->scale >= 1); squeeze -= kSqueezeStep) {
-    tryWrappings(squeeze, readable);
+  const int squeezes = static_cast<int>(std::lround((1 - kMinSqueeze) / kSqueezeStep));
+  for (int step = 0; step <= squeezes && !(best && best->scale >= 1); ++step) {
+    tryWrappings(step == squeezes ? kMinSqueeze : 1 - step * kSqueezeStep, readable);
   }
   if (!best) tryWrappings(1, kMinPanelScale);
   if (best) {
