@@ -245,6 +245,33 @@ void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& ow
   }
 }
 
+// A banner or the cut panel shown smaller keeps its text readable (11 px,
+// spaced captions 9 px) and its buttons 32 px high with 11 px labels, at
+// every window size the table is laid out at.
+void addReadability(std::vector<std::string>& faults, const ResultBanner* banner, const std::string& owner) {
+  if (banner == nullptr || !banner->isVisible()) return;
+  if (!banner->columnLegible()) {
+    faults.push_back(owner + " is shown at " + std::to_string(banner->columnScale()) + " below its readable sizes");
+    return;
+  }
+  for (const BannerLine& line : banner->shownColumn().lines) {
+    const bool small = line.kind == BannerLine::Kind::text
+                           ? line.style.size < (line.style.letterSpacing > 0 ? 9 : 11) - 1e-6
+                           : line.kind == BannerLine::Kind::button &&
+                                 (line.button.height.value_or(0) < 32 - 1e-6 || line.button.fontSize < 11 - 1e-6);
+    if (small) faults.push_back(owner + " \"" + line.text.toStdString() + "\" is below its readable size");
+  }
+}
+
+void addReadability(std::vector<std::string>& faults, const CutDeckOverlay* overlay) {
+  if (overlay == nullptr || !overlay->isVisible()) return;
+  // The hint, its smallest line, at 13 px.
+  if (overlay->panelLayout().scale * 13 < 11 - 1e-6) {
+    faults.push_back("cut overlay is shown at " + std::to_string(overlay->panelLayout().scale) +
+                     " below its readable sizes");
+  }
+}
+
 void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::string& owner) {
   if (prompt == nullptr || !prompt->isVisible()) return;
   const SuitPromptLayout layout = prompt->currentLayout();
@@ -507,7 +534,11 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addBanner(pieces, screen.handOverBanner(), "hand banner");
         addBanner(pieces, screen.matchOverBanner(), "match banner");
         addCorners(pieces, screen);
-        return pieces.faults(QSizeF(size));
+        std::vector<std::string> faults = pieces.faults(QSizeF(size));
+        addReadability(faults, screen.cutOverlay());
+        addReadability(faults, screen.handOverBanner(), "hand banner");
+        addReadability(faults, screen.matchOverBanner(), "match banner");
+        return faults;
       };
       return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
     }
@@ -532,7 +563,11 @@ class LayoutCheck : public testing_support::RealEngineTest {
       addBanner(pieces, screen.roundOverBanner(), "round banner");
       addBanner(pieces, screen.matchOverBanner(), "match banner");
       addCorners(pieces, screen);
-      return pieces.faults(QSizeF(size));
+      std::vector<std::string> faults = pieces.faults(QSizeF(size));
+      addReadability(faults, screen.cutOverlay());
+      addReadability(faults, screen.roundOverBanner(), "round banner");
+      addReadability(faults, screen.matchOverBanner(), "match banner");
+      return faults;
     });
   }
 
