@@ -54,14 +54,28 @@ bool meets(const QRectF& a, const QRectF& b, double gap = 0) {
 
 PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const PromptRoom& room,
                     double ceilUnderTopSeat, double minScale) {
-  const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
   const QPointF centre = panel.center();
-  const QPointF preferred = centre + designed.shift;
-  const auto scaledAt = [&](const QRectF& r, double scale, QPointF shift) {
-    return QRectF(centre + (r.topLeft() - centre) * scale + shift, r.size() * scale);
+  const auto scaledAt = [&](const QRectF& r, double scale) {
+    return QRectF(centre + (r.topLeft() - centre) * scale, r.size() * scale);
   };
-  const auto fits = [&](double scale, QPointF shift) {
-    const QRectF box = scaledAt(panel, scale, shift);
+  const auto shapeAt = [&](double scale, bool) {
+    PromptShape shape{scaledAt(panel, scale), {}};
+    for (const QRectF& line : lines) shape.lines.push_back(scaledAt(line, scale));
+    return shape;
+  };
+  PromptFit fit = fitPrompt(shapeAt, room, ceilUnderTopSeat, minScale, minScale);
+  fit.uniform = false;
+  return fit;
+}
+
+PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale, double minLegible) {
+  const PromptShape rest = shapeAt(1, false);
+  const QRectF& panel = rest.panel;
+  const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
+  const QPointF preferred = panel.center() + designed.shift;
+  const auto fits = [&](const PromptShape& shape, QPointF shift) {
+    const QRectF box = shape.panel.translated(shift);
     if (box.left() < room.window.left() || box.right() > room.window.right()) return false;
     if (box.top() < std::max(room.window.top(), room.ceilY) || box.bottom() > std::min(room.window.bottom(), room.floorY)) {
       return false;
@@ -69,15 +83,15 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
     for (const QRectF& seat : room.seats) {
       if (meets(box, seat)) return false;
     }
-    for (const QRectF& line : lines) {
-      const QRectF shown = scaledAt(line, scale, shift);
+    for (const QRectF& line : shape.lines) {
+      const QRectF shown = line.translated(shift);
       for (const QRectF& card : room.trick) {
         if (meets(shown, card, kLineGap)) return false;
       }
     }
     return true;
   };
-  if (fits(1, designed.shift)) return designed;
+  if (fits(rest, designed.shift)) return designed;
   // The preferred place itself (kept inside the range), then a grid.
   const auto candidates = [](double from, double to, double wanted, double step) {
     std::vector<double> out{std::clamp(wanted, from, to)};
@@ -86,11 +100,13 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
   };
   // Scales in steps of 1/40, places in steps of 2 px down (and 4 px across
   // unless `centred`), the nearest to the designed place first.
-  const auto search = [&](bool centred, double lowest) -> std::optional<PromptFit> {
+  const auto search = [&](bool centred, double lowest, bool uniform) -> std::optional<PromptFit> {
     for (int step = 0;; ++step) {
       const double scale = 1 - step / 40.0;
       if (scale < lowest - 1e-9) return std::nullopt;
-      const QSizeF size = panel.size() * scale;
+      const PromptShape shape = shapeAt(scale, uniform);
+      const QSizeF size = shape.panel.size();
+      const QPointF centre = shape.panel.center();
       const double top = std::max(room.window.top(), room.ceilY);
       const double bottom = std::min(room.window.bottom(), room.floorY) - size.height();
       const double wantedX = preferred.x() - size.width() / 2;
@@ -105,13 +121,13 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
           const QPointF d = at - preferred;
           const QPointF shift = at - centre;
           // A place where the panel leaves the trick in view comes first.
-          const QRectF box = scaledAt(panel, scale, shift);
+          const QRectF box = shape.panel.translated(shift);
           const bool coversTrick =
               std::any_of(room.trick.begin(), room.trick.end(), [&](const QRectF& card) { return meets(box, card); });
           const double distance = std::hypot(d.x(), d.y()) + (coversTrick ? kTrickCovered : 0);
           if (distance >= bestDistance) continue;
-          if (!fits(scale, shift)) continue;
-          best = PromptFit{shift, scale};
+          if (!fits(shape, shift)) continue;
+          best = PromptFit{shift, scale, uniform};
           bestDistance = distance;
         }
       }
@@ -119,11 +135,17 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
     }
   };
   // Down the middle first, a little smaller where needed; else aside of the
-  // middle at that size; only then smaller still.
-  const double readable = std::max(minScale, kReadableScale);
-  for (const auto& [centred, lowest] :
-       {std::pair{true, readable}, std::pair{false, readable}, std::pair{true, minScale}, std::pair{false, minScale}}) {
-    if (const std::optional<PromptFit> fit = search(centred, lowest)) return *fit;
+  // middle at that size; only then smaller still (its decoration, as long as
+  // its text and buttons can stay readable; else all of it alike).
+  const double readable = std::max(minLegible, kReadableScale);
+  struct Pass {
+    bool centred;
+    double lowest;
+    bool uniform;
+  };
+  for (const Pass& pass : {Pass{true, readable, false}, Pass{false, readable, false}, Pass{true, minLegible, false},
+                           Pass{false, minLegible, false}, Pass{true, minScale, true}, Pass{false, minScale, true}}) {
+    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.uniform)) return *fit;
   }
   return designed;
 }

@@ -9,6 +9,7 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <vector>
 
 namespace zolv {
@@ -41,6 +42,15 @@ struct PromptRoom {
 struct PromptFit {
   QPointF shift;
   double scale = 1;
+  // Drawn alike all over at `scale` (its text and buttons too), where even
+  // its legible form at its smallest did not fit.
+  bool uniform = false;
+};
+
+// A prompt's panel and lines at some scale, about the panel's centre at rest.
+struct PromptShape {
+  QRectF panel;
+  std::vector<QRectF> lines;
 };
 
 // Where `panel` with its `lines` (both at rest, unscaled) stands in `room`.
@@ -53,5 +63,12 @@ struct PromptFit {
 // place and size.
 PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const PromptRoom& room,
                     double ceilUnderTopSeat, double minScale = 0.55);
+// The same for a prompt that keeps its text and buttons readable as it
+// shrinks: `shapeAt(scale, false)` is its legible form at `scale` (only what
+// is decorative shrinks below the floors of its text), `shapeAt(scale, true)`
+// the whole of it drawn `scale` times its size. Its legible forms are tried
+// first, down to `minLegible`; only where none fits, the uniform ones.
+PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale = 0.55, double minLegible = 0.4);
 
 }  // namespace zolv

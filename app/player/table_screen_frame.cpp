@@ -160,11 +160,16 @@ void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vect
   room.trick = trick;
   double ceilY = tableTop;
   if (topSeat != nullptr) ceilY = seatKeepOut(topSeat->geometry(), topSeat->mapTo(this, topSeat->boxRect().topLeft())).bottom();
-  // Laid out at full size in the whole screen; the fit moves and scales it.
-  const SuitPromptLayout rest =
-      SuitSelectPrompt::layout(prompt->options(), QSizeF(whole.size()), GameLayout::of(this).tableCard());
-  const PromptFit fit = fitPrompt(rest.panel, {rest.title, rest.subtitle}, room, ceilY);
-  prompt->setPanelScale(fit.scale);
+  // Laid out in the whole screen; the fit moves it and, where it must,
+  // draws it smaller (legibly where it can).
+  const CardSize card = GameLayout::of(this).tableCard();
+  const auto shapeAt = [&](double scale, bool uniform) {
+    const SuitPromptLayout lay = uniform ? SuitSelectPrompt::layout(prompt->options(), QSizeF(whole.size()), card, scale)
+                                         : SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(whole.size()), card, scale);
+    return PromptShape{lay.panel, {lay.title, lay.subtitle}};
+  };
+  const PromptFit fit = fitPrompt(shapeAt, room, ceilY, 0.55, 0.3);
+  prompt->setPanelScale(fit.scale, fit.uniform);
   prompt->setGeometry(whole.translated(fit.shift.toPoint()));
   prompt->raise();
 }

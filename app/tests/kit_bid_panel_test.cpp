@@ -140,23 +140,51 @@ TEST_F(KitBidPanelWidget, APanelTopMovesThePanelAndItsButtons) {
   EXPECT_EQ(panel_->currentLayout().panel, centred);
 }
 
-// A panel drawn smaller keeps its centre, and its stepper and pills are as
-// much smaller and still take their taps.
+// A panel drawn smaller keeps its centre, and its stepper shrinks with it:
+// alike all over (its pills as much smaller), or legibly (its text at 11 px,
+// its title 14 px, its pills 32 px high); its buttons take their taps.
 TEST_F(KitBidPanelWidget, AScaledPanelShrinksWithItsButtons) {
+  struct Case {
+    const char* name;
+    double scale;
+    bool uniform;
+    double pillHeight;
+    double titleSize;
+    double subtitleSize;
+    double pillFontSize;
+  };
+  const std::vector<Case> cases{
+      {"alike", 0.6, true, 0.6 * 44, 0.6 * 18, 0.6 * 13, 0.6 * 15},
+      {"legibly", 0.6, false, 32, 14, 11, 11},
+      {"legibly, no floor reached", 0.9, false, 0.9 * 44, 0.9 * 18, 0.9 * 13, 0.9 * 15},
+  };
   window_->show();
   const BidPanelLayout full = panel_->currentLayout();
-  panel_->setPanelScale(0.6);
-  const BidPanelLayout small = panel_->currentLayout();
-  EXPECT_NEAR(small.panel.width(), 0.6 * full.panel.width(), 0.01);
-  EXPECT_NEAR(small.panel.height(), 0.6 * full.panel.height(), 0.01);
-  EXPECT_NEAR(small.panel.center().x(), 400, 1);
-  EXPECT_NEAR(small.amountSize, 0.6 * full.amountSize, 0.01);
-  const QRect pass(panel_->passButton()->mapTo(panel_, QPoint(0, 0)), panel_->passButton()->size());
-  EXPECT_NEAR(pass.height(), 0.6 * 44, 1);
-  EXPECT_TRUE(QRectF(pass).intersects(small.pass));
-  EXPECT_NEAR(panel_->plusButton()->width(), 0.6 * 44, 1);
-  tap(panel_->plusButton());
-  EXPECT_EQ(panel_->values().shownAmount, 7);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    panel_->setPanelScale(c.scale, c.uniform);
+    const BidPanelLayout small = panel_->currentLayout();
+    if (c.uniform) {
+      EXPECT_NEAR(small.panel.width(), c.scale * full.panel.width(), 0.01);
+      EXPECT_NEAR(small.panel.height(), c.scale * full.panel.height(), 0.01);
+    } else {
+      EXPECT_LE(small.panel.width(), full.panel.width());
+      EXPECT_LT(small.panel.height(), full.panel.height());
+    }
+    EXPECT_NEAR(small.panel.center().x(), 400, 1);
+    EXPECT_NEAR(small.amountSize, c.scale * full.amountSize, 0.01);
+    EXPECT_NEAR(small.titleSize, c.titleSize, 1e-9);
+    EXPECT_NEAR(small.subtitleSize, c.subtitleSize, 1e-9);
+    EXPECT_NEAR(small.pillFontSize, c.pillFontSize, 1e-9);
+    const QRect pass(panel_->passButton()->mapTo(panel_, QPoint(0, 0)), panel_->passButton()->size());
+    EXPECT_NEAR(pass.height(), c.pillHeight, 1.5);
+    EXPECT_TRUE(QRectF(pass).intersects(small.pass));
+    EXPECT_NEAR(panel_->plusButton()->width(), c.scale * 44, 1);
+    const int before = panel_->values().shownAmount;
+    tap(panel_->plusButton());
+    EXPECT_EQ(panel_->values().shownAmount, std::min(before + 1, 8));
+    tap(panel_->minusButton());
+  }
   tap(panel_->passButton());
   EXPECT_EQ(passes_, 1);
 }

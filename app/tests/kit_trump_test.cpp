@@ -641,23 +641,58 @@ TEST_F(TrumpPromptTest, ThePanelSitsAboveTheMiddleOfItsArea) {
   EXPECT_DOUBLE_EQ(lay.defer11->height(), 44);
 }
 
+// A panel drawn smaller keeps its centre and takes taps where it is drawn:
+// alike all over, or legibly (its cards and gaps shrink, its text stays at
+// 11 px, its title 14 px, its buttons 32 px high).
 TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDrawn) {
-  TrumpPrompt* prompt = makeTrump(true);
-  const SuitPromptLayout full = prompt->currentLayout();
-  prompt->setPanelScale(0.5);
-  const SuitPromptLayout half = prompt->currentLayout();
-  EXPECT_EQ(half.panel.center(), full.panel.center());
-  EXPECT_DOUBLE_EQ(half.panel.width(), full.panel.width() / 2);
-  EXPECT_DOUBLE_EQ(half.slots[0].height(), 42);
-  EXPECT_DOUBLE_EQ(half.defer13->height(), 22);
-  // The full-size card's corner is outside the smaller panel: no pick there.
-  tap(prompt, full.slots[0].topLeft() + QPointF(2, 2));
-  EXPECT_FALSE(prompt->isPicked());
-  tap(prompt, half.defer13->center());
-  ASSERT_TRUE(prompt->isPicked());
-  EXPECT_EQ(*prompt->moment().flightFrom, half.defer13->center());
-  clock.advance(420);
-  EXPECT_EQ(defers, std::vector<int>{13});
+  struct Case {
+    const char* name;
+    double scale;
+    bool uniform;
+    double titleSize;
+    double subtitleSize;
+    double deferHeight;
+    double deferWordSize;
+  };
+  const std::vector<Case> cases{
+      {"alike", 0.5, true, 9, 6.5, 22, 5.5},
+      {"legibly", 0.5, false, 14, 11, 32, 11},
+      {"legibly, no floor reached", 0.9, false, 16.2, 11.7, 39.6, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    defers.clear();
+    TrumpPrompt* prompt = makeTrump(true);
+    const SuitPromptLayout full = prompt->currentLayout();
+    prompt->setPanelScale(c.scale, c.uniform);
+    const SuitPromptLayout small = prompt->currentLayout();
+    EXPECT_NEAR(small.panel.center().x(), full.panel.center().x(), 1e-9);
+    EXPECT_NEAR(small.panel.center().y(), full.panel.center().y(), 1e-9);
+    EXPECT_DOUBLE_EQ(small.slots[0].height(), 84 * c.scale);
+    EXPECT_DOUBLE_EQ(small.titleSize, c.titleSize);
+    EXPECT_DOUBLE_EQ(small.subtitleSize, c.subtitleSize);
+    EXPECT_DOUBLE_EQ(small.defer13->height(), c.deferHeight);
+    EXPECT_DOUBLE_EQ(small.deferWordSize, c.deferWordSize);
+    if (c.uniform) {
+      EXPECT_DOUBLE_EQ(small.panel.width(), full.panel.width() * c.scale);
+    } else {
+      EXPECT_LE(small.panel.width(), full.panel.width());
+      EXPECT_GE(small.panel.width(), full.panel.width() * c.scale);
+      EXPECT_LE(small.subtitleLines.size(), 2u);
+    }
+    // At its own size it is the panel as designed.
+    EXPECT_EQ(SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(prompt->size()), CardSize{60, 84}, 1).panel,
+              full.panel);
+    // The full-size card's corner is outside the smaller card: no pick there.
+    tap(prompt, full.slots[0].topLeft() + QPointF(2, 2));
+    EXPECT_FALSE(prompt->isPicked());
+    tap(prompt, small.defer13->center());
+    ASSERT_TRUE(prompt->isPicked());
+    EXPECT_EQ(*prompt->moment().flightFrom, small.defer13->center());
+    clock.advance(420);
+    EXPECT_EQ(defers, std::vector<int>{13});
+    delete prompt;
+  }
 }
 
 TEST_F(TrumpPromptTest, WithAnimationsOffAPickIsReportedAtOnceAndOnce) {

@@ -272,6 +272,45 @@ void addReadability(std::vector<std::string>& faults, const CutDeckOverlay* over
   }
 }
 
+// A trump prompt shown smaller keeps its text at 11 px (its title 14 px)
+// and its buttons 32 px high with 11 px labels; drawn alike all over below
+// those sizes, it fails.
+void addReadability(std::vector<std::string>& faults, const SuitSelectPrompt* prompt, const std::string& owner) {
+  if (prompt == nullptr || !prompt->isVisible()) return;
+  const SuitPromptLayout l = prompt->currentLayout();
+  const auto below = [&](double size, double design, double floor) {
+    return size < std::min(design, floor) - 1e-6;
+  };
+  const bool directive = prompt->options().directive.has_value();
+  const bool defer = l.defer11.has_value();
+  std::vector<std::string> small;
+  if (below(l.titleSize, 18, SuitSelectPrompt::kMinTitle)) small.push_back("title");
+  if (!directive && below(l.subtitleSize, 13, SuitSelectPrompt::kMinText)) small.push_back("subtitle");
+  if (directive && below(l.directiveScale * 14, 14, SuitSelectPrompt::kMinText)) small.push_back("directive");
+  if (defer && (below(l.defer11->height(), 44, SuitSelectPrompt::kMinButtonHeight) ||
+                below(l.deferLabelSize, 16, SuitSelectPrompt::kMinText) ||
+                below(l.deferWordSize, 11, SuitSelectPrompt::kMinText) ||
+                below(l.dividerSize, 12, SuitSelectPrompt::kMinText))) {
+    small.push_back("defer row");
+  }
+  for (const std::string& part : small) {
+    faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelScale()) +
+                     (prompt->panelUniform() ? " (alike)" : "") + " below its readable size");
+  }
+}
+
+// The bid panel shown smaller keeps its text at 11 px (its title 14 px) and
+// its pills 32 px high with 11 px labels.
+void addReadability(std::vector<std::string>& faults, const BidPanel* panel) {
+  if (panel == nullptr || !panel->isVisible()) return;
+  const BidPanelLayout l = panel->currentLayout();
+  if (l.titleSize < kMinBidTitle - 1e-6 || l.subtitleSize < kMinBidText - 1e-6 ||
+      l.pillFontSize < kMinBidText - 1e-6 || l.pass.height() < kMinBidPillHeight - 1e-6) {
+    faults.push_back("bid panel is shown at " + std::to_string(panel->panelScale()) +
+                     (panel->panelUniform() ? " (alike)" : "") + " below its readable sizes");
+  }
+}
+
 void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::string& owner) {
   if (prompt == nullptr || !prompt->isVisible()) return;
   const SuitPromptLayout layout = prompt->currentLayout();
@@ -538,6 +577,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addReadability(faults, screen.cutOverlay());
         addReadability(faults, screen.handOverBanner(), "hand banner");
         addReadability(faults, screen.matchOverBanner(), "match banner");
+        addReadability(faults, screen.kavroPrompt(), "trump prompt");
+        addReadability(faults, screen.bidPanel());
         return faults;
       };
       return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
@@ -567,6 +608,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
       addReadability(faults, screen.cutOverlay());
       addReadability(faults, screen.roundOverBanner(), "round banner");
       addReadability(faults, screen.matchOverBanner(), "match banner");
+      addReadability(faults, screen.trumpPrompt(), "trump prompt");
       return faults;
     });
   }
@@ -819,6 +861,7 @@ class LayoutCheckLesson : public LayoutCheck {
       }
     }
     for (std::string& fault : pieces.faults(QSizeF(lesson.size()))) faults.push_back(std::move(fault));
+    addReadability(faults, screen->trumpPrompt(), "trump prompt");
     return faults;
   }
 };

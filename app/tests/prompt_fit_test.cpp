@@ -6,6 +6,8 @@
 
 #include <QRectF>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,20 +38,31 @@ struct FitCase {
   double expectedScale;
   bool centred;
   bool fitsSomewhere;
+  // The least height of the panel's legible form (its text kept readable);
+  // none: the fit of a panel scaled alike.
+  std::optional<double> legibleHeight;
+  bool uniform;
 };
 
 TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
   const QRectF topSeat(350, 0, 100, 140);
   const QRectF ownSeat(350, 330, 100, 150);
   const std::vector<FitCase> cases{
-      {"room as designed", {}, {}, 1, true, true},
+      {"room as designed", {}, {}, 1, true, true, std::nullopt, false},
       // Between the top seat and the own seat the band is 190 high.
-      {"a band too short", {topSeat, ownSeat}, {}, 0.95, true, true},
+      {"a band too short", {topSeat, ownSeat}, {}, 0.95, true, true, std::nullopt, false},
       // The title moves below the trick's top card.
-      {"a card under the title", {}, {QRectF(370, 140, 60, 84)}, 1, true, true},
+      {"a card under the title", {}, {QRectF(370, 140, 60, 84)}, 1, true, true, std::nullopt, false},
       // A column of cards down the middle: the panel stands beside it.
-      {"the middle full of cards", {}, {QRectF(370, 50, 60, 500)}, 1, false, true},
-      {"no room anywhere", {QRectF(0, 0, 800, 600)}, {}, 1, true, false},
+      {"the middle full of cards", {}, {QRectF(370, 50, 60, 500)}, 1, false, true, std::nullopt, false},
+      {"no room anywhere", {QRectF(0, 0, 800, 600)}, {}, 1, true, false, std::nullopt, false},
+      // Its legible form keeps 170 of its height: it fits the band as it is.
+      {"a band too short, kept legible", {topSeat, ownSeat}, {}, 0.95, true, true, 170, false},
+      // Its legible form never is less than 195 high: beside the middle at
+      // its size; with no room beside it either, alike all over.
+      {"a band too short to keep it legible", {topSeat, ownSeat}, {}, 1, false, true, 195, false},
+      {"no room to keep it legible", {topSeat, ownSeat, QRectF(0, 0, 255, 600), QRectF(545, 0, 255, 600)}, {}, 0.95,
+       true, true, 195, true},
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -59,8 +72,22 @@ TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
     room.floorY = 550;
     room.seats = c.seats;
     room.trick = c.trick;
-    const PromptFit fit = fitPrompt(kPanel, {kTitle}, room, 100);
+    PromptFit fit;
+    if (c.legibleHeight) {
+      const auto shapeAt = [&](double scale, bool uniform) {
+        PromptShape shape{placed(kPanel, PromptFit{{}, scale}), {placed(kTitle, PromptFit{{}, scale})}};
+        if (!uniform) {
+          const double h = std::max(shape.panel.height(), std::min(kPanel.height(), *c.legibleHeight));
+          shape.panel = QRectF(shape.panel.left(), kPanel.center().y() - h / 2, shape.panel.width(), h);
+        }
+        return shape;
+      };
+      fit = fitPrompt(shapeAt, room, 100);
+    } else {
+      fit = fitPrompt(kPanel, {kTitle}, room, 100);
+    }
     EXPECT_DOUBLE_EQ(fit.scale, c.expectedScale);
+    EXPECT_EQ(fit.uniform, c.uniform);
     const QRectF panel = placed(kPanel, fit);
     const QRectF title = placed(kTitle, fit);
     if (c.centred) {

@@ -181,21 +181,29 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
     return std::clamp(aligned, from, to - box.height());
   };
   // At its own size where the table has room, else as much smaller as the
-  // room between the seats needs (a narrow window).
+  // room between the seats needs (a narrow window): its padding, gaps and
+  // stepper first, its text and pills kept readable; only where that cannot
+  // fit, all of it alike.
   const double badge = GameLayout::of(this).badgeSize;
   std::optional<double> panelTop;
   double scale = 1;
-  for (int step = 0; step <= 20 && !panelTop; ++step) {
-    scale = 1 - step / 40.0;
-    const QRectF box = bidPanelLayout(QSizeF(size()), badge, std::nullopt, scale).panel;
-    panelTop = placedIn(box, bandTop, clearBottom);
-    if (!panelTop) panelTop = placedIn(box, bandTop, bandBottom);
+  bool uniform = false;
+  for (const auto& [alike, lowest] : {std::pair{false, 0.4}, std::pair{true, 0.5}}) {
+    for (int step = 0; !panelTop; ++step) {
+      scale = 1 - step / 40.0;
+      if (scale < lowest - 1e-9) break;
+      const QRectF box = bidPanelLayout(QSizeF(size()), badge, std::nullopt, scale, alike).panel;
+      panelTop = placedIn(box, bandTop, clearBottom);
+      if (!panelTop) panelTop = placedIn(box, bandTop, bandBottom);
+    }
+    uniform = alike;
+    if (panelTop) break;
   }
   if (!panelTop) {
     scale = 1;
     panelTop = (bandTop + bandBottom - bidPanelLayout(QSizeF(size()), badge).panel.height()) / 2;
   }
-  panel->setPanelScale(scale);
+  panel->setPanelScale(scale, uniform || scale >= 1);
   panel->setPanelTop(*panelTop - overlay->y());
 }
 

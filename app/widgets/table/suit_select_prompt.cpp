@@ -35,7 +35,7 @@ constexpr double kInsetX = FeltPromptBackdrop::kPadding.left();
 constexpr double kInsetY = FeltPromptBackdrop::kPadding.top();
 constexpr double kSlotGap = 10;
 constexpr double kDeferGap = 8;
-constexpr double kDeferHeight = 44;
+constexpr double kDeferHeight = SuitSelectPrompt::kDeferHeight;
 constexpr QSizeF kChipSize{72, 28};
 // Room around a card for its shadow and felt glow.
 constexpr double kCardReach = 48;
@@ -68,14 +68,6 @@ void paintCentredText(QPainter& painter, const QString& text, const fonts::TextS
 
 // --- the looks of the panel's parts --------------------------------------------
 
-// The felt wash behind the panel (the panel is the backdrop's padded box).
-void paintBackdrop(QPainter& painter, const QRectF& panel) {
-  painter.save();
-  painter.translate(panel.topLeft());
-  FeltPromptBackdrop::paintAround(painter, panel.size());
-  painter.restore();
-}
-
 ChromeButtonOptions deferButtonOptions() {
   ChromeButtonOptions options;
   options.inverted = true;
@@ -85,34 +77,45 @@ ChromeButtonOptions deferButtonOptions() {
 }
 
 // An inverted (cream) secondary pill with "11th" over "card".
-void paintDeferButton(QPainter& painter, const QRectF& box, const QString& label, bool pressed, bool hovered) {
+void paintDeferButton(QPainter& painter, const QRectF& box, const QString& label, bool pressed, bool hovered,
+                      const SuitPromptLayout& lay) {
   const ChromeButtonOptions options = deferButtonOptions();
   ChromeButtonLook look;
   look.pressed = pressed;
   look.hovered = hovered;
   look.pressProgress = pressed ? 1 : 0;
   look.hoverProgress = hovered ? 1 : 0;
+  fonts::TextStyle labelFont = deferLabelStyle();
+  labelFont.size = lay.deferLabelSize;
+  fonts::TextStyle wordFont = deferWordStyle();
+  wordFont.size = lay.deferWordSize;
+  const double s = lay.buttonScale;
   painter.save();
   painter.translate(box.topLeft());
-  PhysicalButton::paint(painter, box.size(), options, look);
-  painter.translate(0, PhysicalButton::pressOffset(options, look));
-  const fonts::TextBox top = fonts::measure(label, deferLabelStyle());
-  const fonts::TextBox bottom = fonts::measure(QStringLiteral("card"), deferWordStyle());
+  painter.save();
+  painter.scale(s, s);
+  PhysicalButton::paint(painter, box.size() / s, options, look);
+  painter.restore();
+  painter.translate(0, PhysicalButton::pressOffset(options, look) * s);
+  const fonts::TextBox top = fonts::measure(label, labelFont);
+  const fonts::TextBox bottom = fonts::measure(QStringLiteral("card"), wordFont);
   const double y0 = (box.height() - top.height - bottom.height) / 2;
   const QColor ink = QColor::fromRgba(palette::blackSuit);
-  fonts::paint(painter, label, deferLabelStyle(), QPointF((box.width() - top.width) / 2, y0), ink);
-  fonts::paint(painter, QStringLiteral("card"), deferWordStyle(),
-               QPointF((box.width() - bottom.width) / 2, y0 + top.height), withAlpha(ink, 0.55));
+  fonts::paint(painter, label, labelFont, QPointF((box.width() - top.width) / 2, y0), ink);
+  fonts::paint(painter, QStringLiteral("card"), wordFont, QPointF((box.width() - bottom.width) / 2, y0 + top.height),
+               withAlpha(ink, 0.55));
   painter.restore();
 }
 
 // "or defer to" between two short grey rules.
-void paintDivider(QPainter& painter, const QRectF& box) {
+void paintDivider(QPainter& painter, const QRectF& box, const SuitPromptLayout& lay) {
   const QString text = QStringLiteral("or defer to");
-  const fonts::TextBox t = fonts::measure(text, dividerStyle());
+  fonts::TextStyle font = dividerStyle();
+  font.size = lay.dividerSize;
+  const fonts::TextBox t = fonts::measure(text, font);
   const QColor grey = QColor::fromRgba(palette::textSecondary);
-  paintCentredText(painter, text, dividerStyle(), box.center(), grey);
-  const double rule = std::min(40.0, std::max(0.0, (box.width() - t.width) / 2 - 10));
+  paintCentredText(painter, text, font, box.center(), grey);
+  const double rule = std::min(40.0 * lay.decor, std::max(0.0, (box.width() - t.width) / 2 - 10));
   const double y = box.center().y();
   painter.save();
   painter.setPen(QPen(withAlpha(grey, 0.5), 1));
@@ -175,58 +178,155 @@ SuitPromptLayout SuitPromptLayout::scaled(double scale) const {
   if (divider) out.divider = at(*divider);
   if (defer11) out.defer11 = at(*defer11);
   if (defer13) out.defer13 = at(*defer13);
+  out.decor *= scale;
+  out.titleSize *= scale;
+  out.subtitleSize *= scale;
+  out.directiveScale *= scale;
+  out.dividerSize *= scale;
+  out.buttonScale *= scale;
+  out.deferLabelSize *= scale;
+  out.deferWordSize *= scale;
   return out;
 }
 
-SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
-                                          double panelScale) {
-  const double rowWidth = 4 * card.width + 3 * kSlotGap;
-  const fonts::TextBox title = fonts::measure(options.title, titleStyle());
+namespace {
+
+// `text` in two lines no wider than `width` where a break between words
+// allows it (the break that leaves the longer line shortest), else one.
+QStringList twoLines(const QString& text, const fonts::TextStyle& style, double width) {
+  if (fonts::measure(text, style).width <= width) return {text};
+  const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  QStringList best{text};
+  double bestWidth = fonts::measure(text, style).width;
+  for (qsizetype i = 1; i < words.size(); ++i) {
+    const QString a = words.mid(0, i).join(QLatin1Char(' '));
+    const QString b = words.mid(i).join(QLatin1Char(' '));
+    const double w = std::max(fonts::measure(a, style).width, fonts::measure(b, style).width);
+    if (w < bestWidth) {
+      best = {a, b};
+      bestWidth = w;
+    }
+  }
+  return best;
+}
+
+// The panel with its parts at the sizes `look` gives (its rects unused), at
+// its place in `area`.
+SuitPromptLayout buildLayout(const SuitSelectOptions& options, QSizeF area, CardSize baseCard,
+                             const SuitPromptLayout& look, bool wrap) {
+  const double k = look.decor;
+  const CardSize card = baseCard.scaled(k);
+  const double slotGap = kSlotGap * k;
+  const double rowWidth = 4 * card.width + 3 * slotGap;
+  fonts::TextStyle titleFont = titleStyle();
+  titleFont.size = look.titleSize;
+  fonts::TextStyle subtitleFont = subtitleStyle();
+  subtitleFont.size = look.subtitleSize;
+  SuitPromptLayout out = look;
+  // Drawn smaller, the wider of the two lines goes onto two where it is
+  // wider than the cards and the other line.
+  const double titleWidth = fonts::measure(options.title, titleFont).width;
+  double wrapWidth = rowWidth;
+  if (wrap && !options.directive) {
+    wrapWidth = std::max(rowWidth, std::min(titleWidth, fonts::measure(options.subtitle, subtitleFont).width));
+  }
+  out.titleLines = wrap ? twoLines(options.title, titleFont, wrapWidth) : QStringList{options.title};
+  fonts::TextBox title;
+  for (const QString& line : out.titleLines) {
+    const fonts::TextBox box = fonts::measure(line, titleFont);
+    title.width = std::max(title.width, box.width);
+    title.height += box.height;
+  }
   double subtitleWidth = 0;
   double subtitleHeight = 0;
   if (options.directive) {
-    const QSizeF pill = ActionDirective::sizeFor(*options.directive, std::max(rowWidth, title.width));
+    const double s = look.directiveScale;
+    const QSizeF pill = ActionDirective::sizeFor(*options.directive, std::max(rowWidth, title.width) / s) * s;
     subtitleWidth = pill.width();
     subtitleHeight = pill.height();
   } else {
-    const fonts::TextBox sub = fonts::measure(options.subtitle, subtitleStyle());
-    subtitleWidth = sub.width;
-    subtitleHeight = sub.height;
+    out.subtitleLines = wrap ? twoLines(options.subtitle, subtitleFont, std::max(wrapWidth, title.width))
+                             : QStringList{options.subtitle};
+    for (const QString& line : out.subtitleLines) {
+      const fonts::TextBox sub = fonts::measure(line, subtitleFont);
+      subtitleWidth = std::max(subtitleWidth, sub.width);
+      subtitleHeight += sub.height;
+    }
   }
   const double contentWidth = std::max({rowWidth, title.width, subtitleWidth});
   const bool defer = static_cast<bool>(options.onDefer);
-  const double dividerHeight = 16;
-  double contentHeight = title.height + 6 + subtitleHeight + 16 + card.height;
-  if (defer) contentHeight += 14 + dividerHeight + 10 + kDeferHeight;
+  fonts::TextStyle dividerFont = dividerStyle();
+  dividerFont.size = look.dividerSize;
+  const double dividerHeight = std::max(16 * k, fonts::measure(QStringLiteral("or defer to"), dividerFont).height);
+  const double deferHeight = kDeferHeight * look.buttonScale;
+  double contentHeight = title.height + 6 * k + subtitleHeight + 16 * k + card.height;
+  if (defer) contentHeight += 14 * k + dividerHeight + 10 * k + deferHeight;
 
-  const QSizeF panelSize(contentWidth + 2 * kInsetX, contentHeight + 2 * kInsetY);
+  const double insetX = kInsetX * k;
+  const double insetY = kInsetY * k;
+  const QSizeF panelSize(contentWidth + 2 * insetX, contentHeight + 2 * insetY);
   const QPointF panelTopLeft((area.width() - panelSize.width()) / 2,
                              (kPanelAlignY + 1) / 2 * (area.height() - panelSize.height()));
-  SuitPromptLayout out;
   out.panel = QRectF(panelTopLeft, panelSize);
-  const double left = panelTopLeft.x() + kInsetX;
+  const double left = panelTopLeft.x() + insetX;
   const double middle = panelTopLeft.x() + panelSize.width() / 2;
-  double y = panelTopLeft.y() + kInsetY;
+  double y = panelTopLeft.y() + insetY;
   out.titleTopLeft = QPointF(middle - title.width / 2, y);
   out.title = QRectF(out.titleTopLeft, QSizeF(title.width, title.height));
-  y += title.height + 6;
+  y += title.height + 6 * k;
   out.subtitle = QRectF(middle - std::min(subtitleWidth, contentWidth) / 2, y, std::min(subtitleWidth, contentWidth),
                         subtitleHeight);
-  y += subtitleHeight + 16;
+  y += subtitleHeight + 16 * k;
   const double rowLeft = left + (contentWidth - rowWidth) / 2;
   for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
-    out.slots[i] = QRectF(rowLeft + static_cast<double>(i) * (card.width + kSlotGap), y, card.width, card.height);
+    out.slots[i] = QRectF(rowLeft + static_cast<double>(i) * (card.width + slotGap), y, card.width, card.height);
   }
   y += card.height;
   if (defer) {
-    y += 14;
+    y += 14 * k;
     out.divider = QRectF(rowLeft, y, rowWidth, dividerHeight);
-    y += dividerHeight + 10;
-    const double buttonWidth = (rowWidth - kDeferGap) / 2;
-    out.defer11 = QRectF(rowLeft, y, buttonWidth, kDeferHeight);
-    out.defer13 = QRectF(rowLeft + buttonWidth + kDeferGap, y, buttonWidth, kDeferHeight);
+    y += dividerHeight + 10 * k;
+    const double buttonWidth = (rowWidth - kDeferGap * k) / 2;
+    out.defer11 = QRectF(rowLeft, y, buttonWidth, deferHeight);
+    out.defer13 = QRectF(rowLeft + buttonWidth + kDeferGap * k, y, buttonWidth, deferHeight);
   }
-  return out.scaled(panelScale);
+  return out;
+}
+
+}  // namespace
+
+SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                          double panelScale) {
+  return buildLayout(options, area, card, SuitPromptLayout{}, false).scaled(panelScale);
+}
+
+SuitPromptLayout SuitSelectPrompt::legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                                 double scale) {
+  if (scale >= 1) return layout(options, area, card, scale);
+  const SuitPromptLayout rest = layout(options, area, card);
+  const auto floored = [&](double size, double floor) { return std::max(size * scale, std::min(size, floor)); };
+  SuitPromptLayout look;
+  look.decor = scale;
+  look.titleSize = floored(look.titleSize, kMinTitle);
+  look.subtitleSize = floored(look.subtitleSize, kMinText);
+  look.directiveScale = floored(1, kMinText / ActionDirective::metrics().textSize);
+  look.dividerSize = floored(look.dividerSize, kMinText);
+  look.buttonScale = floored(1, kMinButtonHeight / kDeferHeight);
+  look.deferLabelSize = floored(look.deferLabelSize, kMinText);
+  look.deferWordSize = floored(look.deferWordSize, kMinText);
+  SuitPromptLayout out = buildLayout(options, area, card, look, true);
+  // About the panel's centre at rest, as a uniformly scaled one.
+  const QPointF d = rest.panel.center() - out.panel.center();
+  const auto move = [&](QRectF& r) { r.translate(d); };
+  move(out.panel);
+  out.titleTopLeft += d;
+  move(out.title);
+  move(out.subtitle);
+  for (QRectF& slot : out.slots) move(slot);
+  if (out.divider) move(*out.divider);
+  if (out.defer11) move(*out.defer11);
+  if (out.defer13) move(*out.defer13);
+  return out;
 }
 
 SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
@@ -255,11 +355,12 @@ SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
 }
 
 void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
-                             const GameLayout& metrics, const SuitPromptMoment& moment, double panelScale) {
+                             const GameLayout& metrics, const SuitPromptMoment& moment, double panelScale,
+                             bool panelUniform) {
   const SuitPromptFrame fr = frameAt(moment);
   const CardSize card = metrics.tableCard();
-  // The panel is drawn at its design size and scaled as a whole.
-  const SuitPromptLayout lay = layout(options, area, card);
+  const SuitPromptLayout lay = panelUniform ? layout(options, area, card, panelScale)
+                                            : legibleLayout(options, area, card, panelScale);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Opacities are group opacities (a faded card fades as one, its glow and
@@ -267,18 +368,38 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
   auto paintPanel = [&](QPainter& p) {
     const QPointF center = lay.panel.center();
     p.translate(center + fr.offset);
-    p.scale(fr.scale * panelScale, fr.scale * panelScale);
+    p.scale(fr.scale, fr.scale);
     p.translate(-center);
-    paintBackdrop(p, lay.panel);
-    fonts::paint(p, options.title, titleStyle(), lay.titleTopLeft, QColor::fromRgba(palette::textPrimary));
+    p.save();
+    p.translate(lay.panel.topLeft());
+    p.scale(lay.decor, lay.decor);
+    FeltPromptBackdrop::paintAround(p, lay.panel.size() / lay.decor);
+    p.restore();
+    fonts::TextStyle titleFont = titleStyle();
+    titleFont.size = lay.titleSize;
+    double titleY = lay.title.top();
+    for (const QString& line : lay.titleLines) {
+      const fonts::TextBox box = fonts::measure(line, titleFont);
+      fonts::paint(p, line, titleFont, QPointF(lay.title.center().x() - box.width / 2, titleY),
+                   QColor::fromRgba(palette::textPrimary));
+      titleY += box.height;
+    }
     if (options.directive) {
       p.save();
       p.translate(lay.subtitle.topLeft());
-      ActionDirective::paint(p, *options.directive, lay.subtitle.width());
+      p.scale(lay.directiveScale, lay.directiveScale);
+      ActionDirective::paint(p, *options.directive, lay.subtitle.width() / lay.directiveScale);
       p.restore();
     } else {
-      fonts::paint(p, options.subtitle, subtitleStyle(), lay.subtitle.topLeft(),
-                   QColor::fromRgba(palette::textSecondary));
+      fonts::TextStyle subtitleFont = subtitleStyle();
+      subtitleFont.size = lay.subtitleSize;
+      double lineY = lay.subtitle.top();
+      for (const QString& line : lay.subtitleLines) {
+        const fonts::TextBox box = fonts::measure(line, subtitleFont);
+        fonts::paint(p, line, subtitleFont, QPointF(lay.subtitle.center().x() - box.width / 2, lineY),
+                     QColor::fromRgba(palette::textSecondary));
+        lineY += box.height;
+      }
     }
     const std::optional<Suit> guided = options.guidedSuit();
     for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
@@ -292,6 +413,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
         }
         q.save();
         q.translate(lay.slots[i].topLeft());
+        q.scale(lay.decor, lay.decor);
         CardFaceFlags flags;
         flags.feltGlow = true;
         flags.pipOnly = true;
@@ -309,11 +431,11 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
     }
     if (lay.divider && fr.d > 0) {
       auto paintDeferRow = [&](QPainter& q) {
-        paintDivider(q, *lay.divider);
+        paintDivider(q, *lay.divider, lay);
         paintDeferButton(q, *lay.defer11, SuitBidBadge::deferredPositionLabel(11), moment.pressedDefer == 11,
-                         moment.hoveredDefer == 11);
+                         moment.hoveredDefer == 11, lay);
         paintDeferButton(q, *lay.defer13, SuitBidBadge::deferredPositionLabel(13), moment.pressedDefer == 13,
-                         moment.hoveredDefer == 13);
+                         moment.hoveredDefer == 13, lay);
       };
       if (fr.d >= 1) {
         paintDeferRow(p);
@@ -424,12 +546,15 @@ const LocatorKey& SuitSelectPrompt::deferKey(int position) const {
 }
 
 SuitPromptLayout SuitSelectPrompt::currentLayout() const {
-  return layout(options_, QSizeF(size()), GameLayout::of(this).tableCard(), panelScale_);
+  const CardSize card = GameLayout::of(this).tableCard();
+  return panelUniform_ ? layout(options_, QSizeF(size()), card, panelScale_)
+                       : legibleLayout(options_, QSizeF(size()), card, panelScale_);
 }
 
-void SuitSelectPrompt::setPanelScale(double scale) {
-  if (scale == panelScale_) return;
+void SuitSelectPrompt::setPanelScale(double scale, bool uniform) {
+  if (scale == panelScale_ && uniform == panelUniform_) return;
   panelScale_ = scale;
+  panelUniform_ = uniform;
   update();
 }
 
@@ -642,7 +767,7 @@ void SuitSelectPrompt::leaveEvent(QEvent* event) {
 
 void SuitSelectPrompt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_);
+  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_, panelUniform_);
 }
 
 }  // namespace zolv

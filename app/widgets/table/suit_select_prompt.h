@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -62,7 +63,21 @@ struct SuitPromptLayout {
   QRectF panel;                     // the backdrop's padded box
   QPointF titleTopLeft;
   QRectF title;                     // the title line's box
-  QRectF subtitle;                  // the subtitle line or the directive pill
+  QRectF subtitle;                  // the subtitle's lines or the directive pill
+  // How the parts are drawn: the backdrop's padding, the cards and the gaps
+  // `decor` times their size; the text at these sizes (the subtitle on its
+  // `titleLines` and `subtitleLines`); the directive pill and the defer buttons' chrome
+  // `directiveScale` and `buttonScale` times theirs.
+  double decor = 1;
+  double titleSize = 18;
+  QStringList titleLines;
+  double subtitleSize = 13;
+  QStringList subtitleLines;
+  double directiveScale = 1;
+  double dividerSize = 12;
+  double buttonScale = 1;
+  double deferLabelSize = 16;
+  double deferWordSize = 11;
   std::array<QRectF, 4> slots;      // spades, hearts, diamonds, clubs
   std::optional<QRectF> divider;    // with a defer row
   std::optional<QRectF> defer11;
@@ -128,7 +143,9 @@ class SuitSelectPrompt : public QWidget {
   // The panel's size against its look at the table's metrics: the screen
   // draws it smaller where the table has no room for it (1: as designed).
   double panelScale() const { return panelScale_; }
-  void setPanelScale(double scale);
+  // Drawn alike all over at panelScale() (else legibly: see `legibleLayout`).
+  bool panelUniform() const { return panelUniform_; }
+  void setPanelScale(double scale, bool uniform = true);
 
   // The locator keys of the prompt's parts (suits in the order spades,
   // hearts, diamonds, clubs).
@@ -141,12 +158,24 @@ class SuitSelectPrompt : public QWidget {
   // `panelScale` times its size about its centre.
   static SuitPromptLayout layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
                                  double panelScale = 1);
+  // The panel drawn smaller about the same centre with its text and buttons
+  // kept readable: its padding, gaps and cards `scale` times their size, its
+  // text at least kMinText px (the title kMinTitle), the wider of its title
+  // and subtitle on two lines where one is wider than the cards and the
+  // other line, and its buttons at least
+  // kMinButtonHeight high. The same as layout(.., scale) where no floor is
+  // reached.
+  static SuitPromptLayout legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card, double scale);
+  static constexpr double kMinText = 11;
+  static constexpr double kMinTitle = 14;
+  static constexpr double kMinButtonHeight = 32;
+  static constexpr double kDeferHeight = 44;
   // The panel formulas.
   static SuitPromptFrame frameAt(const SuitPromptMoment& moment);
   // Paints the whole prompt (panel, chip and pick flight) for an area of
   // `area` at the painter's origin.
   static void paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area, const GameLayout& metrics,
-                    const SuitPromptMoment& moment, double panelScale = 1);
+                    const SuitPromptMoment& moment, double panelScale = 1, bool panelUniform = true);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -204,6 +233,7 @@ class SuitSelectPrompt : public QWidget {
   std::optional<Target> pressed_;
   std::optional<int> hoveredDefer_;
   double panelScale_ = 1;
+  bool panelUniform_ = true;
 };
 
 }  // namespace zolv

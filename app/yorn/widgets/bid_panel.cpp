@@ -62,9 +62,10 @@ fonts::TextStyle scaledStyle(fonts::TextStyle style, double scale) {
 }
 
 void paintFace(QPainter& painter, const BidPanelLayout& layout, const BidPanelValues& values, bool amountShown) {
-  paintCentredLine(painter, values.title, scaledStyle(kTitle, layout.scale), layout.title,
+  paintCentredLine(painter, values.title, scaledStyle(kTitle, layout.titleSize / kTitle.size), layout.title,
                    QColor::fromRgba(palette::textPrimary));
-  paintCentredLine(painter, values.subtitle, scaledStyle(kSubtitle, layout.scale), layout.subtitle,
+  paintCentredLine(painter, values.subtitle, scaledStyle(kSubtitle, layout.subtitleSize / kSubtitle.size),
+                   layout.subtitle,
                    QColor::fromRgba(palette::textSecondary));
   if (amountShown) {
     paintCentredLine(painter, QString::number(values.shownAmount), fonts::TextStyle{layout.amountSize, 800},
@@ -94,17 +95,44 @@ BidPanelValues bidPanelValues(int biddingRound, int minimum, std::optional<int> 
   return v;
 }
 
-BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop, double scale) {
+BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop, double scale,
+                              bool uniform) {
   BidPanelLayout l;
   l.scale = scale;
+  l.uniform = uniform || scale >= 1;
   l.amountSize = badgeSize * scale;
+  const ChromeButtonOptions pill = pillOptions(QString());
+  const auto floored = [&](double size, double floor) {
+    return l.uniform ? size * scale : std::max(size * scale, std::min(size, floor));
+  };
+  l.titleSize = floored(kTitle.size, kMinBidTitle);
+  l.subtitleSize = floored(kSubtitle.size, kMinBidText);
+  l.pillFontSize = floored(pill.fontSize, kMinBidText);
   const QMarginsF pad = FeltPromptBackdrop::kPadding * scale;
-  const double contentWidth = kContentWidth * scale;
-  const double titleHeight = kTitleHeight * scale;
-  const double subtitleHeight = kSubtitleHeight * scale;
+  double contentWidth = kContentWidth * scale;
+  const double titleHeight = std::max(kTitleHeight * scale, kTitleHeight * l.titleSize / kTitle.size);
+  const double subtitleHeight = std::max(kSubtitleHeight * scale, kSubtitleHeight * l.subtitleSize / kSubtitle.size);
   const double rowHeight = kRowHeight * scale;
+  const double pillHeight = floored(kRowHeight, kMinBidPillHeight);
   const double stepper = StepperButton::kSize * scale;
-  const double contentHeight = titleHeight + (4 + 16 + 16) * scale + subtitleHeight + 2 * rowHeight;
+  if (!l.uniform) {
+    // As wide as the widest title and subtitle it shows, and two pills.
+    double lines = 0;
+    for (const QString& title : {QStringLiteral("Bidding \u2014 round 1"), QStringLiteral("Bidding \u2014 round 2"),
+                                 QStringLiteral("Dealer's last call")}) {
+      lines = std::max(lines, fonts::measure(title, scaledStyle(kTitle, l.titleSize / kTitle.size)).width);
+    }
+    for (const QString& subtitle : {QStringLiteral("Minimum bid: 8"), QStringLiteral("Current bid: 8")}) {
+      lines = std::max(lines, fonts::measure(subtitle, scaledStyle(kSubtitle, l.subtitleSize / kSubtitle.size)).width);
+    }
+    fonts::TextStyle label;
+    label.size = l.pillFontSize;
+    label.weight = 700;
+    const double pillWidth = fonts::measure(QStringLiteral("Bid 8"), label).width + pill.padding.left() * scale +
+                             pill.padding.right() * scale;
+    contentWidth = std::min(kContentWidth, std::max({contentWidth, std::ceil(lines), 2 * pillWidth + kButtonGap * scale}));
+  }
+  const double contentHeight = titleHeight + (4 + 16 + 16) * scale + subtitleHeight + rowHeight + pillHeight;
   const QSizeF panel(contentWidth + pad.left() + pad.right(), contentHeight + pad.top() + pad.bottom());
   l.panel = QRectF(QPointF((area.width() - panel.width()) / 2, panelTop.value_or((area.height() - panel.height()) / 2)),
                    panel);
@@ -121,8 +149,8 @@ BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<doubl
   l.plus = QRectF(l.amount.right() + kStepperGap * scale, y, stepper, stepper);
   y += rowHeight + 16 * scale;
   const double buttonWidth = (contentWidth - kButtonGap * scale) / 2;
-  l.pass = QRectF(left, y, buttonWidth, rowHeight);
-  l.bid = QRectF(left + buttonWidth + kButtonGap * scale, y, buttonWidth, rowHeight);
+  l.pass = QRectF(left, y, buttonWidth, pillHeight);
+  l.bid = QRectF(left + buttonWidth + kButtonGap * scale, y, buttonWidth, pillHeight);
   return l;
 }
 
@@ -254,12 +282,13 @@ double BidPanel::panelOpacity() const { return flying_ ? fadeOpacity(fly_->value
 
 BidPanelLayout BidPanel::currentLayout() const {
   return bidPanelLayout(QSizeF(size()), window() != nullptr ? GameLayout::of(this).badgeSize : 36, panelTop_,
-                        panelScale_);
+                        panelScale_, panelUniform_);
 }
 
-void BidPanel::setPanelScale(double scale) {
-  if (scale == panelScale_) return;
+void BidPanel::setPanelScale(double scale, bool uniform) {
+  if (scale == panelScale_ && uniform == panelUniform_) return;
   panelScale_ = scale;
+  panelUniform_ = uniform;
   relayout();
   body_->update();
 }
@@ -292,7 +321,7 @@ void BidPanel::relayout() {
   backdrop_->layout()->setContentsMargins((FeltPromptBackdrop::kPadding * layout.scale).toMargins());
   const ChromeButtonOptions pill = pillOptions(QString());
   for (ChromeSecondaryButton* button : {pass_, bid_}) {
-    button->setSize(kRowHeight * layout.scale, pill.fontSize * layout.scale, pill.padding * layout.scale);
+    button->setSize(layout.pass.height(), layout.pillFontSize, pill.padding * layout.scale);
   }
   minus_->setScale(layout.scale);
   plus_->setScale(layout.scale);

@@ -96,13 +96,23 @@ struct BidPanelLayout {
   QRectF pass;
   QRectF bid;
   double amountSize = 36;
-  double scale = 1;  // of every length and text against the panel's look
+  double scale = 1;  // of the panel's padding, gaps and stepper against its look
+  double titleSize = 18;
+  double subtitleSize = 13;
+  double pillFontSize = 15;  // the Pass and Bid labels
+  bool uniform = true;       // every length and text `scale` times its size
 };
 // The panel is centred across; down the area it is centred, or its top is
 // at `panelTop` when one is given. With a `scale` every length and text of
-// the panel is that many times its size.
+// the panel is that many times its size; unless `uniform` is false: then
+// only its padding, gaps and stepper (digits too) shrink that far, its text
+// stays at kMinBidText px at least (the title kMinBidTitle) and its pills
+// kMinBidPillHeight high, and the panel is as wide as its lines need.
 BidPanelLayout bidPanelLayout(QSizeF area, double badgeSize, std::optional<double> panelTop = std::nullopt,
-                              double scale = 1);
+                              double scale = 1, bool uniform = true);
+inline constexpr double kMinBidText = 11;
+inline constexpr double kMinBidTitle = 14;
+inline constexpr double kMinBidPillHeight = 32;
 
 class BidPanel : public QWidget {
   Q_OBJECT
@@ -122,8 +132,9 @@ class BidPanel : public QWidget {
   std::optional<double> panelTop() const { return panelTop_; }
   // The panel drawn smaller where the table has no room for it (1: as
   // designed).
-  void setPanelScale(double scale);
+  void setPanelScale(double scale, bool uniform = true);
   double panelScale() const { return panelScale_; }
+  bool panelUniform() const { return panelUniform_; }
   BidPanelValues values() const;
 
   bool isFlying() const { return flying_; }
@@ -167,6 +178,7 @@ class BidPanel : public QWidget {
   int amount_ = 6;
   std::optional<double> panelTop_;
   double panelScale_ = 1;
+  bool panelUniform_ = true;
   bool flying_ = false;
   bool reported_ = false;
   QPointF flightStart_;
