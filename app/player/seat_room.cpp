@@ -42,6 +42,9 @@ namespace {
 constexpr double kLineGap = 2;
 // Down to this scale a prompt's smallest line stays easily read.
 constexpr double kReadableScale = 0.75;
+// A prompt whose text stays readable as it shrinks stays down the middle
+// with its cards down to this scale.
+constexpr double kLegibleCentred = 0.6;
 // How much farther a place may be than one where the panel covers a trick card.
 constexpr double kTrickCovered = 100000;
 
@@ -49,6 +52,9 @@ bool meets(const QRectF& a, const QRectF& b, double gap = 0) {
   const QRectF common = a.adjusted(-gap, -gap, gap, gap).intersected(b);
   return common.width() > 0 && common.height() > 0;
 }
+
+PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale, double minLegible, double centredDown);
 
 }  // namespace
 
@@ -63,13 +69,17 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
     for (const QRectF& line : lines) shape.lines.push_back(scaledAt(line, scale));
     return shape;
   };
-  PromptFit fit = fitPrompt(shapeAt, room, ceilUnderTopSeat, minScale, minScale);
+  PromptFit fit = fitShapes(shapeAt, room, ceilUnderTopSeat, minScale, minScale, kReadableScale);
   fit.uniform = false;
   return fit;
 }
 
-PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
-                    double ceilUnderTopSeat, double minScale, double minLegible) {
+namespace {
+
+// Kept readable, a prompt shrinks down the middle to `centredDown` before it
+// moves aside.
+PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale, double minLegible, double centredDown) {
   const PromptShape rest = shapeAt(1, false);
   const QRectF& panel = rest.panel;
   const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
@@ -137,7 +147,7 @@ PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>
   // Down the middle first, a little smaller where needed; else aside of the
   // middle at that size; only then smaller still (its decoration, as long as
   // its text and buttons can stay readable; else all of it alike).
-  const double readable = std::max(minLegible, kReadableScale);
+  const double readable = std::max(minLegible, centredDown);
   struct Pass {
     bool centred;
     double lowest;
@@ -148,6 +158,13 @@ PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>
     if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.uniform)) return *fit;
   }
   return designed;
+}
+
+}  // namespace
+
+PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
+                    double ceilUnderTopSeat, double minScale, double minLegible) {
+  return fitShapes(shapeAt, room, ceilUnderTopSeat, minScale, minLegible, kLegibleCentred);
 }
 
 }  // namespace zolv
