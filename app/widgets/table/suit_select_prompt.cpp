@@ -191,6 +191,17 @@ SuitPromptLayout SuitPromptLayout::scaled(double scale) const {
 
 namespace {
 
+// Lines one under the other from the top of `box`, each centred in it.
+void paintCentredLines(QPainter& p, const QStringList& lines, const fonts::TextStyle& style, const QRectF& box,
+                       QRgb colour) {
+  double y = box.top();
+  for (const QString& line : lines) {
+    const fonts::TextBox size = fonts::measure(line, style);
+    fonts::paint(p, line, style, QPointF(box.center().x() - size.width / 2, y), QColor::fromRgba(colour));
+    y += size.height;
+  }
+}
+
 // `text` in two lines no wider than `width` where a break between words
 // allows it (the break that leaves the longer line shortest), else one.
 QStringList twoLines(const QString& text, const fonts::TextStyle& style, double width) {
@@ -377,13 +388,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
     p.restore();
     fonts::TextStyle titleFont = titleStyle();
     titleFont.size = lay.titleSize;
-    double titleY = lay.title.top();
-    for (const QString& line : lay.titleLines) {
-      const fonts::TextBox box = fonts::measure(line, titleFont);
-      fonts::paint(p, line, titleFont, QPointF(lay.title.center().x() - box.width / 2, titleY),
-                   QColor::fromRgba(palette::textPrimary));
-      titleY += box.height;
-    }
+    paintCentredLines(p, lay.titleLines, titleFont, lay.title, palette::textPrimary);
     if (options.directive) {
       p.save();
       p.translate(lay.subtitle.topLeft());
@@ -393,13 +398,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
     } else {
       fonts::TextStyle subtitleFont = subtitleStyle();
       subtitleFont.size = lay.subtitleSize;
-      double lineY = lay.subtitle.top();
-      for (const QString& line : lay.subtitleLines) {
-        const fonts::TextBox box = fonts::measure(line, subtitleFont);
-        fonts::paint(p, line, subtitleFont, QPointF(lay.subtitle.center().x() - box.width / 2, lineY),
-                     QColor::fromRgba(palette::textSecondary));
-        lineY += box.height;
-      }
+      paintCentredLines(p, lay.subtitleLines, subtitleFont, lay.subtitle, palette::textSecondary);
     }
     const std::optional<Suit> guided = options.guidedSuit();
     for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
