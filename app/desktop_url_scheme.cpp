@@ -5,13 +5,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
+
+#include "platform/stored_files.h"
 
 namespace zolv {
 
@@ -94,10 +98,25 @@ namespace {
 // failed) is set up again at the next start.
 const QString kDefaultSetLine = QStringLiteral("X-Zolv-Scheme-Default=true");
 
+// An entry is never read beyond this (ours is a few hundred bytes).
+constexpr qint64 kMaxDesktopEntryBytes = 64 * 1024;
+
+// Writes the entry as a new file beside `path` and renames it over `path`:
+// whatever was there (a symbolic link included, whose target stays as it
+// was, or a FIFO) is replaced, never written through.
 bool writeDesktopEntry(const QString& applicationsDir, const QString& path, const QString& entry) {
-  QSaveFile file(path);
-  return QDir().mkpath(applicationsDir) && file.open(QIODevice::WriteOnly) && file.write(entry.toUtf8()) >= 0 &&
-         file.commit();
+  if (!QDir().mkpath(applicationsDir)) return false;
+  const QByteArray bytes = entry.toUtf8();
+  QTemporaryFile file(QDir(applicationsDir).filePath(QStringLiteral(".zolv-playzolv-XXXXXX.desktop")));
+  if (!file.open()) return false;
+  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                      QFileDevice::ReadOther);
+  if (file.write(bytes) != bytes.size() || !file.flush()) return false;
+  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    return false;
+  }
+  file.setAutoRemove(false);
+  return true;
 }
 
 void finishLater(std::function<void()> done) {
@@ -112,13 +131,17 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
                    std::function<void()> done) {
   const QString exec = QStringLiteral("Exec=") + desktopEntryExec(executable);
   const QString path = QDir(applicationsDir).filePath(kDesktopFile);
-  QFile existing(path);
-  if (existing.open(QIODevice::ReadOnly)) {
-    const QStringList lines = QString::fromUtf8(existing.readAll()).split(u'\n');
+  // Only a regular file of ours counts: a link is not followed (nor read),
+  // a FIFO not opened; either is replaced below.
+  if (const std::optional<StoredFileRead> existing = readStoredFile(path, kMaxDesktopEntryBytes);
+      existing && !existing->tooLarge) {
+    const QStringList lines = QString::fromUtf8(existing->bytes).split(u'\n');
     if (lines.contains(exec) && lines.contains(kDefaultSetLine)) {
       finishLater(std::move(done));
       return;
     }
+  } else if (storedFileKind(path) == StoredFileKind::link) {
+    qWarning().noquote() << "url scheme:" << path << "is a symbolic link; it is replaced, its target left untouched";
   }
   const QString entry = QStringLiteral(
                             "[Desktop Entry]\n"

@@ -24,6 +24,7 @@
 #include "platform/stored_files.h"
 #include "sentry_bootstrap.h"
 #include "shell_services.h"
+#include "widgets/chrome/share_result.h"
 #include "widgets/table/cut_deck.h"
 #include "widgets/paint/motion_policy.h"
 #include "widgets/paint/preferences.h"
@@ -85,6 +86,9 @@ int main(int argc, char** argv) {
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
   if (services.handedOff()) return 0;
+  // The running instance owns the shared pictures: what an earlier run left
+  // (it ended with its share dialog open) goes.
+  if (std::holds_alternative<zolv::ShowHome>(command)) zolv::removeOldSharePictures();
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);

@@ -196,21 +196,37 @@ int CrashReporter::sendOutbox() {
   // envelope would post some other file's bytes to the report address. The
   // links go unread (their targets untouched).
   if (!removeStoredFileLinks(outbox_, {}, QStringLiteral("crash reports"))) return 0;
-  int count = 0;
+  if (storedFileKind(outbox_) != StoredFileKind::folder) return 0;
   const QDir dir(outbox_);
-  for (const QString& name : dir.entryList({QStringLiteral("*.envelope")}, QDir::Files | QDir::System)) {
+  // Newest first: the report of the last run's end goes out before older
+  // ones; those over the count wait for later starts.
+  const QStringList names =
+      dir.entryList({QStringLiteral("*.envelope")}, QDir::Files | QDir::System | QDir::Hidden, QDir::Time);
+  int count = 0;
+  int removed = 0;
+  for (const QString& name : names) {
+    if (count >= kMaxOutboxSendsPerStart) break;
     const QString path = dir.filePath(name);
-    if (storedFileThroughLink(path, {})) {
-      removeStoredFileLinks(path, {}, QStringLiteral("crash reports"));
+    // A link, a FIFO (whose open would wait for a writer for good), a
+    // device, a file with another name elsewhere (a hard link to some other
+    // file) or one larger than any report is not of this app: it goes
+    // unread.
+    const StoredFileKind kind = storedFileKind(path);
+    if (kind == StoredFileKind::folder || kind == StoredFileKind::missing) continue;
+    std::optional<StoredFileRead> read;
+    if (kind == StoredFileKind::regular) read = readStoredFile(path, kMaxOutboxEnvelopeBytes, OtherNames::notRead);
+    if (!read || read->otherNames || read->tooLarge) {
+      if (QFile::remove(path)) ++removed;
       continue;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) continue;
-    const QByteArray bytes = file.readAll();
-    file.close();
-    file.remove();
-    post(bytes);
+    QFile::remove(path);
+    post(read->bytes);
     ++count;
+  }
+  if (removed > 0) {
+    qWarning("crash reports: %d file(s) in the outbox were not reports of this app (a link, not a regular file, "
+             "or over %lld bytes); removed unread",
+             removed, static_cast<long long>(kMaxOutboxEnvelopeBytes));
   }
   return count;
 }

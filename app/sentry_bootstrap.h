@@ -91,7 +91,13 @@ class CrashReporter : public QObject, public CrashReportSink {
 
   // Reports kept for the next start: a fatal end (std::terminate, qFatal)
   // cannot wait for the network, so its envelope goes into `folder` and
-  // `sendOutbox` posts (and removes) what an earlier run left there.
+  // `sendOutbox` posts (and removes) what an earlier run left there: the
+  // newest kMaxOutboxSendsPerStart envelopes, the rest waiting for later
+  // starts (a run leaves at most one). Only regular files of this app are
+  // sent: a link (symbolic, or a file with another name), a FIFO, a device
+  // or an envelope over kMaxOutboxEnvelopeBytes is removed unread.
+  static constexpr qint64 kMaxOutboxEnvelopeBytes = 1024 * 1024;
+  static constexpr int kMaxOutboxSendsPerStart = 20;
   void setOutbox(const QString& folder) { outbox_ = folder; }
   void keepFatalInOutbox(const QString& type, const QString& value);
   int sendOutbox();

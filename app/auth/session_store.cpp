@@ -15,19 +15,24 @@ std::optional<std::string> FileSessionStore::load() {
     qWarning().noquote() << "auth: session file is reached through a symbolic link; not read";
     return std::nullopt;
   }
-  QFile file(path_);
-  if (!file.exists()) {
+  switch (storedFileKind(path_)) {
+    case StoredFileKind::missing: return std::nullopt;
+    case StoredFileKind::regular: break;
+    default:
+      // A FIFO would hold the read (and the start-up) for good.
+      qWarning().noquote() << "auth: session file is not a regular file; not read";
+      return std::nullopt;
+  }
+  const std::optional<StoredFileRead> read = readStoredFile(path_, kMaxSessionFileBytes);
+  if (!read) {
+    qWarning().noquote() << "auth: session file unreadable";
     return std::nullopt;
   }
-  if (file.size() > kMaxSessionFileBytes) {
+  if (read->tooLarge) {
     qWarning().noquote() << "auth: session file larger than" << kMaxSessionFileBytes << "bytes; ignored";
     return std::nullopt;
   }
-  if (!file.open(QIODevice::ReadOnly)) {
-    qWarning().noquote() << "auth: session file unreadable:" << file.errorString();
-    return std::nullopt;
-  }
-  return file.read(kMaxSessionFileBytes).toStdString();
+  return read->bytes.toStdString();
 }
 
 void FileSessionStore::save(const std::string& text) {
@@ -38,7 +43,8 @@ void FileSessionStore::save(const std::string& text) {
   }
   // QSaveFile writes to a link's target: the link goes first.
   if (!fitsFileSizeLimit(static_cast<qint64>(text.size())) ||
-      !removeStoredFileLinks(path_, root_, QStringLiteral("auth"))) {
+      !removeStoredFileLinks(path_, root_, QStringLiteral("auth")) ||
+      !setAsideSpecialFile(path_, QStringLiteral("auth"))) {
     qWarning().noquote() << "auth: session file not written";
     return;
   }

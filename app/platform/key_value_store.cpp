@@ -13,8 +13,10 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <charconv>
 #include <utility>
+#include <vector>
 
 namespace zolv {
 
@@ -147,58 +149,113 @@ std::optional<bool> readsCleanly(const QString& probe, const QByteArray& content
   return settings.status() == QSettings::NoError;
 }
 
-// At most this many lines are tried one by one; the rest of a file that long
-// is dropped.
-constexpr int kMaxRepairedLines = 2000;
+// What a file with a BOM starts with; the INI reader passes over it.
+const QByteArray kUtf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
+// A line of the file that is not a section header, with the header of the
+// section it stands in (empty before the first one).
+struct SectionLine {
+  QByteArray section;
+  QByteArray line;
+};
+
+// The lines `begin` to `end` as a file: each under its section's header.
+QByteArray joinedLines(const std::vector<SectionLine>& lines, std::size_t begin, std::size_t end) {
+  QByteArray out;
+  const QByteArray* section = nullptr;
+  for (std::size_t i = begin; i < end; ++i) {
+    const SectionLine& entry = lines[i];
+    if (!entry.section.isEmpty() && (section == nullptr || *section != entry.section)) {
+      out += entry.section + '\n';
+      section = &entry.section;
+    }
+    out += entry.line + '\n';
+  }
+  return out;
+}
+
+// Lines are tried by the INI reader in groups: a group it takes is kept
+// whole, a group it refuses is halved until each refused line stands alone.
+// A few bad lines cost a few tries however long the file is. This bound on
+// the tries keeps a file made of such lines from taking long: once it is
+// spent, the lines not yet tried are dropped.
+constexpr int kMaxRepairProbes = 4096;
+
+// Marks in `keep` the lines of `begin` to `end` the INI reader takes. False
+// when the scratch file cannot be written (nothing is known then).
+bool markReadable(const std::vector<SectionLine>& lines, std::size_t begin, std::size_t end, const QString& probe,
+                  int& probesLeft, std::vector<bool>& keep) {
+  if (begin >= end || probesLeft <= 0) return true;
+  --probesLeft;
+  const std::optional<bool> clean = readsCleanly(probe, joinedLines(lines, begin, end));
+  if (!clean) return false;
+  if (*clean) {
+    std::fill(keep.begin() + static_cast<std::ptrdiff_t>(begin), keep.begin() + static_cast<std::ptrdiff_t>(end), true);
+    return true;
+  }
+  if (end - begin == 1) return true;
+  const std::size_t middle = begin + (end - begin) / 2;
+  return markReadable(lines, begin, middle, probe, probesLeft, keep) &&
+         markReadable(lines, middle, end, probe, probesLeft, keep);
+}
 
 // The file's lines that can be read, each alone and all together; `dropped`
-// counts the others. None when they could not be tried (no scratch space):
-// then no line is taken for unreadable.
+// counts the others. However many unreadable lines come first, every
+// readable line after them is kept. None when they could not be tried (no
+// scratch space): then no line is taken for unreadable.
 std::optional<QByteArray> readableLines(const QByteArray& raw, int& dropped) {
   dropped = 0;
   QTemporaryDir scratch;
   if (!scratch.isValid()) return std::nullopt;
   const QString probe = scratch.filePath(QStringLiteral("probe.ini"));
   QByteArray content = raw;
-  if (content.startsWith("\xEF\xBB\xBF")) content.remove(0, 3);
-  QByteArray kept;
+  if (content.startsWith(kUtf8ByteOrderMark)) content.remove(0, kUtf8ByteOrderMark.size());
+  // The lines that pass the checks of a single line, each under its section.
+  std::vector<SectionLine> lines;
   QByteArray section;
-  int tried = 0;
   for (QByteArray line : content.split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
     if (line.trimmed().isEmpty()) continue;
-    const bool header = line.trimmed().startsWith('[');
-    // Each key line is tried under the section it stands in.
-    bool readable = ++tried <= kMaxRepairedLines && isPlausibleLine(line);
-    if (readable && !header) {
-      const std::optional<bool> clean = readsCleanly(probe, section + line + '\n');
-      if (!clean) return std::nullopt;
-      readable = *clean;
-    }
-    if (!readable) {
+    if (!isPlausibleLine(line)) {
       ++dropped;
       continue;
     }
-    if (header) section = line.trimmed() + '\n';
-    kept += line + '\n';
+    if (line.trimmed().startsWith('[')) {
+      section = line.trimmed();
+    } else {
+      lines.push_back({section, line});
+    }
   }
-  const std::optional<bool> together = readsCleanly(probe, kept);
+  std::vector<bool> keep(lines.size(), false);
+  int probesLeft = kMaxRepairProbes;
+  if (!markReadable(lines, 0, lines.size(), probe, probesLeft, keep)) return std::nullopt;
+  std::vector<SectionLine> kept;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (keep[i]) {
+      kept.push_back(std::move(lines[i]));
+    } else {
+      ++dropped;
+    }
+  }
+  QByteArray out = joinedLines(kept, 0, kept.size());
+  const std::optional<bool> together = readsCleanly(probe, out);
   if (!together) return std::nullopt;
   if (!*together) {
     // Lines that read alone may still clash together; nothing is kept then.
-    dropped += static_cast<int>(kept.count('\n'));
-    kept.clear();
+    dropped += static_cast<int>(kept.size());
+    out.clear();
   }
-  return kept;
+  return out;
 }
 
-// Whether `raw` holds a line the store never writes: a byte order mark, or a
-// line `isPlausibleLine` refuses. The INI reader takes some such lines without
-// a format error (binary bytes before an `=` become a key), so its status
-// alone does not tell.
+// Whether `raw` holds a line the store never writes: one `isPlausibleLine`
+// refuses. The INI reader takes some such lines without a format error
+// (binary bytes before an `=` become a key), so its status alone does not
+// tell. A leading byte order mark (an editor's) is no damage: the INI
+// reader passes over it, and the next save drops it.
 bool hasStrayLine(const QByteArray& raw) {
-  if (raw.startsWith("\xEF\xBB\xBF")) return true;
-  for (QByteArray line : raw.split('\n')) {
+  const QByteArray content = raw.startsWith(kUtf8ByteOrderMark) ? raw.mid(kUtf8ByteOrderMark.size()) : raw;
+  for (QByteArray line : content.split('\n')) {
     if (line.endsWith('\r')) line.chop(1);
     if (!line.trimmed().isEmpty() && !isPlausibleLine(line)) return true;
   }
@@ -228,9 +285,9 @@ bool writeStoreFile(const QString& path, const QString& root, const QByteArray& 
 // line end, and has one line per key. A write cut short (a full disk) is
 // reported by Qt as a whole one.
 bool holdsEveryEntry(const QString& path, qsizetype keys) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QByteArray content = file.read(kMaxStoredFileBytes + 1);
+  const std::optional<StoredFileRead> read = readStoredFile(path, kMaxStoredFileBytes);
+  if (!read || read->tooLarge) return false;
+  const QByteArray& content = read->bytes;
   if (content.isEmpty()) return keys == 0;
   if (!content.endsWith('\n')) return false;
   qsizetype lines = 0;
@@ -241,11 +298,13 @@ bool holdsEveryEntry(const QString& path, qsizetype keys) {
   return lines == keys;
 }
 
-// Keeps a copy of the file at `aside`, in place of an older one there (a
-// link there is removed, its target untouched).
-bool keepCopy(const QString& path, const QString& aside) {
+// Keeps `content` in a new file at `aside`, in place of an older one there
+// (a link there is removed, its target untouched).
+bool keepCopy(const QByteArray& content, const QString& aside) {
   QFile::remove(aside);
-  return QFile::copy(path, aside);
+  QFile file(aside);
+  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size() &&
+         file.flush() && QFileInfo(aside).size() == content.size();
 }
 
 // A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
@@ -253,17 +312,18 @@ bool keepCopy(const QString& path, const QString& aside) {
 // later save, and a line that runs past its end would swallow the lines after
 // it. The readable lines are kept, the rest dropped with one log line, the
 // old file is kept beside it, and the store starts again on the cleaned file.
-void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, const QString& root) {
-  QFile file(path);
-  QByteArray raw;
-  if (file.open(QIODevice::ReadOnly)) raw = file.read(kMaxStoredFileBytes);
-  file.close();
+// `original`, when given, is what the file held when it was opened (before a
+// byte order mark was dropped): that is the copy kept.
+void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, const QString& root,
+                    const QByteArray* original = nullptr) {
+  const std::optional<StoredFileRead> read = readStoredFile(path, kMaxStoredFileBytes);
+  const bool whole = read && !read->tooLarge;
   int dropped = 0;
-  const std::optional<QByteArray> kept = readableLines(raw, dropped);
+  const std::optional<QByteArray> kept = whole ? readableLines(read->bytes, dropped) : std::nullopt;
   // The old file is replaced only once its copy is kept: a cleaning that
   // cannot be done whole (a full disk) leaves the file as it is.
   const QString aside = path + QStringLiteral(".damaged");
-  const bool keptOld = kept && keepCopy(path, aside);
+  const bool keptOld = kept && keepCopy(original != nullptr ? *original : read->bytes, aside);
   if (!keptOld) {
     qWarning().noquote() << "preferences:" << path << "has unreadable lines; it could not be cleaned yet";
     return;
@@ -294,7 +354,7 @@ void salvageOversized(const QString& path, const QString& root) {
   QFile big(aside);
   QByteArray kept;
   int dropped = 0;
-  if (big.open(QIODevice::ReadOnly)) {
+  if (storedFileKind(aside) == StoredFileKind::regular && big.open(QIODevice::ReadOnly)) {
     bool skipping = false;  // within a line over the line bound
     while (!big.atEnd()) {
       QByteArray line = big.readLine(kMaxStoredLineBytes + 3);
@@ -339,20 +399,47 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QStr
   // on a regular file of its own.
   bool linkRemoved = false;
   const bool linkFree = removeStoredFileLinks(filePath, root_, kPreferencesLog, &linkRemoved);
+  // A FIFO (or a device) would hold every read of it, and so the start-up,
+  // for good: it is moved aside unopened, and the store starts empty.
+  QString movedAside;
+  if (!setAsideSpecialFile(filePath, kPreferencesLog, &movedAside)) {
+    // Not even that: the store keeps nothing on disk this run (saves fail).
+    openSettings(settings_, QString());
+    return;
+  }
+  if (!movedAside.isEmpty()) KeptFileNotices::instance().note(movedAside);
   if (linkRemoved && QDir().mkpath(QFileInfo(filePath).absolutePath())) {
     QFile empty(filePath);
     if (empty.open(QIODevice::WriteOnly | QIODevice::NewOnly)) empty.close();
   }
-  if (linkFree && QFileInfo(filePath).size() > kMaxStoredFileBytes) salvageOversized(filePath, root_);
+  const StoredFileKind kind = storedFileKind(filePath);
+  if (linkFree && kind == StoredFileKind::regular && QFileInfo(filePath).size() > kMaxStoredFileBytes) {
+    salvageOversized(filePath, root_);
+  }
   openSettings(settings_, filePath);
-  if (!linkFree) return;
+  // A folder in its place is not read (saves fail while it is there).
+  if (!linkFree || kind != StoredFileKind::regular) return;
   // QSettings reads the file on first use: read it now, so that its status
   // tells whether the reader refused it.
   (void)settings_->allKeys();
-  QFile file(filePath);
-  const QByteArray raw = file.open(QIODevice::ReadOnly) ? file.read(kMaxStoredFileBytes) : QByteArray();
-  file.close();
-  if (settings_->status() == QSettings::FormatError || hasStrayLine(raw)) repairSettings(settings_, filePath, root_);
+  const std::optional<StoredFileRead> read = readStoredFile(filePath, kMaxStoredFileBytes);
+  const QByteArray raw = read ? read->bytes : QByteArray();
+  bool formatError = settings_->status() == QSettings::FormatError;
+  if (raw.startsWith(kUtf8ByteOrderMark)) {
+    // Qt reads the lines after a leading byte order mark (an editor's) but
+    // counts the mark as a format error. It is no damage: the mark goes
+    // quietly, every line stays, and the file is judged without it.
+    settings_.reset();
+    if (writeStoreFile(filePath, root_, raw.mid(kUtf8ByteOrderMark.size()))) {
+      openSettings(settings_, filePath);
+      (void)settings_->allKeys();
+      formatError = settings_->status() == QSettings::FormatError;
+    } else {
+      qWarning().noquote() << "preferences: the byte order mark in front of" << filePath << "could not be dropped yet";
+      openSettings(settings_, filePath);
+    }
+  }
+  if (formatError || hasStrayLine(raw)) repairSettings(settings_, filePath, root_, &raw);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -441,6 +528,12 @@ void SettingsKeyValueStore::flush(const std::string& what) {
     throw KeyValueStoreError("could not " + what + ": " + settings_->fileName().toStdString() +
                              " is a link that cannot be removed");
   }
+  // Nor may the save wait on a FIFO that appeared since (QSettings reads the
+  // file again before it writes).
+  if (!setAsideSpecialFile(settings_->fileName(), kPreferencesLog)) {
+    throw KeyValueStoreError("could not " + what + ": " + settings_->fileName().toStdString() +
+                             " is not a regular file and cannot be moved");
+  }
   const QString folder = QFileInfo(settings_->fileName()).absolutePath();
   if (!QDir().mkpath(folder)) {
     throw KeyValueStoreError("could not " + what + ": cannot create " + folder.toStdString());
@@ -527,6 +620,12 @@ QString appDataFolder() {
   const QString chosen = qEnvironmentVariable("ZOLV_DATA_DIR");
   if (!chosen.isEmpty()) return chosen;
   return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+}
+
+QString appCacheFolder() {
+  const QString chosen = qEnvironmentVariable("ZOLV_DATA_DIR");
+  if (!chosen.isEmpty()) return QDir::cleanPath(QFileInfo(chosen).absoluteFilePath()) + QStringLiteral("-cache");
+  return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
 }
 
 QString defaultKeyValueStorePath() {

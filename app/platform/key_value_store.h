@@ -153,6 +153,11 @@ class MissingKeyValueStore final : public KeyValueStore {
 // (separate profiles, tests). Empty when the platform has none.
 QString appDataFolder();
 
+// The user's cache folder for this app (files that may go at any time, such
+// as a shared picture); with ZOLV_DATA_DIR set, the folder beside it named
+// after it with "-cache" added. Empty when the platform has none.
+QString appCacheFolder();
+
 // The INI file of the real store: "preferences.ini" in `appDataFolder()`; empty when the platform has no such folder.
 QString defaultKeyValueStorePath();
 

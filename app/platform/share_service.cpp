@@ -1,5 +1,7 @@
 #include "platform/share_service.h"
 
+#include <QFile>
+
 #include <stdexcept>
 #include <utility>
 
@@ -23,6 +25,12 @@ ShareService* setShareService(ShareService* service) { return std::exchange(inst
 
 QFuture<void> RecordingShareService::share(const ShareRequest& request) {
   requests.push_back(request);
+  QByteArray bytes;
+  if (!request.filePath.isEmpty()) {
+    QFile file(request.filePath);
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+  }
+  files.push_back(bytes);
   if (!failure.isEmpty()) {
     return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(std::runtime_error(failure.toStdString())));
   }

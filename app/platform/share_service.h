@@ -4,6 +4,7 @@
 // text, or an invite text alone. The default shares nothing and completes at
 // once (a desktop without a share sheet); tests install a RecordingShareService.
 
+#include <QByteArray>
 #include <QFuture>
 #include <QString>
 
@@ -45,6 +46,9 @@ class RecordingShareService final : public ShareService {
  public:
   QFuture<void> share(const ShareRequest& request) override;
   std::vector<ShareRequest> requests;
+  // The bytes of each request's file as they were when it was shared (its
+  // owner may remove it once the share has finished); empty without one.
+  std::vector<QByteArray> files;
   QString failure;
 };
 

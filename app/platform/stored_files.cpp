@@ -8,7 +8,12 @@
 #include <algorithm>
 #include <csignal>
 #ifdef Q_OS_UNIX
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 #include <utility>
 
@@ -61,6 +66,115 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
     if (removed != nullptr) *removed = true;
   }
   return true;
+}
+
+StoredFileKind storedFileKind(const QString& path) {
+#ifdef Q_OS_UNIX
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return StoredFileKind::missing;
+  if (S_ISLNK(info.st_mode)) return StoredFileKind::link;
+  if (S_ISREG(info.st_mode)) return StoredFileKind::regular;
+  if (S_ISDIR(info.st_mode)) return StoredFileKind::folder;
+  return StoredFileKind::special;
+#else
+  const QFileInfo info(path);
+  if (info.isSymbolicLink() || info.isJunction()) return StoredFileKind::link;
+  if (!info.exists()) return StoredFileKind::missing;
+  if (info.isDir()) return StoredFileKind::folder;
+  return info.isFile() ? StoredFileKind::regular : StoredFileKind::special;
+#endif
+}
+
+std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxBytes, OtherNames otherNames) {
+  // Looked at first: even a non-blocking open of a device may act on it.
+  if (storedFileKind(path) != StoredFileKind::regular) return std::nullopt;
+#ifdef Q_OS_UNIX
+  // What was a regular file a moment ago may have been swapped: the open
+  // neither follows a link nor waits for a FIFO's writer, and what it opened
+  // is looked at again.
+  int fd = -1;
+  do {
+    fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return std::nullopt;
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  StoredFileRead result;
+  result.otherNames = info.st_nlink > 1;
+  result.tooLarge = info.st_size > maxBytes;
+  if (result.tooLarge || (result.otherNames && otherNames == OtherNames::notRead)) {
+    ::close(fd);
+    return result;
+  }
+  // One byte over the bound tells a file that grew since.
+  const qint64 room = maxBytes + 1;
+  result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, std::max<qint64>(info.st_size, 0) + 1)));
+  qint64 got = 0;
+  while (got < room) {
+    if (got == result.bytes.size()) result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, got * 2 + 4096)));
+    const ssize_t n = ::read(fd, result.bytes.data() + got, static_cast<std::size_t>(result.bytes.size() - got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    got += n;
+  }
+  ::close(fd);
+  if (got > maxBytes) {
+    result.tooLarge = true;
+    result.bytes.clear();
+    return result;
+  }
+  result.bytes.resize(static_cast<qsizetype>(got));
+  return result;
+#else
+  Q_UNUSED(otherNames)
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  StoredFileRead result;
+  if (file.size() > maxBytes) {
+    result.tooLarge = true;
+    return result;
+  }
+  result.bytes = file.read(maxBytes + 1);
+  if (result.bytes.size() > maxBytes) {
+    result.tooLarge = true;
+    result.bytes.clear();
+  }
+  return result;
+#endif
+}
+
+bool setAsideSpecialFile(const QString& path, const QString& logPrefix, QString* movedTo) {
+  if (movedTo != nullptr) movedTo->clear();
+  if (storedFileKind(path) != StoredFileKind::special) return true;
+  const QString aside = path + QStringLiteral(".not-a-file");
+  // A rename neither opens the file nor follows a link at `aside`, which it
+  // replaces.
+#ifdef Q_OS_UNIX
+  const bool moved = ::rename(QFile::encodeName(path).constData(), QFile::encodeName(aside).constData()) == 0;
+#else
+  QFile::remove(aside);
+  const bool moved = QFile::rename(path, aside);
+#endif
+  if (moved) {
+    qWarning().noquote() << logPrefix + QStringLiteral(": ") + path +
+                                QStringLiteral(" is not a regular file (a FIFO, device or socket); moved aside to ") +
+                                aside;
+    if (movedTo != nullptr) *movedTo = aside;
+    return true;
+  }
+  // Such a file holds nothing of ours: it may go.
+  const bool removed = QFile::remove(path);
+  qWarning().noquote() << logPrefix + QStringLiteral(": ") + path +
+                              (removed ? QStringLiteral(" is not a regular file (a FIFO, device or socket); removed")
+                                       : QStringLiteral(" is not a regular file and cannot be moved; not opened"));
+  return removed;
 }
 
 void ignoreFileSizeSignal() {

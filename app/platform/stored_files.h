@@ -5,12 +5,20 @@
 // one) is never followed: the link goes, its target stays as it was, and a
 // regular file takes its place at the next write.
 //
+// What is not a regular file (a FIFO, a device, a socket, a folder) is never
+// opened for reading: an open of a FIFO would wait for a writer for good.
+// Stored files are opened without blocking and without following a link,
+// and looked at before any byte is read.
+//
 // When a damaged stored file is set aside or reset, where the old one was
 // kept is noted here, so that the home screen can tell the player once.
 
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace zolv {
 
@@ -26,6 +34,42 @@ bool removeStoredFileLinks(const QString& path, const QString& root, const QStri
 // Whether `path` or a folder between `root` and it is a symbolic link (the
 // same stretch that removeStoredFileLinks looks at): such a file is not read.
 bool storedFileThroughLink(const QString& path, const QString& root);
+
+// What lies at `path`, seen without following a link and without opening it.
+enum class StoredFileKind {
+  missing,
+  regular,
+  link,    // a symbolic link (or a Windows junction)
+  folder,
+  special, // a FIFO, a device or a socket
+};
+StoredFileKind storedFileKind(const QString& path);
+
+// A stored file's content, as `readStoredFile` found it.
+struct StoredFileRead {
+  QByteArray bytes;
+  // The file has more names than this one (a hard link count above 1).
+  bool otherNames = false;
+  // The file is over the asked bound; `bytes` is then empty (nothing read).
+  bool tooLarge = false;
+};
+
+// Reads the regular file at `path` whole, or none when there is nothing to
+// read there: no file, a symbolic link (not followed), a FIFO, device, socket
+// or folder, or a file that cannot be opened. The file is opened without
+// following a link and without blocking, and checked to be a regular file
+// before anything is read. A file over `maxBytes` is not read at all, nor,
+// with OtherNames::notRead, one that has other names (`otherNames` tells either way).
+enum class OtherNames { read, notRead };
+std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxBytes,
+                                             OtherNames otherNames = OtherNames::read);
+
+// A FIFO, device or socket where a stored file belongs is moved aside to
+// `path` + ".not-a-file" (an older one there goes), with one log line that
+// starts with `logPrefix`; nothing of it is opened. Returns false when one is
+// there and could not be moved: the path must not be opened then. `movedTo`,
+// when given, is set to where it went (empty when nothing moved).
+bool setAsideSpecialFile(const QString& path, const QString& logPrefix, QString* movedTo = nullptr);
 
 // A write past the process's file-size limit fails like any other failed
 // write (EFBIG) instead of ending the process with SIGXFSZ. Called first

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "event_loop_support.h"
+#include "fifo_watchdog.h"
 #include "loopback_http.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -19,7 +21,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gmock/gmock.h>
 
@@ -200,6 +205,90 @@ TEST(CrashReports, TheOutboxNeverSendsOrWritesThroughALink) {
   EXPECT_EQ(kept.readAll(), "not a crash report");
   QTest::qWait(100);
   EXPECT_EQ(http.requests.size(), 1u);
+}
+
+// What an earlier run could not have written is not sent, and nothing of it
+// is read: a hard link to a file outside (its bytes stay where they are), an
+// envelope larger than any report, a FIFO (whose open would wait for a
+// writer for good). Each goes; the report beside them is sent.
+TEST(CrashReports, TheOutboxSendsOnlyRegularEnvelopesOfItsOwnSize) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  LoopbackHttp http;
+  const auto dsn = loopbackDsn(http.port());
+  const QString outbox = dir.filePath("outbox");
+  ASSERT_TRUE(QDir().mkpath(outbox));
+  const QByteArray secretBytes = "token=not a crash report\n";
+  const QString secret = dir.filePath("secret.txt");
+  {
+    QFile file(secret);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(secretBytes);
+  }
+  const QString hardLink = QDir(outbox).filePath("linked.envelope");
+  ASSERT_EQ(::link(QFile::encodeName(secret).constData(), QFile::encodeName(hardLink).constData()), 0);
+  const QString big = QDir(outbox).filePath("big.envelope");
+  {
+    QFile file(big);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(CrashReporter::kMaxOutboxEnvelopeBytes + 1, 'x'));
+  }
+  const QString fifo = QDir(outbox).filePath("fifo.envelope");
+  ASSERT_TRUE(testing_support::makeFifo(fifo));
+  {
+    CrashReporter dying(dsn);
+    dying.setOutbox(outbox);
+    dying.keepFatalInOutbox("qFatal", "a real fatal end");
+  }
+  testing_support::FifoWatchdog watchdog({fifo});
+  CrashReporter next(dsn);
+  next.setOutbox(outbox);
+  EXPECT_EQ(next.sendOutbox(), 1);
+  watchdog.stop();
+  EXPECT_FALSE(watchdog.fired());
+  spinUntil([&] { return !http.requests.empty(); });
+  QTest::qWait(100);
+  ASSERT_EQ(http.requests.size(), 1u);
+  EXPECT_TRUE(http.requests[0].body.contains("a real fatal end"));
+  EXPECT_TRUE(QDir(outbox).entryList(QDir::Files | QDir::System).isEmpty());
+  QFile kept(secret);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), secretBytes);
+}
+
+// A start sends a bounded number of envelopes, the newest first; the rest
+// wait for later starts.
+TEST(CrashReports, AFullOutboxIsSentAFewEnvelopesPerStart) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  LoopbackHttp http;
+  const auto dsn = loopbackDsn(http.port());
+  const int total = 3000;
+  for (int i = 0; i < total; ++i) {
+    QFile file(dir.filePath(QStringLiteral("%1.envelope").arg(i)));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{}\n{\"type\":\"event\"}\nold " + QByteArray::number(i) + "\n");
+  }
+  {
+    // Written a moment later than the rest, whatever the clock's grain.
+    QFile newest(dir.filePath("newest.envelope"));
+    ASSERT_TRUE(newest.open(QIODevice::WriteOnly));
+    newest.write("{}\n{\"type\":\"event\"}\nthe newest end\n");
+    ASSERT_TRUE(newest.flush());
+    ASSERT_TRUE(newest.setFileTime(QDateTime::currentDateTimeUtc().addSecs(60), QFileDevice::FileModificationTime));
+  }
+  CrashReporter reporter(dsn);
+  reporter.setOutbox(dir.path());
+  const int bound = CrashReporter::kMaxOutboxSendsPerStart;
+  EXPECT_EQ(reporter.sendOutbox(), bound);
+  spinUntil([&] { return http.requests.size() >= static_cast<std::size_t>(bound); });
+  QTest::qWait(100);
+  ASSERT_EQ(http.requests.size(), static_cast<std::size_t>(bound));
+  EXPECT_TRUE(std::any_of(http.requests.begin(), http.requests.end(),
+                          [](const Request& r) { return r.body.contains("the newest end"); }));
+  EXPECT_EQ(QDir(dir.path()).entryList({"*.envelope"}, QDir::Files).size(), total + 1 - bound);
+  EXPECT_EQ(reporter.sendOutbox(), bound);
+  EXPECT_EQ(QDir(dir.path()).entryList({"*.envelope"}, QDir::Files).size(), total + 1 - 2 * bound);
 }
 
 struct FeedbackCase {

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "auth/session_store.h"
+#include "tests/fifo_watchdog.h"
 #include "tests/offline_store_test_support.h"
 #include "tests/test_paths.h"
 
@@ -139,7 +141,8 @@ struct DamagedFile {
 // without a word the next time.
 TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
   const std::vector<DamagedFile> cases{
-      {"a UTF-8 byte order mark", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\n", {"kavro:soundMuted"}},
+      {"a byte order mark and a stray line", "\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\nstray\n",
+       {"kavro:soundMuted"}},
       {"a line without =", "[General]\nkavro%3AsoundMuted=true\nstray words\nkavro%3AvoiceChatEnabled=true\n",
        {"kavro:soundMuted", "kavro:voiceChatEnabled"}},
       {"binary bytes the reader would take as a key",
@@ -185,6 +188,105 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
     EXPECT_TRUE(log.startingWith("preferences:").empty());
     EXPECT_EQ(reopened.getString("kavro:offlineAiLevel"), "1");
   }
+}
+
+// However many unreadable lines come first, every readable line after them
+// is kept: the avatar, the lesson mark and the stored match below 2,500
+// damaged lines of every kind.
+TEST_F(SettingsStoreTest, EveryReadableLineIsKeptAfterThousandsOfDamagedOnes) {
+  const std::vector<std::pair<std::string, std::string>> good{
+      {"kavro:userAvatar", "fox_2"},
+      {"kavro:tutorialCompleted", "1"},
+      {"kavro:offlineMatchDraft", R"({"schemaVersion":1,"players":[],"match":{}})"},
+      {"kavro:soundMuted", "true"},
+      {"kavro:voiceChatEnabled", "false"},
+      {"kavro:tableBackground", "greenFelt"},
+      {"kavro:offlineAiLevel", "2"},
+  };
+  {
+    SettingsKeyValueStore store(path());
+    for (const auto& [key, value] : good) store.setString(key, value);
+  }
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QByteArray written = file.readAll();
+  file.close();
+  const std::vector<QByteArray> damage{"stray words", QByteArray("\x01\xFE\xFF=\x80", 5), "kav\"ro=1",
+                                       "[Gen", "kavro%3AuserAvatar=f\\", QByteArray("a=\0b", 4)};
+  QByteArray content = "[General]\n";
+  for (int i = 0; i < 2500; ++i) content += damage[static_cast<std::size_t>(i) % damage.size()] + '\n';
+  content += written;
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(content);
+  file.close();
+  testing_support::LogCapture log;
+  SettingsKeyValueStore store(path());
+  EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+  EXPECT_EQ(store.keys().size(), good.size());
+  for (const auto& [key, value] : good) EXPECT_EQ(store.getString(key), value) << key;
+}
+
+// A byte order mark in front of a sound file (an editor's) is no damage: the
+// file reads as it is, without a word, a kept copy or a note for the player.
+TEST_F(SettingsStoreTest, AByteOrderMarkIsReadSilently) {
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write("\xEF\xBB\xBF[General]\nkavro%3AsoundMuted=true\nkavro%3AuserAvatar=fox_2\n");
+  file.close();
+  KeptFileNotices::instance().take();
+  testing_support::LogCapture log;
+  {
+    SettingsKeyValueStore store(path());
+    EXPECT_EQ(store.keys(), (std::vector<std::string>{"kavro:soundMuted", "kavro:userAvatar"}));
+    EXPECT_EQ(store.getString("kavro:userAvatar"), "fox_2");
+    EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
+  }
+  EXPECT_TRUE(log.startingWith("preferences:").empty());
+  EXPECT_FALSE(QFile::exists(path() + ".damaged"));
+  EXPECT_TRUE(KeptFileNotices::instance().take().isEmpty());
+  EXPECT_EQ(SettingsKeyValueStore(path()).keys().size(), 3u);
+}
+
+// A FIFO where a stored file belongs would hold the first read of it (and
+// so the start-up) for good: it is moved aside unopened, the store starts
+// empty and saves. A FIFO planted while the store is open is moved aside
+// before the next save. The session file is not read either.
+TEST_F(SettingsStoreTest, AFifoIsMovedAsideUnopened) {
+  for (const bool afterOpening : {false, true}) {
+    SCOPED_TRACE(afterOpening ? "planted while open" : "there at the start");
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString file = data.filePath("preferences.ini");
+    testing_support::FifoWatchdog watchdog({file});
+    KeptFileNotices::instance().take();
+    testing_support::LogCapture log;
+    {
+      std::optional<SettingsKeyValueStore> store;
+      if (afterOpening) store.emplace(file, data.path());
+      ASSERT_TRUE(testing_support::makeFifo(file));
+      if (!afterOpening) store.emplace(file, data.path());
+      EXPECT_TRUE(store->keys().empty());
+      EXPECT_NO_THROW(store->setString("kavro:soundMuted", "true"));
+    }
+    watchdog.stop();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+    EXPECT_EQ(storedFileKind(file + ".not-a-file"), StoredFileKind::special);
+    EXPECT_EQ(KeptFileNotices::instance().take().size(), afterOpening ? 0 : 1);
+    EXPECT_EQ(SettingsKeyValueStore(file, data.path()).getString("kavro:soundMuted"), "true");
+  }
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const QString session = data.filePath("session.json");
+  ASSERT_TRUE(testing_support::makeFifo(session));
+  testing_support::FifoWatchdog watchdog({session});
+  FileSessionStore store(session, data.path());
+  EXPECT_EQ(store.load(), std::nullopt);
+  store.save(R"({"token":"t"})");
+  watchdog.stop();
+  EXPECT_FALSE(watchdog.fired());
+  EXPECT_EQ(store.load(), R"({"token":"t"})");
 }
 
 // A file over the file bound is set aside (".too-large", noted for the
@@ -366,7 +468,7 @@ TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
   // A damaged file, which the start-up cleans and keeps a copy of.
   QFile damaged(data.filePath("preferences.ini"));
   ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
-  damaged.write("\xEF\xBB\xBF[General]\nkavro%3AofflineAiLevel=2\n");
+  damaged.write("[General]\nstray words\nkavro%3AofflineAiLevel=2\n");
   damaged.close();
   QProcess app;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -389,7 +491,7 @@ TEST(KeyValueStoreFileSizeLimit, AWriteOverTheLimitFailsWithoutASignal) {
   // Without room to try its lines the damaged file is left as it was.
   EXPECT_NE(errors.find("could not be cleaned yet"), std::string::npos) << errors;
   ASSERT_TRUE(damaged.open(QIODevice::ReadOnly));
-  EXPECT_EQ(damaged.readAll(), "\xEF\xBB\xBF[General]\nkavro%3AofflineAiLevel=2\n");
+  EXPECT_EQ(damaged.readAll(), "[General]\nstray words\nkavro%3AofflineAiLevel=2\n");
 }
 
 TEST(KeyValueStoreTyped, WrongKindsThrow) {

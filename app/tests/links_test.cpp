@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "event_loop_support.h"
+#include "fifo_watchdog.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,6 +21,7 @@
 
 #include "deep_links.h"
 #include "desktop_url_scheme.h"
+#include "platform/stored_files.h"
 #include "single_instance.h"
 #include "testing/doubles/platform_fakes.h"
 
@@ -167,6 +169,45 @@ TEST(UrlScheme, LinuxDesktopEntryKeepsThePathOneArgument) {
   registerLinux(runner, "/opt/elsewhere/app", dir.path(), [&] { done = true; });
   spinUntil([&] { return done; });
   EXPECT_EQ(runner.calls.size(), 2u);
+}
+
+// Whatever stands at the entry's name is replaced by a new file, never
+// written through or waited on: a symbolic link (its target stays byte for
+// byte) and a FIFO (whose open would wait for a writer for good).
+TEST(UrlScheme, LinuxReplacesALinkOrAFifoAtTheEntrysName) {
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "a symbolic link");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString applications = dir.filePath("applications");
+    ASSERT_TRUE(QDir().mkpath(applications));
+    const QString entry = QDir(applications).filePath("zolv-playzolv.desktop");
+    const QString target = dir.filePath("bashrc");
+    const QByteArray targetBytes = "alias ls='ls --color'\n";
+    {
+      QFile file(target);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write(targetBytes);
+    }
+    ASSERT_TRUE(fifo ? testing_support::makeFifo(entry) : QFile::link(target, entry));
+    testing_support::FifoWatchdog watchdog({entry});
+    FakeProcessRunner runner;
+    bool done = false;
+    registerLinux(runner, "/opt/zolv/app", applications, [&] { done = true; });
+    spinUntil([&] { return done; });
+    watchdog.stop();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_TRUE(done);
+    EXPECT_EQ(storedFileKind(entry), StoredFileKind::regular);
+    QFile written(entry);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().contains("\nExec=\"/opt/zolv/app\" %u\n"));
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), targetBytes);
+    EXPECT_EQ(QDir(applications).entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{"zolv-playzolv.desktop"});
+  }
 }
 
 // Without xdg-mime (or when it fails) the entry is written but not counted

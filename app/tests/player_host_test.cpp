@@ -290,9 +290,10 @@ TEST_F(PlayerHostTest, TwoSharePressesPauseOnceAndResumeOnceAndThePictureIsThree
   ASSERT_EQ(shares.requests.size(), 1u);
   EXPECT_EQ(shares.requests[0].title, "Zolv");
   EXPECT_EQ(shares.requests[0].text, kavroMatchShareMessage(false, {3, 7}));
-  const QImage picture(shares.requests[0].filePath);
+  const QImage picture = QImage::fromData(shares.files[0]);
   EXPECT_EQ(picture.size(), screen.captureWidget()->size() * 3);
-  QFile::remove(shares.requests[0].filePath);
+  // The picture goes once the share has finished.
+  EXPECT_FALSE(QFile::exists(shares.requests[0].filePath));
 
   // A failing share cleans up and resumes too.
   shares.failure = "no sheet";

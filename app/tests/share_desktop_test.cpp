@@ -5,6 +5,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +17,9 @@
 #include "shell_services.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/modal_overlay.h"
+#include "platform/stored_files.h"
 #include "widgets/chrome/share_invite.h"
+#include "widgets/chrome/share_result.h"
 
 namespace zolv::share_desktop_test {
 namespace {
@@ -65,6 +70,61 @@ TEST(DesktopShare, AResultShowsThePictureAndItsPath) {
   ASSERT_NE(panel->pictureLabel(), nullptr);
   EXPECT_FALSE(panel->pictureLabel()->pixmap().isNull());
   EXPECT_EQ(panel->pathLabel()->text(), QDir::toNativeSeparators(path));
+}
+
+// A shared result's picture lies in the app's own cache folder, only for its
+// owner, under a name no clock tells in advance, and goes when the dialog
+// closes; what an earlier run left there goes at the next start (a link
+// among it without its target).
+TEST(DesktopShare, TheSharedPictureIsPrivateFreshAndGoesWithTheDialog) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  struct DataDir {
+    const QByteArray previous = qgetenv("ZOLV_DATA_DIR");
+    ~DataDir() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
+  } restore;
+  qputenv("ZOLV_DATA_DIR", data.filePath("zolv").toUtf8());
+  const QString folder = data.filePath("zolv-cache/share");
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  DesktopShareService service(&window);
+  ScopedShareService scoped(&service);
+  auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
+  capture->resize(120, 80);
+  capture->show();
+  const qint64 before = QDateTime::currentMSecsSinceEpoch();
+  QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"), QStringLiteral("3v3"));
+  const qint64 after = QDateTime::currentMSecsSinceEpoch();
+  auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
+  ASSERT_NE(panel, nullptr);
+  const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
+  EXPECT_EQ(QFileInfo(path).absolutePath(), folder);
+  for (qint64 ms = before; ms <= after; ++ms) {
+    EXPECT_NE(QFileInfo(path).fileName(), "zolv-share-" + QString::number(ms) + ".png");
+  }
+  EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
+  EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+  EXPECT_FALSE(panel->pictureLabel()->pixmap().isNull());
+  click(panel->closeButton());
+  spinUntil([&sharing] { return sharing.isFinished(); });
+  EXPECT_TRUE(sharing.isFinished());
+  EXPECT_FALSE(QFile::exists(path));
+
+  const QString photo = data.filePath("photo.png");
+  {
+    QFile file(photo);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("not ours");
+    QFile left(QDir(folder).filePath("zolv-share-left.png"));
+    ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(photo, QDir(folder).filePath("zolv-share-linked.png")));
+  removeOldSharePictures();
+  EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden).isEmpty());
+  QFile kept(photo);
+  ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+  EXPECT_EQ(kept.readAll(), "not ours");
 }
 
 TEST(DesktopShare, TheShellInstallsTheShareDialogForTheRun) {

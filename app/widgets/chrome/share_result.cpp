@@ -1,15 +1,17 @@
 #include "widgets/chrome/share_result.h"
 
 #include <QBuffer>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QTemporaryFile>
 #include <QWidget>
 
 #include <stdexcept>
 
+#include "platform/key_value_store.h"
 #include "platform/share_service.h"
+#include "platform/stored_files.h"
 
 namespace zolv {
 
@@ -49,8 +51,37 @@ QString yornHandShareMessage(const QString& effectLine, bool ours, bool /*awarde
   return withLink(effectLine + " in 3v3");
 }
 
-QString shareResultFilePath(qint64 epochMs) {
-  return QDir(QDir::tempPath()).filePath("zolv-share-" + QString::number(epochMs) + ".png");
+QString sharePictureFolder() {
+  const QString cache = appCacheFolder();
+  return cache.isEmpty() ? QString() : QDir(cache).filePath(QStringLiteral("share"));
+}
+
+namespace {
+
+const QString kShareLog = QStringLiteral("share");
+const QString kSharePictureTemplate = QStringLiteral("zolv-share-XXXXXX.png");
+
+// The picture folder, made when missing; a link in its place (or between
+// the cache folder and it) goes, never followed. Empty when it cannot be had.
+QString readySharePictureFolder() {
+  const QString folder = sharePictureFolder();
+  if (folder.isEmpty() || !removeStoredFileLinks(folder, appCacheFolder(), kShareLog)) return {};
+  if (!QDir().mkpath(folder) || storedFileKind(folder) != StoredFileKind::folder) return {};
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  return folder;
+}
+
+}  // namespace
+
+void removeOldSharePictures() {
+  const QString folder = sharePictureFolder();
+  if (folder.isEmpty() || storedFileKind(folder) != StoredFileKind::folder) return;
+  const QDir dir(folder);
+  // Removing a name never follows it: a link goes, its target stays.
+  for (const QString& name : dir.entryList({QStringLiteral("zolv-share-*.png")},
+                                           QDir::Files | QDir::System | QDir::Hidden)) {
+    QFile::remove(dir.filePath(name));
+  }
 }
 
 QFuture<void> captureAndShareResult(QWidget* capture, const QString& text, const QString& title) {
@@ -66,17 +97,32 @@ QFuture<void> captureAndShareResult(QWidget* capture, const QString& text, const
     image.save(&buffer, "PNG");
   }
   if (bytes.isEmpty()) return QtFuture::makeReadyFuture();
-  const QString path = shareResultFilePath(QDateTime::currentMSecsSinceEpoch());
-  QFile file(path);
-  if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
-    return failed("could not write " + path + ": " + file.errorString());
+  const QString folder = readySharePictureFolder();
+  if (folder.isEmpty()) return failed(QStringLiteral("no folder to write the shared picture in"));
+  // A fresh name, created new (O_EXCL, owner only): a file or a link
+  // planted under a name ahead of time is never opened.
+  QTemporaryFile file(QDir(folder).filePath(kSharePictureTemplate));
+  file.setAutoRemove(false);
+  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
+    const QString why = "could not write the shared picture in " + folder + ": " + file.errorString();
+    if (!file.fileName().isEmpty()) file.remove();
+    return failed(why);
   }
+  const QString path = file.fileName();
   file.close();
+  QFuture<void> shared;
   try {
-    return shareService().share(ShareRequest{text, title, path, QStringLiteral("image/png")});
+    shared = shareService().share(ShareRequest{text, title, path, QStringLiteral("image/png")});
   } catch (const std::exception& error) {
+    QFile::remove(path);
     return failed(QString::fromUtf8(error.what()));
   }
+  // The picture is needed while the share is open; a run that ends first
+  // leaves it to the next start's clean-up.
+  return shared.then([path](QFuture<void> finished) {
+    QFile::remove(path);
+    finished.waitForFinished();
+  });
 }
 
 }  // namespace zolv

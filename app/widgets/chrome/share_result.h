@@ -23,14 +23,23 @@ QString yornMatchShareMessage(bool won);
 // points are taken for symmetry with the banner and not written.
 QString yornHandShareMessage(const QString& effectLine, bool ours, bool awardedLeads, int points);
 
-// The file the picture is written to: "zolv-share-" + epoch ms + ".png" in
-// the temporary folder.
-QString shareResultFilePath(qint64 epochMs);
+// Where shared pictures are written: "share" in the app's cache folder
+// (`appCacheFolder`), a folder only its owner can enter. Empty when the
+// platform has no cache folder.
+QString sharePictureFolder();
+
+// Removes the pictures an earlier run shared and left (it ended while its
+// share dialog was open). The start-up of the app's one running instance
+// calls it.
+void removeOldSharePictures();
 
 // Renders `capture` at three image pixels per logical pixel, writes it as a
-// PNG and shares it with `text` and `title`. Nothing happens (a finished
-// future) when the widget is missing or not shown. A failure to encode,
-// write or share fails the future.
+// PNG under a new name no other file had ("zolv-share-" + random letters +
+// ".png" in `sharePictureFolder`, created new, never through a link) and
+// shares it with `text` and `title`; the file is removed once the share has
+// finished (the dialog closed), whether it worked or not. Nothing happens (a
+// finished future) when the widget is missing or not shown. A failure to
+// encode, write or share fails the future.
 QFuture<void> captureAndShareResult(QWidget* capture, const QString& text,
                                     const QString& title = QStringLiteral("Zolv"));
 
