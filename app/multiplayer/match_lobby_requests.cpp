@@ -48,6 +48,10 @@ bool MatchLobbyRequests::take(const std::string& type, const Json& raw, const Se
   return false;
 }
 
+bool MatchLobbyRequests::expects(const std::string& type) const {
+  return pending_ && std::find(pending_->expected.begin(), pending_->expected.end(), type) != pending_->expected.end();
+}
+
 void MatchLobbyRequests::settle(const Json* reply, const Failure& failure) {
   if (!pending_) return;
   const std::shared_ptr<Pending> pending = std::move(pending_);

@@ -45,6 +45,8 @@ class MatchLobbyRequests {
   // request with its text and is consumed (true); an expected answer
   // settles it and goes on to the table.
   bool take(const std::string& type, const Json& raw, const ServerMessage& message);
+  // Whether a message of this type would answer the open request.
+  bool expects(const std::string& type) const;
   // Fails the open request, if any.
   void fail(const std::string& failure) { settle(nullptr, failure); }
 

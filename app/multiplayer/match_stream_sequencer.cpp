@@ -1,5 +1,9 @@
 #include "multiplayer/match_stream_sequencer.h"
 
+#include <QDebug>
+
+#include <iterator>
+#include <limits>
 #include <utility>
 
 namespace zolv {
@@ -35,6 +39,52 @@ void MatchStreamSequencer::clearHandlers() {
   handlersToken_ = 0;
 }
 
+void MatchStreamSequencer::awaitSnapshot() {
+  checking_ = false;
+  awaitingSnapshot_ = true;
+  bufferedEvents_.clear();
+}
+
+void MatchStreamSequencer::forgetOrder() {
+  shownVersion_.reset();
+  early_.clear();
+}
+
+void MatchStreamSequencer::keepEarly(const EventMessage& message) {
+  if (!message.seq || (lastSeq_ && *message.seq <= *lastSeq_)) return;
+  if (early_.size() >= kMaxEarlyEvents && early_.find(*message.seq) == early_.end()) {
+    // Bounded: the newest are dropped, the snapshot awaited covers them.
+    if (*message.seq > early_.rbegin()->first) return;
+    early_.erase(std::prev(early_.end()));
+  }
+  early_.insert_or_assign(*message.seq, message);
+}
+
+bool MatchStreamSequencer::takeEarly() {
+  bool delivered = false;
+  while (!early_.empty() && lastSeq_ && !awaitingSnapshot_) {
+    const auto first = early_.begin();
+    if (first->first <= *lastSeq_) {
+      early_.erase(first);
+      continue;
+    }
+    if (*lastSeq_ == std::numeric_limits<std::int64_t>::max() || first->first != *lastSeq_ + 1) break;
+    const EventMessage message = std::move(first->second);
+    early_.erase(first);
+    lastSeq_ = message.seq;
+    baseVersion_ = message.event.payload.stateVersion;
+    shownVersion_ = baseVersion_;
+    deliver(message.event);
+    delivered = true;
+  }
+  return delivered;
+}
+
+bool MatchStreamSequencer::olderThanShown(std::optional<std::int64_t> seq, std::int64_t version) const {
+  if (!shownVersion_) return false;
+  return version < *shownVersion_ || (seq && lastSeq_ && *seq < *lastSeq_);
+}
+
 void MatchStreamSequencer::requestState(bool check) {
   checking_ = check;
   awaitingSnapshot_ = true;
@@ -43,40 +93,69 @@ void MatchStreamSequencer::requestState(bool check) {
 }
 
 bool MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
+  if (olderThanShown(message.seq, message.snapshot.payload.stateVersion)) {
+    // A late copy (delayed, duplicated or overtaken on the way): showing it
+    // would take the table back to a state the server has left, and the
+    // next action would be sent against it. A snapshot still awaited comes
+    // after it.
+    qWarning("MatchSession: dropped a snapshot older than the stream shown (seq %lld, version %lld)",
+             static_cast<long long>(message.seq.value_or(-1)),
+             static_cast<long long>(message.snapshot.payload.stateVersion));
+    return false;
+  }
   const bool wasCheck = std::exchange(checking_, false);
   if (wasCheck && awaitingSnapshot_ && message.seq && message.seq == lastSeq_ &&
       message.snapshot.payload.stateVersion == baseVersion_) {
     awaitingSnapshot_ = false;
-    return false;
+    return takeEarly();
   }
   lastSeq_ = message.seq;
   awaitingSnapshot_ = false;
   bufferedEvents_.clear();
   baseVersion_ = message.snapshot.payload.stateVersion;
+  shownVersion_ = baseVersion_;
   deliver(message.snapshot);
+  // Events that overtook it on the way go on from it.
+  takeEarly();
   return true;
 }
 
 bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
-  if (awaitingSnapshot_) return false;
+  if (awaitingSnapshot_) {
+    if (!message.replay) keepEarly(message);
+    return false;
+  }
   if (!message.replay) {
-    if (!message.seq || !lastSeq_ || *message.seq != *lastSeq_ + 1) {
+    // The last number of the range has no successor: whatever follows it
+    // is a gap.
+    const bool next = message.seq && lastSeq_ && *lastSeq_ < std::numeric_limits<std::int64_t>::max() &&
+                      *message.seq == *lastSeq_ + 1;
+    if (!next) {
+      keepEarly(message);
       requestState(false);
       return false;
     }
     lastSeq_ = message.seq;
   }
   baseVersion_ = message.event.payload.stateVersion;
+  shownVersion_ = baseVersion_;
   deliver(message.event);
   return true;
 }
 
-void MatchStreamSequencer::takeRejected(const RejectedMessage& message) {
+bool MatchStreamSequencer::takeRejected(const RejectedMessage& message) {
+  if (olderThanShown(std::nullopt, message.snapshot.payload.stateVersion)) {
+    // The refusal of an older action, overtaken by the stream: its state is
+    // not shown again.
+    return false;
+  }
   baseVersion_ = message.snapshot.payload.stateVersion;
+  shownVersion_ = baseVersion_;
   if (handlers_.onStream) {
     const StreamHandler onStream = handlers_.onStream;
     onStream(message.snapshot);
   }
+  return true;
 }
 
 void MatchStreamSequencer::takeReaction(const ReactionMessage& message) const {
@@ -98,6 +177,8 @@ void MatchStreamSequencer::reset() {
   lastSeq_.reset();
   awaitingSnapshot_ = false;
   checking_ = false;
+  shownVersion_.reset();
+  early_.clear();
   bufferedSnapshot_.reset();
   bufferedEvents_.clear();
 }

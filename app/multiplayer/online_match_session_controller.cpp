@@ -48,6 +48,7 @@ OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionCon
                 config_.requestTimeoutMs),
       stream_([this] {
         socket_->send(requestStateMessage());
+        snapshotsOwed_ = std::min(snapshotsOwed_ + 1, kMaxSnapshotsOwed);
         if (unanswered_) unanswered_->stateAskedAfter = true;
         if (watch_ != nullptr) watch_->stateRequested();
       }) {
@@ -415,7 +416,9 @@ std::string OnlineMatchSessionController::send(const PlayerAction& action) {
   socket_->send(actionMessage(action, requestId, stream_.baseVersion()));
   // Only an action the server can receive is waited for: without an
   // authenticated link it is lost, and the rejoin's snapshot will tell.
-  if (authed_ && socket_->isConnected()) unanswered_ = UnansweredAction{stream_.baseVersion(), false};
+  if (authed_ && socket_->isConnected()) {
+    unanswered_ = UnansweredAction{requestId, stream_.baseVersion(), false, snapshotsOwed_};
+  }
   watch_->actionSent();
   return requestId;
 }
@@ -442,19 +445,18 @@ void OnlineMatchSessionController::onStatus(SocketConnectionStatus status) {
     case SocketConnectionStatus::reconnecting:
     case SocketConnectionStatus::disconnected:
       authed_ = false;
-      // What was sent on the old link may never have arrived.
-      unanswered_.reset();
+      linkLost();
       // Dropped, not failed: its waiter still answers the next "authed".
       auth_.reset();
       if (canRejoinMatch()) rejoinPending_ = true;
       break;
     case SocketConnectionStatus::connected:
       authed_ = false;
-      unanswered_.reset();
+      linkLost();
       authenticateLink();
       break;
     case SocketConnectionStatus::failed:
-      unanswered_.reset();
+      linkLost();
       if (!table_.inviteCode) {
         table_.phase = MatchPhase::failed;
       } else {
@@ -522,8 +524,46 @@ void OnlineMatchSessionController::onMessage(const Json& raw) {
     // for good right after this message.
     table_.upgradeMessage = error->message;
   }
+  const bool answersRequest = requests_.expects(typeName);
   if (requests_.take(typeName, raw, *message)) return;
+  if (!fitsTable(typeName, *message, answersRequest)) return;
   std::visit([this](const auto& kind) { take(kind); }, *message);
+}
+
+bool OnlineMatchSessionController::matchUnderWay() const {
+  return matchStarted_ || (table_.phase == MatchPhase::playing && table_.matchId.has_value());
+}
+
+bool OnlineMatchSessionController::fitsTable(const std::string& type, const ServerMessage& message,
+                                             bool answersRequest) const {
+  auto misfit = [&](const char* why) {
+    qWarning("MatchSession: ignored a \"%s\": %s", type.c_str(), why);
+    return false;
+  };
+  // Within one match the game never changes: a message naming the other one
+  // belongs to no table this client sits at.
+  auto otherGame = [&](std::optional<GameType> named) {
+    return matchUnderWay() && named && table_.gameType && *named != *table_.gameType;
+  };
+  return std::visit(
+      Overloaded{
+          // Leaving is this client's choice: only the answer to its own
+          // "quit" clears the table.
+          [&](const QuitAnswerMessage&) { return answersRequest || misfit("this client did not ask to quit"); },
+          [&](const StartedMessage& started) {
+            if (matchStarted_) return misfit("the match has already started");
+            if (otherGame(started.gameType)) return misfit("it names another game than the match's");
+            return true;
+          },
+          [&](const LobbyMessage& lobby) {
+            const std::optional<GameType> named =
+                lobby.lobby.gameType ? std::optional(gameTypeFromJson(*lobby.lobby.gameType)) : std::nullopt;
+            if (otherGame(named)) return misfit("it names another game than the match's");
+            return true;
+          },
+          [](const auto&) { return true; },
+      },
+      message);
 }
 
 bool OnlineMatchSessionController::acceptable(const std::string& type, const ServerMessage& message) const {
@@ -582,12 +622,52 @@ void OnlineMatchSessionController::applyLobby(const LobbyEnvelope& lobby) {
   if (lobby.seats) table_.seats = *lobby.seats;
 }
 
-bool OnlineMatchSessionController::settleAction(std::int64_t stateVersion, bool answered) {
+bool OnlineMatchSessionController::settleByEvent(std::int64_t stateVersion) {
   // A late copy of an older message (duplicated or reordered on the way)
   // answers nothing: only a state past the one the action was sent against.
-  if (!unanswered_ || (!answered && stateVersion <= unanswered_->baseVersion)) return false;
+  if (!unanswered_ || stateVersion <= unanswered_->baseVersion) return false;
   unanswered_.reset();
   return true;
+}
+
+bool OnlineMatchSessionController::settleBySnapshot(std::int64_t stateVersion, bool late) {
+  snapshotsOwed_ = std::max(0, snapshotsOwed_ - 1);
+  if (!unanswered_) return false;
+  if (!late && stateVersion > unanswered_->baseVersion) {
+    unanswered_.reset();
+    return true;
+  }
+  // At the same state: the answer to a request sent after the action says
+  // the server has taken it and nothing moved (its refusal was lost), but
+  // the snapshots owed to earlier requests come first, and one of them
+  // (delayed, or held back behind a later message) shows the state before
+  // the action: acting on it again would send the same move twice.
+  if (unanswered_->earlierSnapshots > 0) {
+    --unanswered_->earlierSnapshots;
+    return false;
+  }
+  if (late || !unanswered_->stateAskedAfter) return false;
+  unanswered_.reset();
+  return true;
+}
+
+void OnlineMatchSessionController::linkLost() {
+  // What was sent on the old link may never have arrived, and what it
+  // still owed never comes.
+  unanswered_.reset();
+  snapshotsOwed_ = 0;
+  stream_.forgetOrder();
+  // The moves made meanwhile come with the rejoin's snapshot; until then the
+  // table shows a state that may be behind, and takes no choice on it.
+  if (matchUnderWay() && !table_.kicked) stream_.awaitSnapshot();
+}
+
+void OnlineMatchSessionController::fillInLobby(const LobbyEnvelope& lobby) {
+  if (!table_.matchId && lobby.matchId) table_.matchId = lobby.matchId;
+  if (!table_.inviteCode && lobby.inviteCode) table_.inviteCode = lobby.inviteCode;
+  if (!table_.gameType && lobby.gameType) table_.gameType = gameTypeFromJson(*lobby.gameType);
+  if (!table_.seat && lobby.seat) table_.seat = lobby.seat;
+  if (table_.seats.empty() && lobby.seats) table_.seats = *lobby.seats;
 }
 
 void OnlineMatchSessionController::resetLobby() {
@@ -598,6 +678,8 @@ void OnlineMatchSessionController::resetLobby() {
   table_.seat.reset();
   table_.gameType.reset();
   table_.seats.clear();
+  matchStarted_ = false;
+  rosterHeld_ = false;
   rejoinPending_ = false;
   stream_.reset();
   notify();
@@ -615,6 +697,7 @@ void OnlineMatchSessionController::take(const AuthedMessage&) {
     rejoinPending_ = false;
     if (table_.phase == MatchPhase::failed) table_.phase = MatchPhase::playing;
     socket_->send(rejoinMessage(*table_.inviteCode, avatarId_, displayName_));
+    snapshotsOwed_ = std::min(snapshotsOwed_ + 1, kMaxSnapshotsOwed);
     // The rejoin's snapshot is due like any asked-for state.
     updateWatch();
     watch_->stateRequested();
@@ -644,7 +727,33 @@ void OnlineMatchSessionController::take(const SeatKickedMessage& kicked) {
 }
 
 void OnlineMatchSessionController::take(const LobbyMessage& lobby) {
+  const bool inProgress = lobby.type == "joined" && lobby.status == "in_progress";
+  if (matchUnderWay()) {
+    if (!inProgress) {
+      // Late (overtaken by the start, or from before it): the lobby is over
+      // and its seat list, people only, would hide the bots.
+      qWarning("MatchSession: ignored a late \"%s\": the match is under way", lobby.type.c_str());
+      fillInLobby(lobby.lobby);
+      notify();
+      return;
+    }
+    // The rejoin's answer: the game goes on with the seats the roster gave
+    // (the roster that follows brings what changed meanwhile).
+    const std::optional<int> seat = table_.seat;
+    const std::vector<LobbySeat> seats = table_.seats;
+    applyLobby(lobby.lobby);
+    if (seat && lobby.lobby.seat && *seat != *lobby.lobby.seat) {
+      qWarning("MatchSession: kept seat %d of the match under way (the rejoin named %d)", *seat, *lobby.lobby.seat);
+      table_.seat = seat;
+    }
+    if (rosterHeld_) table_.seats = seats;
+    matchStarted_ = true;
+    table_.phase = MatchPhase::playing;
+    notify();
+    return;
+  }
   applyLobby(lobby.lobby);
+  if (inProgress) matchStarted_ = true;
   if (lobby.type == "created" || lobby.type == "joined") {
     if (lobby.status == "lobby") table_.phase = MatchPhase::lobby;
     if (lobby.status == "in_progress") table_.phase = MatchPhase::playing;
@@ -658,23 +767,32 @@ void OnlineMatchSessionController::take(const StartedMessage& started) {
   if (started.matchId) table_.matchId = started.matchId;
   if (started.gameType) table_.gameType = started.gameType;
   if (started.seat) table_.seat = started.seat;
-  if (started.roster) table_.seats = *started.roster;
+  if (started.roster) {
+    table_.seats = *started.roster;
+    rosterHeld_ = true;
+  }
+  matchStarted_ = true;
   table_.phase = MatchPhase::playing;
   notify();
 }
 
 void OnlineMatchSessionController::take(const RosterMessage& roster) {
-  if (roster.seats) table_.seats = *roster.seats;
+  if (roster.seats) {
+    table_.seats = *roster.seats;
+    rosterHeld_ = true;
+  }
   notify();
 }
 
+// Only the answer to this client's own "quit" comes here (see fitsTable);
+// the request has reset the table already, whatever the answer.
 void OnlineMatchSessionController::take(const QuitAnswerMessage&) { resetLobby(); }
 
 void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
   watch_->streamHeard();
   // Settled before the table sees the snapshot, so that it may act on it.
-  const bool settled = settleAction(snapshot.snapshot.payload.stateVersion,
-                                    unanswered_.has_value() && unanswered_->stateAskedAfter);
+  const std::int64_t version = snapshot.snapshot.payload.stateVersion;
+  const bool settled = settleBySnapshot(version, stream_.olderThanShown(snapshot.seq, version));
   // A quiet stream that missed nothing: the table stays as it is shown.
   if (!stream_.takeSnapshot(snapshot)) {
     if (settled) notify();
@@ -688,7 +806,7 @@ void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
 void OnlineMatchSessionController::take(const EventMessage& event) {
   // A turn event of the same turn (its ready report, say) leaves the state
   // version alone and answers nothing.
-  const bool settled = settleAction(event.event.payload.stateVersion, false);
+  const bool settled = settleByEvent(event.event.payload.stateVersion);
   if (!stream_.takeEvent(event)) {
     if (settled) notify();
     return;
@@ -699,7 +817,11 @@ void OnlineMatchSessionController::take(const EventMessage& event) {
 
 void OnlineMatchSessionController::take(const RejectedMessage& rejected) {
   watch_->streamHeard();
-  unanswered_.reset();
+  // Only the refusal of the action in flight answers it: a late copy of an
+  // earlier refusal says nothing of this one.
+  if (unanswered_ && (rejected.rejection.requestId.empty() || rejected.rejection.requestId == unanswered_->requestId)) {
+    unanswered_.reset();
+  }
   stream_.takeRejected(rejected);
   table_.lastRejection = rejected.rejection;
   notify();

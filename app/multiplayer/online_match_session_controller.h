@@ -160,13 +160,34 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void take(const ServerPingMessage&) {}
   void take(const UnknownMessage&) {}
 
-  // The answer to the action in flight: a payload at a later state version
-  // than the action was sent against, or (`answered`) a message the server
-  // can only have sent after taking the action. True when it cleared.
-  bool settleAction(std::int64_t stateVersion, bool answered);
+  // The answer to the action in flight. An event answers it when it moves
+  // the state past the version the action was sent against; a snapshot
+  // does too, and so does the answer to a state request sent after the
+  // action once the snapshots owed to earlier requests are in (a late copy
+  // of an earlier one shows the state before the action). True when it
+  // cleared.
+  bool settleByEvent(std::int64_t stateVersion);
+  // `late`: the snapshot is older than the stream shown; it never answers.
+  bool settleBySnapshot(std::int64_t stateVersion, bool late);
+
+  // Whether a message fits where the table stands; one that does not is
+  // logged and ignored, so that a late, repeated or unasked message never
+  // re-types the match or replaces its seats. `answersRequest`: it answers
+  // the lobby request that was open when it came.
+  bool fitsTable(const std::string& type, const ServerMessage& message, bool answersRequest) const;
+  // The match of this table has started (or is known to be under way):
+  // its game and roster are kept from then on.
+  bool matchUnderWay() const;
 
   void applyLobby(const LobbyEnvelope& lobby);
+  // A lobby message that came while the match is under way: only what the
+  // table does not know yet is taken from it.
+  void fillInLobby(const LobbyEnvelope& lobby);
   void resetLobby();
+  // The link changed: what was asked on the old one is answered nowhere,
+  // and during a match the table's state is behind until the rejoin's
+  // snapshot.
+  void linkLost();
 
   OnlineMatchSessionConfig config_;
   std::unique_ptr<GameSocket> socket_;
@@ -178,12 +199,28 @@ class OnlineMatchSessionController final : public MatchSessionController {
   bool disposed_ = false;
   std::shared_ptr<AuthAttempt> auth_;
   StreamWatch* watch_ = nullptr;
-  int requestCounter_ = 0;
+  // Unsigned: it never overflows, however long a table lives.
+  std::uint64_t requestCounter_ = 0;
+  // The start of this table's match was taken ("started", or a "joined"
+  // naming it in progress).
+  bool matchStarted_ = false;
+  // The seats came from a roster, which tells the bots apart; a lobby seat
+  // list (people only) no longer replaces them.
+  bool rosterHeld_ = false;
+  // State requests (and the rejoin) on this link whose snapshot has not
+  // come yet, as far as the client can tell; bounded, since a lost
+  // snapshot is never answered.
+  int snapshotsOwed_ = 0;
+  static constexpr int kMaxSnapshotsOwed = 3;
   // The game action sent and not yet answered.
   struct UnansweredAction {
+    std::string requestId;
     std::int64_t baseVersion = 0;
     // A state request left after it: its snapshot answers the action too.
     bool stateAskedAfter = false;
+    // Snapshots owed to requests sent before the action: the first ones to
+    // come may show the state before it.
+    int earlierSnapshots = 0;
   };
   std::optional<UnansweredAction> unanswered_;
   std::vector<std::function<void()>> authWaiters_;

@@ -1,5 +1,7 @@
 #include "session/stream_audit.h"
 
+#include <limits>
+
 namespace zolv {
 
 void StreamAudit::problem(std::string text) {
@@ -20,7 +22,9 @@ void StreamAudit::finish() {
 }
 
 void StreamAudit::checkTurnId(std::int64_t turnId, const char* where) {
-  if (turnId != lastTurnId_ && turnId != lastTurnId_ + 1) {
+  // The last id of the range has no successor.
+  const bool next = lastTurnId_ < std::numeric_limits<std::int64_t>::max() && turnId == lastTurnId_ + 1;
+  if (turnId != lastTurnId_ && !next) {
     problem(std::string(where) + ": turn id " + std::to_string(turnId) + " after " + std::to_string(lastTurnId_));
   }
   if (turnId > lastTurnId_) lastTurnId_ = turnId;
@@ -91,7 +95,9 @@ void StreamAudit::observeEvent(const StreamEvent& event) {
   if (event.stepEnd) {
     ++steps_;
     stepOpen_ = false;
-    if (version_ && payloadVersion != stepBaseVersion_ + stepEvents_) {
+    std::int64_t expected = 0;
+    const bool overflows = __builtin_add_overflow(stepBaseVersion_, std::int64_t{stepEvents_}, &expected);
+    if (version_ && (overflows || payloadVersion != expected)) {
       problem("a step of " + std::to_string(stepEvents_) + " events moved the version from " +
               std::to_string(stepBaseVersion_) + " to " + std::to_string(payloadVersion));
     }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -474,6 +475,82 @@ TEST_F(MatchSessionTest, ACodeWithoutTheFormOfAnInviteCodeIsNotSent) {
   EXPECT_EQ(controller->inviteCode(), std::string(32, 'K'));
 }
 
+// A snapshot overtaken on the way by the events after it (delayed,
+// duplicated or swapped) is not shown: the table would go back to a state
+// the server has left, and its next action would be refused as stale.
+TEST_F(MatchSessionTest, ASnapshotOlderThanTheStreamShownIsNotShownAgain) {
+  auto controller = authed();
+  server_.setSilent(true);
+  Received received;
+  controller->setStreamHandlers({{}, std::ref(received), {}, {}});
+  serve(*controller, {snapshot(4, 10), event(5, 11), event(6, 12), snapshot(4, 10), snapshot(6, 11)});
+  EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 10", "event 11", "event 12"}));
+  EXPECT_EQ(controller->baseVersion(), 12);
+  EXPECT_EQ(controller->lastSeq(), 6);
+  serve(*controller, {event(7, 13), snapshot(7, 13)});
+  EXPECT_EQ(received.items.back(), "snapshot 13") << "the same state again is shown";
+  EXPECT_EQ(server_.countOfType("request_state"), 0);
+}
+
+// The answer to a state request sent after an action tells that the server
+// has it, but the snapshots owed to earlier requests come first: one of
+// them, held back on the way, shows the state before the action, and
+// taking it for the answer would let the table send the same move again.
+TEST_F(MatchSessionTest, ASnapshotOwedToAnEarlierRequestDoesNotAnswerTheAction) {
+  OnlineMatchSessionConfig c = config();
+  c.watch = StreamWatchConfig{300, 600000, 100};
+  auto controller = authed(c);
+  server_.setSilent(true);
+  Received received;
+  controller->setStreamHandlers({{}, std::ref(received), {}, {}});
+  serve(*controller, {Json{{"type", "lobby_update"}, {"matchId", "m"}, {"gameType", "kavro"}}, snapshot(1, 5),
+                      event(3, 5)});  // a gap: the state is asked for
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") >= 2; })) << "and asked again";
+  serve(*controller, {snapshot(3, 5)});  // answers one of them
+  const int asked = server_.countOfType("request_state");
+  ASSERT_LE(asked, 3);
+  ASSERT_FALSE(controller->actionUnanswered());
+  controller->send(KavroAction{CutDeckAction{3}});
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("request_state") > asked; })) << "the move unanswered";
+  for (int earlier = 1; earlier < asked; ++earlier) {
+    serve(*controller, {snapshot(3, 5)});  // owed to a request before the move
+    EXPECT_TRUE(controller->actionUnanswered());
+  }
+  serve(*controller, {snapshot(3, 5)});  // the answer to the request after the move
+  EXPECT_FALSE(controller->actionUnanswered());
+}
+
+// A refusal answers only its own action: a late copy of an earlier one
+// leaves the action in flight unanswered.
+TEST_F(MatchSessionTest, OnlyTheRefusalOfTheActionInFlightAnswersIt) {
+  auto controller = authed();
+  server_.setSilent(true);
+  serve(*controller, {snapshot(1, 5)});
+  const std::string first = controller->send(KavroAction{CutDeckAction{3}});
+  const auto refusal = [](const std::string& requestId) {
+    return Json{{"type", "rejected"}, {"requestId", requestId}, {"reason", "illegal"}, {"payload", payloadJson(5)}};
+  };
+  serve(*controller, {refusal(first)});
+  ASSERT_FALSE(controller->actionUnanswered());
+  const std::string second = controller->send(KavroAction{CutDeckAction{4}});
+  serve(*controller, {refusal(first)});
+  EXPECT_TRUE(controller->actionUnanswered());
+  serve(*controller, {refusal(second)});
+  EXPECT_FALSE(controller->actionUnanswered());
+}
+
+// Sequence numbers at the end of their range: the last one has no
+// successor, so whatever follows it is a gap, never a wrapped number.
+TEST_F(MatchSessionTest, TheLastSequenceNumberHasNoSuccessor) {
+  auto controller = authed();
+  server_.setSilent(true);
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  serve(*controller, {snapshot(kLast - 1, 5), event(kLast, 6), event(std::numeric_limits<std::int64_t>::min(), 7)});
+  EXPECT_EQ(controller->lastSeq(), kLast);
+  EXPECT_EQ(server_.countOfType("request_state"), 1);
+  EXPECT_TRUE(controller->awaitingSnapshot());
+}
+
 // ---- Real tables ------------------------------------------------------------
 
 class MatchSessionTableTest : public MatchSessionTest {
@@ -481,10 +558,10 @@ class MatchSessionTableTest : public MatchSessionTest {
   // A four-player table with bots, started; the stream attached and quiet at
   // the user's first turn.
   std::unique_ptr<OnlineMatchSessionController> playing() { return playing(config()); }
-  std::unique_ptr<OnlineMatchSessionController> playing(OnlineMatchSessionConfig c) {
+  std::unique_ptr<OnlineMatchSessionController> playing(OnlineMatchSessionConfig c,
+                                                        GameType game = GameType::kavro) {
     auto controller = authed(std::move(c));
-    EXPECT_EQ(failureOf(awaited(controller->create(GameType::kavro, std::nullopt, std::string("Ann")))),
-              std::nullopt);
+    EXPECT_EQ(failureOf(awaited(controller->create(game, std::nullopt, std::string("Ann")))), std::nullopt);
     controller->setStreamHandlers({{}, std::ref(received_), {}, {}});
     EXPECT_EQ(failureOf(awaited(controller->startMatch())), std::nullopt);
     EXPECT_EQ(controller->phase(), MatchPhase::playing);
@@ -749,6 +826,108 @@ TEST_F(MatchSessionTableTest, DisposalQuitsOnlyWhenLeavingTheSeat) {
   ASSERT_TRUE(waitFor([&] { return leaving->phase() == MatchPhase::playing && leaving->matchId(); }));
   leaving->disposeSession(SeatOnDisposal::leave);
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("quit") == 1; }));
+}
+
+// What cannot belong to a match under way: a "quit" this client never
+// asked for, lobby messages overtaken by the start (their seat lists name
+// people only), a second "started". Each is ignored: the game, its seats
+// (the bots with their names) and the own seat stay, and play goes on. The
+// player's own quit still clears the table.
+TEST_F(MatchSessionTableTest, MessagesThatDoNotFitAMatchUnderWayChangeNothing) {
+  const Json people = Json::array({Json{{"seat", 0}, {"userId", "user-a"}, {"displayName", "Ann"}}});
+  struct Case {
+    const char* name;
+    Json message;
+  };
+  for (const GameType game : {GameType::kavro, GameType::yorn}) {
+    const std::string word = gameTypeToJson(game);
+    const std::string other = gameTypeToJson(game == GameType::kavro ? GameType::yorn : GameType::kavro);
+    const std::vector<Case> cases = {
+        {"an unasked quit", Json{{"type", "quit"}}},
+        {"a late joined",
+         Json{{"type", "joined"}, {"status", "lobby"}, {"gameType", word}, {"seat", 1}, {"seats", people}}},
+        {"a late lobby update", Json{{"type", "lobby_update"}, {"gameType", other}, {"seats", people}}},
+        {"a late switched seat", Json{{"type", "switched_seat"}, {"seat", 2}, {"seats", people}}},
+        {"a repeated started",
+         Json{{"type", "started"}, {"matchId", "other"}, {"gameType", word}, {"seat", 1}, {"roster", people}}},
+        {"a started of the other game", Json{{"type", "started"}, {"gameType", other}, {"roster", people}}},
+    };
+    for (const Case& c : cases) {
+      SCOPED_TRACE(word + ": " + c.name);
+      auto controller = playing(config(), game);
+      const MatchTableState before = controller->table();
+      ASSERT_EQ(before.seats.size(), game == GameType::yorn ? 6u : 4u);
+      ASSERT_TRUE(std::any_of(before.seats.begin(), before.seats.end(), [](const LobbySeat& s) { return s.isBot; }));
+      serve(*controller, {c.message});
+      EXPECT_EQ(controller->phase(), MatchPhase::playing);
+      EXPECT_EQ(controller->gameType(), game);
+      EXPECT_EQ(controller->matchId(), before.matchId);
+      EXPECT_EQ(controller->seat(), before.seat);
+      EXPECT_EQ(controller->seats(), before.seats);
+      // Play goes on: the turn's ready report comes back as the next event.
+      const auto table = server_.tables().table(code_);
+      ASSERT_TRUE(table && table->turn);
+      const std::int64_t seq = controller->lastSeq().value_or(-1);
+      controller->sendReady(table->turn->turnId);
+      EXPECT_TRUE(waitFor([&] { return controller->lastSeq() == seq + 1; }));
+      EXPECT_FALSE(controller->awaitingSnapshot());
+      ASSERT_EQ(failureOf(awaited(controller->quit())), std::nullopt);
+      EXPECT_EQ(controller->phase(), MatchPhase::idle);
+      EXPECT_EQ(controller->gameType(), std::nullopt);
+    }
+  }
+}
+
+// The guest's own "joined" held back on the way until after "started" and
+// the first snapshot: the join is answered, and the match stays under way
+// with the roster's bots.
+TEST_F(MatchSessionTableTest, AJoinedThatComesAfterTheStartKeepsTheMatch) {
+  auto host = authed();
+  ASSERT_EQ(failureOf(awaited(host->create(GameType::kavro, std::nullopt, std::string("Ann")))), std::nullopt);
+  FakeAccessTokenProvider guestTokens;
+  guestTokens.token = QStringLiteral("token-b");
+  OnlineMatchSessionConfig c = config(&guestTokens);
+  c.requestTimeoutMs = 10000;
+  auto guest = authed(c);
+  Received guestStream;
+  guest->setStreamHandlers({{}, std::ref(guestStream), {}, {}});
+  server_.delayNext(1, 1500);  // the answer to the join
+  QFuture<Json> joining = guest->join(host->inviteCode().value_or(""), std::nullopt, std::string("Ben"));
+  ASSERT_TRUE(waitFor([&] { return server_.countOfType("join") == 1; }));
+  ASSERT_EQ(failureOf(awaited(host->startMatch())), std::nullopt);
+  ASSERT_TRUE(waitFor([&] { return !guestStream.items.empty(); }));
+  EXPECT_FALSE(joining.isFinished()) << "the answer to the join is still on its way";
+  EXPECT_EQ(failureOf(awaited(joining)), std::nullopt);
+  EXPECT_EQ(guest->phase(), MatchPhase::playing);
+  EXPECT_EQ(guest->gameType(), GameType::kavro);
+  const std::vector<LobbySeat> seats = guest->seats();
+  EXPECT_EQ(seats, host->seats());
+  EXPECT_EQ(std::count_if(seats.begin(), seats.end(), [](const LobbySeat& s) { return s.isBot; }), 2);
+  // The game goes on for the guest: the host's moves reach it in order.
+  const std::int64_t seq = guest->lastSeq().value_or(-1);
+  const auto table = server_.tables().table(host->inviteCode().value_or(""));
+  ASSERT_TRUE(table && table->turn);
+  (table->turn->seat == host->seat() ? *host : *guest).sendReady(table->turn->turnId);
+  EXPECT_TRUE(waitFor([&] { return guest->lastSeq() == seq + 1; }));
+  EXPECT_FALSE(guest->awaitingSnapshot());
+}
+
+// From a dropped link to the rejoin's snapshot the table's state may be
+// behind (moves made meanwhile, the answer to the last action lost): no
+// choice is taken on it until the snapshot.
+TEST_F(MatchSessionTableTest, ADroppedLinkHoldsActionsUntilTheRejoinsSnapshot) {
+  auto controller = playing();
+  std::optional<bool> heldWhileAway;
+  QObject::connect(controller.get(), &MatchSessionController::changed, [&] {
+    if (controller->socketStatus() != S::connected && !heldWhileAway) heldWhileAway = controller->actionUnanswered();
+  });
+  const int before = snapshots();
+  server_.dropLinks();
+  ASSERT_TRUE(waitFor([&] { return snapshots() > before; }));
+  EXPECT_EQ(heldWhileAway, std::optional<bool>(true));
+  EXPECT_FALSE(controller->actionUnanswered());
+  EXPECT_EQ(controller->phase(), MatchPhase::playing);
+  EXPECT_EQ(controller->seats().size(), 4u);
 }
 
 }  // namespace

@@ -117,5 +117,56 @@ TEST(MatchStreamSequencer, ResetForgetsTheSequenceAndTheBufferButNotTheVersion) 
   EXPECT_TRUE(seen.items.empty());
 }
 
+// Reordered on the way: the snapshot asked for after a gap is overtaken by
+// the event after it, and a swapped pair of events is undone. No event is
+// shown before the snapshot, none is lost after it, and nothing is asked
+// twice.
+TEST(MatchStreamSequencer, EventsThatOvertookTheSnapshotGoOnFromIt) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  Seen seen;
+  stream.install(seen.handlers());
+  stream.takeSnapshot(snapshot(1, 3));
+  EXPECT_FALSE(stream.takeEvent(event(3, 5))) << "2 is missing";
+  EXPECT_FALSE(stream.takeEvent(event(5, 7)));
+  EXPECT_FALSE(stream.takeEvent(event(4, 6)));
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 3"}));
+  EXPECT_TRUE(stream.takeSnapshot(snapshot(3, 5)));
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 3", "snapshot 5", "event 6", "event 7"}));
+  EXPECT_EQ(stream.lastSeq(), 5);
+  EXPECT_EQ(stream.baseVersion(), 7);
+  EXPECT_EQ(requests, 1);
+  EXPECT_TRUE(stream.takeEvent(event(6, 8)));
+}
+
+// A snapshot or refusal older than the stream shown is a late copy: not
+// shown, and the version the next action carries stays. A new link forgets
+// that order (its server may count afresh), and after a drop the rejoin's
+// snapshot is awaited without a request of its own.
+TEST(MatchStreamSequencer, ALateCopyIsNotShownUntilTheLinkChanges) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  Seen seen;
+  stream.install(seen.handlers());
+  stream.takeSnapshot(snapshot(4, 10));
+  ASSERT_TRUE(stream.takeEvent(event(5, 11)));
+  EXPECT_FALSE(stream.takeSnapshot(snapshot(3, 9)));
+  EXPECT_FALSE(stream.takeSnapshot(snapshot(5, 10))) << "the same number, an older state";
+  RejectedMessage rejected;
+  rejected.snapshot.payload.stateVersion = 9;
+  EXPECT_FALSE(stream.takeRejected(rejected));
+  EXPECT_EQ(stream.baseVersion(), 11);
+  EXPECT_EQ(stream.lastSeq(), 5);
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 10", "event 11"}));
+
+  stream.forgetOrder();
+  stream.awaitSnapshot();
+  EXPECT_TRUE(stream.awaitingSnapshot());
+  EXPECT_FALSE(stream.takeEvent(event(6, 12)));
+  EXPECT_TRUE(stream.takeSnapshot(snapshot(2, 3)));
+  EXPECT_FALSE(stream.awaitingSnapshot());
+  EXPECT_EQ(requests, 0);
+}
+
 }  // namespace
 }  // namespace zolv::online_stream_sequencer_test

@@ -358,6 +358,23 @@ std::optional<std::string> awaitFailure(QFuture<T> future) {
   return futureFailure(std::move(future));
 }
 
+// The match is under way and the table knows enough to sit down at it.
+bool matchReady(const MatchSessionController& controller) {
+  return controller.phase() == MatchPhase::playing && controller.matchId() && controller.seat() &&
+         controller.gameType();
+}
+
+// A lobby request's failure, unless the match got under way meanwhile: as
+// at the app's lobby, the game opens when the server shows it started,
+// whether the request's own answer came first, late or not at all.
+template <typename T>
+std::optional<std::string> failureUnlessPlaying(const MatchSessionController& controller, QFuture<T> future) {
+  if (!spinUntil([&] { return future.isFinished() || matchReady(controller); })) return std::string("no answer");
+  if (!future.isFinished()) return std::nullopt;
+  std::optional<std::string> failure = futureFailure(std::move(future));
+  return failure && !matchReady(controller) ? failure : std::nullopt;
+}
+
 int humansAt(const MatchSessionController& controller) {
   int humans = 0;
   for (const LobbySeat& seat : controller.seats()) humans += seat.isBot ? 0 : 1;
@@ -384,7 +401,8 @@ int runOnline(const Options& options) {
   controller.start();
 
   if (options.join) {
-    if (const auto failure = awaitFailure(controller.join(*options.join, std::nullopt, std::string("Guest")))) {
+    if (const auto failure =
+            failureUnlessPlaying(controller, controller.join(*options.join, std::nullopt, std::string("Guest")))) {
       std::cout << "join failed: " << *failure << "\n";
       return 1;
     }
@@ -401,15 +419,12 @@ int runOnline(const Options& options) {
       std::cout << "nobody came\n";
       return 1;
     }
-    if (const auto failure = awaitFailure(controller.startMatch())) {
+    if (const auto failure = failureUnlessPlaying(controller, controller.startMatch())) {
       std::cout << "start failed: " << *failure << "\n";
       return 1;
     }
   }
-  if (!spinUntil([&] {
-        return controller.phase() == MatchPhase::playing && controller.matchId() && controller.seat() &&
-               controller.gameType();
-      })) {
+  if (!spinUntil([&] { return matchReady(controller); })) {
     std::cout << "the match did not start\n";
     return 1;
   }
