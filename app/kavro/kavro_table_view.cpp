@@ -112,8 +112,8 @@ void KavroTableView::relayout() {
   y += panel_->boxSize().height();
 
   const double lineH = 1 + std::max(layout.badgeSize, layout.dotSize);
-  scoreLine_->setGeometry(QRect(QPoint(static_cast<int>(kPanelMargin), static_cast<int>(std::round(y))),
-                                QSize(std::max(0, static_cast<int>(w - 2 * kPanelMargin)), static_cast<int>(std::ceil(lineH)))));
+  scoreLine_->setGeometry(
+      RoundScoreLine::slotIn(width(), static_cast<int>(std::round(y)), static_cast<int>(std::ceil(lineH))));
   y += lineH + kRegionGap;
 
   hand_->setScale(layout.scale);
@@ -481,11 +481,16 @@ void KavroTableView::placeBanners() {
   if (!roundBanner_ && !matchBanner_) return;
   std::vector<const SeatAvatar*> seats;
   for (int seat = 0; seat < 4; ++seat) seats.push_back(area_->seatWidget(seat));
-  const double rowTop = hand_->mapTo(this, QPointF(0, hand_->rowTop())).y();
-  for (ResultBanner* banner : std::initializer_list<ResultBanner*>{roundBanner_, matchBanner_}) {
-    if (banner != nullptr) {
-      banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(area_->geometry()), rowTop, bannerControls_));
-    }
+  // A hand played out leaves its row to the banners; at the end of the
+  // match the hand is out of play and the match banner may stand across.
+  std::optional<double> handTop;
+  if (!hand_->inputs().cards.empty()) handTop = hand_->mapTo(this, QPointF(0, hand_->rowTop())).y();
+  if (roundBanner_ != nullptr) {
+    roundBanner_->setRoom(tableBannerRoom(*roundBanner_, *this, seats, QRectF(area_->geometry()), handTop, bannerControls_));
+  }
+  if (matchBanner_ != nullptr) {
+    matchBanner_->setRoom(
+        tableBannerRoom(*matchBanner_, *this, seats, QRectF(area_->geometry()), handTop, bannerControls_, true));
   }
 }
 

@@ -9,8 +9,14 @@
 
 namespace zolv {
 
+namespace {
+// Between a column standing where the hand was and the frame's edges.
+constexpr double kEdge = 8;
+}  // namespace
+
 BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const std::vector<const SeatAvatar*>& seats,
-                           const QRectF& region, double handTop, const std::vector<QRect>& controls) {
+                           const QRectF& region, std::optional<double> handTop, const std::vector<QRect>& controls,
+                           bool matchOver) {
   const QPointF origin = banner.mapTo(&frame, QPointF(0, 0));
   BannerRoom room;
   for (const SeatAvatar* seat : seats) {
@@ -21,9 +27,20 @@ BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const st
   for (const QRect& control : controls) {
     if (!control.isEmpty()) room.keepOff.push_back(QRectF(control).translated(-origin));
   }
-  room.keepOff.push_back(QRectF(0, handTop, frame.width(), std::max(0.0, frame.height() - handTop)).translated(-origin));
-  room.room = QRectF(region.left(), region.top(), region.width(), std::max(0.0, std::min(region.bottom(), handTop) - region.top()))
+  if (!handTop) {
+    room.room = QRectF(region.left() + kEdge, region.top(), std::max(0.0, region.width() - 2 * kEdge),
+                       std::max(0.0, frame.height() - kEdge - region.top()))
+                    .translated(-origin);
+    room.across = true;
+    return room;
+  }
+  room.keepOff.push_back(QRectF(0, *handTop, frame.width(), std::max(0.0, frame.height() - *handTop)).translated(-origin));
+  room.room = QRectF(region.left(), region.top(), region.width(), std::max(0.0, std::min(region.bottom(), *handTop) - region.top()))
                   .translated(-origin);
+  if (matchOver) {
+    room.room.adjust(kEdge, 0, -kEdge, 0);
+    room.across = true;
+  }
   return room;
 }
 

@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QRectF>
 
+#include <optional>
 #include <vector>
 
 #include "widgets/table/result_banners.h"
@@ -20,8 +21,13 @@ class SeatAvatar;
 
 // The room for `banner`, from boxes in `frame`'s coordinates: the table's
 // `region` (its column may move within it), the hand's row from `handTop`
-// down and the `controls` beside the table.
+// down and the `controls` beside the table. An empty hand (`handTop` none)
+// leaves its row to the banner: the column may stand down to the frame's
+// foot, and across the table where it would be much smaller down the
+// middle. At the end of the match (`matchOver`) the hand is out of play: the
+// column may stand across the table too, clear of the cards left.
 BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const std::vector<const SeatAvatar*>& seats,
-                           const QRectF& region, double handTop, const std::vector<QRect>& controls);
+                           const QRectF& region, std::optional<double> handTop, const std::vector<QRect>& controls,
+                           bool matchOver = false);
 
 }  // namespace zolv

@@ -591,6 +591,58 @@ TEST(KitResultBanners, TheColumnKeepsOffWhatItsRoomKeepsClear) {
   EXPECT_EQ(banner.columnScale(), 1.0);
 }
 
+// Where the room lets the column move across (an empty hand), a band down
+// the middle too short for it sends it beside the seats there at a larger
+// size; a band that holds it at nearly its size keeps it in the middle.
+TEST(KitResultBanners, AColumnThatMayMoveAcrossStandsBesideTheSeatsDownTheMiddle) {
+  FrameClock clock(FrameClock::Mode::manual);
+  MatchOverBannerInputs in;
+  in.onShare = [] {};
+  in.onPrimary = [] {};
+  in.onSecondary = [] {};
+  in.primaryLabel = QStringLiteral("Play Again");
+  MatchOverBanner banner(in, nullptr, &clock);
+  banner.resize(1000, 700);
+  const QRectF column = unite(banner.lineBoxes());
+  const double top = column.top();
+  const double bottom = column.bottom();
+  const QRectF room(8, 0, 984, 692);
+  // A top seat and an own seat down the middle, and seats at the sides.
+  const auto seats = [&](double cut) {
+    return std::vector<QRectF>{QRectF(460, 0, 80, top + cut), QRectF(460, bottom - cut, 80, 120),
+                               QRectF(0, 300, 90, 90), QRectF(910, 300, 90, 90)};
+  };
+  struct Case {
+    const char* what;
+    double cut;     // how far each middle seat reaches into the centred column
+    bool across;
+    bool middle;    // it stays down the middle
+    double least;   // its scale at least
+    double most;
+  };
+  const Case cases[] = {
+      {"a band a little short", 0, true, true, ResultBanner::kMinCentredScale, 0.999},
+      {"a short band, kept in the middle", 60, false, true, 0, 0.85},
+      {"a short band, moved beside", 60, true, false, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<QRectF> offs = seats(c.cut);
+    BannerRoom r{room, offs};
+    r.across = c.across;
+    banner.setRoom(r);
+    const std::vector<QRectF> boxes = banner.lineBoxes();
+    EXPECT_FALSE(meets(boxes, offs));
+    EXPECT_TRUE(room.contains(unite(boxes)));
+    EXPECT_EQ(std::abs(unite(boxes).center().x() - column.center().x()) < 0.5, c.middle);
+    EXPECT_GE(banner.columnScale(), c.least);
+    EXPECT_LE(banner.columnScale(), c.most);
+    if (c.across) {
+      EXPECT_TRUE(banner.columnLegible());
+    }
+  }
+}
+
 TEST(KitResultBanners, ASweepKeepsItsEmblemAndContentOffWhatItsRoomKeepsClear) {
   Recorders rec;
   FrameClock clock(FrameClock::Mode::manual);

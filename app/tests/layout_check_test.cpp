@@ -5,9 +5,10 @@
 // A screen is built from a fixture as table_shot builds it (the real screen
 // over a session that only shows), laid out at a size, and its pieces are
 // collected as boxes in the window's coordinates: seat rings, names, chips
-// and voice marks, trick cards and their rank corners, hand cards and their
-// rank corners, prompts and their titles, the cut overlay's lines, banner
-// lines, the microphone and every visible button. Then:
+// and voice marks, the score line's stacks and badge, trick cards and their
+// rank corners, hand cards and their rank corners, prompts and their titles,
+// the cut overlay's lines, banner lines, the microphone and every visible
+// button. Then:
 //   - every piece lies inside the window;
 //   - a text or a control (a name, a chip, a voice mark, a rank corner, a
 //     button, a prompt's or a banner's line) overlaps no piece of another
@@ -59,6 +60,7 @@
 #include "widgets/table/options_menu.h"
 #include "widgets/table/reaction_picker.h"
 #include "widgets/table/result_banners.h"
+#include "widgets/table/round_score_line.h"
 #include "widgets/table/seat_avatar.h"
 #include "widgets/table/seat_voice_source.h"
 #include "widgets/table/trump_prompt.h"
@@ -104,6 +106,7 @@ struct Piece {
 
 // Paint layers of a table screen, back to front.
 constexpr int kTrickZ = 10;     // + the card's place in the paint order
+constexpr int kScoreLineZ = 20;
 constexpr int kSeatZ = 30;
 constexpr int kHandZ = 40;      // + the card's index
 constexpr int kCornerZ = 70;    // options corner, reaction trigger
@@ -245,6 +248,15 @@ void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& ow
   }
 }
 
+// The score line's stacks and badge: what the player reads of the round.
+void addScoreLine(Pieces& pieces, const RoundScoreLine* line) {
+  if (line == nullptr || !line->isVisible()) return;
+  const std::string owner = "score line";
+  pieces.add(owner + " our stack", line, line->leftStackRect(), PieceKind::text, owner, kScoreLineZ);
+  pieces.add(owner + " badge", line, line->badgeRect(), PieceKind::text, owner, kScoreLineZ);
+  pieces.add(owner + " their stack", line, line->rightStackRect(), PieceKind::text, owner, kScoreLineZ);
+}
+
 // A banner or the cut panel shown smaller keeps its text readable (11 px,
 // spaced captions 9 px) and its buttons 32 px high with 11 px labels, at
 // every window size the table is laid out at.
@@ -384,11 +396,18 @@ const std::vector<TableState>& tableStates() {
       {"yorn hand end", true, "yorn_hand_end.json", "", 0, {}},
       {"yorn match end", true, "yorn_match_end.json", "", 0, {}},
     };
+    // A match ends as soon as a side is through: the hand keeps the cards
+    // that were not played.
+    const Json left = Json::array({Json{{"suit", "S"}, {"rank", 10}}, Json{{"suit", "H"}, {"rank", 9}},
+                                   Json{{"suit", "C"}, {"rank", 4}}});
+    all.push_back({"kavro match end cards left", false, "match_end.json", "", 0, {{"ownHand", left}}});
+    all.push_back({"yorn match end cards left", true, "yorn_match_end.json", "", 0, {{"ownHand", left}}});
     const std::vector<TableState> shown = all;
     for (TableState state : shown) {
       for (const char* name : {"kavro cut", "kavro trump", "kavro my turn", "kavro round end", "kavro match end",
-                               "yorn cut", "yorn my bid", "yorn bidding", "yorn trump ask", "yorn my turn",
-                               "yorn hand end", "yorn match end"}) {
+                               "kavro match end cards left", "yorn cut", "yorn my bid", "yorn bidding",
+                               "yorn trump ask", "yorn my turn", "yorn hand end", "yorn match end",
+                               "yorn match end cards left"}) {
         if (state.name != name) continue;
         state.name += " online";
         state.online = true;
@@ -573,6 +592,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addBanner(pieces, screen.handOverBanner(), "hand banner");
         addBanner(pieces, screen.matchOverBanner(), "match banner");
         addCorners(pieces, screen);
+        addScoreLine(pieces, screen.scoreLine());
         std::vector<std::string> faults = pieces.faults(QSizeF(size));
         addReadability(faults, screen.cutOverlay());
         addReadability(faults, screen.handOverBanner(), "hand banner");
@@ -604,6 +624,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
       addBanner(pieces, screen.roundOverBanner(), "round banner");
       addBanner(pieces, screen.matchOverBanner(), "match banner");
       addCorners(pieces, screen);
+      addScoreLine(pieces, screen.tableView()->scoreLine());
       std::vector<std::string> faults = pieces.faults(QSizeF(size));
       addReadability(faults, screen.cutOverlay());
       addReadability(faults, screen.roundOverBanner(), "round banner");
@@ -919,6 +940,85 @@ TEST_F(LayoutCheck, TheOpenReactionTrayTakesItsClicksAtEveryWindowSize) {
       for (const std::string& fault : checkTray(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }
+    }
+  }
+}
+
+// --- the score line and the banners at the end of a match ----------------------
+
+class LayoutCheckEnd : public LayoutCheck {
+ protected:
+  // The state laid out at `size`, handed to `look` as the score line and
+  // the match banner shown (none while there is none).
+  template <class Look>
+  std::vector<std::string> lookAt(const TableState& state, QSize size, Look look) {
+    const MatchViewPayload payload = payloadOf(state);
+    std::optional<Json> event;
+    if (!state.event.empty()) event = fixture(state.event);
+    online_ = state.online;
+    resumed_ = state.resumed;
+    shotName_.clear();
+    const auto offline = [online = state.online](auto& inputs) {
+      if (!online) inputs.onRestart = [] {};
+    };
+    if (state.yornGame) {
+      return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline,
+                                            [&](YornPlayerGameScreen& screen, int) {
+                                              return look(screen, *screen.scoreLine(), screen.matchOverBanner());
+                                            });
+    }
+    return onScreen<PlayerGameScreen>(payload, event, size, state.t, offline, [&](PlayerGameScreen& screen, int) {
+      return look(screen, *screen.tableView()->scoreLine(), screen.matchOverBanner());
+    });
+  }
+};
+
+// The score line stands 46 from each side of the table, its row scaled down
+// (never up) to the width left between them: 0.68 at 360 wide.
+TEST_F(LayoutCheckEnd, TheScoreLineStandsInsetFromTheTableSides) {
+  for (const QSize& size : windowSizes()) {
+    for (const TableState& state : tableStates()) {
+      if (state.name != "kavro my turn" && state.name != "yorn my turn") continue;
+      SCOPED_TRACE(state.name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      lookAt(state, size, [&](QWidget& screen, const RoundScoreLine& line, const ResultBanner*) {
+        const QRect box(line.mapTo(&screen, QPoint(0, 0)), line.size());
+        EXPECT_TRUE(line.isVisible());
+        EXPECT_EQ(box.left(), 46);
+        EXPECT_EQ(screen.width() - 1 - box.right(), 46);
+        const double natural = line.metrics().naturalWidth();
+        EXPECT_NEAR(line.fitScale(), std::min(1.0, (screen.width() - 92.0) / natural), 1e-6);
+        if (size.width() == 360) {
+          EXPECT_NEAR(line.fitScale(), 0.68, 0.005);
+        }
+        return std::vector<std::string>{};
+      });
+    }
+  }
+}
+
+// The hand is out of play at the end of a match: the match banner takes
+// the room a played-out hand leaves and the room across the table beside
+// the seats down its middle, so it shows near its design size, still off
+// every seat and the cards left (the check of every state sees to that).
+TEST_F(LayoutCheckEnd, TheMatchBannerTakesTheRoomOfTheEmptyHand) {
+  // The scale each size shows is recorded with the test's results.
+  const std::vector<std::pair<QSize, double>> least{
+      {QSize(1280, 800), 0}, {QSize(1280, 720), 0.85}, {QSize(800, 640), 0}, {QSize(360, 640), 0}};
+  for (const auto& [size, scale] : least) {
+    for (const TableState& state : tableStates()) {
+      if (state.name.find("match end") == std::string::npos) continue;
+      const std::string where = state.name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
+      SCOPED_TRACE(where);
+      bool shown = false;
+      lookAt(state, size, [&](QWidget&, const RoundScoreLine&, const ResultBanner* banner) {
+        shown = banner != nullptr && banner->isVisible();
+        if (shown) {
+          EXPECT_GE(banner->columnScale(), scale - 1e-9);
+          RecordProperty(where, std::to_string(banner->columnScale()));
+        }
+        return std::vector<std::string>{};
+      });
+      EXPECT_TRUE(shown);
     }
   }
 }

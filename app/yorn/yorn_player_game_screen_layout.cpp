@@ -24,6 +24,7 @@
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/ledger_panel.h"
+#include "yorn/widgets/yorn_result_banners.h"
 
 namespace zolv {
 
@@ -55,7 +56,7 @@ void YornPlayerGameScreen::layoutFrame() {
   y += static_cast<int>(LedgerPanel::kHeight);
   // The score line's slot: 1 + the larger of the avatar unit and the first gap.
   const int lineHeight = 1 + static_cast<int>(std::max(layout.badgeSize, 16.0));
-  scoreLine_->setGeometry(QRect(16, y, std::max(0, width() - 32), lineHeight));
+  scoreLine_->setGeometry(RoundScoreLine::slotIn(width(), y, lineHeight));
   y += lineHeight + kBodyGap;
   hand_->setScale(layout.scale);
   // The gap under the row holds the disabled row's sink, so a sunken hand
@@ -216,7 +217,12 @@ void YornPlayerGameScreen::placeHandOver(int rowTop) {
   std::vector<const SeatAvatar*> seats;
   for (YornSeatPos pos : kYornSeatPositions) seats.push_back(table_->seatWidget(yornSeatAt(pos, mySeat())));
   const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
-  banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), rowTop, controls));
+  // A hand played out leaves its row to the banner; at the end of the match
+  // the hand is out of play and the match banner may stand across.
+  const std::optional<double> handTop =
+      hand_->inputs().cards.empty() ? std::nullopt : std::optional<double>(rowTop);
+  const bool matchOver = qobject_cast<YornMatchOverBanner*>(banner) != nullptr;
+  banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver));
 }
 
 }  // namespace zolv

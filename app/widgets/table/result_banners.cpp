@@ -584,33 +584,105 @@ bool ResultBanner::place() {
     }
     return true;
   };
+  const auto movedTo = [](std::vector<QRectF> pieces, QPointF at) {
+    for (QRectF& piece : pieces) piece.translate(at);
+    return pieces;
+  };
   const QPointF natural = centredAt();
   if (room_.keepOff.empty() || area.isEmpty() || clear(piecesAt(1, natural, true))) return changed();
   const QRectF room = room_.room.isEmpty() ? QRectF(QPointF(), area) : room_.room;
+
+  // The pieces about a centre at the origin, moved along the room's height
+  // from the natural centre outward: the nearest free height wins.
+  const auto down = [&](const std::vector<QRectF>& pieces, const QRectF& bounds) -> std::optional<QPointF> {
+    const double reach = std::max(natural.y() - room.top(), room.bottom() - natural.y());
+    for (double d = 0; d <= reach; d += 1) {
+      for (const double y : {natural.y() - d, natural.y() + d}) {
+        const QPointF at(natural.x(), y);
+        if (room.contains(bounds.translated(at)) && clear(movedTo(pieces, at))) return at;
+      }
+    }
+    return std::nullopt;
+  };
+  // The same across the room as well: the nearest free height at the least
+  // distance from the middle.
+  const auto across = [&](const std::vector<QRectF>& pieces, const QRectF& bounds) -> std::optional<QPointF> {
+    const double lowest = room.top() - bounds.top();
+    const double highest = room.bottom() - bounds.bottom();
+    if (highest < lowest) return std::nullopt;
+    const double reach = std::max(natural.x() - room.left(), room.right() - natural.x());
+    std::vector<std::pair<double, double>> blocked;
+    for (double d = 0; d <= reach; d += 1) {
+      for (const int side : {-1, 1}) {
+        if (d == 0 && side > 0) break;
+        const double x = natural.x() + side * d;
+        if (bounds.left() + x < room.left() || bounds.right() + x > room.right()) continue;
+        // The heights at which a piece meets a box it keeps off, with half a
+        // pixel to spare.
+        blocked.clear();
+        for (const QRectF& piece : pieces) {
+          for (const QRectF& off : room_.keepOff) {
+            const QRectF o = off.adjusted(-kGap, -kGap, kGap, kGap);
+            if (piece.left() + x >= o.right() || piece.right() + x <= o.left()) continue;
+            blocked.emplace_back(o.top() - piece.bottom() - 0.5, o.bottom() - piece.top() + 0.5);
+          }
+        }
+        std::sort(blocked.begin(), blocked.end());
+        std::vector<std::pair<double, double>> merged;
+        for (const auto& span : blocked) {
+          if (!merged.empty() && span.first <= merged.back().second) {
+            merged.back().second = std::max(merged.back().second, span.second);
+          } else {
+            merged.push_back(span);
+          }
+        }
+        std::optional<double> best;
+        const auto consider = [&](double y) {
+          if (y < lowest || y > highest) return;
+          for (const auto& [from, to] : merged) {
+            if (y > from && y < to) return;
+          }
+          if (!best || std::abs(y - natural.y()) < std::abs(*best - natural.y())) best = y;
+        };
+        consider(std::clamp(natural.y(), lowest, highest));
+        consider(lowest);
+        consider(highest);
+        for (const auto& [from, to] : merged) {
+          consider(from);
+          consider(to);
+        }
+        if (best && clear(movedTo(pieces, QPointF(x, *best)))) return QPointF(x, *best);
+      }
+    }
+    return std::nullopt;
+  };
+
   // First with the text and buttons kept legible while the rest shrinks;
-  // only where that finds no place, the whole column alike.
-  for (const bool legible : {true, false}) {
-    const double least = legible ? kMinLegibleScale : kMinScale;
-    for (double k = 1; k >= least - 1e-9; k -= kScaleStep) {
-      // The pieces about a centre at the origin, then moved along the room's
-      // height from the natural centre outward: the nearest free height wins.
-      const std::vector<QRectF> pieces = piecesAt(k, QPointF(), legible);
+  // only where that finds no place, the whole column alike. A room that
+  // lets the column move across keeps it down the middle while it shows
+  // large enough there.
+  struct Pass {
+    bool legible;
+    double least;
+    bool across;
+  };
+  std::vector<Pass> passes;
+  if (room_.across) {
+    passes = {{true, kMinCentredScale, false}, {true, kMinLegibleScale, true}, {false, kMinScale, true}};
+  } else {
+    passes = {{true, kMinLegibleScale, false}, {false, kMinScale, false}};
+  }
+  for (const Pass& pass : passes) {
+    for (double k = 1; k >= pass.least - 1e-9; k -= kScaleStep) {
+      const std::vector<QRectF> pieces = piecesAt(k, QPointF(), pass.legible);
       QRectF bounds;
       for (const QRectF& piece : pieces) bounds |= piece;
-      const double reach = std::max(natural.y() - room.top(), room.bottom() - natural.y());
-      for (double d = 0; d <= reach; d += 1) {
-        for (const double y : {natural.y() - d, natural.y() + d}) {
-          const QPointF at(natural.x(), y);
-          if (!room.contains(bounds.translated(at))) continue;
-          std::vector<QRectF> moved = pieces;
-          for (QRectF& piece : moved) piece.translate(at);
-          if (!clear(moved)) continue;
-          scale_ = k;
-          legible_ = legible;
-          centre_ = at;
-          return changed();
-        }
-      }
+      const std::optional<QPointF> at = pass.across ? across(pieces, bounds) : down(pieces, bounds);
+      if (!at) continue;
+      scale_ = k;
+      legible_ = pass.legible;
+      centre_ = *at;
+      return changed();
     }
   }
   // Nowhere free: the smallest column in the room's middle.

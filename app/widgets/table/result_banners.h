@@ -156,6 +156,10 @@ struct BannerColumn {
 struct BannerRoom {
   QRectF room;                  // empty: the whole banner
   std::vector<QRectF> keepOff;  // none: the column stays centred
+  // The column may also move across the room, beside the seats down the
+  // table's middle, where it would be shown much smaller between them (the
+  // table holds no cards: its hand is empty).
+  bool across = false;
 
   bool operator==(const BannerRoom& other) const = default;
 };
@@ -230,7 +234,10 @@ class ResultBanner : public QWidget {
   // none does; where no height is free at its design size it is shown
   // smaller: at the largest scale that fits with its text and buttons kept
   // legible (BannerColumn::legible, down to kMinLegibleScale), else, where
-  // even that cannot fit, the whole column alike (down to kMinScale).
+  // even that cannot fit, the whole column alike (down to kMinScale). A room
+  // that lets it move across keeps it down the middle at kMinCentredScale
+  // or more; below that it stands at the nearest place beside, at the
+  // largest scale that fits there.
   void setRoom(BannerRoom room);
   const BannerRoom& room() const { return room_; }
   // The scale the column is shown at (1: its design size).
@@ -241,6 +248,7 @@ class ResultBanner : public QWidget {
   const BannerColumn& shownColumn() const { return shown_; }
   static constexpr double kMinScale = 0.5;
   static constexpr double kMinLegibleScale = 0.3;
+  static constexpr double kMinCentredScale = 0.85;
 
   // The box of each line of the column as placed now, in the banner's
   // coordinates (the layout check reads them).

@@ -182,6 +182,10 @@ RoundScoreLineMetrics RoundScoreLine::metrics() const {
   return m;
 }
 
+QRect RoundScoreLine::slotIn(int tableWidth, int top, int height) {
+  return QRect(kInset, top, std::max(0, tableWidth - 2 * kInset), height);
+}
+
 double RoundScoreLine::fitScale() const { return metrics().fitScale(width()); }
 
 QPointF RoundScoreLine::rowOrigin() const {

@@ -8,12 +8,13 @@
 // of a round the line fades, the winning stack condenses into a bright orb
 // and the orb travels along the feed vector to the score panel). Every motion
 // is a pure function of the progress the screen hands in; only the dots'
-// changes of look are eased by themselves. The row is scaled down, never up,
-// to fit its width.
+// changes of look are eased by themselves. The line stands kInset from each
+// side of the table; its row is scaled down, never up, to fit its width.
 
 #include <QColor>
 #include <QPointF>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 
 #include <optional>
@@ -76,6 +77,11 @@ class RoundScoreLine : public QWidget {
   const RoundScoreLineInputs& inputs() const { return inputs_; }
   void setKeys(std::optional<LocatorKey> leftStack, std::optional<LocatorKey> rightStack,
                std::optional<LocatorKey> badge);
+
+  // The line's box on a table `tableWidth` wide: kInset from each side,
+  // `height` high from `top`.
+  static QRect slotIn(int tableWidth, int top, int height);
+  static constexpr int kInset = 46;
 
   RoundScoreLineMetrics metrics() const;
   // The row's scale and where its natural box stands in the widget.
