@@ -47,14 +47,21 @@ constexpr double kReadableScale = 0.75;
 constexpr double kLegibleCentred = 0.6;
 // How much farther a place may be than one where the panel covers a trick card.
 constexpr double kTrickCovered = 100000;
+// How much farther a place may be for each pixel less of the hand it covers.
+constexpr double kHandCovered = 4;
+// Over the hand, a prompt's padding and gaps may shrink to this.
+constexpr double kTightLegible = 0.15;
 
 bool meets(const QRectF& a, const QRectF& b, double gap = 0) {
   const QRectF common = a.adjusted(-gap, -gap, gap, gap).intersected(b);
   return common.width() > 0 && common.height() > 0;
 }
 
-PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
-                    double ceilUnderTopSeat, double minScale, double minLegible, double centredDown);
+// The shape of a prompt in a form; none where it has no such form.
+using FormShapes = std::function<std::optional<PromptShape>(double scale, PromptForm form)>;
+
+PromptFit fitShapes(const FormShapes& shapeAt, const PromptRoom& room, double ceilUnderTopSeat, double minScale,
+                    double minLegible, double centredDown);
 
 }  // namespace
 
@@ -64,7 +71,8 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
   const auto scaledAt = [&](const QRectF& r, double scale) {
     return QRectF(centre + (r.topLeft() - centre) * scale, r.size() * scale);
   };
-  const auto shapeAt = [&](double scale, bool) {
+  const auto shapeAt = [&](double scale, PromptForm form) -> std::optional<PromptShape> {
+    if (form == PromptForm::stacked) return std::nullopt;
     PromptShape shape{scaledAt(panel, scale), {}};
     for (const QRectF& line : lines) shape.lines.push_back(scaledAt(line, scale));
     return shape;
@@ -78,16 +86,17 @@ namespace {
 
 // Kept readable, a prompt shrinks down the middle to `centredDown` before it
 // moves aside.
-PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
-                    double ceilUnderTopSeat, double minScale, double minLegible, double centredDown) {
-  const PromptShape rest = shapeAt(1, false);
+PromptFit fitShapes(const FormShapes& shapeAt, const PromptRoom& room, double ceilUnderTopSeat, double minScale,
+                    double minLegible, double centredDown) {
+  const PromptShape rest = shapeAt(1, PromptForm::legible).value_or(PromptShape{});
   const QRectF& panel = rest.panel;
   const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
   const QPointF preferred = panel.center() + designed.shift;
-  const auto fits = [&](const PromptShape& shape, QPointF shift) {
+  // Over the hand (down to `floorY` below the room's), the lines stay above it.
+  const auto fits = [&](const PromptShape& shape, QPointF shift, double floorY) {
     const QRectF box = shape.panel.translated(shift);
     if (box.left() < room.window.left() || box.right() > room.window.right()) return false;
-    if (box.top() < std::max(room.window.top(), room.ceilY) || box.bottom() > std::min(room.window.bottom(), room.floorY)) {
+    if (box.top() < std::max(room.window.top(), room.ceilY) || box.bottom() > std::min(room.window.bottom(), floorY)) {
       return false;
     }
     for (const QRectF& seat : room.seats) {
@@ -95,13 +104,14 @@ PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>
     }
     for (const QRectF& line : shape.lines) {
       const QRectF shown = line.translated(shift);
+      if (shown.bottom() > room.floorY) return false;
       for (const QRectF& card : room.trick) {
         if (meets(shown, card, kLineGap)) return false;
       }
     }
     return true;
   };
-  if (fits(rest, designed.shift)) return designed;
+  if (fits(rest, designed.shift, room.floorY)) return designed;
   // The preferred place itself (kept inside the range), then a grid.
   const auto candidates = [](double from, double to, double wanted, double step) {
     std::vector<double> out{std::clamp(wanted, from, to)};
@@ -110,15 +120,17 @@ PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>
   };
   // Scales in steps of 1/40, places in steps of 2 px down (and 4 px across
   // unless `centred`), the nearest to the designed place first.
-  const auto search = [&](bool centred, double lowest, bool uniform) -> std::optional<PromptFit> {
+  const auto search = [&](bool centred, double lowest, PromptForm form, double floorY) -> std::optional<PromptFit> {
     for (int step = 0;; ++step) {
       const double scale = 1 - step / 40.0;
       if (scale < lowest - 1e-9) return std::nullopt;
-      const PromptShape shape = shapeAt(scale, uniform);
+      const std::optional<PromptShape> formed = shapeAt(scale, form);
+      if (!formed) return std::nullopt;
+      const PromptShape& shape = *formed;
       const QSizeF size = shape.panel.size();
       const QPointF centre = shape.panel.center();
       const double top = std::max(room.window.top(), room.ceilY);
-      const double bottom = std::min(room.window.bottom(), room.floorY) - size.height();
+      const double bottom = std::min(room.window.bottom(), floorY) - size.height();
       const double wantedX = preferred.x() - size.width() / 2;
       const double left = centred ? wantedX : room.window.left();
       const double right = centred ? wantedX : room.window.right() - size.width();
@@ -134,10 +146,12 @@ PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>
           const QRectF box = shape.panel.translated(shift);
           const bool coversTrick =
               std::any_of(room.trick.begin(), room.trick.end(), [&](const QRectF& card) { return meets(box, card); });
-          const double distance = std::hypot(d.x(), d.y()) + (coversTrick ? kTrickCovered : 0);
+          // Over the hand, the less of it covered the better.
+          const double overHand = std::max(0.0, box.bottom() - room.floorY) * kHandCovered;
+          const double distance = std::hypot(d.x(), d.y()) + (coversTrick ? kTrickCovered : 0) + overHand;
           if (distance >= bestDistance) continue;
-          if (!fits(shape, shift)) continue;
-          best = PromptFit{shift, scale, uniform};
+          if (!fits(shape, shift, floorY)) continue;
+          best = PromptFit{shift, scale, form == PromptForm::uniform, form == PromptForm::stacked};
           bestDistance = distance;
         }
       }
@@ -145,17 +159,37 @@ PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>
     }
   };
   // Down the middle first, a little smaller where needed; else aside of the
-  // middle at that size; only then smaller still (its decoration, as long as
-  // its text and buttons can stay readable; else all of it alike).
+  // middle at that size; then stacked, down the middle or aside; then
+  // smaller still (its decoration, as long as its text and buttons can stay
+  // readable); then the same over the upper part of a hand that takes no
+  // taps meanwhile; only then all of it alike.
   const double readable = std::max(minLegible, centredDown);
   struct Pass {
     bool centred;
     double lowest;
-    bool uniform;
+    PromptForm form;
   };
-  for (const Pass& pass : {Pass{true, readable, false}, Pass{false, readable, false}, Pass{true, minLegible, false},
-                           Pass{false, minLegible, false}, Pass{true, minScale, true}, Pass{false, minScale, true}}) {
-    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.uniform)) return *fit;
+  using F = PromptForm;
+  const std::vector<Pass> legible{Pass{true, readable, F::legible},   Pass{false, readable, F::legible},
+                                  Pass{true, readable, F::stacked},   Pass{false, readable, F::stacked},
+                                  Pass{true, minLegible, F::legible}, Pass{false, minLegible, F::legible},
+                                  Pass{true, minLegible, F::stacked}, Pass{false, minLegible, F::stacked}};
+  for (const Pass& pass : legible) {
+    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return *fit;
+  }
+  // Over the hand the row, the lower form, comes first: it covers less of
+  // the hand the player chooses from, its padding and gaps as small as need be.
+  if (room.handFloorY && *room.handFloorY > room.floorY) {
+    const double tight = std::min(minLegible, kTightLegible);
+    for (const Pass& pass : {Pass{true, tight, F::legible}, Pass{false, tight, F::legible},
+                             Pass{true, minLegible, F::stacked}, Pass{false, minLegible, F::stacked}}) {
+      if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, *room.handFloorY)) {
+        return *fit;
+      }
+    }
+  }
+  for (const Pass& pass : {Pass{true, minScale, F::uniform}, Pass{false, minScale, F::uniform}}) {
+    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return *fit;
   }
   return designed;
 }
@@ -164,7 +198,19 @@ PromptFit fitShapes(const std::function<PromptShape(double scale, bool uniform)>
 
 PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
                     double ceilUnderTopSeat, double minScale, double minLegible) {
-  return fitShapes(shapeAt, room, ceilUnderTopSeat, minScale, minLegible, kLegibleCentred);
+  const FormShapes forms = [&](double scale, PromptForm form) -> std::optional<PromptShape> {
+    if (form == PromptForm::stacked) return std::nullopt;
+    return shapeAt(scale, form == PromptForm::uniform);
+  };
+  return fitShapes(forms, room, ceilUnderTopSeat, minScale, minLegible, kLegibleCentred);
+}
+
+PromptFit fitStackablePrompt(const std::function<PromptShape(double scale, PromptForm form)>& shapeAt,
+                             const PromptRoom& room, double ceilUnderTopSeat, double minScale, double minLegible) {
+  const FormShapes forms = [&](double scale, PromptForm form) -> std::optional<PromptShape> {
+    return shapeAt(scale, form);
+  };
+  return fitShapes(forms, room, ceilUnderTopSeat, minScale, minLegible, kLegibleCentred);
 }
 
 }  // namespace zolv

@@ -10,6 +10,7 @@
 #include <QRectF>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace zolv {
@@ -35,6 +36,10 @@ struct PromptRoom {
   double floorY = 0;           // the hand: the panel stays above
   std::vector<QRectF> seats;   // seats and corner controls: the panel covers none
   std::vector<QRectF> trick;   // trick cards: the panel may cover them, its lines lie over none
+  // Where the prompt has no room above the hand, its panel may reach down
+  // to here over a hand that takes no taps meanwhile, its lines above
+  // `floorY`; none: never over the hand.
+  std::optional<double> handFloorY;
 };
 
 // Where a prompt stands: moved by `shift`, drawn `scale` times its size
@@ -45,7 +50,15 @@ struct PromptFit {
   // Drawn alike all over at `scale` (its text and buttons too), where even
   // its legible form at its smallest did not fit.
   bool uniform = false;
+  // Its legible form with its parts rearranged into a narrower, taller
+  // panel (the trump prompt's suit cards in two rows of two).
+  bool stacked = false;
 };
+
+// The forms a prompt can be drawn smaller in: legibly (only what is
+// decorative shrinks below the floors of its text and controls), legibly
+// and stacked, or alike all over.
+enum class PromptForm { legible, stacked, uniform };
 
 // A prompt's panel and lines at some scale, about the panel's centre at rest.
 struct PromptShape {
@@ -70,5 +83,14 @@ PromptFit fitPrompt(const QRectF& panel, const std::vector<QRectF>& lines, const
 // first, down to `minLegible`; only where none fits, the uniform ones.
 PromptFit fitPrompt(const std::function<PromptShape(double scale, bool uniform)>& shapeAt, const PromptRoom& room,
                     double ceilUnderTopSeat, double minScale = 0.55, double minLegible = 0.4);
+// The same for a prompt that can also stack its parts: where its legible
+// form finds no place at 0.6 of its size, its stacked form is tried at that
+// size; then each of them smaller, down to `minLegible`; then over the
+// hand's upper part where the room allows it (the less of the hand covered
+// the better): the row first, its padding and gaps as small as need be,
+// then stacked; only where nothing fits, the uniform form, down to
+// `minScale`. `shapeAt(scale, form)` is its shape in `form`.
+PromptFit fitStackablePrompt(const std::function<PromptShape(double scale, PromptForm form)>& shapeAt,
+                             const PromptRoom& room, double ceilUnderTopSeat, double minScale, double minLegible);
 
 }  // namespace zolv

@@ -1,5 +1,6 @@
 #include "player/table_screen_frame.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <utility>
 
@@ -142,7 +143,7 @@ void TableScreenFrame::keepPickerClear(const std::vector<const SeatAvatar*>& sea
 
 void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
                                        const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop,
-                                       double handTop) {
+                                       double handTop, bool overHand) {
   const QRect whole = rect();
   prompt->setGeometry(whole);
   PromptRoom room;
@@ -158,18 +159,25 @@ void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vect
     room.seats.emplace_back(controls.translated(picker_->pos()));
   }
   room.trick = trick;
+  if (overHand) room.handFloorY = room.window.bottom();
   double ceilY = tableTop;
   if (topSeat != nullptr) ceilY = seatKeepOut(topSeat->geometry(), topSeat->mapTo(this, topSeat->boxRect().topLeft())).bottom();
   // Laid out in the whole screen; the fit moves it and, where it must,
-  // draws it smaller (legibly where it can).
+  // draws it smaller (legibly where it can, its cards stacked two over two
+  // where a row of four has no room), never with its suit cards narrower
+  // than a finger's tap.
   const CardSize card = GameLayout::of(this).tableCard();
-  const auto shapeAt = [&](double scale, bool uniform) {
-    const SuitPromptLayout lay = uniform ? SuitSelectPrompt::layout(prompt->options(), QSizeF(whole.size()), card, scale)
-                                         : SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(whole.size()), card, scale);
+  const QSizeF area(whole.size());
+  const auto shapeAt = [&](double scale, PromptForm form) {
+    const SuitPromptLayout lay =
+        form == PromptForm::uniform
+            ? SuitSelectPrompt::layout(prompt->options(), area, card, scale)
+            : SuitSelectPrompt::legibleLayout(prompt->options(), area, card, scale, form == PromptForm::stacked);
     return PromptShape{lay.panel, {lay.title, lay.subtitle}};
   };
-  const PromptFit fit = fitPrompt(shapeAt, room, ceilY, 0.55, 0.3);
-  prompt->setPanelScale(fit.scale, fit.uniform);
+  const double tappable = card.width > 0 ? SuitSelectPrompt::kMinCardWidth / card.width : 1;
+  const PromptFit fit = fitStackablePrompt(shapeAt, room, ceilY, std::max(0.55, tappable), 0.3);
+  prompt->setPanelScale(fit.scale, fit.uniform, fit.stacked);
   prompt->setGeometry(whole.translated(fit.shift.toPoint()));
   prompt->raise();
 }

@@ -183,10 +183,14 @@ class TableScreenFrame : public QWidget {
   // A trump prompt over the table: between the top of the table (`tableTop`)
   // and the hand (`handTop`), under the top seat where it has room, clear of
   // every seat and the corner's controls, its lines clear of the trick's
-  // cards (`trick`, in the screen's coordinates); drawn smaller where it
-  // fits no other way. Call once the corner and the picker stand.
+  // cards (`trick`, in the screen's coordinates); drawn smaller, or with its
+  // suit cards stacked two over two, where it fits no other way; where even
+  // that has no room and the hand takes no taps meanwhile (`overHand`), over
+  // the hand's upper part, its lines above the hand. Call once the corner
+  // and the picker stand.
   void placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
-                       const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop, double handTop);
+                       const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop, double handTop,
+                       bool overHand = false);
 
   void syncCut(const CutRequest& request);
   bool replayFinished(std::int64_t beatId) const { return finishedReplayId_ == beatId; }

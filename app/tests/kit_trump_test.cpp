@@ -642,8 +642,9 @@ TEST_F(TrumpPromptTest, ThePanelSitsAboveTheMiddleOfItsArea) {
 }
 
 // A panel drawn smaller keeps its centre and takes taps where it is drawn:
-// alike all over, or legibly (its cards and gaps shrink, its text stays at
-// 11 px, its title 14 px, its buttons 32 px high).
+// alike all over, or legibly (its cards and gaps shrink, its cards no
+// narrower than 32 px, its text stays at 11 px, its title 14 px, its
+// buttons 32 px high).
 TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDrawn) {
   struct Case {
     const char* name;
@@ -653,11 +654,13 @@ TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDr
     double subtitleSize;
     double deferHeight;
     double deferWordSize;
+    double cardHeight;
   };
   const std::vector<Case> cases{
-      {"alike", 0.5, true, 9, 6.5, 22, 5.5},
-      {"legibly", 0.5, false, 14, 11, 32, 11},
-      {"legibly, no floor reached", 0.9, false, 16.2, 11.7, 39.6, 11},
+      {"alike", 0.5, true, 9, 6.5, 22, 5.5, 42},
+      // Its cards stop at 32 px wide: 32 / 60 of their height.
+      {"legibly", 0.5, false, 14, 11, 32, 11, 84 * 32.0 / 60},
+      {"legibly, no floor reached", 0.9, false, 16.2, 11.7, 39.6, 11, 75.6},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -668,7 +671,7 @@ TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDr
     const SuitPromptLayout small = prompt->currentLayout();
     EXPECT_NEAR(small.panel.center().x(), full.panel.center().x(), 1e-9);
     EXPECT_NEAR(small.panel.center().y(), full.panel.center().y(), 1e-9);
-    EXPECT_DOUBLE_EQ(small.slots[0].height(), 84 * c.scale);
+    EXPECT_DOUBLE_EQ(small.slots[0].height(), c.cardHeight);
     EXPECT_DOUBLE_EQ(small.titleSize, c.titleSize);
     EXPECT_DOUBLE_EQ(small.subtitleSize, c.subtitleSize);
     EXPECT_DOUBLE_EQ(small.defer13->height(), c.deferHeight);
@@ -691,6 +694,44 @@ TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDr
     EXPECT_EQ(*prompt->moment().flightFrom, small.defer13->center());
     clock.advance(420);
     EXPECT_EQ(defers, std::vector<int>{13});
+    delete prompt;
+  }
+}
+
+// Where a row of four has no room, the cards stand in two rows of two
+// (spades, hearts over diamonds, clubs) in a narrower panel, at their tap
+// floor at the least, and take their taps there.
+TEST_F(TrumpPromptTest, AStackedPanelHoldsItsCardsTwoOverTwo) {
+  for (const double scale : {1.0, 0.3}) {
+    SCOPED_TRACE(scale);
+    suits.clear();
+    auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, std::nullopt, &table,
+                                       &clock);
+    prompt->show();
+    const SuitPromptLayout row = SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(prompt->size()),
+                                                                 CardSize{60, 84}, scale);
+    prompt->setPanelScale(scale, false, true);
+    ASSERT_TRUE(prompt->panelStacked());
+    const SuitPromptLayout lay = prompt->currentLayout();
+    const auto& [s, h, d, c] = lay.slots;
+    EXPECT_DOUBLE_EQ(s.top(), h.top());
+    EXPECT_DOUBLE_EQ(d.top(), c.top());
+    EXPECT_GT(d.top(), s.bottom());
+    EXPECT_DOUBLE_EQ(s.left(), d.left());
+    EXPECT_DOUBLE_EQ(h.left(), c.left());
+    EXPECT_GE(s.width(), SuitSelectPrompt::kMinCardWidth);
+    EXPECT_LT(lay.panel.width(), row.panel.width());
+    EXPECT_GT(lay.panel.height(), row.panel.height());
+    EXPECT_NEAR(lay.panel.center().x(), row.panel.center().x(), 1e-9);
+    // Smaller about the centre of the stacked panel at its own size.
+    const QRectF rest = SuitSelectPrompt::layout(prompt->options(), QSizeF(prompt->size()), CardSize{60, 84}, 1, true).panel;
+    EXPECT_NEAR(lay.panel.center().y(), rest.center().y(), 1e-9);
+    // The title and subtitle above the cards, inside the panel.
+    EXPECT_LE(lay.subtitle.bottom(), s.top());
+    EXPECT_TRUE(lay.panel.contains(lay.title.united(lay.subtitle).united(c)));
+    tap(prompt, c.center());
+    clock.advance(420);
+    EXPECT_EQ(suits, std::vector<Suit>{Suit::c});
     delete prompt;
   }
 }

@@ -218,17 +218,23 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
   if (seatVoiceMark(seat->options()) != SeatVoiceMark::none) {
     pieces.add(owner + " voice mark", seat, g.voiceMark().translated(box.topLeft()), PieceKind::text, owner, kSeatZ);
   }
+  // A computer player's robot badge, with its dark backing.
+  if (seat->options().isBot) {
+    pieces.add(owner + " bot badge", seat, g.botBadge().adjusted(-1.5, -1.5, 1.5, 1.5).translated(box.topLeft()),
+               PieceKind::text, owner, kSeatZ);
+  }
 }
 
-void addHand(Pieces& pieces, const InteractiveHand* hand) {
+// `underPrompt`: the hand takes no taps while a prompt stands over it.
+void addHand(Pieces& pieces, const InteractiveHand* hand, bool underPrompt = false) {
   const std::vector<Card>& shown = hand->shownCards();
   const CardSize size = hand->cardSize();
   const QPointF sink(0, hand->disabledLook() * hand->disabledSink());
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     const QRectF card(hand->cardTopLeft(i) + sink, size.toSize());
     const std::string name = "hand card " + std::to_string(i);
-    pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i, false, "hand");
-    pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i, false, "hand");
+    pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i, underPrompt, "hand");
+    pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i, underPrompt, "hand");
   }
 }
 
@@ -308,6 +314,15 @@ void addReadability(std::vector<std::string>& faults, const SuitSelectPrompt* pr
   for (const std::string& part : small) {
     faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelScale()) +
                      (prompt->panelUniform() ? " (alike)" : "") + " below its readable size");
+  }
+  // Its suit cards are tapped like buttons: no narrower than a button is low.
+  const double designed = GameLayout::of(prompt).tableCard().width;
+  for (const QRectF& slot : l.slots) {
+    if (below(slot.width(), designed, SuitSelectPrompt::kMinCardWidth)) {
+      faults.push_back(owner + " suit cards are " + boxText(slot) + ", narrower than a tap's " +
+                       std::to_string(static_cast<int>(SuitSelectPrompt::kMinCardWidth)) + " px");
+      break;
+    }
   }
 }
 
@@ -421,6 +436,45 @@ const std::vector<TableState>& tableStates() {
         state.name += " resumed";
         state.resumed = true;
         all.push_back(state);
+      }
+    }
+    // The six-player trump ask over a fuller trick: three cards on the other
+    // side of the table than the fixture's (the own card down the middle),
+    // and five, every seat's but the asker's. Each plain, online and resumed.
+    {
+      const auto play = [](int seat, const char* suit, int rank) {
+        return Json{{"seat", seat}, {"card", Json{{"suit", suit}, {"rank", rank}}}};
+      };
+      const auto hand = [](std::initializer_list<std::pair<const char*, int>> cards) {
+        Json out = Json::array();
+        for (const auto& [suit, rank] : cards) out.push_back(Json{{"suit", suit}, {"rank", rank}});
+        return out;
+      };
+      const Json threeLeft{{"leadSeat", 4}, {"plays", Json::array({play(4, "D", 9), play(5, "D", 13), play(0, "D", 7)})}};
+      const Json five{{"leadSeat", 0},
+                      {"plays", Json::array({play(0, "D", 12), play(1, "D", 9), play(2, "D", 13), play(3, "D", 8),
+                                             play(4, "D", 10)})}};
+      const std::vector<std::pair<std::string, std::vector<std::pair<std::string, Json>>>> asks{
+          {"yorn trump ask three cards",
+           {{"currentTrick", threeLeft},
+            {"pendingKavroSeat", 1},
+            {"ownHand", hand({{"S", 14}, {"S", 9}, {"H", 13}, {"H", 10}, {"D", 12}, {"C", 11}, {"C", 6}})}}},
+          {"yorn trump ask five cards",
+           {{"currentTrick", five},
+            {"pendingKavroSeat", 5},
+            {"ownHand", hand({{"S", 14}, {"S", 9}, {"H", 13}, {"H", 10}, {"D", 7}, {"C", 11}, {"C", 6}})}}},
+      };
+      for (const auto& [name, changes] : asks) {
+        TableState state{name, true, "yorn_trump_ask.json", "", 0, changes};
+        all.push_back(state);
+        TableState online = state;
+        online.name += " online";
+        online.online = true;
+        all.push_back(online);
+        TableState resumed = state;
+        resumed.name += " resumed";
+        resumed.resumed = true;
+        all.push_back(resumed);
       }
     }
     return all;
@@ -580,7 +634,11 @@ class LayoutCheck : public testing_support::RealEngineTest {
                      true, "trick");
           ++order;
         }
-        addHand(pieces, static_cast<const InteractiveHand*>(screen.handWidget()));
+        // While the own trump pick holds the play, the hand takes no taps:
+        // the prompt may stand over its upper part, its lines not.
+        const auto* hand = static_cast<const InteractiveHand*>(screen.handWidget());
+        const bool handIdle = !hand->inputs().enabled;
+        addHand(pieces, hand, handIdle && screen.kavroPrompt() != nullptr && screen.kavroPrompt()->isVisible());
         if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
           const BidPanelLayout layout = panel->currentLayout();
           pieces.add("bid panel", panel, layout.panel, PieceKind::body, "bid panel", kPromptZ);

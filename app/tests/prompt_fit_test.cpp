@@ -118,5 +118,127 @@ TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
   EXPECT_EQ(fitPrompt(kPanel, {kTitle}, open, 170).shift, QPointF(0, 20));
 }
 
+// A prompt that can stack its cards: its row form 300 x 200 that keeps 260
+// of its width legible, its stacked form 160 x 300 that keeps 150 x 260.
+PromptShape stackableShape(double scale, PromptForm form) {
+  const QPointF c = kPanel.center();
+  const bool stacked = form == PromptForm::stacked;
+  QSizeF size = stacked ? QSizeF(160, 300) * scale : QSizeF(300, 200) * scale;
+  if (form != PromptForm::uniform) {
+    size = size.expandedTo(stacked ? QSizeF(150, 260) : QSizeF(260, 0));
+  }
+  const QRectF panel(c - QPointF(size.width() / 2, size.height() / 2), size);
+  // The title across the panel's top.
+  return PromptShape{panel, {QRectF(panel.left() + 10, panel.top() + 10, panel.width() - 20, 22)}};
+}
+
+TEST(PromptFit, AStackablePromptStacksWhereItsRowHasNoRoom) {
+  struct StackCase {
+    std::string name;
+    std::vector<QRectF> seats;
+    std::vector<QRectF> trick;
+    bool stacked;
+    bool uniform;
+    double expectedScale;
+    bool centred;
+  };
+  const std::vector<StackCase> cases{
+      {"room for the row", {}, {}, false, false, 1, true},
+      // Seats down both sides leave a middle 220 wide: the row never fits.
+      {"a narrow middle", {QRectF(0, 0, 290, 600), QRectF(510, 0, 290, 600)}, {}, true, false, 1, true},
+      // The middle 220 wide and 265 high between the top seat and the own
+      // seat: the stacked form shrinks to fit (its legible floor is lower).
+      {"a narrow, short middle",
+       {QRectF(0, 0, 290, 600), QRectF(510, 0, 290, 600), QRectF(290, 0, 220, 160), QRectF(290, 425, 220, 175)},
+       {},
+       true,
+       false,
+       0.875,
+       true},
+      // The same middle with a card under the stacked title: the title keeps
+      // off it, the panel beside it in the middle.
+      {"a narrow middle with a card", {QRectF(0, 0, 290, 600), QRectF(510, 0, 290, 600)}, {QRectF(370, 60, 60, 84)},
+       true, false, 1, true},
+  };
+  for (const StackCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    PromptRoom room;
+    room.window = QRectF(0, 0, 800, 600);
+    room.ceilY = 50;
+    room.floorY = 550;
+    room.seats = c.seats;
+    room.trick = c.trick;
+    const PromptFit fit = fitStackablePrompt(stackableShape, room, 100, 0.55, 0.3);
+    EXPECT_EQ(fit.stacked, c.stacked);
+    EXPECT_EQ(fit.uniform, c.uniform);
+    EXPECT_DOUBLE_EQ(fit.scale, c.expectedScale);
+    const PromptForm form = fit.uniform ? PromptForm::uniform : fit.stacked ? PromptForm::stacked : PromptForm::legible;
+    const PromptShape shape = stackableShape(fit.scale, form);
+    const QRectF panel = shape.panel.translated(fit.shift);
+    if (c.centred) {
+      EXPECT_NEAR(panel.center().x(), 400, 0.01);
+    }
+    EXPECT_TRUE(room.window.contains(panel));
+    EXPECT_GE(panel.top(), room.ceilY);
+    EXPECT_LE(panel.bottom(), room.floorY);
+    for (const QRectF& seat : c.seats) EXPECT_FALSE(meets(panel, seat));
+    for (const QRectF& card : c.trick) EXPECT_FALSE(meets(shape.lines.front().translated(fit.shift), card));
+  }
+  // A prompt that cannot stack never does, and fits as before.
+  PromptRoom narrow;
+  narrow.window = QRectF(0, 0, 800, 600);
+  narrow.ceilY = 50;
+  narrow.floorY = 550;
+  narrow.seats = {QRectF(0, 0, 290, 600), QRectF(510, 0, 290, 600)};
+  const auto rowOnly = [](double scale, bool uniform) {
+    return stackableShape(scale, uniform ? PromptForm::uniform : PromptForm::legible);
+  };
+  const PromptFit fit = fitPrompt(rowOnly, narrow, 100, 0.55, 0.3);
+  EXPECT_FALSE(fit.stacked);
+  EXPECT_TRUE(fit.uniform);
+}
+
+// With no room above the hand, a prompt may stand over its upper part
+// (where the hand takes no taps then), its title still above the hand: the
+// row of cards first, nearest to the hand's top edge.
+TEST(PromptFit, WithNoRoomAboveTheHandThePromptStandsOverItsUpperPart) {
+  // Legible forms that keep 120 (row) and 260 (stacked) of their height.
+  const auto shapeAt = [](double scale, PromptForm form) {
+    PromptShape shape = stackableShape(scale, form);
+    if (form == PromptForm::legible) {
+      const double h = std::max(shape.panel.height(), 120.0);
+      shape.panel = QRectF(shape.panel.left(), kPanel.center().y() - h / 2, shape.panel.width(), h);
+      shape.lines = {QRectF(shape.panel.left() + 10, shape.panel.top() + 10, shape.panel.width() - 20, 22)};
+    }
+    return shape;
+  };
+  PromptRoom room;
+  room.window = QRectF(0, 0, 800, 600);
+  room.ceilY = 50;
+  room.floorY = 450;
+  // Seats over all of the table but a band 70 high over the hand.
+  room.seats = {QRectF(0, 50, 800, 330)};
+  for (const bool overHand : {false, true}) {
+    SCOPED_TRACE(overHand);
+    if (overHand) room.handFloorY = 600;
+    const PromptFit fit = fitStackablePrompt(shapeAt, room, 100, 0.55, 0.3);
+    if (!overHand) {
+      // Nowhere above the hand, and not allowed over it: as designed.
+      EXPECT_EQ(fit.shift, QPointF(0, 0));
+      EXPECT_FALSE(fit.stacked);
+      continue;
+    }
+    EXPECT_FALSE(fit.uniform);
+    EXPECT_FALSE(fit.stacked);
+    EXPECT_DOUBLE_EQ(fit.scale, 1);
+    const PromptShape shape = shapeAt(fit.scale, PromptForm::legible);
+    const QRectF panel = shape.panel.translated(fit.shift);
+    EXPECT_NEAR(panel.top(), 380, 0.01);
+    EXPECT_GT(panel.bottom(), room.floorY);
+    EXPECT_LE(panel.bottom(), 600);
+    EXPECT_LE(shape.lines.front().translated(fit.shift).bottom(), room.floorY);
+  }
+}
+
 }  // namespace
 }  // namespace zolv::prompt_fit_test

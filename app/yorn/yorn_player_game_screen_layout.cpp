@@ -95,8 +95,10 @@ void YornPlayerGameScreen::layoutFrame() {
       if (slot == nullptr || !table_->slotCard(seat)) continue;
       trick.emplace_back(QRectF(slot->mapTo(this, QPoint(0, 0)), QSizeF(slot->size())));
     }
+    // The prompt shows while a trump ask holds the play: the hand takes no
+    // taps then, and the prompt may stand over its upper part.
     placeSuitPrompt(prompt, seats, table_->seatWidget(yornSeatAt(YornSeatPos::top, mySeat())), trick,
-                    tableRegion_.top(), rowTop);
+                    tableRegion_.top(), rowTop, true);
   }
   // The picker (its closed area lets taps through to the table and banners)
   // stands over the prompts: the own bid never takes it away. The cut

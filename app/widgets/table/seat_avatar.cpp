@@ -98,7 +98,6 @@ void paintPortrait(QPainter& painter, const SeatAvatarOptions& options, const Se
 }
 
 void paintBadges(QPainter& painter, const SeatAvatarOptions& options, const SeatGeometry& g, double speaking) {
-  const QRectF p = g.portrait();
   // A dark backing keeps the light line icons readable on any portrait.
   auto backing = [&](const QRectF& box) {
     QPainterPath disc;
@@ -106,8 +105,7 @@ void paintBadges(QPainter& painter, const SeatAvatarOptions& options, const Seat
     painter.fillPath(disc, withAlpha(palette::surface, 0.92));
   };
   if (options.isBot) {
-    const QRectF box(p.right() + kIconOffset - kRobotIcon, p.bottom() + kIconOffset - kRobotIcon, kRobotIcon,
-                     kRobotIcon);
+    const QRectF box = g.botBadge();
     backing(box);
     paintRobotHeadIcon(painter, box.adjusted(2, 2, -2, -2), QColor::fromRgba(kIconLight));
     return;
@@ -167,6 +165,11 @@ QRectF SeatGeometry::roleMark(bool amount) const {
 QRectF SeatGeometry::voiceMark() const {
   const QRectF p = portrait();
   return QRectF(p.left() - kIconOffset, p.bottom() + kIconOffset - kVoiceIcon, kVoiceIcon, kVoiceIcon);
+}
+
+QRectF SeatGeometry::botBadge() const {
+  const QRectF p = portrait();
+  return QRectF(p.right() + kIconOffset - kRobotIcon, p.bottom() + kIconOffset - kRobotIcon, kRobotIcon, kRobotIcon);
 }
 
 QPointF SeatGeometry::reactionNudge(QPointF direction) const {

@@ -77,6 +77,9 @@ struct SeatGeometry {
   QRectF roleMark(bool amount) const;
   // The voice-chat mark at the portrait's lower left, on its dark backing.
   QRectF voiceMark() const;
+  // A computer player's robot badge at the portrait's lower right, on its
+  // dark backing.
+  QRectF botBadge() const;
   // The nudge of the bubbles: the direction scaled to 28u (none below a
   // length of 0.000001).
   QPointF reactionNudge(QPointF direction) const;

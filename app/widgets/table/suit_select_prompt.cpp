@@ -179,6 +179,7 @@ SuitPromptLayout SuitPromptLayout::scaled(double scale) const {
   if (defer11) out.defer11 = at(*defer11);
   if (defer13) out.defer13 = at(*defer13);
   out.decor *= scale;
+  out.cardScale *= scale;
   out.titleSize *= scale;
   out.subtitleSize *= scale;
   out.directiveScale *= scale;
@@ -226,9 +227,13 @@ QStringList twoLines(const QString& text, const fonts::TextStyle& style, double 
 SuitPromptLayout buildLayout(const SuitSelectOptions& options, QSizeF area, CardSize baseCard,
                              const SuitPromptLayout& look, bool wrap) {
   const double k = look.decor;
-  const CardSize card = baseCard.scaled(k);
+  const CardSize card = baseCard.scaled(look.cardScale);
   const double slotGap = kSlotGap * k;
-  const double rowWidth = 4 * card.width + 3 * slotGap;
+  // The suit cards in a row of four, or stacked in two rows of two.
+  const int columns = look.stacked ? 2 : 4;
+  const int rows = look.stacked ? 2 : 1;
+  const double rowWidth = columns * card.width + (columns - 1) * slotGap;
+  const double cardsHeight = rows * card.height + (rows - 1) * slotGap;
   fonts::TextStyle titleFont = titleStyle();
   titleFont.size = look.titleSize;
   fonts::TextStyle subtitleFont = subtitleStyle();
@@ -270,7 +275,7 @@ SuitPromptLayout buildLayout(const SuitSelectOptions& options, QSizeF area, Card
   dividerFont.size = look.dividerSize;
   const double dividerHeight = std::max(16 * k, fonts::measure(QStringLiteral("or defer to"), dividerFont).height);
   const double deferHeight = kDeferHeight * look.buttonScale;
-  double contentHeight = title.height + 6 * k + subtitleHeight + 16 * k + card.height;
+  double contentHeight = title.height + 6 * k + subtitleHeight + 16 * k + cardsHeight;
   if (defer) contentHeight += 14 * k + dividerHeight + 10 * k + deferHeight;
 
   const double insetX = kInsetX * k;
@@ -290,16 +295,23 @@ SuitPromptLayout buildLayout(const SuitSelectOptions& options, QSizeF area, Card
   y += subtitleHeight + 16 * k;
   const double rowLeft = left + (contentWidth - rowWidth) / 2;
   for (std::size_t i = 0; i < kSlotOrder.size(); ++i) {
-    out.slots[i] = QRectF(rowLeft + static_cast<double>(i) * (card.width + slotGap), y, card.width, card.height);
+    const int column = static_cast<int>(i) % columns;
+    const int row = static_cast<int>(i) / columns;
+    out.slots[i] = QRectF(rowLeft + column * (card.width + slotGap), y + row * (card.height + slotGap), card.width,
+                          card.height);
   }
-  y += card.height;
+  y += cardsHeight;
   if (defer) {
+    // Under stacked cards the buttons take the panel's width: two of them
+    // side by side need more than two cards.
+    const double deferWidth = look.stacked ? contentWidth : rowWidth;
+    const double deferLeft = left + (contentWidth - deferWidth) / 2;
     y += 14 * k;
-    out.divider = QRectF(rowLeft, y, rowWidth, dividerHeight);
+    out.divider = QRectF(deferLeft, y, deferWidth, dividerHeight);
     y += dividerHeight + 10 * k;
-    const double buttonWidth = (rowWidth - kDeferGap * k) / 2;
-    out.defer11 = QRectF(rowLeft, y, buttonWidth, deferHeight);
-    out.defer13 = QRectF(rowLeft + buttonWidth + kDeferGap * k, y, buttonWidth, deferHeight);
+    const double buttonWidth = (deferWidth - kDeferGap * k) / 2;
+    out.defer11 = QRectF(deferLeft, y, buttonWidth, deferHeight);
+    out.defer13 = QRectF(deferLeft + buttonWidth + kDeferGap * k, y, buttonWidth, deferHeight);
   }
   return out;
 }
@@ -307,17 +319,21 @@ SuitPromptLayout buildLayout(const SuitSelectOptions& options, QSizeF area, Card
 }  // namespace
 
 SuitPromptLayout SuitSelectPrompt::layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
-                                          double panelScale) {
-  return buildLayout(options, area, card, SuitPromptLayout{}, false).scaled(panelScale);
+                                          double panelScale, bool stacked) {
+  SuitPromptLayout look;
+  look.stacked = stacked;
+  return buildLayout(options, area, card, look, false).scaled(panelScale);
 }
 
 SuitPromptLayout SuitSelectPrompt::legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card,
-                                                 double scale) {
-  if (scale >= 1) return layout(options, area, card, scale);
-  const SuitPromptLayout rest = layout(options, area, card);
+                                                 double scale, bool stacked) {
+  if (scale >= 1) return layout(options, area, card, scale, stacked);
+  const SuitPromptLayout rest = layout(options, area, card, 1, stacked);
   const auto floored = [&](double size, double floor) { return std::max(size * scale, std::min(size, floor)); };
   SuitPromptLayout look;
+  look.stacked = stacked;
   look.decor = scale;
+  look.cardScale = card.width > 0 ? floored(1, kMinCardWidth / card.width) : scale;
   look.titleSize = floored(look.titleSize, kMinTitle);
   look.subtitleSize = floored(look.subtitleSize, kMinText);
   look.directiveScale = floored(1, kMinText / ActionDirective::metrics().textSize);
@@ -367,11 +383,11 @@ SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
 
 void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
                              const GameLayout& metrics, const SuitPromptMoment& moment, double panelScale,
-                             bool panelUniform) {
+                             bool panelUniform, bool panelStacked) {
   const SuitPromptFrame fr = frameAt(moment);
   const CardSize card = metrics.tableCard();
-  const SuitPromptLayout lay = panelUniform ? layout(options, area, card, panelScale)
-                                            : legibleLayout(options, area, card, panelScale);
+  const SuitPromptLayout lay = panelUniform ? layout(options, area, card, panelScale, panelStacked)
+                                            : legibleLayout(options, area, card, panelScale, panelStacked);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Opacities are group opacities (a faded card fades as one, its glow and
@@ -412,7 +428,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
         }
         q.save();
         q.translate(lay.slots[i].topLeft());
-        q.scale(lay.decor, lay.decor);
+        q.scale(lay.cardScale, lay.cardScale);
         CardFaceFlags flags;
         flags.feltGlow = true;
         flags.pipOnly = true;
@@ -546,14 +562,15 @@ const LocatorKey& SuitSelectPrompt::deferKey(int position) const {
 
 SuitPromptLayout SuitSelectPrompt::currentLayout() const {
   const CardSize card = GameLayout::of(this).tableCard();
-  return panelUniform_ ? layout(options_, QSizeF(size()), card, panelScale_)
-                       : legibleLayout(options_, QSizeF(size()), card, panelScale_);
+  return panelUniform_ ? layout(options_, QSizeF(size()), card, panelScale_, panelStacked_)
+                       : legibleLayout(options_, QSizeF(size()), card, panelScale_, panelStacked_);
 }
 
-void SuitSelectPrompt::setPanelScale(double scale, bool uniform) {
-  if (scale == panelScale_ && uniform == panelUniform_) return;
+void SuitSelectPrompt::setPanelScale(double scale, bool uniform, bool stacked) {
+  if (scale == panelScale_ && uniform == panelUniform_ && stacked == panelStacked_) return;
   panelScale_ = scale;
   panelUniform_ = uniform;
+  panelStacked_ = stacked;
   update();
 }
 
@@ -766,7 +783,7 @@ void SuitSelectPrompt::leaveEvent(QEvent* event) {
 
 void SuitSelectPrompt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_, panelUniform_);
+  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_, panelUniform_, panelStacked_);
 }
 
 }  // namespace zolv

@@ -65,10 +65,15 @@ struct SuitPromptLayout {
   QRectF title;                     // the title line's box
   QRectF subtitle;                  // the subtitle's lines or the directive pill
   // How the parts are drawn: the backdrop's padding, the cards and the gaps
-  // `decor` times their size; the text at these sizes (the subtitle on its
+  // `decor` times their size; the suit cards `cardScale` times the table's
+  // card; the text at these sizes (the subtitle on its
   // `titleLines` and `subtitleLines`); the directive pill and the defer buttons' chrome
   // `directiveScale` and `buttonScale` times theirs.
   double decor = 1;
+  double cardScale = 1;
+  // The suit cards in two rows of two (spades, hearts over diamonds, clubs)
+  // where the table has no room for the row of four.
+  bool stacked = false;
   double titleSize = 18;
   QStringList titleLines;
   double subtitleSize = 13;
@@ -145,7 +150,9 @@ class SuitSelectPrompt : public QWidget {
   double panelScale() const { return panelScale_; }
   // Drawn alike all over at panelScale() (else legibly: see `legibleLayout`).
   bool panelUniform() const { return panelUniform_; }
-  void setPanelScale(double scale, bool uniform = true);
+  // The suit cards in two rows of two.
+  bool panelStacked() const { return panelStacked_; }
+  void setPanelScale(double scale, bool uniform = true, bool stacked = false);
 
   // The locator keys of the prompt's parts (suits in the order spades,
   // hearts, diamonds, clubs).
@@ -155,27 +162,34 @@ class SuitSelectPrompt : public QWidget {
   const LocatorKey& overlayKey() const { return overlayKey_; }
 
   // The panel at rest in an area of `area`, for cards of `card`, drawn
-  // `panelScale` times its size about its centre.
+  // `panelScale` times its size about its centre (`stacked`: its suit cards
+  // in two rows of two).
   static SuitPromptLayout layout(const SuitSelectOptions& options, QSizeF area, CardSize card,
-                                 double panelScale = 1);
+                                 double panelScale = 1, bool stacked = false);
   // The panel drawn smaller about the same centre with its text and buttons
-  // kept readable: its padding, gaps and cards `scale` times their size, its
-  // text at least kMinText px (the title kMinTitle), the wider of its title
-  // and subtitle on two lines where one is wider than the cards and the
-  // other line, and its buttons at least
+  // kept readable: its padding and gaps `scale` times their size, its suit
+  // cards too but never narrower than kMinCardWidth (what a finger taps),
+  // its text at least kMinText px (the title kMinTitle), the wider of its
+  // title and subtitle on two lines where one is wider than the cards and
+  // the other line, and its buttons at least
   // kMinButtonHeight high. The same as layout(.., scale) where no floor is
   // reached.
-  static SuitPromptLayout legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card, double scale);
+  static SuitPromptLayout legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card, double scale,
+                                        bool stacked = false);
   static constexpr double kMinText = 11;
   static constexpr double kMinTitle = 14;
   static constexpr double kMinButtonHeight = 32;
+  // A suit card is tapped like a button: its narrow side, its width, keeps
+  // the buttons' least height.
+  static constexpr double kMinCardWidth = kMinButtonHeight;
   static constexpr double kDeferHeight = 44;
   // The panel formulas.
   static SuitPromptFrame frameAt(const SuitPromptMoment& moment);
   // Paints the whole prompt (panel, chip and pick flight) for an area of
   // `area` at the painter's origin.
   static void paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area, const GameLayout& metrics,
-                    const SuitPromptMoment& moment, double panelScale = 1, bool panelUniform = true);
+                    const SuitPromptMoment& moment, double panelScale = 1, bool panelUniform = true,
+                    bool panelStacked = false);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -234,6 +248,7 @@ class SuitSelectPrompt : public QWidget {
   std::optional<int> hoveredDefer_;
   double panelScale_ = 1;
   bool panelUniform_ = true;
+  bool panelStacked_ = false;
 };
 
 }  // namespace zolv
