@@ -1,7 +1,12 @@
 #include "app_window_lifecycle.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 namespace zolv {
 
@@ -37,5 +42,27 @@ OfflineExitFlush::OfflineExitFlush(AppLifecycle& lifecycle, OfflineMatchStore& s
     : lifecycle_(lifecycle), token_(lifecycle.addExitHandler([&store] { return store.flushForExit(); })) {}
 
 OfflineExitFlush::~OfflineExitFlush() { lifecycle_.removeExitHandler(token_); }
+
+ExitOnTermination::ExitOnTermination(AppLifecycle& lifecycle)
+    : lifecycle_(lifecycle), signals_([this](int signal) { onSignal(signal); }) {
+  QCoreApplication* app = QCoreApplication::instance();
+  if (app == nullptr) return;
+#if QT_CONFIG(sessionmanager)
+  if (auto* gui = qobject_cast<QGuiApplication*>(app)) {
+    QObject::connect(gui, &QGuiApplication::commitDataRequest, &signals_, [this](QSessionManager&) { onSessionEnd(); });
+  }
+#endif
+  QObject::connect(app, &QCoreApplication::aboutToQuit, &signals_, [this] {
+    if (!lifecycle_.isExiting()) onSessionEnd();
+  });
+}
+
+void ExitOnTermination::onSignal(int signal) {
+  qInfo("exit: %s received; the open match is stored and the app ends",
+        qUtf8Printable(TerminationSignals::signalName(signal)));
+  lifecycle_.requestExit([] { QCoreApplication::exit(0); });
+}
+
+void ExitOnTermination::onSessionEnd() { lifecycle_.runExitHandlersNow(); }
 
 }  // namespace zolv

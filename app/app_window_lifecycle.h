@@ -11,6 +11,7 @@
 
 #include "offline/offline_match_store.h"
 #include "platform/app_lifecycle.h"
+#include "platform/termination_signals.h"
 
 namespace zolv {
 
@@ -42,6 +43,30 @@ class OfflineExitFlush {
  private:
   AppLifecycle& lifecycle_;
   int token_;
+};
+
+// For the whole run: a termination signal (TERM at a logout or shutdown,
+// INT, HUP) is an exit request as closing the window makes one (the open
+// match stored, the window's placement kept, at most
+// AppLifecycle::kExitWaitMs), after which the app ends with its usual
+// status 0. The desktop session's end, and a quit of the event loop that no
+// exit request came before, run the exit handlers at once: the app may get
+// no further turn of its loop.
+class ExitOnTermination {
+ public:
+  explicit ExitOnTermination(AppLifecycle& lifecycle);
+  ExitOnTermination(const ExitOnTermination&) = delete;
+  ExitOnTermination& operator=(const ExitOnTermination&) = delete;
+
+  // False when the signals keep their default (see TerminationSignals).
+  bool handlesSignals() const { return signals_.isActive(); }
+
+ private:
+  void onSignal(int signal);
+  void onSessionEnd();
+
+  AppLifecycle& lifecycle_;
+  TerminationSignals signals_;
 };
 
 }  // namespace zolv

@@ -8,6 +8,7 @@
 #include <QLocale>
 
 #include <cstdlib>
+#include <exception>
 #include <iostream>
 #include <variant>
 
@@ -16,10 +17,12 @@
 #endif
 
 #include "analytics.h"
+#include "app_window_lifecycle.h"
 #include "config/env.h"
 #include "engine/engine_bridge.h"
 #include "home/app_runner.h"
 #include "home/app_start.h"
+#include "platform/app_lifecycle.h"
 #include "offline_table.h"
 #include "platform/stored_files.h"
 #include "sentry_bootstrap.h"
@@ -48,9 +51,24 @@ void applyMotionPreference() {
 #endif
 }
 
+int run(int argc, char** argv);
+int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services);
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    return zolv::stopOnError(QString::fromUtf8(error.what()));
+  } catch (...) {
+    return zolv::stopOnError(QStringLiteral("a non-standard exception"));
+  }
+}
+
+namespace {
+
+int run(int argc, char** argv) {
   // Under a file-size limit a save fails and says so; the signal would end
   // the app mid-write.
   zolv::ignoreFileSizeSignal();
@@ -86,6 +104,24 @@ int main(int argc, char** argv) {
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
   if (services.handedOff()) return 0;
+  // An error that would end the app from here on is told in one line and
+  // ends it with status 1 (main's handler); the app object is still there
+  // to keep its report.
+  try {
+    return runCommand(command, services);
+  } catch (const std::exception& error) {
+    return zolv::stopOnError(QString::fromUtf8(error.what()));
+  }
+}
+
+int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services) {
+  // Without its engine the app can deal no table: it is looked for before
+  // any window shows (and the search's every place is told when it is not
+  // found), not at the first card.
+  zolv::EngineLibrary::shared().load();
+  // A logout, a shutdown or Ctrl+C stores the open match and ends the app as
+  // closing its window does.
+  zolv::ExitOnTermination exitOnTermination(zolv::appLifecycle());
   // The running instance owns the shared pictures: what an earlier run left
   // (it ended with its share dialog open) goes.
   if (std::holds_alternative<zolv::ShowHome>(command)) zolv::removeOldSharePictures();
@@ -118,3 +154,5 @@ int main(int argc, char** argv) {
   zolv::setAppSoundPreference(nullptr);
   return status;
 }
+
+}  // namespace

@@ -22,6 +22,7 @@
 #include <set>
 
 #include "engine/round.h"
+#include "home/window_probe.h"
 #include "kavro/kavro_player_host.h"
 #include "offline/offline_match_store.h"
 #include "platform/app_lifecycle.h"
@@ -493,6 +494,7 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
   };
   startMatch();
   window.show();
+  installWindowProbe(&window);
   const int status = QApplication::exec();
   autoplay.reset();
   delete host.data();  // tears down while the store is alive

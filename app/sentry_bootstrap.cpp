@@ -12,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -289,18 +290,34 @@ void redactingHandler(QtMsgType type, const QMessageLogContext& context, const Q
   if (previousHandler != nullptr) previousHandler(type, context, clean);
 }
 
+// The line a fatal end leaves on standard error, through the redaction
+// list: a player who started the app from a terminal, or a launcher's log,
+// learns why it ended even when no report leaves the machine.
+void sayStopped(const QString& cause) {
+  const QString clean = handlersReporter != nullptr ? handlersReporter->redact(cause) : cause;
+  QString line = clean.simplified();
+  if (line.isEmpty()) line = QStringLiteral("an unknown error");
+  const QByteArray text = (QStringLiteral("Zolv stopped: ") + line + QStringLiteral("\n")).toUtf8();
+  std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+  std::fflush(stderr);
+}
+
 void terminateHandler() {
-  QString what = QStringLiteral("std::terminate");
+  QString what = QStringLiteral("std::terminate was called");
   if (const std::exception_ptr current = std::current_exception()) {
     try {
       std::rethrow_exception(current);
     } catch (const std::exception& error) {
       what = QString::fromUtf8(error.what());
     } catch (...) {
+      what = QStringLiteral("a non-standard exception");
     }
   }
+  sayStopped(what);
   if (handlersReporter != nullptr) handlersReporter->keepFatalInOutbox(QStringLiteral("terminate"), what);
-  std::abort();
+  // Said and kept: the app ends with the status of a failure, without the
+  // abort's core dump.
+  std::_Exit(1);
 }
 
 }  // namespace
@@ -311,6 +328,12 @@ void installReportingHandlers(CrashReporter& reporter) {
   if (!first) return;
   previousHandler = qInstallMessageHandler(redactingHandler);
   std::set_terminate(terminateHandler);
+}
+
+int stopOnError(const QString& cause) {
+  sayStopped(cause);
+  if (handlersReporter != nullptr) handlersReporter->keepFatalInOutbox(QStringLiteral("StartupError"), cause);
+  return 1;
 }
 
 void bootstrapSentry() {

@@ -150,6 +150,11 @@ class ReportingApplication : public QApplication {
 // std::terminate and qFatal leave their report in its outbox.
 void installReportingHandlers(CrashReporter& reporter);
 
+// An error that ends the app: one line on standard error, "Zolv stopped: "
+// and its cause (redacted), and a fatal report kept in the outbox; returns
+// the exit status 1. std::terminate says the same line and exits with 1.
+int stopOnError(const QString& cause);
+
 // Starts crash reporting for the run: the app's reporter takes the explicit
 // reports (`captureCrashMessage`), the outbox in the data folder is sent,
 // std::terminate and qFatal leave their report there, and every log line

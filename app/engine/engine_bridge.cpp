@@ -135,7 +135,17 @@ void EngineLibrary::open() {
   const QString path = file_ ? *file_ : locateEngineLibrary(searchStart_.value_or(QString()));
   auto library = std::make_unique<QLibrary>(path);
   if (!library->load()) {
-    openError_ = "cannot load the engine library " + path.toStdString() + ": " + library->errorString().toStdString();
+    if (!file_ && path == engineLibraryFileName()) {
+      // Not beside the executable nor in a build folder, and not where the
+      // system looks either: say every place, so that the player (or the
+      // packager) knows where the file belongs.
+      openError_ = "the engine library " + path.toStdString() + " was not found; looked in " +
+                   engineLibraryCandidates(searchStart_.value_or(QString())).join(QStringLiteral(", ")).toStdString() +
+                   " and the system's library path (" + library->errorString().toStdString() + ")";
+    } else {
+      openError_ =
+          "cannot load the engine library " + path.toStdString() + ": " + library->errorString().toStdString();
+    }
     throw EngineBindingError(*openError_);
   }
   library_ = std::move(library);

@@ -204,6 +204,10 @@ class EngineLibrary {
   ~EngineLibrary();
 
   bool isOpen() const { return library_ != nullptr; }
+  // Opens the library now rather than at the first call (start-up checks
+  // that the engine is there before it shows a window). A failure throws
+  // EngineBindingError naming the file, or every place the search looked.
+  void load() { open(); }
   // The file that was opened (empty before the first call).
   QString openedFile() const;
   // How many export lookups this binding has made (each export at most once).

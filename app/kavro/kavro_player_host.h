@@ -22,6 +22,9 @@ struct KavroHostGame {
   static constexpr GameType kGameType = GameType::kavro;
   static constexpr const char* kWireType = "kavro";
   static constexpr const char* kHostName = "KavroPlayerHost";
+  static PlayerHost::TrickMark trickMark(const MatchState& match) {
+    return PlayerHost::trickMarkOf(match.roundNumber, match.round.trickHistory.size());
+  }
 };
 
 class KavroPlayerHost final : public OfflinePlayerHost<KavroHostGame> {

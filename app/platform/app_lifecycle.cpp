@@ -62,6 +62,18 @@ void AppLifecycle::requestExit(std::function<void()> quit) {
   QTimer::singleShot(0, this, [exit] { exit->finishOne(); });
 }
 
+void AppLifecycle::runExitHandlersNow() {
+  // A copy: a handler may remove itself (or another) while it runs.
+  const auto handlers = exitHandlers_;
+  for (const auto& [token, handler] : handlers) {
+    try {
+      (void)handler();
+    } catch (const std::exception& error) {
+      qWarning("exit: a handler failed (%s)", error.what());
+    }
+  }
+}
+
 AppLifecycle& appLifecycle() {
   static AppLifecycle lifecycle;
   return lifecycle;

@@ -42,6 +42,11 @@ class AppLifecycle : public QObject {
   // a second request while one runs is ignored.
   void requestExit(std::function<void()> quit);
   bool isExiting() const { return exiting_; }
+  // Calls every exit handler now, without waiting for what they return:
+  // for the moments when the app may not get another turn of its event loop
+  // (the desktop session is ending, the loop is quitting). The handlers of
+  // this app do their writing while they are called. Marks no exit.
+  void runExitHandlersNow();
 
  Q_SIGNALS:
   void pausedChanged(bool paused);

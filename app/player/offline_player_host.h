@@ -61,6 +61,12 @@ class OfflinePlayerHost : public PlayerHost {
     return match != nullptr && match->match().status == MatchStatus::complete;
   }
 
+  std::optional<TrickMark> trickMark() const override {
+    const Offline* match = offline();
+    if (match == nullptr) return std::nullopt;
+    return Game::trickMark(match->match());
+  }
+
   // Offline the session's refusal, online the table controller's; none in
   // the tutorial.
   std::optional<MatchRejection> sessionRejection() const override {

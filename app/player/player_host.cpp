@@ -145,6 +145,7 @@ void PlayerHost::begin() {
   routeToken_ =
       matchRouteObserver().subscribe(this, {[this] { teardown(SeatOnDisposal::leave); }, {}, {}});
   startScreen();
+  storedMark_ = trickMark();
   followConnection();
 }
 
@@ -162,6 +163,7 @@ void PlayerHost::startScreen() {
     }
   }
   sessionConnection_ = connect(&session(), &GameSession::changed, this, [this] { onSessionChanged(); });
+  advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
   layoutChildren();
 }
 
@@ -266,6 +268,17 @@ void PlayerHost::handleKick() {
   });
 }
 
+// An offline match is stored again each time a trick ends, so that a crash
+// or a killed app costs at most the trick in play (not every move since the
+// table was opened): one small write per trick, never one per frame.
+void PlayerHost::onMatchAdvanced() {
+  if (tornDown_) return;
+  const std::optional<TrickMark> mark = trickMark();
+  if (!mark || mark == storedMark_) return;
+  storedMark_ = mark;
+  saveDraft();
+}
+
 void PlayerHost::onSessionChanged() {
   if (tornDown_) return;
   followConnection();
@@ -299,6 +312,7 @@ void PlayerHost::teardown(SeatOnDisposal seat) {
   flushToken_.reset();
   saveDraft();
   disconnect(sessionConnection_);
+  disconnect(advanceConnection_);
   disconnect(lifecycleConnection_);
   destroyScreen();
   session().dispose();

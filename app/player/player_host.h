@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <optional>
+#include <cstdint>
 #include <string>
 
 #include "multiplayer/protocol/link_policy.h"
@@ -67,6 +68,13 @@ class PlayerHost : public QWidget {
 
  public:
   static constexpr int kRejectionToastMs = 3000;
+  // The round (the six-player hand) times kTricksPerMark plus the tricks
+  // completed in it: a change means that a trick, or a round, has ended.
+  using TrickMark = std::int64_t;
+  static constexpr TrickMark kTricksPerMark = 100;
+  static TrickMark trickMarkOf(int round, std::size_t tricksDone) {
+    return static_cast<TrickMark>(round) * kTricksPerMark + static_cast<TrickMark>(tricksDone);
+  }
   static constexpr QRgb kOverlayCard = 0xFF1C2027;
 
   ~PlayerHost() override;
@@ -127,6 +135,9 @@ class PlayerHost : public QWidget {
   // none for sessions that are never saved (tutorial, online).
   virtual std::optional<OfflineMatchDraft> draftNow() const = 0;
   virtual bool matchComplete() const = 0;
+  // Where an offline session's match stands in its tricks (see TrickMark);
+  // none for sessions that are never saved.
+  virtual std::optional<TrickMark> trickMark() const = 0;
   virtual std::optional<MatchRejection> sessionRejection() const = 0;
   // Builds the game screen over a new port and starts it; a failure of the
   // session while starting comes back.
@@ -155,6 +166,7 @@ class PlayerHost : public QWidget {
 
  private:
   void onSessionChanged();
+  void onMatchAdvanced();
   void followConnection();
   void handleKick();
   void startScreen();
@@ -170,7 +182,10 @@ class PlayerHost : public QWidget {
   QTimer toastTimer_;
   std::optional<std::string> lastRejectionId_;
   std::optional<OfflineMatchStore::FlushToken> flushToken_;
+  // The trick mark of the match as last stored.
+  std::optional<TrickMark> storedMark_;
   QMetaObject::Connection sessionConnection_;
+  QMetaObject::Connection advanceConnection_;
   QMetaObject::Connection lifecycleConnection_;
   TopToastBanner* toast_ = nullptr;
   QWidget* lostOverlay_ = nullptr;

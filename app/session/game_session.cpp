@@ -17,4 +17,10 @@ void GameSession::notifyListeners() {
   }
 }
 
+void GameSession::notifyAdvanced() {
+  if (!listenersDisposed_) {
+    Q_EMIT advanced();
+  }
+}
+
 }  // namespace zolv

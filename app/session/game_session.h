@@ -7,7 +7,7 @@
 //
 // Sessions are observable: `changed()` tells the player host to look again
 // (a new rejection, a restart, the online controller's connection or kick
-// state).
+// state); an offline session's `advanced()` tells that its match moved on.
 
 #include "engine/types.h"
 #include "multiplayer/protocol/wire.h"
@@ -77,12 +77,18 @@ class GameSession : public QObject {
 
  Q_SIGNALS:
   void changed();
+  // Offline sessions: the match moved on (an accepted action and the bot
+  // moves after it, the bots' moves when a handler was installed, a
+  // restart); the match is at rest again when this is emitted.
+  void advanced();
 
  protected:
   explicit GameSession(QObject* parent = nullptr) : QObject(parent) {}
 
   // Emits `changed()` unless the session was disposed.
   void notifyListeners();
+  // Emits `advanced()` unless the session was disposed.
+  void notifyAdvanced();
 
  private:
   bool listenersDisposed_ = false;

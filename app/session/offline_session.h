@@ -43,7 +43,10 @@ class OfflineSession : public GameSessionBase, protected OfflineStream::Host {
   std::vector<PlayerInfo> players() const override { return roster_; }
   int mySeat() const override { return mySeat_; }
   GameSession::Detach setStreamHandler(StreamHandler handler) override {
-    return stream_.attachAndShow(*this, std::move(handler), kBotStepLimit, [this] { return botStep(); });
+    GameSession::Detach detach =
+        stream_.attachAndShow(*this, std::move(handler), kBotStepLimit, [this] { return botStep(); });
+    this->notifyAdvanced();
+    return detach;
   }
 
   // The local player's action: ignored unless the match asks it of them now;
@@ -51,13 +54,18 @@ class OfflineSession : public GameSessionBase, protected OfflineStream::Host {
   // move. Nothing comes back (no request ids offline).
   std::optional<std::string> act(const typename Rules::Action& action) override {
     takeLocalAction<Rules>(
-        match_, mySeat_, action, stream_, [this] { this->notifyListeners(); }, [this] { runBotLoop(); });
+        match_, mySeat_, action, stream_, [this] { this->notifyListeners(); },
+        [this] {
+          runBotLoop();
+          this->notifyAdvanced();
+        });
     return std::nullopt;
   }
 
   void restart() override {
     startMatch();
     stream_.showAndRunBots(kBotStepLimit, [this] { return botStep(); });
+    this->notifyAdvanced();
     this->notifyListeners();
   }
   void dispose() override {

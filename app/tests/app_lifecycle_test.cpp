@@ -13,8 +13,11 @@
 
 #include <vector>
 
+#include <csignal>
+
 #include "app_window_lifecycle.h"
 #include "platform/key_value_store.h"
+#include "platform/termination_signals.h"
 
 namespace zolv::app_lifecycle_test {
 namespace {
@@ -114,6 +117,50 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
     EXPECT_FALSE(window.isVisible());
     if (hangs) saving.finish();
   }
+}
+
+// A termination signal reaches the app as a call from its event loop (the
+// handler only wrote a byte), once per request; with no instance left the
+// signals' earlier handling is back.
+TEST(TerminationSignals, EachSignalArrivesThroughTheEventLoop) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(TerminationSignals::signalName(signal).toStdString());
+    std::vector<int> received;
+    TerminationSignals handling([&](int number) { received.push_back(number); });
+    ASSERT_TRUE(handling.isActive());
+    ASSERT_EQ(::raise(signal), 0);
+    EXPECT_TRUE(received.empty());  // nothing runs inside the handler
+    spinUntil([&] { return !received.empty(); }, 5000);
+    EXPECT_EQ(received, std::vector<int>{signal});
+    // The same request said again is not a second one.
+    ASSERT_EQ(::raise(signal == SIGINT ? SIGTERM : signal), 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(received.size(), 1u);
+  }
+  struct sigaction now = {};
+  ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// The desktop session's end: every exit handler runs at once (the app may
+// get no other turn of its loop), and no exit is marked, since the session
+// may yet go on.
+TEST(AppLifecycleWindow, AnEndingSessionRunsTheExitHandlersAtOnce) {
+  AppLifecycle lifecycle;
+  MemoryKeyValueStore backing;
+  OfflineMatchStore store(backing);
+  QPromise<void> never;
+  never.start();
+  int saves = 0;
+  store.registerFlush([&] {
+    ++saves;
+    return never.future();
+  });
+  OfflineExitFlush flush(lifecycle, store);
+  lifecycle.runExitHandlersNow();
+  EXPECT_EQ(saves, 1);
+  EXPECT_FALSE(lifecycle.isExiting());
+  never.finish();
 }
 
 }  // namespace

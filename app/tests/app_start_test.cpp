@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -20,10 +21,14 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <optional>
 
+#include "engine/engine_bridge.h"
 #include "engine/types.h"
 #include "engine_test_support.h"
 #include "home/kavro_app.h"
@@ -89,8 +94,13 @@ class VirtualScreen {
 // One run of the app on a virtual screen, its output read line by line.
 class AppRun {
  public:
-  AppRun(const QString& display, const QString& dataDir, const QStringList& arguments, bool reduceMotion = true) {
+  // `program`: another copy of the app (the built one when empty), run with
+  // no library path of the environment, so that it finds only what its own
+  // search finds.
+  AppRun(const QString& display, const QString& dataDir, const QStringList& arguments, bool reduceMotion = true,
+         const QString& program = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (!program.isEmpty()) environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
     environment.insert(QStringLiteral("DISPLAY"), display);
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("ZOLV_DATA_DIR"), dataDir);
@@ -101,7 +111,7 @@ class AppRun {
     environment.insert(QStringLiteral("HOME"), dataDir);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
-    process_.start(QString::fromUtf8(test_paths::appBin()), arguments);
+    process_.start(program.isEmpty() ? QString::fromUtf8(test_paths::appBin()) : program, arguments);
   }
   ~AppRun() {
     if (process_.state() == QProcess::NotRunning) return;
@@ -174,6 +184,18 @@ class AppRun {
   }
 
   QString output() const { return lines_.join(QStringLiteral("\n")).right(4000); }
+  // Every line said so far (read until now).
+  QStringList lines() {
+    readMore();
+    return lines_;
+  }
+
+  // Sends `signal` to the app, as a logout (TERM), Ctrl+C (INT) or a closed
+  // terminal (HUP) does.
+  void signal(int number) {
+    const qint64 pid = process_.processId();
+    if (pid > 0) ::kill(static_cast<pid_t>(pid), number);
+  }
 
  private:
   // Reads what the app said since; false once it has ended and said all.
@@ -231,10 +253,19 @@ class AppStartTest : public testing_support::RealEngineTest {
   QString dataDir() const { return data_.path(); }
 
   // Starts the app on a screen of `size`; the run is checked for a display.
-  std::unique_ptr<AppRun> start(const QStringList& arguments, QSize size = QSize(1280, 800), bool reduceMotion = true) {
+  std::unique_ptr<AppRun> start(const QStringList& arguments, QSize size = QSize(1280, 800), bool reduceMotion = true,
+                                const QString& program = {}) {
     const QString& screen = display(size);
     EXPECT_FALSE(screen.isEmpty()) << "Xvfb did not start (scripts/setup.sh installs it)";
-    return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion);
+    return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion, program);
+  }
+
+  // The draft the app of this data folder has stored, if any.
+  std::optional<OfflineMatchDraft> storedDraft() const {
+    auto store = storeOf(dataDir());
+    OfflineMatchStore drafts(*store);
+    drafts.load().waitForFinished();
+    return drafts.draft();
   }
 
   QTemporaryDir data_;
@@ -406,6 +437,94 @@ TEST_F(AppStartTest, ASecondStartHandsItsLinkToTheFirstAndLeaves) {
   EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
   first->send("close");
   EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
+// A trick or more of the stored match has been played.
+bool pastTheFirstTrick(const OfflineMatchDraft& draft) {
+  const MatchState match = draft.checkedKavroMatch();
+  return match.roundNumber > 1 || !match.round.trickHistory.empty();
+}
+
+// A logout (TERM), Ctrl+C (INT) or a closed terminal (HUP) while the table
+// tool plays itself: the match is stored as it stood when the signal came
+// (later than the last trick's save), the app ends with status 0, and the
+// next `--resume` sits down at exactly that match.
+TEST_F(AppStartTest, ATerminationSignalStoresTheTableToolsMatchWhichResumesWhereItStood) {
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(signal);
+    const QString shots = QDir(dataDir()).filePath(QStringLiteral("shots"));
+    QDir(shots).removeRecursively();
+    auto app = start({"--offline", "kavro", "--autoplay", "--speed", "20", "--shots", shots});
+    // A trick or more has been played.
+    ASSERT_TRUE(app->waitFor("^shot: .*trick\\.png$")) << app->output().toStdString();
+    const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
+    app->signal(signal);
+    EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+    const std::optional<OfflineMatchDraft> stored = storedDraft();
+    ASSERT_TRUE(stored);
+    EXPECT_GE(stored->savedAt, signalledAt);
+    EXPECT_TRUE(pastTheFirstTrick(*stored));
+
+    auto resumed = start({"--offline", "kavro", "--resume"});
+    ASSERT_TRUE(resumed->waitFor("^probe: ready$")) << resumed->output().toStdString();
+    ASSERT_TRUE(resumed->waitForWidget("zolv::KavroPlayerHost")) << resumed->output().toStdString();
+    EXPECT_FALSE(resumed->output().contains("no stored")) << resumed->output().toStdString();
+    resumed->send("close");
+    EXPECT_EQ(resumed->exitCode(), 0) << resumed->output().toStdString();
+    const std::optional<OfflineMatchDraft> again = storedDraft();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->match, stored->match);
+  }
+}
+
+// The home app at a resumed table: TERM stores the open match as closing the
+// window does and ends the app with status 0.
+TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
+  const OfflineMatchDraft before = draftMidTrick();
+  {
+    auto store = storeOf(dataDir());
+    store->setString(kTutorialCompletedKey, "1");
+    OfflineMatchStore drafts(*store);
+    drafts.save(before).waitForFinished();
+  }
+  auto app = start({});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("| Continue your match")) << app->output().toStdString();
+  ASSERT_TRUE(app->click("Continue your match"));
+  ASSERT_TRUE(app->waitForWidget("zolv::KavroPlayerHost")) << app->output().toStdString();
+  const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  const std::optional<OfflineMatchDraft> stored = storedDraft();
+  ASSERT_TRUE(stored);
+  EXPECT_GE(stored->savedAt, signalledAt);
+  EXPECT_EQ(stored->match, before.match);
+}
+
+// A copy of the app in a folder without the engine library (and none where
+// its search goes): no window, one line naming the cause and every place
+// looked in, exit status 1; the home app and the table tool alike.
+TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOne) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString copy = QDir(folder.path()).filePath(QStringLiteral("app"));
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::appBin()), copy));
+  ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+  const QStringList searched = engineLibraryCandidates(folder.path());
+  for (const QString& place : searched) ASSERT_FALSE(QFileInfo::exists(place)) << place.toStdString();
+  for (const QStringList& arguments : {QStringList{"--offline", "kavro"}, QStringList{}}) {
+    SCOPED_TRACE(arguments.join(' ').toStdString());
+    auto app = start(arguments, QSize(1280, 800), true, copy);
+    EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
+    QStringList said;
+    for (const QString& line : app->lines()) {
+      if (line.startsWith(QStringLiteral("Zolv stopped: "))) said << line;
+    }
+    ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+    EXPECT_TRUE(said[0].contains(engineLibraryFileName() + QStringLiteral(" was not found"))) << said[0].toStdString();
+    for (const QString& place : searched) EXPECT_TRUE(said[0].contains(place)) << place.toStdString();
+    EXPECT_FALSE(app->output().contains("probe: ready"));
+  }
 }
 
 // The first window on screens of common sizes: the design size when it fits,

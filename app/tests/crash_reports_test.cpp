@@ -463,5 +463,20 @@ TEST(CrashReports, QFatalInAChildLeavesAReportTheNextStartSends) {
   expectFatalEndInAChildReported(failFatally, "qFatal");
 }
 
+// Without a report address nothing is kept, but the end is still told: one
+// line with the cause (redacted) and the status 1 of a failure, not an
+// abort's.
+TEST(CrashReports, TerminateWithoutAReportAddressSaysWhyAndExitsWithOne) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        static CrashReporter quiet(std::nullopt);
+        quiet.addRedaction(kToken);
+        installReportingHandlers(quiet);
+        throwAndTerminate();
+      },
+      ::testing::ExitedWithCode(1), "Zolv stopped: table state broken near \\[redacted\\]");
+}
+
 }  // namespace
 }  // namespace zolv::crash_reports_test

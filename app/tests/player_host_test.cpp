@@ -168,6 +168,39 @@ TEST_F(PlayerHostTest, ClosingSavesAnUnfinishedMatchThatResumesAtTheSameHand) {
   EXPECT_EQ(host.gameScreen()->decisions().hand, hand);
 }
 
+// The open match is stored again when a trick ends (a crash then costs at
+// most the trick in play), not after every card: until the first trick is
+// over nothing is stored, and then the store holds the match as it stands.
+TEST_F(PlayerHostTest, AnOfflineMatchIsStoredWhenATrickEndsNotAfterEachCard) {
+  KavroPlayerHost host(inputs());
+  auto& session = static_cast<OfflineKavroSession&>(host.kavroSession());
+  PlayerGameScreen& screen = *host.gameScreen();
+  const auto tricksDone = [&] {
+    return std::make_pair(session.match().roundNumber, session.match().round.trickHistory.size());
+  };
+  const auto begun = tricksDone();
+  for (int i = 0; i < 2000 && tricksDone() == begun; ++i) {
+    EXPECT_FALSE(memory.read(OfflineMatchStore::kStorageKey).has_value()) << "stored before a trick ended";
+    const KavroScreenDecisions& d = screen.decisions();
+    if (d.ownCut) {
+      screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
+    } else if (d.trumpChoice) {
+      screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::s}}});
+    } else if (d.handEnabled && !d.legalCards.empty()) {
+      screen.eventPlayer().act(PlayerAction{KavroAction{PlayCardAction{d.legalCards.front()}}});
+    } else if (!scheduler.fireNext()) {
+      break;
+    }
+  }
+  ASSERT_NE(tricksDone(), begun);
+  ASSERT_TRUE(memory.read(OfflineMatchStore::kStorageKey).has_value());
+  OfflineMatchStore reread(memory);
+  reread.load().waitForFinished();
+  ASSERT_TRUE(reread.draft().has_value());
+  EXPECT_EQ(reread.draft()->match, session.match().toJson());
+  EXPECT_EQ(reread.draft()->mySeat, session.mySeat());
+}
+
 TEST_F(PlayerHostTest, AGivenSessionWinsOverAStoredMatch) {
   auto given = std::make_unique<OfflineKavroSession>(2, std::nullopt, std::string("Given"));
   KavroGameSession* raw = given.get();

@@ -22,6 +22,9 @@ struct YornHostGame {
   static constexpr GameType kGameType = GameType::yorn;
   static constexpr const char* kWireType = "yorn";
   static constexpr const char* kHostName = "YornPlayerHost";
+  static PlayerHost::TrickMark trickMark(const yorn::MatchState& match) {
+    return PlayerHost::trickMarkOf(match.handNumber, match.round.trickHistory.size());
+  }
 };
 
 class YornPlayerHost final : public OfflinePlayerHost<YornHostGame> {
