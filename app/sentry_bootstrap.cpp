@@ -148,7 +148,7 @@ QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
   const QString message = feedback.message.trimmed();
   std::optional<QString> refused;
   if (!dsn_) {
-    refused = QStringLiteral("Feedback can't be sent from this version of the app.");
+    refused = QString::fromUtf8(kFeedbackUnavailable);
   } else if (message.isEmpty()) {
     refused = QStringLiteral("Please write your feedback first.");
   }

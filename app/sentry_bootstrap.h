@@ -82,6 +82,8 @@ class CrashReporter : public QObject, public CrashReportSink {
   // otherwise: no DSN in this build, an empty message, a network failure
   // or a refusal.
   static constexpr int kFeedbackTimeoutMs = 15000;
+  // What the player reads where this build has no crash-report address.
+  static constexpr const char* kFeedbackUnavailable = "Feedback can't be sent from this build.";
   bool canSendFeedback() const { return dsn_.has_value(); }
   QFuture<void> sendFeedback(const UserFeedback& feedback);
 

@@ -5,6 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "widgets/paint/brand_spade.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/table/top_banner.h"
@@ -51,6 +53,11 @@ ConnectionBanner::ConnectionBanner(SocketConnectionStatus status, std::function<
   rowLayout->addWidget(loader_);
   rowLayout->addWidget(text_, 1);
   rowLayout->addWidget(retry_);
+  // The row is as tall as the tallest of its parts whichever of them shows,
+  // so the strip keeps its height when "Reconnecting…" turns into
+  // "Connection lost" and Retry: the table under it does not jump.
+  row->setFixedHeight(std::max({loader_->sizeHint().height(), text_->fontMetrics().height(),
+                                 retry_->sizeHint().height()}));
   banner_ = new TopBanner(row, this, clock);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

@@ -202,6 +202,7 @@ void LobbyScreen::buildViews() {
     layout->setSpacing(12);
     failureTitle_ = alignedChromeLabel(QString(), 20, 800, 0xFFF2F0EB, box);
     failureText_ = alignedChromeLabel(QString(), 14, 500, palette::textSecondary, box);
+    failureText_->setObjectName(QStringLiteral("failureText"));
     retry_ = new ChromeSecondaryButton([this] { retry(); }, secondaryOptions(QStringLiteral("Retry")), box,
                                        inputs_.clock);
     layout->addWidget(failureTitle_);
@@ -270,18 +271,37 @@ void LobbyScreen::buildViews() {
     table_ = new LobbyTable(session(),
                             match_ != nullptr ? &match_->voice() : nullptr,
                             mode(), ownAvatarPath(), box);
-    botsNote_ = alignedChromeLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500, palette::textSecondary, box);
-    lobbyError_ = alignedChromeLabel(QString(), 13, 600, kRed, box);
     layout->addWidget(code_);
     layout->addWidget(copyLine_);
     layout->addWidget(invite_, 0, Qt::AlignHCenter);
     layout->addWidget(hint_);
     layout->addWidget(table_, 1);
-    layout->addWidget(botsNote_);
-    layout->addWidget(lobbyError_);
     outer->addWidget(box);
     setQuietScrollContent(scroll, page);
     lobbyColumn->addWidget(scroll, 1);
+
+    // The bots note and a refused start stand outside the scroll, just
+    // above Start: whatever the window's size, a start that fails says why
+    // where the player is looking, not below the seats. They take the
+    // lobby's width, not the footer's narrower inside.
+    auto* notes = new QWidget(lobby);
+    notes->setAttribute(Qt::WA_TranslucentBackground);
+    notes->setMaximumWidth(kLobbyWidth);
+    auto* notesColumn = new QVBoxLayout(notes);
+    notesColumn->setContentsMargins(0, 4, 0, 0);
+    notesColumn->setSpacing(4);
+    botsNote_ = alignedChromeLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500,
+                                   palette::textSecondary, notes);
+    botsNote_->setObjectName(QStringLiteral("botsNote"));
+    lobbyError_ = alignedChromeLabel(QString(), 13, 600, kRed, notes);
+    lobbyError_->setObjectName(QStringLiteral("lobbyError"));
+    notesColumn->addWidget(botsNote_);
+    notesColumn->addWidget(lobbyError_);
+    auto* notesRow = new QHBoxLayout;
+    notesRow->addStretch(1);
+    notesRow->addWidget(notes, 100);
+    notesRow->addStretch(1);
+    lobbyColumn->addLayout(notesRow);
 
     // The footer: the Start button's glow spreads past the button, so the
     // footer keeps that much room around it; a glow cut at the footer's
@@ -315,6 +335,7 @@ void LobbyScreen::buildViews() {
     box->setMaximumWidth(kFailureWidth);
     auto* layout = new QVBoxLayout(box);
     formError_ = alignedChromeLabel(QString(), 13, 600, kRed, box);
+    formError_->setObjectName(QStringLiteral("formError"));
     layout->addWidget(formError_);
     layout->addWidget(alignedChromeLabel(QStringLiteral("Enter invite code"), 15, 700, 0xFFF2F0EB, box));
     auto* row = new QHBoxLayout;
@@ -371,6 +392,8 @@ void LobbyScreen::render() {
       botsNote_->setVisible(humanCount() <= 1);
       lobbyError_->setText(error);
       lobbyError_->setVisible(!error.isEmpty());
+      // Without either line the notes take no room between seats and Start.
+      botsNote_->parentWidget()->setVisible(humanCount() <= 1 || !error.isEmpty());
       start_->setLabel(startLabel());
       start_->setOnPressed(busy ? std::function<void()>() : [this] { start(); });
       break;

@@ -37,7 +37,7 @@ class FeedbackFormPage : public QWidget {
   Q_OBJECT
 
  public:
-  static constexpr const char* kUnavailable = "Feedback can't be sent from this build.";
+  static constexpr const char* kUnavailable = CrashReporter::kFeedbackUnavailable;
 
   FeedbackFormPage(FeedbackChannel channel, std::function<void()> onDone, QWidget* parent = nullptr);
 

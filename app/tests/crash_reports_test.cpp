@@ -305,7 +305,7 @@ TEST(CrashReports, FeedbackGoesOutAsOneFeedbackEnvelopeOrSaysWhyNot) {
       {"accepted", true, "The cut button froze " + kToken, "200 OK", std::nullopt, 1},
       {"refused by the service", true, "Hello", "429 Too Many Requests", "Feedback could not be sent (429).", 1},
       {"blank message", true, "  \n ", "200 OK", "Please write your feedback first.", 0},
-      {"no DSN in this build", false, "Hello", "200 OK", "Feedback can't be sent from this version of the app.", 0},
+      {"no DSN in this build", false, "Hello", "200 OK", "Feedback can't be sent from this build.", 0},
   };
   for (const FeedbackCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -326,7 +326,30 @@ void report(const std::string& what, QSize size, const std::vector<std::string>&
 struct PageState {
   QString page;
   QStringList state;
+  // What the page says about a failure must meet the eye as the page opens,
+  // without a scroll: these pieces (by object name) are seen whole and clear
+  // at the page's first scroll position.
+  QStringList inView = {};
 };
+
+// The pieces named in `names`, as the window stands: each must be there,
+// wholly inside the visible part of every scroll area around it and clear of
+// every other piece.
+std::vector<std::string> checkInView(const QWidget* window, const QStringList& names) {
+  std::vector<std::string> out;
+  const std::vector<Collected> pieces = collect(window);
+  for (const QString& name : names) {
+    bool found = false;
+    for (const Collected& piece : pieces) {
+      if (piece.widget->objectName() != name) continue;
+      found = true;
+      if (piece.seen != Seen::whole) out.push_back(piece.name + " is not wholly in view without a scroll");
+      for (const std::string& fault : piece.faults) out.push_back(fault);
+    }
+    if (!found) out.push_back("\"" + name.toStdString() + "\" is not shown");
+  }
+  return out;
+}
 
 // Each page in the states worth laying out (the transient ones, grabbed by
 // page_shot before they end, are left out: they do not stay on screen).
@@ -365,6 +388,15 @@ std::vector<PageState> pageStates() {
       {QStringLiteral("lobby"), {QStringLiteral("create-failure")}},
       {QStringLiteral("lobby"), {QStringLiteral("kicked")}},
       {QStringLiteral("lobby"), {QStringLiteral("voice-off")}},
+      {QStringLiteral("lobby"), {QStringLiteral("error")}, {QStringLiteral("lobbyError")}},
+      {QStringLiteral("lobby"), {QStringLiteral("alone"), QStringLiteral("error=long")},
+       {QStringLiteral("botsNote"), QStringLiteral("lobbyError")}},
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("error")}, {QStringLiteral("lobbyError")}},
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("alone"), QStringLiteral("error=long")},
+       {QStringLiteral("botsNote"), QStringLiteral("lobbyError")}},
+      {QStringLiteral("lobby"), {QStringLiteral("join-failure")}, {QStringLiteral("failureText")}},
+      {QStringLiteral("lobby"), {QStringLiteral("join-failure"), QStringLiteral("error=long")},
+       {QStringLiteral("failureText")}},
       {QStringLiteral("recent"), {}},
       {QStringLiteral("recent"), {QStringLiteral("empty")}},
   };
@@ -401,6 +433,7 @@ TEST_F(LayoutCheckPages, EveryPageAtEveryWindowSize) {
       context.advance(1000);
       for (const QSize& size : sizes) {
         relayOut(&window, size, clock);
+        report(what, size, checkInView(&window, state.inView));
         report(what, size, checkWindow(&window));
       }
     } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include <vector>
 
@@ -59,6 +60,33 @@ TEST(ConnectionBanner, ShowsByStatusOnlyFailedOffersRetry) {
     if (c.retry) retry->click();
   }
   EXPECT_EQ(retries, 1);
+}
+
+// The strip is one height whatever it says: a link that drops from
+// "Reconnecting…" to "Connection lost" and back does not move the table.
+TEST(ConnectionBanner, KeepsOneHeightAcrossTheShownStates) {
+  FrameClock clock(FrameClock::Mode::manual);
+  QWidget host;
+  auto* column = new QVBoxLayout(&host);
+  column->setContentsMargins(0, 0, 0, 0);
+  ConnectionBanner banner(S::connecting, [] {}, &host, &clock);
+  column->addWidget(&banner);
+  column->addStretch(1);
+  host.resize(360, 640);
+  host.show();
+  std::vector<int> hints;
+  std::vector<int> heights;
+  for (const S status : {S::connecting, S::reconnecting, S::failed, S::reconnecting, S::failed}) {
+    banner.setStatus(status);
+    clock.advance(TopBanner::kChangeMs);
+    QApplication::processEvents();
+    SCOPED_TRACE(toString(status).toStdString());
+    hints.push_back(banner.sizeHint().height());
+    heights.push_back(banner.height());
+    EXPECT_GT(hints.back(), 0);
+  }
+  for (const int hint : hints) EXPECT_EQ(hint, hints.front());
+  for (const int height : heights) EXPECT_EQ(height, heights.front());
 }
 
 // A shown strip that changes what it says fades the new content in over

@@ -68,6 +68,18 @@ LobbySeat shotSeat(int seat, const std::string& name, const char* avatar) {
   return out;
 }
 
+// The failure text of a state: "error=TEXT" (or "error=long": a long server
+// text that has to wrap), else the usual one.
+std::string lobbyShotError(const PageShotRequest& request, const char* usual) {
+  const std::optional<QString> text = request.value(QStringLiteral("error"));
+  if (!text || text->isEmpty()) return usual;
+  if (*text == QLatin1String("long")) {
+    return "The game server could not start this table because one of its seats is still being handed over "
+           "to a player who reconnected; try again in a moment";
+  }
+  return text->toStdString();
+}
+
 QWidget* buildChooser(PageShotContext& context, const PageShotRequest&) {
   context.signIn(QStringLiteral("user-1"), {{"id", "user-1"},
                                             {"username", "player_7f3a"},
@@ -91,15 +103,22 @@ QWidget* buildLobby(PageShotContext& context, const PageShotRequest& request) {
   OnlineShotServices& s = services();
   (void)s.background.setStyle(TableBackgroundStyle::greenFelt);
   LobbyScreenInputs inputs;
-  const bool failing = request.has(QStringLiteral("create-failure"));
-  inputs.matchController =
-      s.makeController(failing ? std::optional<std::string>("Could not connect to the game server") : std::nullopt);
+  const bool joining = request.has(QStringLiteral("join-failure"));
+  std::optional<std::string> failure;
+  if (request.has(QStringLiteral("create-failure"))) failure = "Could not connect to the game server";
+  if (joining) failure = lobbyShotError(request, "No match with that invite code");
+  inputs.matchController = s.makeController(failure);
   inputs.voicePreference = &s.voice;
-  inputs.gameType = request.has(QStringLiteral("six")) ? GameType::yorn : GameType::kavro;
+  // A code typed into the game chooser opens the lobby to join it.
+  if (joining) {
+    inputs.inviteCode = QStringLiteral("K7PQ2M");
+  } else {
+    inputs.gameType = request.has(QStringLiteral("six")) ? GameType::yorn : GameType::kavro;
+    inputs.autoCreate = true;
+  }
   inputs.tableBackground = &s.background;
   inputs.avatar = &s.avatar;
   inputs.recentTables = &s.recent;
-  inputs.autoCreate = true;
   inputs.onExit = [] {};
   inputs.clock = context.clock();
   return new LobbyScreen(std::move(inputs));
@@ -114,6 +133,11 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
                       QStringLiteral("the create failure"));
     return;
   }
+  if (request.has(QStringLiteral("join-failure"))) {
+    context.waitUntil([&] { return lobby->view() == LobbyScreen::View::joinFailure; },
+                      QStringLiteral("the join failure"));
+    return;
+  }
   if (request.has(QStringLiteral("creating"))) return;
   const bool six = request.has(QStringLiteral("six"));
   const std::string other = request.has(QStringLiteral("markup")) ? "<i>Bo</i>" : "Marguerite";
@@ -125,6 +149,11 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
     table.seat = 0;
     table.seats = {shotSeat(0, "Player", "male_1"), shotSeat(1, other, "female_3")};
     if (six) table.seats.push_back(shotSeat(4, "Rustam", "neutral_2"));
+    // A start the server did not answer (or refused in its own words).
+    if (request.has(QStringLiteral("error")) || request.value(QStringLiteral("error"))) {
+      table.error = lobbyShotError(request, "Timed out authenticating");
+    }
+    if (request.has(QStringLiteral("alone"))) table.seats.resize(1);
   });
   context.waitUntil([&] { return lobby->view() == LobbyScreen::View::lobby; }, QStringLiteral("the lobby"));
   context.advance(50);
@@ -172,10 +201,13 @@ void addOnlinePages(std::vector<PageShotEntry>& entries) {
                      buildChooser, {}});
   entries.push_back({QStringLiteral("lobby"),
                      QStringLiteral("an online lobby (creating, create-failure, six, markup: a name in markup; "
+                                    "alone: one human; error or error=TEXT (error=long: a long one): a start that "
+                                    "failed; join-failure: a code from the chooser that could not be joined; "
                                     "kicked, kicked-other, voice-off, voice-unavailable: that dialog over it)"),
                      {QStringLiteral("creating"), QStringLiteral("create-failure"), QStringLiteral("six"),
-                      QStringLiteral("markup"), QStringLiteral("kicked"), QStringLiteral("kicked-other"),
-                      QStringLiteral("voice-off"), QStringLiteral("voice-unavailable")},
+                      QStringLiteral("markup"), QStringLiteral("alone"), QStringLiteral("error"),
+                      QStringLiteral("error=TEXT"), QStringLiteral("join-failure"), QStringLiteral("kicked"),
+                      QStringLiteral("kicked-other"), QStringLiteral("voice-off"), QStringLiteral("voice-unavailable")},
                      buildLobby, settleLobby});
   entries.push_back({QStringLiteral("recent"), QStringLiteral("Continue Playing: five tables and the offline match"),
                      {QStringLiteral("empty")}, buildRecent, {}});
