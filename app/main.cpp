@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
   // A second start hands its link to the running app and leaves (the table
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
+  if (services.unanswered()) {
+    std::cerr << "Zolv is already running with this data folder but does not answer; try again in a moment.\n";
+    return 1;
+  }
   if (services.handedOff()) return 0;
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
