@@ -103,6 +103,10 @@ int run(int argc, char** argv) {
   // A second start hands its link to the running app and leaves (the table
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
+  if (services.unanswered()) {
+    std::cerr << "Zolv is already running with this data folder but does not answer; try again in a moment.\n";
+    return 1;
+  }
   if (services.handedOff()) return 0;
   // An error that would end the app from here on is told in one line and
   // ends it with status 1 (main's handler); the app object is still there

@@ -403,7 +403,9 @@ AppCommand parseAppCommand(const QStringList& arguments) {
     } else if (!arg.startsWith(u'-') && isHandableLink(arg)) {
       // A link the app was started with; the shell's link source takes it.
     } else {
-      return UsageError{"unknown option " + arg + " (see --help)"};
+      // Echoed short and escaped: a link of any length or content may come
+      // from a web page through the URL scheme.
+      return UsageError{"unknown option " + shortEcho(arg) + " (see --help)"};
     }
   }
   if (options.matches > 1 && !options.autoplay) return UsageError{"--matches needs --autoplay"};

@@ -1,5 +1,6 @@
 #include "shell_services.h"
 
+#include <QDir>
 #include <QtDebug>
 
 #include <exception>
@@ -16,22 +17,37 @@ namespace zolv {
 ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) {
   const std::optional<QString> link = linkFromArguments(arguments);
   if (singleInstance) {
-    const QString instanceName = singleInstanceName(appDataFolder());
-    if (handOffToRunningInstance(instanceName, link)) {
-      handedOff_ = true;
-      return;
+    const QString dataFolder = appDataFolder();
+    // The lock lives in the data folder, which a first start may not have yet.
+    if (!dataFolder.isEmpty()) QDir().mkpath(dataFolder);
+    const QString instanceName = singleInstanceName(dataFolder);
+    instance_ = std::make_unique<SingleInstanceServer>(
+        instanceName, links_, dataFolder.isEmpty() ? QString() : singleInstanceLockPath(dataFolder));
+    switch (startAsFirstOrHandOff(*instance_, instanceName, link)) {
+      case StartRole::first: break;
+      case StartRole::handedOff:
+        instance_.reset();
+        handedOff_ = true;
+        return;
+      case StartRole::unanswered:
+        // Two windows on one data folder would overwrite each other's
+        // preferences and match: this start gives way.
+        instance_.reset();
+        unanswered_ = true;
+        return;
     }
-    instance_ = std::make_unique<SingleInstanceServer>(instanceName, links_);
-    if (!instance_->listen()) qWarning("single instance: cannot listen; links from later starts will not arrive");
     QObject::connect(instance_.get(), &SingleInstanceServer::activationRequested, [this] {
       if (activate_) activate_();
     });
+    // Later starts may hand links over before the listener is up (it starts
+    // after the first frame): they wait for it.
+    links_.hold();
   }
   links_.setInitialLink(link);
 }
 
 void ShellServices::installOutputs() {
-  if (handedOff_ || sfx_) return;
+  if (handedOff() || sfx_) return;
   clips_ = std::make_unique<SoundEffectClips>();
   sfx_ = std::make_unique<SfxAudio>(*clips_);
   setTableSounds(sfx_.get());
@@ -42,7 +58,7 @@ void ShellServices::installOutputs() {
 }
 
 QFuture<void> ShellServices::startLinks(std::function<void(const QString& code)> onJoinCode) {
-  if (handedOff_ || listener_) return QtFuture::makeReadyFuture();
+  if (handedOff() || listener_) return QtFuture::makeReadyFuture();
   listener_ = std::make_unique<DeepLinkListener>(links_);
   listener_->start([onJoinCode = std::move(onJoinCode)](const QString& code) {
     if (onJoinCode) {
@@ -51,6 +67,8 @@ QFuture<void> ShellServices::startLinks(std::function<void(const QString& code)>
       qInfo("links: a join code arrived with no one to open it; dropped");
     }
   });
+  // After the start's own link: the links handed over meanwhile.
+  links_.release();
   return QtFuture::makeReadyFuture();
 }
 
@@ -66,12 +84,12 @@ BackendSetup ShellServices::backendSetup(SessionStore* store) {
 }
 
 void ShellServices::registerUrlScheme() {
-  if (handedOff_) return;
+  if (handedOff()) return;
   registerDesktopUrlSchemeIfNeeded(runner_);
 }
 
 ShellServices::~ShellServices() {
-  if (handedOff_) return;
+  if (handedOff()) return;
   if (sfx_) {
     setTableSounds(nullptr);
     setStickerSoundBackend({});

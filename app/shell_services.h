@@ -27,15 +27,19 @@ namespace zolv {
 class ShellServices {
  public:
   // Call after the QApplication exists. When another instance of this user and
-  // data folder is running, the link is handed to it and `handedOff()` is true:
-  // the caller exits 0 without building anything.
+  // data folder is running (or starting at this moment: the folder's lock
+  // decides), the link is handed to it and `handedOff()` is true: the caller
+  // exits 0 without building anything.
   // `singleInstance` false: this run neither hands off nor listens.
   ShellServices(const QStringList& arguments, bool singleInstance);
   ~ShellServices();
   ShellServices(const ShellServices&) = delete;
   ShellServices& operator=(const ShellServices&) = delete;
 
-  bool handedOff() const { return handedOff_; }
+  // True also when another start holds the data folder but never answered
+  // (`unanswered()`): this start leaves all the same.
+  bool handedOff() const { return handedOff_ || unanswered_; }
+  bool unanswered() const { return unanswered_; }
 
   // The table's sound effects (muted through `isSoundMuted`), the share
   // dialog (`DesktopShareService`) and the browser
@@ -61,6 +65,7 @@ class ShellServices {
 
  private:
   bool handedOff_ = false;
+  bool unanswered_ = false;
   LinkSource links_;
   std::unique_ptr<SoundEffectClips> clips_;
   std::unique_ptr<SfxAudio> sfx_;

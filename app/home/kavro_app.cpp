@@ -32,6 +32,9 @@ namespace zolv {
 
 namespace {
 
+// Marks the pages that `pushOnlineEntry` made.
+constexpr const char* kOnlineEntryPageProperty = "zolvOnlineEntryPage";
+
 // The toolkit's dark scheme grown from the cream seed: dark grounds, cream text.
 QPalette darkPalette() {
   QPalette p;
@@ -211,6 +214,15 @@ void KavroApp::pushOnlineEntry(OnlineEntryRequest request) {
     entry = new MultiplayerEntry(std::move(inputs));
   }
   *page = entry;
+  entry->setProperty(kOnlineEntryPageProperty, true);
+  QWidget* top = stack_->top();
+  if (request.inviteCode && top != nullptr && top->property(kOnlineEntryPageProperty).toBool()) {
+    // A join link over an online entry takes its place: links that keep
+    // coming would otherwise pile up entries, each a whole page kept alive
+    // under the next, and the back action would need one press per link.
+    stack_->replace(entry, top);
+    return;
+  }
   stack_->push(entry);
 }
 

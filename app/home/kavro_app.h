@@ -3,7 +3,8 @@
 // The root view: the app's window with the page stack (the main tab shell as
 // its first page) under the splash hand-off, and every top-level navigation
 // of the program: the first run (Start, avatar picker, lesson), the lesson,
-// the online entry (also from a join link, on top of whatever shows), new and
+// the online entry (also from a join link, on top of whatever shows, or in
+// the place of an online entry that shows), new and
 // resumed offline matches. Closing the window saves the open match through
 // the app's lifecycle (at most 2 s) before the app quits.
 //
@@ -90,7 +91,9 @@ class KavroApp : public QWidget {
   void pushNewOfflineMatch(GameType game);
   void pushResumedOfflineMatch(const OfflineMatchDraft& draft);
   // The deep-link listener's handler: the online entry with the code on top
-  // of whatever page shows (dropped while there is no root stack).
+  // of whatever page shows (dropped while there is no root stack). When an
+  // online entry shows, the new one takes its place instead of covering it,
+  // so the back action leads to the page under it.
   static void openJoinLink(const QString& inviteCode);
 
   // The exit handler: saves the open offline match (at most 2 s).

@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -12,6 +13,8 @@
 
 #include <unistd.h>
 
+#include "multiplayer/multiplayer_entry.h"
+#include "widgets/chrome/page_stack.h"
 #include "widgets/chrome/splash_handoff.h"
 
 #include <iostream>
@@ -119,6 +122,30 @@ class WindowProbe final : public QObject {
       }
       click(target);
       std::cout << "probe: clicked " << label.toStdString() << std::endl;
+    } else if (line == QLatin1String("pages")) {
+      const PageStack* stack = sentryNavigatorKey().currentState();
+      std::cout << "probe: pages " << (stack != nullptr ? stack->count() : 0);
+      for (int i = 0; stack != nullptr && i < stack->count(); ++i) {
+        const QWidget* page = stack->pageAt(i);
+        std::cout << " " << (page != nullptr ? page->metaObject()->className() : "-");
+        if (const auto* entry = qobject_cast<const MultiplayerEntry*>(page); entry != nullptr && entry->inviteCode()) {
+          std::cout << ":" << entry->inviteCode()->toStdString();
+        }
+      }
+      std::cout << std::endl;
+    } else if (line == QLatin1String("key Escape")) {
+      // To the focused widget as the keyboard would; what it leaves goes up
+      // to its parents (the page stack takes Esc as the back action).
+      QWidget* target = QApplication::focusWidget();
+      if (target == nullptr || !window_->isAncestorOf(target)) {
+        const PageStack* stack = sentryNavigatorKey().currentState();
+        target = stack != nullptr && stack->top() != nullptr ? stack->top() : window_.data();
+      }
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(target, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+      QApplication::sendEvent(target, &release);
+      std::cout << "probe: pressed Escape" << std::endl;
     } else if (line == QLatin1String("close")) {
       window_->close();
     }

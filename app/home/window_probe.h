@@ -13,6 +13,10 @@
 //   click LABEL   a left click in the middle of the first visible widget whose
 //                 text, accessible name or object name is LABEL; answers
 //                 "probe: clicked LABEL" or "probe: no LABEL"
+//   pages         "probe: pages N <class> ...": the root page stack, bottom first
+//                 (an online entry for an invite code as "<class>:<code>")
+//   key Escape    Esc to the focused widget (the top page when none);
+//                 answers "probe: pressed Escape"
 //   close         closes the window as its close button does
 // Without the variable nothing listens.
 

@@ -63,6 +63,7 @@ class MultiplayerEntry : public QWidget {
 
   Step step() const { return step_; }
   QWidget* current() const { return current_; }
+  const std::optional<QString>& inviteCode() const { return inputs_.inviteCode; }
 
   // The first rule that holds: signed out, not onboarded, a saved table, an
   // invite code, else the chooser.

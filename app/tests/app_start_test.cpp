@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <sys/types.h>
 
+#include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
@@ -37,9 +39,19 @@
 #include "platform/key_value_store.h"
 #include "session/offline_kavro_session.h"
 #include "settings/avatar_picker_dialog.h"
+#include "single_instance.h"
 #include "session_test_support.h"
 #include "tests/test_paths.h"
 #include "tutorial/persistence.h"
+
+// A sanitizer build keeps freed memory aside: its resident size says little.
+#if defined(__SANITIZE_ADDRESS__)
+#define ZOLV_APP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZOLV_APP_SANITIZED 1
+#endif
+#endif
 
 namespace zolv::app_start_test {
 namespace {
@@ -173,6 +185,9 @@ class AppRun {
     return answer && answer->startsWith(QStringLiteral("probe: clicked"));
   }
 
+  // Whether the app has ended, waiting up to `ms` for it.
+  bool ended(int ms) { return process_.state() == QProcess::NotRunning || process_.waitForFinished(ms); }
+
   // The exit status once the app has ended by itself; none when it did not.
   std::optional<int> exitCode() {
     QElapsedTimer waited;
@@ -196,6 +211,26 @@ class AppRun {
     const qint64 pid = process_.processId();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), number);
   }
+
+  // The root page stack as the probe tells it ("N class class ...").
+  QString pages() {
+    send(QStringLiteral("pages"));
+    return waitFor(QStringLiteral("^probe: pages ")).value_or(QString()).mid(13);
+  }
+
+  // The memory the app holds now (resident set), in KiB; 0 when unknown.
+  qint64 residentKiB() const {
+    QFile status(QStringLiteral("/proc/%1/status").arg(process_.processId()));
+    if (!status.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (line.startsWith("VmRSS:")) return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return 0;
+  }
+
+  // Whether the app said "probe: ready" (a window) by the time it ended or
+  // showed it.
+  bool showedAWindow() { return waitFor(QStringLiteral("^probe: ready$")).has_value(); }
 
  private:
   // Reads what the app said since; false once it has ended and said all.
@@ -525,6 +560,110 @@ TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOn
     for (const QString& place : searched) EXPECT_TRUE(said[0].contains(place)) << place.toStdString();
     EXPECT_FALSE(app->output().contains("probe: ready"));
   }
+}
+
+// The name the app of `dataDir` listens on (its home is that folder too).
+QString instanceNameOf(const QString& dataDir) {
+  const QByteArray home = qgetenv("HOME");
+  qputenv("HOME", dataDir.toUtf8());
+  const QString name = singleInstanceName(dataDir);
+  qputenv("HOME", home);
+  return name;
+}
+
+// Hands `link` to the app as a later start does, and waits until the app has
+// read it (it closes the connection once it has).
+bool handOver(const QString& name, const QString& link) {
+  QLocalSocket socket;
+  socket.connectToServer(name);
+  if (!socket.waitForConnected(kStepMs)) return false;
+  socket.write((link + QStringLiteral("\n")).toUtf8());
+  socket.flush();
+  return socket.state() == QLocalSocket::UnconnectedState || socket.waitForDisconnected(kStepMs);
+}
+
+// Join links that keep coming to a running app (signed out: each opens the
+// sign-in page): the stack keeps one online entry, the latest, the memory
+// stays near where it started, and one Esc leads home.
+TEST_F(AppStartTest, JoinLinksToARunningAppKeepOneEntryAndTheMemoryItStartedWith) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto app = start({});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("main-tab-play")) << app->output().toStdString();
+  const QString name = instanceNameOf(dataDir());
+  const qint64 before = app->residentKiB();
+  constexpr int kLinks = 300;
+  for (int i = 0; i < kLinks; ++i) {
+    ASSERT_TRUE(handOver(name, QStringLiteral("playzolv://join?invite=code%1").arg(i))) << i;
+  }
+  EXPECT_EQ(app->pages(), QStringLiteral("2 zolv::MainTabShell zolv::MultiplayerEntry:CODE%1").arg(kLinks - 1));
+  // The replaced pages are deleted by the event loop: let it run once more.
+  app->tree();
+  const qint64 after = app->residentKiB();
+  std::cout << "resident memory: " << before / 1024 << " MiB at home, " << after / 1024 << " MiB after " << kLinks
+            << " join links\n";
+#ifndef ZOLV_APP_SANITIZED
+  EXPECT_GT(before, 0);
+  EXPECT_LT(after - before, 20 * 1024) << before << " KiB -> " << after << " KiB";
+#endif
+  app->send(QStringLiteral("key Escape"));
+  ASSERT_TRUE(app->waitFor("^probe: pressed Escape$"));
+  EXPECT_TRUE(app->waitForWidget("main-tab-play")) << app->output().toStdString();
+  EXPECT_EQ(app->pages(), QStringLiteral("1 zolv::MainTabShell"));
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+}
+
+// Two starts at the same moment on one data folder: one window, and the other
+// start hands its link to it and leaves.
+TEST_F(AppStartTest, TwoStartsAtTheSameMomentOpenOneWindow) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  for (int pair = 0; pair < 5; ++pair) {
+    SCOPED_TRACE(pair);
+    auto one = start({QStringLiteral("playzolv://join?invite=one%1").arg(pair)});
+    auto other = start({QStringLiteral("playzolv://join?invite=two%1").arg(pair)});
+    // The one that hands over ends by itself; the first stays until closed.
+    AppRun* first = nullptr;
+    AppRun* second = nullptr;
+    QElapsedTimer waited;
+    waited.start();
+    while (first == nullptr && waited.elapsed() < kStepMs) {
+      if (one->ended(25)) {
+        first = other.get();
+        second = one.get();
+      } else if (other->ended(25)) {
+        first = one.get();
+        second = other.get();
+      }
+    }
+    ASSERT_NE(first, nullptr) << "both starts still run: two windows\n"
+                              << one->output().toStdString() << "\n---\n" << other->output().toStdString();
+    EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
+    EXPECT_FALSE(second->output().contains("probe: ready")) << second->output().toStdString();
+    ASSERT_TRUE(first->showedAWindow()) << first->output().toStdString();
+    // The first shows both codes' entry in turn; the later one on top.
+    EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+    EXPECT_TRUE(first->pages().startsWith(QStringLiteral("2 zolv::MainTabShell zolv::MultiplayerEntry:")));
+    first->send("close");
+    EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+  }
+}
+
+// A link the app cannot use, long and full of control characters, is named
+// in a short one-line answer with its control characters escaped.
+TEST_F(AppStartTest, AnUnusableLinkIsEchoedShortAndEscaped) {
+  QString link = QStringLiteral("playzolv://join?invite=");
+  while (link.size() < 60000) link += QStringLiteral("\x1b[2J\x07\tab\r\ncd");
+  link.truncate(60000);
+  auto app = start({link});
+  EXPECT_EQ(app->exitCode(), 2) << app->output().left(400).toStdString();
+  const QString said = app->output().trimmed();
+  EXPECT_FALSE(said.contains('\n')) << said.left(400).toStdString();
+  EXPECT_LT(said.size(), 400) << said.left(400).toStdString();
+  EXPECT_TRUE(said.startsWith(QStringLiteral("unknown option playzolv://join?invite=\\x1B[2J\\x07\\tab\\r\\ncd")))
+      << said.left(400).toStdString();
+  EXPECT_TRUE(said.contains(QStringLiteral("... (60000 characters in all)"))) << said.left(400).toStdString();
+  for (const QChar ch : said) EXPECT_GE(ch.unicode(), 0x20) << said.left(400).toStdString();
 }
 
 // The first window on screens of common sizes: the design size when it fits,

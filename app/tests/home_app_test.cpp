@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
@@ -247,6 +248,47 @@ TEST_F(KavroAppTest, AJoinLinkDuringAGameOpensTheEntryAboveItAndLeavingLandsHome
   spinUntil([&] { return top(*a) == a->shell(); }, 2000);
   EXPECT_EQ(top(*a), a->shell());
   EXPECT_EQ(a->stack()->count(), 1);
+}
+
+// Links that keep coming while an online entry shows: each takes the place
+// of the entry it lands on (which goes), so the stack keeps one entry with
+// the latest code and one back action leads to the page under it.
+TEST_F(KavroAppTest, JoinLinksOverAnOnlineEntryTakeItsPlaceAndOneBackLeadsBelow) {
+  setTutorialCompleted(store);
+  struct Case {
+    const char* below;                        // what the links arrive over
+    std::function<void(KavroApp&)> open;      // opens it
+    int pagesUnderEntry;                      // pages under the entry afterwards
+  };
+  for (const Case& c : {
+           Case{"home", [](KavroApp&) {}, 1},
+           Case{"the game chooser", [](KavroApp& a) { a.pushOnlineEntry({}); }, 1},
+           // The game went down under the first entry; it stays under it
+           // until the entry closes, then goes too.
+           Case{"a game", [](KavroApp& a) { a.pushNewOfflineMatch(GameType::kavro); }, 2},
+       }) {
+    SCOPED_TRACE(c.below);
+    auto a = app();
+    c.open(*a);
+    std::vector<QPointer<QWidget>> entries;
+    for (int i = 0; i < 40; ++i) {
+      KavroApp::openJoinLink(QStringLiteral("CODE%1").arg(i));
+      entries.emplace_back(top(*a));
+    }
+    // The stack hands the pages that left to the event loop for deletion.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* entry = qobject_cast<MultiplayerEntry*>(top(*a));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->inviteCode(), QStringLiteral("CODE39"));
+    EXPECT_EQ(entry->step(), MultiplayerEntry::Step::signIn);
+    EXPECT_EQ(a->stack()->count(), c.pagesUnderEntry + 1);
+    // Every entry that was replaced is gone, not only hidden.
+    for (std::size_t i = 0; i + 1 < entries.size(); ++i) EXPECT_TRUE(entries[i].isNull()) << i;
+    QTest::keyClick(a->stack(), Qt::Key_Escape);
+    spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+    EXPECT_EQ(top(*a), a->shell());
+    EXPECT_EQ(a->stack()->count(), 1);
+  }
 }
 
 TEST_F(KavroAppTest, AHangingSaveLetsTheWindowCloseAfterTwoSeconds) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 #include <cstdint>
 #include <numbers>
 #include <type_traits>
@@ -412,6 +413,35 @@ TEST(KitLocator, KeysFindLaidOutWidgetsOnly) {
   registry.detach(key);
   registry.detach(part);
   registry.detach(zero);
+}
+
+// An attachment lasts as long as its widget: whatever way a key was
+// attached, the registry holds nothing of a widget that is gone, and a key
+// moved on to another widget stays with that one.
+TEST(KitLocator, KeysLeaveWithTheirWidget) {
+  LocatorRegistry& registry = LocatorRegistry::instance();
+  const std::size_t before = registry.size();
+  auto* kept = new QWidget;
+  const LocatorKey moved;
+  {
+    QWidget window;
+    auto* piece = new QWidget(&window);
+    std::vector<LocatorKey> keys(5);
+    registry.attach(keys[0], &window);
+    registry.attach(keys[1], piece);
+    registry.attach(keys[2], piece, [] { return QRectF(1, 1, 4, 4); });
+    registry.attach(keys[3], piece);
+    registry.attach(keys[3], piece);  // again: still one entry
+    registry.attach(keys[4], piece);
+    registry.detach(keys[4], piece);  // detached before the end
+    registry.attach(moved, piece);
+    registry.attach(moved, kept);  // moved on before the end
+    EXPECT_EQ(registry.size(), before + 5);
+  }
+  EXPECT_EQ(registry.size(), before + 1);
+  EXPECT_EQ(registry.widget(moved), kept);
+  delete kept;
+  EXPECT_EQ(registry.size(), before);
 }
 
 TEST(KitFonts, FamiliesAndExactSizes) {

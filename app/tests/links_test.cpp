@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocalSocket>
+#include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -325,6 +327,109 @@ TEST(SingleInstance, ASecondStartHandsItsLinkToTheRunningApp) {
     second.kill();
     second.waitForFinished(2000);
   }
+}
+
+// What a message may echo of an argument: short, one line, nothing that a
+// terminal would act on.
+TEST(SingleInstance, ArgumentsAreEchoedShortAndEscaped) {
+  QString huge;
+  for (int i = 0; huge.size() < 60000; ++i) huge += i % 7 == 0 ? QStringLiteral("\x1b]0;x\a\n") : QStringLiteral("playzolv");
+  huge.truncate(60000);
+  struct Case {
+    QString argument;
+    QString echo;
+  };
+  for (const Case& c : {
+           Case{"playzolv://join?invite=ab12", "playzolv://join?invite=ab12"},
+           Case{QStringLiteral("a\nb\r\tc\x1b[31m\x7f\u0085"), QStringLiteral("a\\nb\\r\\tc\\x1B[31m\\x7F\\x85")},
+           Case{QStringLiteral("left\u202Eright\u2028"), QStringLiteral("left\\u202Eright\\u2028")},
+           Case{QStringLiteral("back\\slash"), QStringLiteral("back\\\\slash")},
+           Case{QString(79, u'a') + QStringLiteral("\U0001F0A1b"), QString(79, u'a') + QStringLiteral("\U0001F0A1") +
+                                                                   QStringLiteral("... (81 characters in all)")},
+           Case{QString(80, u'a'), QString(80, u'a')},
+       }) {
+    EXPECT_EQ(shortEcho(c.argument), c.echo) << c.argument.size();
+  }
+  const QString echo = shortEcho(huge);
+  EXPECT_LT(echo.size(), 300);
+  EXPECT_TRUE(echo.endsWith(QStringLiteral("... (60000 characters in all)"))) << echo.toStdString();
+  for (const QChar ch : echo) EXPECT_GE(ch.unicode(), 0x20) << echo.toStdString();
+}
+
+QProcessEnvironment appEnvironment(const QString& dataDir) {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("ZOLV_DATA_DIR", dataDir);
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  return environment;
+}
+
+bool answers(const QString& name) {
+  QLocalSocket probe;
+  probe.connectToServer(name);
+  const bool connected = probe.waitForConnected(200);
+  probe.abort();
+  return connected;
+}
+
+// Of two starts at the same moment, the one that took the data folder's lock
+// is the first even before it listens: the other waits for it to answer and
+// hands its link over instead of opening a second window.
+TEST(SingleInstance, AStartWaitsForTheLockHolderAndHandsOver) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const QString name = singleInstanceName(data.path());
+  // The first start, between taking the lock and listening.
+  QLockFile held(singleInstanceLockPath(data.path()));
+  ASSERT_TRUE(held.tryLock(0));
+  LinkSource links;
+  std::vector<QString> codes;
+  DeepLinkListener listener(links);
+  listener.start([&](const QString& code) { codes.push_back(code); });
+
+  QProcess second;
+  second.setProcessEnvironment(appEnvironment(data.path()));
+  second.setProcessChannelMode(QProcess::MergedChannels);
+  second.start(QString::fromUtf8(test_paths::appBin()), {"playzolv://join?invite=cd34"});
+  QByteArray said;
+  spinUntil([&] {
+    said += second.readAll();
+    return said.contains("waiting for it to answer") || answers(name) || second.state() == QProcess::NotRunning;
+  }, 60000);
+  EXPECT_TRUE(said.contains("waiting for it to answer")) << said.toStdString();
+  EXPECT_FALSE(answers(name)) << "the second start listens as if it were the first";
+
+  SingleInstanceServer first(name, links);
+  ASSERT_TRUE(first.listen());
+  spinUntil([&] { return second.state() == QProcess::NotRunning && !codes.empty(); }, 60000);
+  EXPECT_EQ(second.exitCode(), 0) << said.toStdString() << second.readAll().toStdString();
+  EXPECT_EQ(codes, std::vector<QString>{"CD34"});
+  if (second.state() != QProcess::NotRunning) {
+    second.kill();
+    second.waitForFinished(2000);
+  }
+}
+
+// A lock left by an app that was killed does not keep the next start out.
+TEST(SingleInstance, TheLockOfAKilledAppIsTakenOver) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  const QString name = singleInstanceName(data.path());
+  QProcess killed;
+  killed.setProcessEnvironment(appEnvironment(data.path()));
+  killed.start(QString::fromUtf8(test_paths::appBin()), {});
+  spinUntil([&] { return answers(name) || killed.state() == QProcess::NotRunning; }, 60000);
+  ASSERT_TRUE(answers(name));
+  killed.kill();
+  killed.waitForFinished(10000);
+  ASSERT_TRUE(QFileInfo::exists(singleInstanceLockPath(data.path())));
+
+  LinkSource links;
+  SingleInstanceServer next(name, links, singleInstanceLockPath(data.path()));
+  EXPECT_EQ(next.claim(), SingleInstanceServer::Claim::first);
+  EXPECT_TRUE(next.isListening());
+  // And it holds the folder now: a third claim is refused.
+  SingleInstanceServer third(name, links, singleInstanceLockPath(data.path()));
+  EXPECT_EQ(third.claim(), SingleInstanceServer::Claim::another);
 }
 
 }  // namespace

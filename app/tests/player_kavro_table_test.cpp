@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@
 #include "player/widgets/interactive_hand.h"
 #include "player_test_support.h"
 #include "multiplayer/protocol/kavro_adapt_view.h"
+#include "widgets/table/locator_keys.h"
 #include "widgets/table/round_score_line.h"
 #include "widgets/table/seat_avatar.h"
 
@@ -355,6 +357,36 @@ TEST_F(KavroTableViewTest, AnotherSeatsCutReplayDealsInItsLastBeats) {
   const double ms = view.fxLayer()->inputs().durationMs;
   EXPECT_DOUBLE_EQ(ms, 3290);
   EXPECT_NEAR(dealBurstStart(ms) * ms, 2370, 1e-9);
+}
+
+// A table's pieces attach their locator keys while they show; once the table
+// is gone none of them is left in the registry.
+TEST(KavroTableViewKeys, AGoneTableLeavesNoLocatorKeys) {
+  LocatorRegistry& registry = LocatorRegistry::instance();
+  const std::size_t before = registry.size();
+  {
+    FrameClock frames{FrameClock::Mode::manual};
+    ManualBeatScheduler scheduler;
+    PresentedState state;
+    FakePort port{0};
+    EventPlayer player(kavroPlaybook(), port, state, &scheduler);
+    auto view = std::make_unique<KavroTableView>(player, nullptr, &frames);
+    KavroTableViewInputs in;
+    in.players = {PlayerInfo{0, "Me", false, std::nullopt}, PlayerInfo{1, "A", true, std::nullopt},
+                  PlayerInfo{2, "B", true, std::nullopt}, PlayerInfo{3, "C", true, std::nullopt}};
+    view->setInputs(in);
+    view->resize(1280, 800);
+    view->show();
+    player.start();
+    PlayerView mine = playingView();
+    mine.turnSeat = 0;
+    port.deliver(test::snapshotOf(payloadOf(mine)));
+    scheduler.advance(100ms);
+    frames.advance(100);
+    EXPECT_GT(registry.size(), before + 4);
+    view.reset();
+  }
+  EXPECT_EQ(registry.size(), before);
 }
 
 TEST(KavroDisplayMatch, RoundResultFromTheTricks) {

@@ -16,6 +16,11 @@ LocatorKey::LocatorKey() : id_(nextKeyId()) {}
 
 LocatorKey::LocatorKey(QString label) : id_(nextKeyId()), label_(std::move(label)) {}
 
+LocatorRegistry::~LocatorRegistry() {
+  // Widgets that outlive the registry must not reach it any more.
+  for (const auto& item : watched_) QObject::disconnect(item.second);
+}
+
 LocatorRegistry& LocatorRegistry::instance() {
   static LocatorRegistry registry;
   return registry;
@@ -26,18 +31,47 @@ void LocatorRegistry::attach(const LocatorKey& key, QWidget* widget) {
 }
 
 void LocatorRegistry::attach(const LocatorKey& key, QWidget* widget, std::function<QRectF()> localRect) {
-  if (widget == nullptr) {
-    entries_.erase(key.id());
-    return;
+  const QObject* previous = nullptr;
+  if (auto it = entries_.find(key.id()); it != entries_.end()) {
+    previous = it->second.owner;
+    entries_.erase(it);
   }
-  entries_[key.id()] = Entry{QPointer<QWidget>(widget), std::move(localRect)};
+  if (widget != nullptr) {
+    entries_[key.id()] = Entry{QPointer<QWidget>(widget), widget, std::move(localRect)};
+    watch(widget);
+  }
+  if (previous != nullptr && previous != widget) unwatchIfUnused(previous);
 }
 
 void LocatorRegistry::detach(const LocatorKey& key, const QWidget* widget) {
   auto it = entries_.find(key.id());
   if (it == entries_.end()) return;
-  if (widget != nullptr && it->second.widget.data() != widget) return;
+  if (widget != nullptr && it->second.owner != widget) return;
+  const QObject* owner = it->second.owner;
   entries_.erase(it);
+  unwatchIfUnused(owner);
+}
+
+void LocatorRegistry::watch(QWidget* widget) {
+  if (watched_.contains(widget)) return;
+  // `destroyed` comes while the object is going: only its address is used,
+  // to find the entries that were attached to it.
+  watched_[widget] = QObject::connect(widget, &QObject::destroyed, [this](QObject* gone) { forget(gone); });
+}
+
+void LocatorRegistry::unwatchIfUnused(const QObject* owner) {
+  for (const auto& item : entries_) {
+    if (item.second.owner == owner) return;
+  }
+  if (auto it = watched_.find(owner); it != watched_.end()) {
+    QObject::disconnect(it->second);
+    watched_.erase(it);
+  }
+}
+
+void LocatorRegistry::forget(const QObject* owner) {
+  std::erase_if(entries_, [owner](const auto& item) { return item.second.owner == owner; });
+  watched_.erase(owner);
 }
 
 QWidget* LocatorRegistry::widget(const LocatorKey& key) const {

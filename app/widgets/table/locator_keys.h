@@ -8,6 +8,10 @@
 // box in global coordinates and converts it into its own. A key whose piece
 // is missing, destroyed, hidden or of zero size is "not laid out": the lookup
 // gives none and the caller skips its flight.
+//
+// An attachment lasts no longer than its widget: when the widget is destroyed
+// every key attached to it leaves the registry, so a table that goes leaves
+// no entries behind.
 
 #include <QPointF>
 #include <QPointer>
@@ -41,6 +45,11 @@ class LocatorKey {
 
 class LocatorRegistry {
  public:
+  LocatorRegistry() = default;
+  ~LocatorRegistry();
+  LocatorRegistry(const LocatorRegistry&) = delete;
+  LocatorRegistry& operator=(const LocatorRegistry&) = delete;
+
   // The registry of the run.
   static LocatorRegistry& instance();
 
@@ -65,9 +74,17 @@ class LocatorRegistry {
  private:
   struct Entry {
     QPointer<QWidget> widget;
+    const QObject* owner = nullptr;     // the widget, as an identity only
     std::function<QRectF()> localRect;  // empty: the whole widget
   };
+  // Watches `widget` for its end (once per widget).
+  void watch(QWidget* widget);
+  // Stops watching `owner` once no entry is attached to it.
+  void unwatchIfUnused(const QObject* owner);
+  void forget(const QObject* owner);
+
   std::unordered_map<std::uint64_t, Entry> entries_;
+  std::unordered_map<const QObject*, QMetaObject::Connection> watched_;
 };
 
 // Global point `global` in the coordinates of `widget`.
