@@ -22,6 +22,8 @@
 #include <set>
 
 #include "engine/round.h"
+#include "home/kavro_app.h"
+#include "home/window_placement.h"
 #include "home/window_probe.h"
 #include "kavro/kavro_player_host.h"
 #include "offline/offline_match_store.h"
@@ -325,7 +327,8 @@ QString appHelpText() {
       "  --level N         the computer players' level: 1, 2 or 3 (default 3)\n"
       "  --resume          continue the stored offline match (a new one when none is stored)\n"
       "  --background S    the table: black, green, red or engraved (default green)\n"
-      "  --size WxH        the window's size in logical pixels (default 1280x800)\n"
+      "  --size WxH        the window's size in logical pixels (default 1280x800,\n"
+      "                    shrunk to fit a smaller screen, centred)\n"
       "  --speed F         the table's speed factor, every beat and animation (default 1)\n"
       "  --autoplay        play the local seat through the table's own widgets\n"
       "  --matches N       with --autoplay: play N whole matches one after another in\n"
@@ -445,7 +448,14 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
   OfflineExitFlush exitFlush(appLifecycle(), store);
   TableWindow window;
   if (sound != nullptr) SoundScope::provide(&window, sound);
-  window.resize(options.size);
+  // The window the home screen would open: 1280x800 shrunk to the screen,
+  // not below the smallest window, centred; or exactly the size asked for.
+  if (options.size) {
+    window.resize(*options.size);
+  } else {
+    placeAsFirstWindow(window, QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
+                       QSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight));
+  }
   QPointer<PlayerHost> host;
   std::unique_ptr<Autoplay> autoplay;
   const bool driven = options.autoplay || options.shotsDir;

@@ -21,7 +21,9 @@ struct OfflineTableOptions {
   int level = 3;
   bool resume = false;
   TableBackgroundStyle background = TableBackgroundStyle::greenFelt;
-  QSize size{1280, 800};
+  // The window's exact size; without it the first window fits the screen as
+  // the home window's does.
+  std::optional<QSize> size;
   double speed = 1;
   bool autoplay = false;
   int matches = 1;  // whole matches played one after another (with autoplay)

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 #include <optional>
 
@@ -47,16 +48,23 @@ std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
     qWarning() << "Window: the stored placement is unreadable; ignored";
     return std::nullopt;
   }
-  // Whole numbers within reach only: a huge value would overflow the frame's
+  // Numbers within reach only: a huge value would overflow the frame's
   // arithmetic.
   const auto coordinate = [](const QJsonValue& v) { return v.toDouble() >= -100000 && v.toDouble() <= 100000; };
-  const QSize minimum = window.minimumSize();
-  if (!coordinate(x) || !coordinate(y) || w.toDouble() > 16384 || h.toDouble() > 16384 ||
-      w.toDouble() < minimum.width() || h.toDouble() < minimum.height()) {
+  if (!coordinate(x) || !coordinate(y) || !coordinate(w) || !coordinate(h)) {
     qWarning() << "Window: the stored placement is too small or too large; ignored";
     return std::nullopt;
   }
-  const QRect frame(x.toInt(), y.toInt(), w.toInt(), h.toInt());
+  // A placement written with fractions (another scale, a hand edit) is
+  // rounded to whole pixels, half away from zero: 100.5 gives 101.
+  const QRect frame(static_cast<int>(std::lround(x.toDouble())), static_cast<int>(std::lround(y.toDouble())),
+                    static_cast<int>(std::lround(w.toDouble())), static_cast<int>(std::lround(h.toDouble())));
+  const QSize minimum = window.minimumSize();
+  if (frame.width() > 16384 || frame.height() > 16384 || frame.width() < minimum.width() ||
+      frame.height() < minimum.height()) {
+    qWarning() << "Window: the stored placement is too small or too large; ignored";
+    return std::nullopt;
+  }
   if (!onSomeScreen(frame)) {
     qWarning() << "Window: the stored placement is off every screen; ignored";
     return std::nullopt;
@@ -81,9 +89,16 @@ void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {
     window.setGeometry(*frame);
     return;
   }
+  placeAsFirstWindow(window, window.size(), window.minimumSize());
+}
+
+void placeAsFirstWindow(QWidget& window, const QSize& design, const QSize& minimum) {
   const QScreen* screen = QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  window.setGeometry(firstWindowGeometry(screen->availableGeometry(), window.size(), window.minimumSize()));
+  if (screen == nullptr) {
+    window.resize(design);
+    return;
+  }
+  window.setGeometry(firstWindowGeometry(screen->availableGeometry(), design, minimum));
 }
 
 void showWithPlacement(QWidget& window) {

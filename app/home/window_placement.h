@@ -23,9 +23,14 @@ inline constexpr const char* kWindowPlacementKey = "window:placement";
 // no larger than the area, `minimum` at least, centred in the area.
 QRect firstWindowGeometry(const QRect& available, const QSize& design, const QSize& minimum);
 
-// The stored placement when it is readable, large enough and on some screen;
-// otherwise the first window's frame on the primary screen (`design` is the
-// window's size before this call).
+// Gives `window` the first window's frame on the primary screen (`design`
+// alone when there is no screen).
+void placeAsFirstWindow(QWidget& window, const QSize& design, const QSize& minimum);
+
+// The stored placement when it is readable, large enough and on some screen
+// (fractions rounded to whole pixels, half away from zero); otherwise the
+// first window's frame on the primary screen (`design` is the window's size
+// before this call, `minimum` its minimum size).
 void restoreWindowPlacement(QWidget& window, KeyValueStore& store);
 // Shows the window, maximised when the restored placement was.
 void showWithPlacement(QWidget& window);

@@ -1,10 +1,10 @@
 #pragma once
 
-// With ZOLV_WINDOW_PROBE=1 the running app answers a few line commands on its
-// standard input, so that a test can drive the real program as a user would
-// and read what its window shows (it prints "probe: ready" once listening,
-// then "probe: splash shown" and "probe: splash handed off" around the
-// splash's hand-off):
+// With ZOLV_WINDOW_PROBE=1 the running app (home, or the table tool's window)
+// answers a few line commands on its standard input, so that a test can drive
+// the real program as a user would and read what its window shows (it prints
+// "probe: ready" once listening, then "probe: splash shown" and "probe: splash
+// handed off" around the splash's hand-off):
 //   tree          every visible widget, one line each:
 //                 "probe: widget <class> <object name> | <text or accessible name>",
 //                 then "probe: end"

@@ -232,6 +232,18 @@ class AppRun {
   // showed it.
   bool showedAWindow() { return waitFor(QStringLiteral("^probe: ready$")).has_value(); }
 
+  // The file the running app has mapped for the engine library (as the
+  // system's loader opened it), empty when it has none.
+  QString engineMapped() const {
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(process_.processId()));
+    if (!maps.open(QIODevice::ReadOnly)) return {};
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+      const qsizetype path = line.indexOf('/');
+      if (path >= 0 && line.endsWith("/libzolv_engine.so")) return QString::fromUtf8(line.mid(path));
+    }
+    return {};
+  }
+
  private:
   // Reads what the app said since; false once it has ended and said all.
   bool readMore() {
@@ -440,6 +452,50 @@ TEST_F(AppStartTest, TheTableToolPlaysAWholeMatchOfEachGameAndPicturesItsPhases)
       EXPECT_GT(QFileInfo(QDir(shots).filePath(file)).size(), 1000) << file.toStdString();
     }
   }
+}
+
+// The table tool's window on a screen lower than 800 pixels: the home
+// window's first frame (1280x800 shrunk to the screen, centred), a new match
+// or a resumed one; `--size` is taken exactly.
+TEST_F(AppStartTest, TheTableToolsWindowFitsTheScreenUnlessASizeIsGiven) {
+  {
+    auto store = storeOf(dataDir());
+    OfflineMatchStore drafts(*store);
+    drafts.save(draftMidTrick()).waitForFinished();
+  }
+  struct Case {
+    QStringList arguments;
+    QString window;
+  };
+  for (const Case& c : {
+           Case{{"--offline", "kavro", "--resume"}, "probe: window 0 0 1280 720 on 0 0 1280 720"},
+           Case{{"--offline", "kavro"}, "probe: window 0 0 1280 720 on 0 0 1280 720"},
+           Case{{"--offline", "yorn"}, "probe: window 0 0 1280 720 on 0 0 1280 720"},
+           Case{{"--offline", "kavro", "--size", "1000x700"}, "probe: window 0 0 1000 700 on 0 0 1280 720"},
+       }) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    auto app = start(c.arguments, QSize(1280, 720));
+    ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+    app->send("window");
+    EXPECT_EQ(app->waitFor("^probe: window ").value_or("").toStdString(), c.window.toStdString());
+    app->send("close");
+    EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  }
+}
+
+// The app started by these tests runs on the engine of its own build (under
+// the sanitizers, the sanitized one), whatever other builds lie around.
+TEST_F(AppStartTest, TheAppLoadsTheEngineOfItsOwnBuild) {
+  auto app = start({"--offline", "kavro"});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  // The table's roster came from the engine before the window showed.
+  const QString mapped = app->engineMapped();
+  EXPECT_FALSE(mapped.isEmpty());
+  EXPECT_EQ(QFileInfo(mapped).canonicalFilePath(),
+            QFileInfo(QString::fromUtf8(test_paths::engineLib())).canonicalFilePath())
+      << mapped.toStdString();
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
 }
 
 TEST_F(AppStartTest, HelpAndABadOptionAnswerWithoutAWindow) {
@@ -689,15 +745,21 @@ TEST(FirstWindowGeometry, FitsTheAvailableAreaCentred) {
   }
 }
 
-// A stored placement is taken when readable, large enough and on a screen;
-// otherwise the window takes the first window's frame.
+// A stored placement is taken when readable, large enough and on a screen,
+// fractions rounded half away from zero; otherwise the window takes the first
+// window's frame.
 TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
   struct Case {
     const char* stored;
     bool taken;
+    QRect frame = QRect(20, 10, 500, 700);
   };
   for (const Case& c : {
            Case{R"({"x":20,"y":10,"width":500,"height":700,"maximized":false})", true},
+           Case{R"({"x":100.5,"y":10.4,"width":500.5,"height":699.6})", true, QRect(101, 10, 501, 700)},
+           Case{R"({"x":-20.5,"y":9.5,"width":500,"height":700})", true, QRect(-21, 10, 500, 700)},
+           Case{R"({"x":20,"y":10,"width":359.5,"height":700})", true, QRect(20, 10, 360, 700)},
+           Case{R"({"x":20,"y":10,"width":359.4,"height":700})", false},  // rounds below the minimum
            Case{"{not json", false},
            Case{R"(["x",1])", false},
            Case{R"({"x":"20","y":10,"width":500,"height":700})", false},
@@ -718,7 +780,7 @@ TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
     const QRect first = firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
                                             QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
                                             window.minimumSize());
-    EXPECT_EQ(window.geometry(), c.taken ? QRect(20, 10, 500, 700) : first);
+    EXPECT_EQ(window.geometry(), c.taken ? c.frame : first);
   }
   // Nothing stored, or a store that cannot be read: the first window's frame.
   MemoryKeyValueStore failing;

@@ -145,16 +145,29 @@ TEST(AvatarDecoding, NeverReadsTheWorkingDirectory) {
   EXPECT_EQ(avatarResourcePath("assets/avatars/defaults/cat.png"), QStringLiteral(":/assets/avatars/defaults/cat.png"));
 }
 
+// The square picture scaled until it fills the box, its aspect kept, and the
+// overflow cropped evenly: a wide box shows the middle rows edge to edge, a
+// tall one the middle columns top to bottom.
 TEST(AvatarDecoding, TheCachedAssetCoversItsBox) {
-  QWidget parent;
-  auto* asset = cachedAvatarAsset("assets/avatars/defaults/panda.png", 40, 60.0, 30.0, &parent);
-  EXPECT_EQ(asset->size(), QSize(60, 30));
-  QImage shot(60, 30, QImage::Format_ARGB32);
-  shot.fill(Qt::black);
-  asset->render(&shot);
-  EXPECT_EQ(asset->image().size(), QSize(40, 40));
-  // The panda's white face fills the middle of the wide box.
-  EXPECT_GT(qGray(shot.pixel(30, 8)), 200);
+  struct Case {
+    QSize box;
+    QRect shown;  // the part of the picture scaled to 60 x 60 that the box shows
+  };
+  for (const Case& c : {Case{QSize(60, 30), QRect(0, 15, 60, 30)}, Case{QSize(30, 60), QRect(15, 0, 30, 60)}}) {
+    SCOPED_TRACE(c.box.width());
+    QWidget parent;
+    auto* asset = cachedAvatarAsset("assets/avatars/defaults/panda.png", 40, c.box.width(), c.box.height(), &parent);
+    EXPECT_EQ(asset->size(), c.box);
+    QImage shot(c.box, QImage::Format_ARGB32);
+    shot.fill(Qt::black);
+    asset->render(&shot);
+    ASSERT_EQ(asset->image().size(), QSize(40, 40));
+    const QImage expected = asset->image()
+                                .scaled(60, 60, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                .copy(c.shown)
+                                .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_LT(meanDifference(shot, expected), 6.0);
+  }
 }
 
 TEST(AvatarDecoding, CoverCropsToTheBox) {

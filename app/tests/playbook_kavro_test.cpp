@@ -372,13 +372,41 @@ TEST(KavroPlan, EchoMatchesOnlyTheSameSeatAndCard) {
   EXPECT_FALSE(plan->isEcho(eventOf({{"type", "card_played"}, {"seat", kMe}}, p)));
 }
 
+// The shared playbook is made once and answers with the four-player
+// functions, each asked where no other answer would match: a mid-step card
+// keyframe that is neither the event's payload nor the presented one, an
+// other seat's card beat, and a trump plan.
 TEST(KavroPlaybook, GlobalPlaybookUsesTheseFunctions) {
   const Playbook& book = kavroPlaybook();
   EXPECT_EQ(&book, &kavroPlaybook());
   const MatchViewPayload p = payloadOf(baseView(), 1);
   EXPECT_EQ(book.describe(eventOf({{"type", "round_started"}}, p), kMe)->label(), "round_started");
+  const StreamEvent otherCard = eventOf({{"type", "card_played"}, {"seat", 1}, {"card", cardMap(Suit::s, 2)}}, p);
+  const GamePlayPtr described = book.describe(otherCard, kMe);
+  EXPECT_EQ(described->label(), KavroPlay::describe(otherCard, kMe)->label());
+  EXPECT_EQ(described->duration(), milliseconds(650));
+
+  PlayerView shown = baseView();
+  shown.currentTrick = CurrentTrick{3, {TrickPlay{3, Card{Suit::s, 2}}}};
+  const MatchViewPayload presented = payloadOf(shown, 10);
+  PlayerView after = baseView();
+  after.currentTrick = CurrentTrick{};
+  after.ownHand = {Card{Suit::h, 9}};
+  after.roundWins = {4, 4};
+  const StreamEvent midStep =
+      eventOf({{"type", "card_played"}, {"seat", kMe}, {"card", cardMap(Suit::s, 14)}}, payloadOf(after, 12), false);
+  const MatchViewPayload keyframe = KavroPlay::keyframeFor(midStep, presented);
+  ASSERT_NE(keyframe, midStep.payload);
+  ASSERT_NE(keyframe, presented);
+  EXPECT_EQ(book.keyframeFor(midStep, presented), keyframe);
+  EXPECT_EQ(book.keyframeFor(midStep, std::nullopt), midStep.payload);
+
+  const std::optional<ActPlan> plan = book.plan(KavroAction{DeclareTrumpAction{Suit::d}}, p, kMe);
+  const std::optional<ActPlan> direct = planKavroAct(KavroAction{DeclareTrumpAction{Suit::d}}, p, kMe);
+  ASSERT_TRUE(plan && direct);
+  EXPECT_EQ(plan->play->label(), direct->play->label());
+  EXPECT_EQ(plan->optimistic, direct->optimistic);
   EXPECT_FALSE(book.plan(YornAction{PlaceBidAction{8}}, p, kMe).has_value());
-  EXPECT_EQ(book.keyframeFor(eventOf({{"type", "x"}}, p), std::nullopt), p);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
-// The table's sound effects over fake clips, and the real clips' assets.
+// The table's sound effects over fake clips, the real clips' assets, and the
+// tap at the start of the player's turn.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,10 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <vector>
+
 #include "event_loop_support.h"
+#include "platform/haptic_feedback.h"
 #include "platform/key_value_store.h"
 #include "sfx_audio.h"
 #include "widgets/paint/preferences.h"
@@ -105,6 +109,31 @@ TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {
     EXPECT_EQ(effect.status(), QSoundEffect::Ready);
   }
   EXPECT_THROW(real.load("audio/sfx/none.wav"), std::runtime_error);
+}
+
+// The screens report on every rebuild whether the player must act: one light
+// impact as a turn begins (the first report included), none while it lasts or
+// while others act.
+TEST(TurnPlayHapticTest, ALightImpactOnceAtTheStartOfEachTurn) {
+  constexpr HapticKind light = HapticKind::lightImpact;
+  struct Case {
+    const char* name;
+    std::vector<bool> reports;
+    std::vector<HapticKind> taps;
+  };
+  for (const Case& c : {
+           Case{"the first turn after creation", {true}, {light}},
+           Case{"rebuilds during one turn", {true, true, true}, {light}},
+           Case{"a second turn", {true, false, true}, {light, light}},
+           Case{"others acting", {false, false, false}, {}},
+           Case{"a turn after others acted", {false, false, true, true, false}, {light}},
+       }) {
+    RecordingHaptics recorded;
+    ScopedHaptics installed{&recorded};
+    TurnPlayHaptic haptic;
+    for (const bool mine : c.reports) haptic.update(mine);
+    EXPECT_EQ(recorded.events, c.taps) << c.name;
+  }
 }
 
 }  // namespace
