@@ -299,6 +299,25 @@ class AppStartTest : public testing_support::RealEngineTest {
   }
   QString dataDir() const { return data_.path(); }
 
+  // The home app over `stored` (the lesson done), at the table that
+  // "Continue your match" opens; none (with the failure said) when it does
+  // not get there.
+  std::unique_ptr<AppRun> continueStoredMatch(const OfflineMatchDraft& stored) {
+    {
+      auto store = storeOf(dataDir());
+      store->setString(kTutorialCompletedKey, "1");
+      OfflineMatchStore drafts(*store);
+      drafts.save(stored).waitForFinished();
+    }
+    auto app = start({});
+    if (!app->waitFor("^probe: ready$") || !app->waitForWidget("| Continue your match") ||
+        !app->click("Continue your match") || !app->waitForWidget("zolv::KavroPlayerHost")) {
+      ADD_FAILURE() << app->output().toStdString();
+      return nullptr;
+    }
+    return app;
+  }
+
   // Starts the app on a screen of `size`; the run is checked for a display.
   std::unique_ptr<AppRun> start(const QStringList& arguments, QSize size = QSize(1280, 800), bool reduceMotion = true,
                                 const QString& program = {}) {
@@ -404,17 +423,8 @@ OfflineMatchDraft draftMidTrick() {
 
 TEST_F(AppStartTest, ContinueYourMatchOpensTheTableAtTheStoredTrick) {
   const OfflineMatchDraft stored = draftMidTrick();
-  {
-    auto store = storeOf(dataDir());
-    store->setString(kTutorialCompletedKey, "1");
-    OfflineMatchStore drafts(*store);
-    drafts.save(stored).waitForFinished();
-  }
-  auto app = start({});
-  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
-  ASSERT_TRUE(app->waitForWidget("| Continue your match")) << app->output().toStdString();
-  ASSERT_TRUE(app->click("Continue your match"));
-  EXPECT_TRUE(app->waitForWidget("zolv::KavroPlayerHost")) << app->output().toStdString();
+  auto app = continueStoredMatch(stored);
+  ASSERT_TRUE(app);
   // Leaving stores the open match again: the one it opened, at its trick.
   app->send("close");
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
@@ -572,17 +582,8 @@ TEST_F(AppStartTest, ATerminationSignalStoresTheTableToolsMatchWhichResumesWhere
 // window does and ends the app with status 0.
 TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
   const OfflineMatchDraft before = draftMidTrick();
-  {
-    auto store = storeOf(dataDir());
-    store->setString(kTutorialCompletedKey, "1");
-    OfflineMatchStore drafts(*store);
-    drafts.save(before).waitForFinished();
-  }
-  auto app = start({});
-  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
-  ASSERT_TRUE(app->waitForWidget("| Continue your match")) << app->output().toStdString();
-  ASSERT_TRUE(app->click("Continue your match"));
-  ASSERT_TRUE(app->waitForWidget("zolv::KavroPlayerHost")) << app->output().toStdString();
+  auto app = continueStoredMatch(before);
+  ASSERT_TRUE(app);
   const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
   app->signal(SIGTERM);
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/seat_room.h"
@@ -29,6 +30,18 @@ QRectF placed(const QRectF& r, const PromptFit& fit) {
 bool meets(const QRectF& a, const QRectF& b) {
   const QRectF common = a.intersected(b);
   return common.width() > 0.01 && common.height() > 0.01;
+}
+
+// The 800 x 600 window's room between a ceiling at 50 and a floor at
+// `floorY`, with these seats and trick cards to keep clear.
+PromptRoom roomOf(std::vector<QRectF> seats, std::vector<QRectF> trick, double floorY = 550) {
+  PromptRoom room;
+  room.window = QRectF(0, 0, 800, 600);
+  room.ceilY = 50;
+  room.floorY = floorY;
+  room.seats = std::move(seats);
+  room.trick = std::move(trick);
+  return room;
 }
 
 struct FitCase {
@@ -66,12 +79,7 @@ TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
   };
   for (const FitCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PromptRoom room;
-    room.window = QRectF(0, 0, 800, 600);
-    room.ceilY = 50;
-    room.floorY = 550;
-    room.seats = c.seats;
-    room.trick = c.trick;
+    const PromptRoom room = roomOf(c.seats, c.trick);
     PromptFit fit;
     if (c.legibleHeight) {
       const auto shapeAt = [&](double scale, bool uniform) {
@@ -162,12 +170,7 @@ TEST(PromptFit, AStackablePromptStacksWhereItsRowHasNoRoom) {
   };
   for (const StackCase& c : cases) {
     SCOPED_TRACE(c.name);
-    PromptRoom room;
-    room.window = QRectF(0, 0, 800, 600);
-    room.ceilY = 50;
-    room.floorY = 550;
-    room.seats = c.seats;
-    room.trick = c.trick;
+    const PromptRoom room = roomOf(c.seats, c.trick);
     const PromptFit fit = fitStackablePrompt(stackableShape, room, 100, 0.55, 0.3);
     EXPECT_EQ(fit.stacked, c.stacked);
     EXPECT_EQ(fit.uniform, c.uniform);
@@ -212,12 +215,8 @@ TEST(PromptFit, WithNoRoomAboveTheHandThePromptStandsOverItsUpperPart) {
     }
     return shape;
   };
-  PromptRoom room;
-  room.window = QRectF(0, 0, 800, 600);
-  room.ceilY = 50;
-  room.floorY = 450;
   // Seats over all of the table but a band 70 high over the hand.
-  room.seats = {QRectF(0, 50, 800, 330)};
+  PromptRoom room = roomOf({QRectF(0, 50, 800, 330)}, {}, 450);
   for (const bool overHand : {false, true}) {
     SCOPED_TRACE(overHand);
     if (overHand) room.handFloorY = 600;
