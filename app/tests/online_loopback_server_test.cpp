@@ -127,6 +127,24 @@ TEST_F(LoopbackServerTest, DuplicateSwapAndDelay) {
                                                  R"({"n":5})", R"({"n":4})"}));
 }
 
+// A swap turns one pair of each client's messages around, once: a client
+// whose pair has gone gets the rest in order even while another client's
+// first message still waits for its second.
+TEST_F(LoopbackServerTest, ASwapTurnsOnePairOfEachClientAroundOnce) {
+  openClient();
+  QWebSocket other;
+  other.open(QUrl(server_.wsUrl()));
+  ASSERT_TRUE(waitFor([&] { return server_.openLinkCount() == 2; }));
+  server_.swapNext();
+  server_.sendToAll(Json{{"n", 1}});
+  say("not json");
+  say("not json");
+  say(R"({"type":"ping"})");
+  ASSERT_TRUE(waitFor([&] { return received_.size() == 4; }));
+  const std::string malformed = R"({"type":"error","message":"Malformed message"})";
+  EXPECT_EQ(received_, (std::vector<std::string>{malformed, R"({"n":1})", malformed, R"({"type":"pong"})"}));
+}
+
 TEST_F(LoopbackServerTest, DropAndKickCloseLinks) {
   openClient();
   ASSERT_TRUE(waitFor([&] { return server_.openLinkCount() == 1; }));

@@ -171,6 +171,7 @@ void LoopbackGameServer::disarmFaults() {
   loseCount_ = 0;
   silentUntilMs_ = 0;
   swapArmed_ = false;
+  swapped_.clear();
   std::map<QWebSocket*, QString> held = std::move(heldForSwap_);
   heldForSwap_.clear();
   for (const auto& [socket, text] : held) {
@@ -181,6 +182,7 @@ void LoopbackGameServer::disarmFaults() {
 void LoopbackGameServer::swapNext() {
   swapArmed_ = true;
   heldForSwap_.clear();
+  swapped_.clear();
 }
 
 void LoopbackGameServer::kickLink(int link, int seat, const std::string& reason) {
@@ -200,7 +202,10 @@ void LoopbackGameServer::kickLink(int link, int seat, const std::string& reason)
 }
 
 void LoopbackGameServer::deliver(QWebSocket* socket, const QString& text) {
-  if (swapArmed_) {
+  // Each client's next two messages swap places once; a client whose pair
+  // has gone is not held again while another's first message still waits
+  // (that kept every client's messages swapping till the match ended).
+  if (swapArmed_ && swapped_.count(socket) == 0) {
     auto held = heldForSwap_.find(socket);
     if (held == heldForSwap_.end()) {
       heldForSwap_[socket] = text;
@@ -208,7 +213,7 @@ void LoopbackGameServer::deliver(QWebSocket* socket, const QString& text) {
     }
     const QString first = held->second;
     heldForSwap_.erase(held);
-    swapArmed_ = !heldForSwap_.empty();
+    swapped_.insert(socket);
     transmit(socket, text);
     transmit(socket, first);
     return;
@@ -253,6 +258,8 @@ void LoopbackGameServer::acceptLink() {
             [this, link, socket](const QString& text) { onText(link, socket, text); });
     connect(socket, &QWebSocket::disconnected, this, [this, socket, link] {
       if (links_.erase(socket) > 0) {
+        swapped_.erase(socket);
+        heldForSwap_.erase(socket);
         linkUsers_.erase(link);
         tables_->linkClosed(link);
         socket->deleteLater();

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,9 @@ class LoopbackGameServer : public QObject {
   qint64 silentUntilMs_ = 0;  // on the monotonic clock below
   bool silencedNow() const;
   std::map<QWebSocket*, QString> heldForSwap_;
+  // The clients whose two messages have swapped places since the swap was
+  // armed: their later messages go in order.
+  std::set<QWebSocket*> swapped_;
   int wakeCount_ = 0;
   int upgradeCount_ = 0;
   std::vector<ReceivedFrame> frames_;
