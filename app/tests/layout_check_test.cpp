@@ -1062,7 +1062,10 @@ TEST_F(LayoutCheckEnd, TheMatchBannerTakesTheRoomOfTheEmptyHand) {
   // The scale each size shows is recorded with the test's results.
   const std::vector<std::pair<QSize, double>> least{
       {QSize(1280, 800), 0}, {QSize(1280, 720), 0.85}, {QSize(800, 640), 0}, {QSize(360, 640), 0}};
-  for (const auto& [size, scale] : least) {
+  for (const auto& entry : least) {
+    // Named copies, not bindings: lambdas below take them.
+    const QSize size = entry.first;
+    const double scale = entry.second;
     for (const TableState& state : tableStates()) {
       if (state.name.find("match end") == std::string::npos) continue;
       const std::string where = state.name + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height());
