@@ -45,13 +45,8 @@
 #include "tutorial/persistence.h"
 
 // A sanitizer build keeps freed memory aside: its resident size says little.
-#if defined(__SANITIZE_ADDRESS__)
-#define ZOLV_APP_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZOLV_APP_SANITIZED 1
-#endif
-#endif
+// (ZOLV_APP_SANITIZED comes from the build: the tests' own code is compiled
+// without the sanitizers that the app under test runs with.)
 
 namespace zolv::app_start_test {
 namespace {
