@@ -22,8 +22,17 @@ struct KavroHostGame {
   static constexpr GameType kGameType = GameType::kavro;
   static constexpr const char* kWireType = "kavro";
   static constexpr const char* kHostName = "KavroPlayerHost";
-  static PlayerHost::TrickMark trickMark(const MatchState& match) {
-    return PlayerHost::trickMarkOf(match.roundNumber, match.round.trickHistory.size());
+  using Match = MatchState;
+  // The match less what moves with each card laid within the trick in play
+  // (the hands, the trick, the seat on turn, the suits seen missing) and its
+  // text log: a change of it is a new point of the round or a trick ended.
+  static MatchState handPoint(MatchState match) {
+    match.round.hands.clear();
+    match.round.currentTrick = CurrentTrick{};
+    match.round.turnSeat = 0;
+    match.round.voidSuits.clear();
+    match.log.clear();
+    return match;
   }
 };
 

@@ -61,10 +61,13 @@ class OfflinePlayerHost : public PlayerHost {
     return match != nullptr && match->match().status == MatchStatus::complete;
   }
 
-  std::optional<TrickMark> trickMark() const override {
+  bool noteHandPoint() override {
     const Offline* match = offline();
-    if (match == nullptr) return std::nullopt;
-    return Game::trickMark(match->match());
+    if (match == nullptr) return false;
+    typename Game::Match point = Game::handPoint(match->match());
+    if (notedPoint_ == point) return false;
+    notedPoint_ = std::move(point);
+    return true;
   }
 
   // Offline the session's refusal, online the table controller's; none in
@@ -127,6 +130,8 @@ class OfflinePlayerHost : public PlayerHost {
 
   std::unique_ptr<Session> session_;
   Screen* screen_ = nullptr;
+  // The offline match's hand point as last noted (see `Game::handPoint`).
+  std::optional<typename Game::Match> notedPoint_;
 };
 
 }  // namespace zolv

@@ -145,7 +145,9 @@ void PlayerHost::begin() {
   routeToken_ =
       matchRouteObserver().subscribe(this, {[this] { teardown(SeatOnDisposal::leave); }, {}, {}});
   startScreen();
-  storedMark_ = trickMark();
+  // The match as it opens is in the store already (a resumed draft) or is
+  // stored at its first decision: only what happens from here on counts.
+  noteHandPoint();
   followConnection();
 }
 
@@ -268,14 +270,14 @@ void PlayerHost::handleKick() {
   });
 }
 
-// An offline match is stored again each time a trick ends, so that a crash
-// or a killed app costs at most the trick in play (not every move since the
-// table was opened): one small write per trick, never one per frame.
+// An offline match is stored again each time its hand moves to a new point
+// (the cut, each bid, the trump named, deferred or asked for, the ask
+// answered) and each time a trick ends, so that a crash or a killed app costs
+// at most the trick in play. Each write replaces the whole stored file, so
+// there is at most one per move of the match (the player's decision and the
+// bots' moves after it), and none for a card laid within a trick.
 void PlayerHost::onMatchAdvanced() {
-  if (tornDown_) return;
-  const std::optional<TrickMark> mark = trickMark();
-  if (!mark || mark == storedMark_) return;
-  storedMark_ = mark;
+  if (tornDown_ || !noteHandPoint()) return;
   saveDraft();
 }
 

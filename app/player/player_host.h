@@ -68,13 +68,6 @@ class PlayerHost : public QWidget {
 
  public:
   static constexpr int kRejectionToastMs = 3000;
-  // The round (the six-player hand) times kTricksPerMark plus the tricks
-  // completed in it: a change means that a trick, or a round, has ended.
-  using TrickMark = std::int64_t;
-  static constexpr TrickMark kTricksPerMark = 100;
-  static TrickMark trickMarkOf(int round, std::size_t tricksDone) {
-    return static_cast<TrickMark>(round) * kTricksPerMark + static_cast<TrickMark>(tricksDone);
-  }
   static constexpr QRgb kOverlayCard = 0xFF1C2027;
 
   ~PlayerHost() override;
@@ -135,9 +128,12 @@ class PlayerHost : public QWidget {
   // none for sessions that are never saved (tutorial, online).
   virtual std::optional<OfflineMatchDraft> draftNow() const = 0;
   virtual bool matchComplete() const = 0;
-  // Where an offline session's match stands in its tricks (see TrickMark);
-  // none for sessions that are never saved.
-  virtual std::optional<TrickMark> trickMark() const = 0;
+  // Whether an offline session's match has reached a new point of its hand
+  // since the last one noted (a cut, a bid or pass, the trump named,
+  // deferred, revealed, asked for or given, a trick or a hand ended), and
+  // notes it. Cards laid within the trick in play are no new point. Always
+  // false for sessions that are never saved.
+  virtual bool noteHandPoint() = 0;
   virtual std::optional<MatchRejection> sessionRejection() const = 0;
   // Builds the game screen over a new port and starts it; a failure of the
   // session while starting comes back.
@@ -182,8 +178,6 @@ class PlayerHost : public QWidget {
   QTimer toastTimer_;
   std::optional<std::string> lastRejectionId_;
   std::optional<OfflineMatchStore::FlushToken> flushToken_;
-  // The trick mark of the match as last stored.
-  std::optional<TrickMark> storedMark_;
   QMetaObject::Connection sessionConnection_;
   QMetaObject::Connection advanceConnection_;
   QMetaObject::Connection lifecycleConnection_;

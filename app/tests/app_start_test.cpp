@@ -37,7 +37,11 @@
 #include "home/window_placement.h"
 #include "offline/offline_match_store.h"
 #include "platform/key_value_store.h"
+#include "player/widgets/interactive_hand.h"
+#include "engine/yorn/round.h"
 #include "session/offline_kavro_session.h"
+#include "session/offline_yorn_session.h"
+#include "session/yorn_seat_rules.h"
 #include "settings/avatar_picker_dialog.h"
 #include "single_instance.h"
 #include "session_test_support.h"
@@ -304,9 +308,17 @@ class AppStartTest : public testing_support::RealEngineTest {
       OfflineMatchStore drafts(*store);
       drafts.save(stored).waitForFinished();
     }
+    return continueTheMatch();
+  }
+
+  // The home app over what this data folder holds, at the table that
+  // "Continue your match" opens (the host of the stored match's game).
+  std::unique_ptr<AppRun> continueTheMatch() {
+    const std::optional<OfflineMatchDraft> stored = storedDraft();
+    const char* host = stored && stored->gameType == GameType::yorn ? "zolv::YornPlayerHost" : "zolv::KavroPlayerHost";
     auto app = start({});
     if (!app->waitFor("^probe: ready$") || !app->waitForWidget("| Continue your match") ||
-        !app->click("Continue your match") || !app->waitForWidget("zolv::KavroPlayerHost")) {
+        !app->click("Continue your match") || !app->waitForWidget(host)) {
       ADD_FAILURE() << app->output().toStdString();
       return nullptr;
     }
@@ -571,6 +583,101 @@ TEST_F(AppStartTest, ATerminationSignalStoresTheTableToolsMatchWhichResumesWhere
     ASSERT_TRUE(again);
     EXPECT_EQ(again->match, stored->match);
   }
+}
+
+// A six-player match at the local player's bid, while 8 may still be bid:
+// with the bid of 8 (which wins the bidding at once) the player leads, and
+// whatever card leads, a seat that holds none of its suit is asked for the
+// kavro within that first trick. Found by playing matches on: the player
+// passes every other bid, names spades and plays the first legal card.
+OfflineMatchDraft draftAtABidOfEightThatOpensTheAsk() {
+  const auto opensTheAsk = [](const yorn::RoundState& round, int seat) {
+    if (round.highestBid && round.highestBid->amount >= 8) return false;
+    const yorn::RoundActionResult bid = yorn::placeBid(round, seat, 8);
+    if (bid.error || !bid.round) return false;
+    const std::vector<std::vector<Card>>& hands = bid.round->hands;
+    for (const Card& lead : hands.at(static_cast<std::size_t>(seat))) {
+      bool someoneVoid = false;
+      for (std::size_t other = 0; other < hands.size(); ++other) {
+        if (static_cast<int>(other) == seat) continue;
+        const std::vector<Card>& hand = hands[other];
+        someoneVoid = someoneVoid || std::none_of(hand.begin(), hand.end(),
+                                                  [&](const Card& card) { return card.suit == lead.suit; });
+      }
+      if (!someoneVoid) return false;
+    }
+    return true;
+  };
+  for (int matches = 0; matches < 50; ++matches) {
+    OfflineYornSession session(1, std::string("fox"), std::string("Me"));
+    testing_support::StreamRecorder recorder;
+    session.setStreamHandler(recorder.handler());
+    for (int actions = 0; actions < 2000 && session.match().status == MatchStatus::inProgress; ++actions) {
+      const MatchViewPayload& payload = recorder.latestPayload();
+      if (!payload.turn || payload.turn->seat != session.mySeat()) break;
+      const yorn::RoundState& round = session.match().round;
+      const auto& hand = round.hands.at(static_cast<std::size_t>(session.mySeat()));
+      switch (YornSeatRules::ask(round).value_or(YornAsk::card)) {
+        case YornAsk::cut: session.act(CutDeckAction{0}); break;
+        case YornAsk::bid:
+          if (opensTheAsk(round, session.mySeat())) return testing_support::draftOf(session, GameType::yorn);
+          session.act(PassBidAction{});
+          break;
+        case YornAsk::kavro: session.act(DeclareKavroAction{Suit::s}); break;
+        case YornAsk::card: {
+          std::optional<Suit> lead;
+          if (!round.currentTrick.plays.empty()) lead = round.currentTrick.plays.front().card.suit;
+          session.act(PlayCardAction{yorn::legalMoves(hand, lead).front()});
+          break;
+        }
+      }
+    }
+  }
+  ADD_FAILURE() << "no six-player deal with a bid of 8 that opens the ask";
+  return {};
+}
+
+// A crash (SIGKILL: nothing of the app runs) in a 3v3 hand's first trick:
+// the player bid 8 and led, and the ask for the trump is open. The match was
+// stored at the bid and at the ask, so "Continue your match" opens the table
+// at the same ask, the bid kept.
+TEST_F(AppStartTest, AKilledAppResumesTheSixPlayerHandWithItsBidAndTheAskOpen) {
+  const OfflineMatchDraft before = draftAtABidOfEightThatOpensTheAsk();
+  ASSERT_EQ(before.gameType, GameType::yorn);
+  const yorn::RoundState bidding = before.checkedYornMatch().round;
+  const int raises = 8 - (bidding.highestBid ? bidding.highestBid->amount + 1 : bidding.bidMinimum);
+  auto app = continueStoredMatch(before);
+  ASSERT_TRUE(app);
+  ASSERT_TRUE(app->waitForWidget("zolv::BidPanel")) << app->output().toStdString();
+  for (int i = 0; i < raises; ++i) ASSERT_TRUE(app->click("+")) << app->output().toStdString();
+  ASSERT_TRUE(app->waitForWidget("| Bid 8")) << app->output().toStdString();
+  ASSERT_TRUE(app->click("Bid 8"));
+  // The lead: a first tap picks the card up, a second plays it.
+  const QString playable = InteractiveHand::kPlayableName;
+  ASSERT_TRUE(app->waitForWidget("| " + playable)) << app->output().toStdString();
+  ASSERT_TRUE(app->click(playable));
+  ASSERT_TRUE(app->click(playable));
+  ASSERT_TRUE(app->waitForWidget("zolv::YornKavroPrompt")) << app->output().toStdString();
+  app->signal(SIGKILL);
+  ASSERT_TRUE(app->ended(kStepMs));
+
+  const std::optional<OfflineMatchDraft> stored = storedDraft();
+  ASSERT_TRUE(stored);
+  ASSERT_EQ(stored->gameType, GameType::yorn);
+  const yorn::MatchState match = stored->checkedYornMatch();
+  EXPECT_EQ(match.handNumber, before.checkedYornMatch().handNumber);
+  EXPECT_EQ(match.round.bidderSeat, std::optional<int>(stored->mySeat));
+  ASSERT_TRUE(match.round.highestBid);
+  EXPECT_EQ(match.round.highestBid->amount, 8);
+  EXPECT_TRUE(match.round.pendingKavroSeat.has_value());
+  EXPECT_FALSE(match.round.currentTrick.plays.empty());
+
+  auto resumed = continueTheMatch();
+  ASSERT_TRUE(resumed);
+  EXPECT_TRUE(resumed->waitForWidget("zolv::YornKavroPrompt")) << resumed->output().toStdString();
+  for (const QString& widget : resumed->tree()) EXPECT_FALSE(widget.contains("zolv::BidPanel")) << widget.toStdString();
+  resumed->send("close");
+  EXPECT_EQ(resumed->exitCode(), 0) << resumed->output().toStdString();
 }
 
 // The home app at a resumed table: TERM stores the open match as closing the

@@ -9,9 +9,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <set>
 
 #include "engine/round.h"
+#include "engine/yorn/round.h"
 #include "testing/doubles/fake_match_session_controller.h"
 #include "kavro/kavro_player_host.h"
 #include "yorn/yorn_player_host.h"
@@ -27,7 +30,10 @@
 #include "session/online_sessions.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/page_stack.h"
+#include "session/kavro_seat_rules.h"
 #include "session/offline_kavro_session.h"
+#include "session/offline_yorn_session.h"
+#include "session/yorn_seat_rules.h"
 #include "tutorial/tutorial_kavro_session.h"
 #include "widgets/chrome/modal_overlay.h"
 #include "widgets/table/options_menu.h"
@@ -51,6 +57,73 @@ void seatAtRunningTable(testing_support::FakeMatchSessionController& controller)
     t.seat = 0;
     t.socketStatus = SocketConnectionStatus::connected;
   });
+}
+
+// An offline session whose match the test moves on one engine step at a
+// time, whoever's step it is, telling the host after each step as the
+// session tells it after a move of the match.
+template <typename Offline>
+class SteppedSession final : public Offline {
+ public:
+  using Offline::Offline;
+  using Match = typename Offline::Match;
+
+  void moveTo(Match match) {
+    this->match_ = std::move(match);
+    this->notifyAdvanced();
+  }
+};
+
+std::optional<Suit> ledSuit(const CurrentTrick& trick) {
+  if (trick.plays.empty()) return std::nullopt;
+  return trick.plays.front().card.suit;
+}
+
+// The next step of a four-player match with every seat played by script:
+// cut at 26, in odd rounds the first suit of the hand named and in even ones
+// the trump deferred to the 11th card, the first legal card; or the engine's
+// own step (a deferred trump revealed, a round scored).
+SeatStep<MatchState> scriptedStep(const MatchState& match) {
+  const RoundState& round = match.round;
+  const std::optional<int> seat = KavroSeatRules::actingSeat(round);
+  if (!seat) return KavroSeatRules::automaticStep(match);
+  const std::vector<Card>& hand = round.hands.at(static_cast<std::size_t>(*seat));
+  KavroAction action = CutDeckAction{26};
+  switch (*KavroSeatRules::ask(round)) {
+    case KavroAsk::cut: break;
+    case KavroAsk::trump:
+      action = match.roundNumber % 2 == 1 ? KavroAction{DeclareTrumpAction{hand.front().suit}}
+                                          : KavroAction{DeferTrumpAction{11}};
+      break;
+    case KavroAsk::card: action = PlayCardAction{legalMoves(hand, ledSuit(round.currentTrick)).front()}; break;
+  }
+  return KavroSeatRules::applied(match, *seat, action);
+}
+
+// The same for a six-player match: cut at 24, the first bid of a hand at the
+// minimum and every other call a pass, spades as the kavro, the first legal
+// card; or the engine's own step (a hand scored).
+SeatStep<yorn::MatchState> scriptedStep(const yorn::MatchState& match) {
+  const yorn::RoundState& round = match.round;
+  const std::optional<int> seat = YornSeatRules::actingSeat(round);
+  if (!seat) return YornSeatRules::automaticStep(match);
+  const std::vector<Card>& hand = round.hands.at(static_cast<std::size_t>(*seat));
+  YornAction action = CutDeckAction{24};
+  switch (*YornSeatRules::ask(round)) {
+    case YornAsk::cut: break;
+    case YornAsk::bid:
+      action = round.highestBid ? YornAction{PassBidAction{}} : YornAction{PlaceBidAction{round.bidMinimum}};
+      break;
+    case YornAsk::kavro: action = DeclareKavroAction{Suit::s}; break;
+    case YornAsk::card: action = PlayCardAction{yorn::legalMoves(hand, ledSuit(round.currentTrick)).front()}; break;
+  }
+  return YornSeatRules::applied(match, *seat, action);
+}
+
+// A step that only lays a card in the trick in play: it ends nothing and
+// asks for nothing.
+bool onlyACardLaid(const std::vector<Json>& events) {
+  return events.size() == 1 && events.front().value("type", "") == "card_played";
 }
 
 class PlayerHostTest : public ::testing::Test {
@@ -169,36 +242,113 @@ TEST_F(PlayerHostTest, ClosingSavesAnUnfinishedMatchThatResumesAtTheSameHand) {
 }
 
 // The open match is stored again when a trick ends (a crash then costs at
-// most the trick in play), not after every card: until the first trick is
-// over nothing is stored, and then the store holds the match as it stands.
+// most the trick in play), not after every card: cards laid one at a time
+// within a trick store nothing, however often the host hears of them, and
+// the card that ends the trick stores the match as it then stands.
 TEST_F(PlayerHostTest, AnOfflineMatchIsStoredWhenATrickEndsNotAfterEachCard) {
-  KavroPlayerHost host(inputs());
-  auto& session = static_cast<OfflineKavroSession&>(host.kavroSession());
-  PlayerGameScreen& screen = *host.gameScreen();
-  const auto tricksDone = [&] {
-    return std::make_pair(session.match().roundNumber, session.match().round.trickHistory.size());
-  };
-  const auto begun = tricksDone();
-  for (int i = 0; i < 2000 && tricksDone() == begun; ++i) {
-    EXPECT_FALSE(memory.read(OfflineMatchStore::kStorageKey).has_value()) << "stored before a trick ended";
-    const KavroScreenDecisions& d = screen.decisions();
-    if (d.ownCut) {
-      screen.eventPlayer().act(PlayerAction{KavroAction{CutDeckAction{26}}});
-    } else if (d.trumpChoice) {
-      screen.eventPlayer().act(PlayerAction{KavroAction{DeclareTrumpAction{Suit::s}}});
-    } else if (d.handEnabled && !d.legalCards.empty()) {
-      screen.eventPlayer().act(PlayerAction{KavroAction{PlayCardAction{d.legalCards.front()}}});
-    } else if (!scheduler.fireNext()) {
-      break;
-    }
+  auto owned = std::make_unique<SteppedSession<OfflineKavroSession>>(1, std::nullopt, std::string("Me"));
+  SteppedSession<OfflineKavroSession>& session = *owned;
+  KavroPlayerHost host(inputs(), std::move(owned));
+  // On to the lead of a trick.
+  for (int i = 0; i < 200 && !(session.match().round.phase == RoundPhase::playing &&
+                               session.match().round.currentTrick.plays.empty());
+       ++i) {
+    session.moveTo(scriptedStep(session.match()).match);
   }
-  ASSERT_NE(tricksDone(), begun);
-  ASSERT_TRUE(memory.read(OfflineMatchStore::kStorageKey).has_value());
+  ASSERT_EQ(session.match().round.phase, RoundPhase::playing);
+  ASSERT_TRUE(session.match().round.currentTrick.plays.empty());
+  const std::size_t tricksDone = session.match().round.trickHistory.size();
+  const int writesBefore = memory.writeCount;
+  for (int card = 1; card <= 3; ++card) {
+    SeatStep<MatchState> step = scriptedStep(session.match());
+    ASSERT_TRUE(onlyACardLaid(step.events)) << card;
+    session.moveTo(std::move(step.match));
+    EXPECT_EQ(memory.writeCount, writesBefore) << "stored after card " << card << " of the trick";
+  }
+  session.moveTo(scriptedStep(session.match()).match);
+  ASSERT_EQ(session.match().round.trickHistory.size(), tricksDone + 1);
+  EXPECT_EQ(memory.writeCount, writesBefore + 1);
   OfflineMatchStore reread(memory);
   reread.load().waitForFinished();
   ASSERT_TRUE(reread.draft().has_value());
   EXPECT_EQ(reread.draft()->match, session.match().toJson());
   EXPECT_EQ(reread.draft()->mySeat, session.mySeat());
+}
+
+// Plays the offline match of `host` step by step, every seat by script (see
+// scriptedStep), until each event type of `wanted` has been seen, the match
+// is over or the step bound is spent. Each step that does more than lay a
+// card within the trick must be stored at once, as the match then stands;
+// a step that only lays a card must store nothing. Returns the event types
+// seen, each with the number of steps it came in.
+template <typename Session>
+std::map<std::string, int> playEachPhaseChange(Session& session, MemoryKeyValueStore& memory,
+                                               const std::set<std::string>& wanted) {
+  std::map<std::string, int> seen;
+  const auto allSeen = [&] {
+    return std::all_of(wanted.begin(), wanted.end(), [&](const std::string& type) { return seen.contains(type); });
+  };
+  for (int i = 0; i < 5000 && !allSeen() && session.match().status == MatchStatus::inProgress; ++i) {
+    auto step = scriptedStep(session.match());
+    const bool cardOnly = onlyACardLaid(step.events);
+    std::set<std::string> types;
+    for (const Json& event : step.events) types.insert(event.value("type", "?"));
+    std::string described;
+    for (const std::string& type : types) described += type + " ";
+    const int writes = memory.writeCount;
+    session.moveTo(std::move(step.match));
+    if (session.match().status != MatchStatus::inProgress) break;
+    if (cardOnly) {
+      EXPECT_EQ(memory.writeCount, writes) << "stored after a card within a trick";
+      ++seen["card within a trick"];
+      continue;
+    }
+    for (const std::string& type : types) ++seen[type];
+    EXPECT_EQ(memory.writeCount, writes + 1) << "not stored after " << described;
+    const std::optional<std::string> stored = memory.read(OfflineMatchStore::kStorageKey);
+    if (!stored) {
+      ADD_FAILURE() << "nothing stored after " << described;
+      continue;
+    }
+    EXPECT_EQ(Json::parse(*stored).at("match"), session.match().toJson()) << described;
+  }
+  return seen;
+}
+
+// Every point a hand of either game moves to is stored when it is reached,
+// so that a crash costs at most the trick in play: the cut, each bid and
+// pass, the trump named, deferred, revealed or asked for, the ask answered,
+// each trick and each hand ended. A card laid within a trick is no such
+// point.
+TEST_F(PlayerHostTest, EachPhaseChangeOfAHandIsStoredInBothGames) {
+  struct Case {
+    const char* game;
+    std::set<std::string> stored;  // event types whose steps are stored
+  };
+  const std::vector<Case> cases = {
+      {"kavro",
+       {"deck_cut", "trump_declared", "trump_deferred", "trump_revealed", "trick_won", "round_won",
+        "card within a trick"}},
+      {"yorn",
+       {"deck_cut", "bid_made", "bid_passed", "dealt_more_cards", "bidding_won", "kavro_asked", "kavro_declared",
+        "trick_won", "hand_won", "card within a trick"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.game);
+    std::map<std::string, int> seen;
+    if (std::string(c.game) == "kavro") {
+      auto owned = std::make_unique<SteppedSession<OfflineKavroSession>>(1, std::nullopt, std::string("Me"));
+      auto& session = *owned;
+      KavroPlayerHost host(inputs(), std::move(owned));
+      seen = playEachPhaseChange(session, memory, c.stored);
+    } else {
+      auto owned = std::make_unique<SteppedSession<OfflineYornSession>>(1, std::nullopt, std::string("Me"));
+      auto& session = *owned;
+      YornPlayerHost host(inputs(), std::move(owned));
+      seen = playEachPhaseChange(session, memory, c.stored);
+    }
+    for (const std::string& type : c.stored) EXPECT_TRUE(seen.contains(type)) << type << " never came";
+  }
 }
 
 TEST_F(PlayerHostTest, AGivenSessionWinsOverAStoredMatch) {

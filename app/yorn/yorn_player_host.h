@@ -22,8 +22,17 @@ struct YornHostGame {
   static constexpr GameType kGameType = GameType::yorn;
   static constexpr const char* kWireType = "yorn";
   static constexpr const char* kHostName = "YornPlayerHost";
-  static PlayerHost::TrickMark trickMark(const yorn::MatchState& match) {
-    return PlayerHost::trickMarkOf(match.handNumber, match.round.trickHistory.size());
+  using Match = yorn::MatchState;
+  // As at the four-player table: the match less what moves with each card
+  // laid within the trick in play. The bidding (each bid and pass), the
+  // kavro asked for and named stay in it.
+  static yorn::MatchState handPoint(yorn::MatchState match) {
+    match.round.hands.clear();
+    match.round.currentTrick = CurrentTrick{};
+    match.round.turnSeat = 0;
+    match.round.voidSuits.clear();
+    match.log.clear();
+    return match;
   }
 };
 

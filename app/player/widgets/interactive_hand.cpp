@@ -99,6 +99,7 @@ InteractiveHand::InteractiveHand(QWidget* parent, FrameClock* clock)
   setAttribute(Qt::WA_Hover, true);
   // Disabled until the screen says otherwise: the look starts settled.
   disabledAnim_->setValue(1);
+  setAccessibleName(kWaitingName);
   connect(disabledAnim_.get(), &AnimationController::valueChanged, this, [this] { update(); });
   directive_ = new ActionDirective(QString(), 320, this);
   directive_->setAttribute(Qt::WA_TransparentForMouseEvents, true);
@@ -140,6 +141,9 @@ void InteractiveHand::setInputs(InteractiveHandInputs inputs) {
   if (inputs_.enabled != wasEnabled || disabledAnim_->value() != (inputs_.enabled ? 0.0 : 1.0)) {
     disabledAnim_->animateTo(inputs_.enabled ? 0.0 : 1.0);
   }
+  // What a screen reader (and the window probe) tells of the row: whether
+  // the player may play from it now.
+  setAccessibleName(inputs_.enabled ? kPlayableName : kWaitingName);
   relayout();
 }
 

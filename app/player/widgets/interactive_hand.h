@@ -81,6 +81,10 @@ class InteractiveHand : public QWidget {
   static constexpr double kDisabledMs = 200;
   static constexpr double kDisabledSink = 14;  // x scale
   static constexpr double kDragTipGap = 64;    // x scale
+  // The row's accessible name while the player may play from it, and
+  // otherwise.
+  static inline const QString kPlayableName = QStringLiteral("Your hand: play a card");
+  static inline const QString kWaitingName = QStringLiteral("Your hand");
 
   // `clock` drives the hand's motions (the shared frame clock by default).
   explicit InteractiveHand(QWidget* parent = nullptr, FrameClock* clock = nullptr);
