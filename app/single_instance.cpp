@@ -147,19 +147,6 @@ LockHolder readLockHolder(const QByteArray& contents) {
   return holder;
 }
 
-namespace {
-
-// "process 12 on "host"", for the log and the user; the file's words are
-// echoed escaped, since anyone may have written them.
-QString describeHolder(const LockHolder& holder) {
-  if (holder.pid <= 0) return QStringLiteral("an unreadable note");
-  QString text = QStringLiteral("process %1").arg(holder.pid);
-  if (!holder.host.isEmpty()) text += QStringLiteral(" on \"%1\"").arg(shortEcho(holder.host, 64));
-  return text;
-}
-
-}  // namespace
-
 InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
 
 InstanceLock::~InstanceLock() { release(); }
@@ -167,6 +154,15 @@ InstanceLock::~InstanceLock() { release(); }
 #ifdef Q_OS_UNIX
 
 namespace {
+
+// "process 12 on "host"", for the log; the file's words are echoed escaped,
+// since anyone may have written them.
+QString describeHolder(const LockHolder& holder) {
+  if (holder.pid <= 0) return QStringLiteral("an unreadable note");
+  QString text = QStringLiteral("process %1").arg(holder.pid);
+  if (!holder.host.isEmpty()) text += QStringLiteral(" on \"%1\"").arg(shortEcho(holder.host, 64));
+  return text;
+}
 
 QByteArray readNote(int fd) {
   QByteArray note;
