@@ -33,6 +33,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/engine_bridge.h"
 #include "engine/types.h"
@@ -771,6 +772,43 @@ TEST_F(AppStartTest, ALockFileNoOneHoldsIsTakenOver) {
     EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
     EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
   }
+}
+
+// Five starts at the same moment over a lock file that another computer
+// left: one takes it over and opens the one window, the four others hand
+// their links to it and leave with status 0.
+TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  {
+    QFile lock(singleInstanceLockPath(dataDir()));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(lock.write(farAwayNote()), farAwayNote().size());
+  }
+  std::vector<std::unique_ptr<AppRun>> runs;
+  for (int i = 0; i < 5; ++i) runs.push_back(start({QStringLiteral("playzolv://join?invite=five%1").arg(i)}));
+  const auto running = [&] {
+    std::vector<AppRun*> still;
+    for (const auto& run : runs) {
+      if (!run->ended(10)) still.push_back(run.get());
+    }
+    return still;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (running().size() > 1 && waited.elapsed() < kStepMs) {
+  }
+  const std::vector<AppRun*> left = running();
+  ASSERT_EQ(left.size(), 1u) << "windows: " << left.size();
+  AppRun* first = left.front();
+  for (const auto& run : runs) {
+    if (run.get() == first) continue;
+    EXPECT_EQ(run->exitCode(), 0) << run->output().toStdString();
+    EXPECT_FALSE(run->output().contains("probe: ready")) << run->output().toStdString();
+  }
+  ASSERT_TRUE(first->showedAWindow()) << first->output().toStdString();
+  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+  first->send("close");
+  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
 }
 
 // A run on another computer that shares the folder (its lock held through
