@@ -46,10 +46,10 @@ class OfflineExitFlush {
 };
 
 // For the whole run: a termination signal (TERM at a logout or shutdown,
-// INT, HUP) is an exit request as closing the window makes one (the open
-// match stored, the window's placement kept, at most
-// AppLifecycle::kExitWaitMs), after which the app ends with its usual
-// status 0. The desktop session's end, and a quit of the event loop that no
+// INT, HUP; one ignored when the app started stays ignored) is an exit
+// request as closing the window makes one (the open match stored, the
+// window's placement kept, at most AppLifecycle::kExitWaitMs), after which
+// the app ends with its usual status 0. The desktop session's end, and a quit of the event loop that no
 // exit request came before, run the exit handlers at once: the app may get
 // no further turn of its loop.
 class ExitOnTermination {

@@ -104,7 +104,7 @@ int run(int argc, char** argv) {
   // tool's runs with options stand alone).
   zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
   if (services.unanswered()) {
-    std::cerr << "Zolv is already running with this data folder but does not answer; try again in a moment.\n";
+    std::cerr << services.refusal().toStdString() << "\n";
     return 1;
   }
   if (services.handedOff()) return 0;

@@ -23,17 +23,19 @@ ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) 
     const QString instanceName = singleInstanceName(dataFolder);
     instance_ = std::make_unique<SingleInstanceServer>(
         instanceName, links_, dataFolder.isEmpty() ? QString() : singleInstanceLockPath(dataFolder));
-    switch (startAsFirstOrHandOff(*instance_, instanceName, link)) {
+    const StartRole role = startAsFirstOrHandOff(*instance_, instanceName, link);
+    switch (role) {
       case StartRole::first: break;
       case StartRole::handedOff:
         instance_.reset();
         handedOff_ = true;
         return;
       case StartRole::unanswered:
+      case StartRole::elsewhere:
         // Two windows on one data folder would overwrite each other's
-        // preferences and match: this start gives way.
+        // preferences and match: this start gives way, and says why.
+        refusal_ = startRefusal(role, instance_->holder());
         instance_.reset();
-        unanswered_ = true;
         return;
     }
     QObject::connect(instance_.get(), &SingleInstanceServer::activationRequested, [this] {

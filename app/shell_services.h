@@ -37,9 +37,11 @@ class ShellServices {
   ShellServices& operator=(const ShellServices&) = delete;
 
   // True also when another start holds the data folder but never answered
-  // (`unanswered()`): this start leaves all the same.
-  bool handedOff() const { return handedOff_ || unanswered_; }
-  bool unanswered() const { return unanswered_; }
+  // or runs on another computer (`unanswered()`): this start leaves all the
+  // same, with `refusal()` as its word to the user.
+  bool handedOff() const { return handedOff_ || unanswered(); }
+  bool unanswered() const { return !refusal_.isEmpty(); }
+  const QString& refusal() const { return refusal_; }
 
   // The table's sound effects (muted through `isSoundMuted`), the share
   // dialog (`DesktopShareService`) and the browser
@@ -65,7 +67,7 @@ class ShellServices {
 
  private:
   bool handedOff_ = false;
-  bool unanswered_ = false;
+  QString refusal_;
   LinkSource links_;
   std::unique_ptr<SoundEffectClips> clips_;
   std::unique_ptr<SfxAudio> sfx_;

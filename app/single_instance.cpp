@@ -1,14 +1,36 @@
 #include "single_instance.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalSocket>
+#include <QLockFile>
+#include <QSysInfo>
 #include <QThread>
 #include <QUrl>
 #include <QtDebug>
 
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace zolv {
+
+namespace {
+
+// What the running app answers once it has taken a handed-over line.
+constexpr char kHandOverConfirmation[] = "ok\n";
+
+}  // namespace
 
 QString singleInstanceName(const QString& dataFolder) {
   QString user = qEnvironmentVariable("USER");
@@ -76,29 +98,198 @@ std::optional<QString> linkFromArguments(const QStringList& arguments) {
   return std::nullopt;
 }
 
-bool handOffToRunningInstance(const QString& name, const std::optional<QString>& link) {
+bool handOffToRunningInstance(const QString& name, const std::optional<QString>& link, int waitMs) {
+  const QDeadlineTimer deadline(waitMs);
   QLocalSocket socket;
   socket.connectToServer(name);
-  if (!socket.waitForConnected(1000)) return false;
+  if (!socket.waitForConnected(static_cast<int>(qMin<qint64>(deadline.remainingTime(), 1000)))) return false;
   QByteArray line = link && isHandableLink(*link) ? link->toUtf8() : QByteArray();
   line.append('\n');
   socket.write(line);
   socket.flush();
-  socket.waitForBytesWritten(1000);
-  socket.disconnectFromServer();
-  if (socket.state() != QLocalSocket::UnconnectedState) socket.waitForDisconnected(1000);
-  return true;
+  // The system takes a connection for a listener that is stopped or hung
+  // too: only the running app's answer tells that it took the link.
+  while (!socket.canReadLine() && !deadline.hasExpired() && socket.state() == QLocalSocket::ConnectedState) {
+    socket.waitForReadyRead(static_cast<int>(qMax<qint64>(deadline.remainingTime(), 1)));
+  }
+  const bool confirmed = socket.canReadLine() && socket.readLine(16) == kHandOverConfirmation;
+  socket.abort();
+  return confirmed;
 }
+
+bool LockHolder::onAnotherComputer() const {
+  const QByteArray ourBoot = QSysInfo::bootUniqueId();
+  if (!bootId.isEmpty() && !ourBoot.isEmpty()) return bootId != ourBoot;
+  if (!host.isEmpty()) return host != QSysInfo::machineHostName();
+  return false;
+}
+
+QByteArray lockFileContents() {
+  const QString program = QCoreApplication::instance() != nullptr
+                              ? QFileInfo(QCoreApplication::applicationFilePath()).fileName()
+                              : QStringLiteral("zolv");
+  return QByteArray::number(QCoreApplication::applicationPid()) + '\n' + program.toUtf8() + '\n' +
+         QSysInfo::machineHostName().toUtf8() + '\n' + QSysInfo::machineUniqueId() + '\n' +
+         QSysInfo::bootUniqueId() + '\n';
+}
+
+LockHolder readLockHolder(const QByteArray& contents) {
+  LockHolder holder;
+  const QList<QByteArray> lines = contents.left(4096).split('\n');
+  bool ok = false;
+  const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+  // The rest is believed only of a file whose first line is a process id:
+  // anything else is a file that was never written whole.
+  if (!ok || pid <= 0) return holder;
+  holder.pid = pid;
+  holder.host = QString::fromUtf8(lines.value(2).trimmed());
+  holder.bootId = lines.value(4).trimmed();
+  return holder;
+}
+
+InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
+
+InstanceLock::~InstanceLock() { release(); }
+
+#ifdef Q_OS_UNIX
+
+namespace {
+
+// "process 12 on "host"", for the log; the file's words are echoed escaped,
+// since anyone may have written them.
+QString describeHolder(const LockHolder& holder) {
+  if (holder.pid <= 0) return QStringLiteral("an unreadable note");
+  QString text = QStringLiteral("process %1").arg(holder.pid);
+  if (!holder.host.isEmpty()) text += QStringLiteral(" on \"%1\"").arg(shortEcho(holder.host, 64));
+  return text;
+}
+
+QByteArray readNote(int fd) {
+  QByteArray note;
+  char chunk[1024];
+  while (note.size() < 4096) {
+    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(note.size()));
+    if (got <= 0) break;
+    note.append(chunk, got);
+  }
+  return note;
+}
+
+}  // namespace
+
+InstanceLock::Take InstanceLock::tryTake() {
+  if (fd_ >= 0) return Take::taken;
+  const QByteArray file = QFile::encodeName(path_);
+  // A few turns: a holder may let the file go (and remove it) between this
+  // start opening it and locking it.
+  for (int turn = 0; turn < 5; ++turn) {
+    bool created = true;
+    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0 && errno == EEXIST) {
+      created = false;
+      fd = ::open(file.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+      if (fd < 0 && errno == ENOENT) continue;
+    }
+    if (fd < 0) {
+      qWarning("single instance: cannot open the data folder's lock: %s", std::strerror(errno));
+      return Take::failed;
+    }
+    struct stat opened = {};
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+      ::close(fd);
+      qWarning("single instance: the data folder's lock is not a plain file");
+      return Take::failed;
+    }
+    // The system's lock on the open file ends with the process that holds
+    // it, however that process ends; a child started later does not inherit
+    // it (close on exec).
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const int error = errno;
+      if (error == EWOULDBLOCK) holder_ = readLockHolder(readNote(fd));
+      ::close(fd);
+      if (error == EWOULDBLOCK) return Take::held;
+      qWarning("single instance: cannot lock the data folder's lock: %s", std::strerror(error));
+      return Take::failed;
+    }
+    // Locked, but the file may have been let go and removed since it was
+    // opened: a lock on a file no one else finds holds nothing.
+    struct stat named = {};
+    if (::lstat(file.constData(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+      ::close(fd);
+      continue;
+    }
+    if (!created) {
+      // No live process holds it: an earlier run ended without letting go
+      // (killed, a power loss, another computer sharing the folder).
+      qInfo("single instance: took over the lock an earlier run left in the data folder (%s)",
+            qUtf8Printable(describeHolder(readLockHolder(readNote(fd)))));
+    }
+    const QByteArray note = lockFileContents();
+    if (::ftruncate(fd, 0) != 0 ||
+        ::pwrite(fd, note.constData(), static_cast<size_t>(note.size()), 0) != static_cast<ssize_t>(note.size())) {
+      // The lock stands without its note; a later start only cannot name it.
+      qWarning("single instance: the data folder's lock could not be written: %s", std::strerror(errno));
+    }
+    fd_ = fd;
+    holder_ = {};
+    return Take::taken;
+  }
+  holder_ = {};
+  return Take::held;
+}
+
+bool InstanceLock::isTaken() const { return fd_ >= 0; }
+
+void InstanceLock::release() {
+  if (fd_ < 0) return;
+  // Removed while still locked, and only when it is still this file: a
+  // start that opened it meanwhile finds it gone once it locks it, and
+  // opens the path again.
+  const QByteArray file = QFile::encodeName(path_);
+  struct stat opened = {};
+  struct stat named = {};
+  if (::fstat(fd_, &opened) == 0 && ::lstat(file.constData(), &named) == 0 && named.st_dev == opened.st_dev &&
+      named.st_ino == opened.st_ino) {
+    ::unlink(file.constData());
+  }
+  ::close(fd_);
+  fd_ = -1;
+}
+
+#else
+
+InstanceLock::Take InstanceLock::tryTake() {
+  if (!fallback_) {
+    fallback_ = std::make_unique<QLockFile>(path_);
+    // Held for the whole run: only a holder that is gone makes it stale,
+    // never its age.
+    fallback_->setStaleLockTime(0);
+  }
+  if (fallback_->isLocked() || fallback_->tryLock(0)) return Take::taken;
+  if (fallback_->error() != QLockFile::LockFailedError) return Take::failed;
+  holder_ = {};
+  qint64 pid = 0;
+  QString host;
+  QString program;
+  if (fallback_->getLockInfo(&pid, &host, &program)) {
+    holder_.pid = pid;
+    holder_.host = host;
+  }
+  return Take::held;
+}
+
+bool InstanceLock::isTaken() const { return fallback_ && fallback_->isLocked(); }
+
+void InstanceLock::release() {
+  if (fallback_) fallback_->unlock();
+}
+
+#endif
 
 SingleInstanceServer::SingleInstanceServer(const QString& name, LinkSource& links, const QString& lockPath,
                                            QObject* parent)
     : QObject(parent), name_(name), links_(links) {
-  if (!lockPath.isEmpty()) {
-    lock_ = std::make_unique<QLockFile>(lockPath);
-    // The lock is held for the whole run: only a holder that is gone makes
-    // it stale, never its age.
-    lock_->setStaleLockTime(0);
-  }
+  if (!lockPath.isEmpty()) lock_ = std::make_unique<InstanceLock>(lockPath);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstanceServer::accept);
 }
@@ -114,11 +305,16 @@ SingleInstanceServer::Claim SingleInstanceServer::claim() {
   if (server_.isListening()) return Claim::first;
   bool locked = false;
   if (lock_) {
-    locked = lock_->isLocked() || lock_->tryLock(0);
-    if (!locked && lock_->error() == QLockFile::LockFailedError) return Claim::another;
-    if (!locked) {
-      qWarning("single instance: the data folder's lock cannot be made; a start at the same moment may not be "
-               "noticed");
+    switch (lock_->tryTake()) {
+      case InstanceLock::Take::taken:
+        locked = true;
+        break;
+      case InstanceLock::Take::held:
+        return lock_->holder().onAnotherComputer() ? Claim::elsewhere : Claim::another;
+      case InstanceLock::Take::failed:
+        qWarning("single instance: the data folder's lock cannot be made; a start at the same moment may not be "
+                 "noticed");
+        break;
     }
   }
   // With access options Qt puts the new socket in place of any old one, so
@@ -127,7 +323,7 @@ SingleInstanceServer::Claim SingleInstanceServer::claim() {
   probe.connectToServer(name_);
   if (probe.waitForConnected(500)) {
     probe.abort();
-    if (locked) lock_->unlock();
+    if (locked) lock_->release();
     return Claim::another;
   }
   // A name no one answers on is a socket left by a run that crashed.
@@ -140,23 +336,70 @@ SingleInstanceServer::Claim SingleInstanceServer::claim() {
   return locked || !lock_ ? Claim::first : Claim::unlockable;
 }
 
-bool SingleInstanceServer::listen() { return claim() != Claim::another && server_.isListening(); }
+bool SingleInstanceServer::listen() {
+  const Claim claimed = claim();
+  return (claimed == Claim::first || claimed == Claim::unlockable) && server_.isListening();
+}
+
+LockHolder SingleInstanceServer::holder() const { return lock_ ? lock_->holder() : LockHolder{}; }
 
 StartRole startAsFirstOrHandOff(SingleInstanceServer& server, const QString& name, const std::optional<QString>& link,
                                 int waitMs) {
   const QDeadlineTimer deadline(waitMs);
+  QDeadlineTimer elsewhereSettled;
+  bool elsewhereSeen = false;
   bool said = false;
   while (true) {
-    if (handOffToRunningInstance(name, link)) return StartRole::handedOff;
-    if (server.claim() != SingleInstanceServer::Claim::another) return StartRole::first;
+    // A holder that is starting answers once its event loop runs: the
+    // handover waits for that answer up to the start's own limit.
+    if (handOffToRunningInstance(name, link, static_cast<int>(qMax<qint64>(deadline.remainingTime(), 250)))) {
+      return StartRole::handedOff;
+    }
+    switch (server.claim()) {
+      case SingleInstanceServer::Claim::first:
+      case SingleInstanceServer::Claim::unlockable:
+        return StartRole::first;
+      case SingleInstanceServer::Claim::elsewhere:
+        if (!elsewhereSeen) {
+          elsewhereSeen = true;
+          elsewhereSettled.setRemainingTime(kElsewhereSettleMs);
+        } else if (elsewhereSettled.hasExpired()) {
+          return StartRole::elsewhere;
+        }
+        break;
+      case SingleInstanceServer::Claim::another:
+        elsewhereSeen = false;
+        break;
+    }
     // The lock's holder is between taking it and listening: ask again soon.
     if (!said) {
       qInfo("single instance: another start holds the data folder; waiting for it to answer");
       said = true;
     }
-    if (deadline.hasExpired()) return StartRole::unanswered;
+    if (deadline.hasExpired()) return elsewhereSeen ? StartRole::elsewhere : StartRole::unanswered;
     QThread::msleep(50);
   }
+}
+
+QString startRefusal(StartRole role, const LockHolder& holder) {
+  const QString process = holder.pid > 0 ? QStringLiteral(" (process %1)").arg(holder.pid) : QString();
+  switch (role) {
+    case StartRole::first:
+    case StartRole::handedOff:
+      return {};
+    case StartRole::unanswered:
+      return QStringLiteral("Zolv is already running with this data folder%1 but does not answer; wait for it or end "
+                            "that process, then start again.")
+          .arg(process);
+    case StartRole::elsewhere: {
+      const QString computer = holder.host.isEmpty()
+                                   ? QStringLiteral("another computer")
+                                   : QStringLiteral("the computer \"%1\"").arg(shortEcho(holder.host, 64));
+      return QStringLiteral("Zolv is already running with this data folder on %1%2; close it there, then start again.")
+          .arg(computer, process);
+    }
+  }
+  return {};
 }
 
 void SingleInstanceServer::accept() {
@@ -172,6 +415,8 @@ void SingleInstanceServer::accept() {
         return;
       }
       const QString link = QString::fromUtf8(socket->readLine(kMaxHandedLinkBytes + 2)).trimmed();
+      // Taken: the later start may leave (it waits for this answer).
+      socket->write(kHandOverConfirmation);
       socket->disconnectFromServer();
       Q_EMIT activationRequested();
       if (link.isEmpty()) return;

@@ -73,6 +73,14 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
   notifier_ = new QSocketNotifier(signalReadEnd, QSocketNotifier::Read, this);
   connect(notifier_, &QSocketNotifier::activated, this, [this] { readPending(); });
   for (const int signal : handledSignals()) {
+    // A signal ignored when the app started (HUP under nohup, INT for a job
+    // started in the background) was ignored on purpose by whoever started
+    // it: it stays ignored.
+    struct sigaction current = {};
+    if (::sigaction(signal, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) == 0 &&
+        current.sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction action = {};
     action.sa_handler = onTerminationSignal;
     sigemptyset(&action.sa_mask);
@@ -81,6 +89,10 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
     if (::sigaction(signal, &action, &earlier) == 0) earlierHandling[signal] = earlier;
   }
   active_ = true;
+}
+
+bool TerminationSignals::handles(int signal) const {
+  return active_ && earlierHandling.find(signal) != earlierHandling.end();
 }
 
 TerminationSignals::~TerminationSignals() {
@@ -111,6 +123,8 @@ TerminationSignals::TerminationSignals(std::function<void(int)> onSignal, QObjec
     : QObject(parent), onSignal_(std::move(onSignal)) {}
 
 TerminationSignals::~TerminationSignals() = default;
+
+bool TerminationSignals::handles(int) const { return false; }
 
 void TerminationSignals::readPending() {}
 

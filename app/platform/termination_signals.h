@@ -13,6 +13,9 @@
 // without a handler, so that an app whose event loop hangs can still be
 // stopped from its terminal.
 //
+// A signal that was ignored when the program started (HUP under `nohup`)
+// stays ignored: whoever started the program asked for that.
+//
 // One instance at a time; it restores the signals' earlier handling when it
 // goes. Elsewhere than on POSIX systems it does nothing.
 
@@ -42,6 +45,9 @@ class TerminationSignals : public QObject {
   // False when the handlers could not be installed (no socket pair, or
   // another instance is active); the signals then keep their default.
   bool isActive() const { return active_; }
+  // Whether `signal` is handled here (false for one that was ignored when
+  // this instance came).
+  bool handles(int signal) const;
 
  private:
   void readPending();

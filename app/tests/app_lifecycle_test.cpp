@@ -119,10 +119,38 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
   }
 }
 
+// Sets a signal's handling while it lives and puts the earlier one back.
+class SignalHandlingSet {
+ public:
+  SignalHandlingSet(int signal, void (*handler)(int)) : signal_(signal) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(signal_, &action, &earlier_);
+  }
+  ~SignalHandlingSet() { ::sigaction(signal_, &earlier_, nullptr); }
+  SignalHandlingSet(const SignalHandlingSet&) = delete;
+  SignalHandlingSet& operator=(const SignalHandlingSet&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction earlier_ = {};
+};
+
+void (*handlerOf(int signal))(int) {
+  struct sigaction now = {};
+  ::sigaction(signal, nullptr, &now);
+  return now.sa_handler;
+}
+
 // A termination signal reaches the app as a call from its event loop (the
 // handler only wrote a byte), once per request; with no instance left the
 // signals' earlier handling is back.
 TEST(TerminationSignals, EachSignalArrivesThroughTheEventLoop) {
+  // Whatever this test was started with (nohup, a background job).
+  SignalHandlingSet termDefault(SIGTERM, SIG_DFL);
+  SignalHandlingSet intDefault(SIGINT, SIG_DFL);
+  SignalHandlingSet hupDefault(SIGHUP, SIG_DFL);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
     SCOPED_TRACE(TerminationSignals::signalName(signal).toStdString());
     std::vector<int> received;
@@ -140,6 +168,33 @@ TEST(TerminationSignals, EachSignalArrivesThroughTheEventLoop) {
   struct sigaction now = {};
   ASSERT_EQ(::sigaction(SIGTERM, nullptr, &now), 0);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
+}
+
+// A signal that was ignored when the handling came (HUP under nohup) stays
+// ignored, during and after; the others still arrive.
+TEST(TerminationSignals, ASignalIgnoredOnEntryStaysIgnored) {
+  for (const int ignored : {SIGHUP, SIGINT, SIGTERM}) {
+    SCOPED_TRACE(TerminationSignals::signalName(ignored).toStdString());
+    SignalHandlingSet ignoring(ignored, SIG_IGN);
+    const int other = ignored == SIGTERM ? SIGHUP : SIGTERM;
+    SignalHandlingSet otherDefault(other, SIG_DFL);
+    std::vector<int> received;
+    {
+      TerminationSignals handling([&](int number) { received.push_back(number); });
+      ASSERT_TRUE(handling.isActive());
+      EXPECT_FALSE(handling.handles(ignored));
+      EXPECT_TRUE(handling.handles(other));
+      EXPECT_EQ(handlerOf(ignored), SIG_IGN);
+      // Dropped by the system; had it been handled, it would be the request
+      // and the next one would count as said already.
+      ASSERT_EQ(::raise(ignored), 0);
+      ASSERT_EQ(::raise(other), 0);
+      spinUntil([&] { return !received.empty(); }, 5000);
+      EXPECT_EQ(received, std::vector<int>{other});
+    }
+    EXPECT_EQ(handlerOf(ignored), SIG_IGN);
+    EXPECT_EQ(handlerOf(other), SIG_DFL);
+  }
 }
 
 // The desktop session's end: every exit handler runs at once (the app may

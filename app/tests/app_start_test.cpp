@@ -19,16 +19,21 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QWidget>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/engine_bridge.h"
 #include "engine/types.h"
@@ -203,6 +208,8 @@ class AppRun {
     readMore();
     return lines_;
   }
+
+  qint64 pid() const { return process_.processId(); }
 
   // Sends `signal` to the app, as a logout (TERM), Ctrl+C (INT) or a closed
   // terminal (HUP) does.
@@ -806,6 +813,178 @@ TEST_F(AppStartTest, TwoStartsAtTheSameMomentOpenOneWindow) {
     first->send("close");
     EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
   }
+}
+
+// The data folder's lock file as `dataDir`'s app reads it.
+QByteArray lockNoteOf(const QString& dataDir) {
+  QFile file(singleInstanceLockPath(dataDir));
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// A lock file in the app's own form: process id, program, host, machine, boot.
+QByteArray lockNote(qint64 pid, const QByteArray& host, const QByteArray& machine, const QByteArray& boot) {
+  return QByteArray::number(pid) + "\napp\n" + host + '\n' + machine + '\n' + boot + '\n';
+}
+
+// What another computer sharing the folder (a network home) writes.
+QByteArray farAwayNote() { return lockNote(4242, "far-away", "0123456789abcdef", "00000000-far-away-boot"); }
+
+// A process id that no process has: the system hands out ids below this.
+qint64 pidNoProcessHas() {
+  QFile max(QStringLiteral("/proc/sys/kernel/pid_max"));
+  const qint64 limit = max.open(QIODevice::ReadOnly) ? max.readAll().trimmed().toLongLong() : 0;
+  return limit > 0 ? limit : 4194304;
+}
+
+// The lines of a start that left without a window, saying why.
+QStringList refusalsIn(const QStringList& lines) {
+  QStringList said;
+  for (const QString& line : lines) {
+    if (line.startsWith(QStringLiteral("Zolv is already running"))) said << line;
+  }
+  return said;
+}
+
+// A lock file that no live process holds keeps no one out, whatever it says:
+// left empty by a power loss, unreadable, naming a process that is gone, or
+// written by another computer that shares the folder. The start takes it
+// over, writes itself into it, and removes it when it ends.
+TEST_F(AppStartTest, ALockFileNoOneHoldsIsTakenOver) {
+  struct Case {
+    const char* name;
+    QByteArray note;
+  };
+  const Case cases[] = {
+      {"empty", QByteArray()},
+      {"unreadable", QByteArray("\x00\xff\x13\n\x80 not a lock\n\n\x1b[2J", 21)},
+      {"a process that is gone",
+       lockNote(pidNoProcessHas(), QSysInfo::machineHostName().toUtf8(), QSysInfo::machineUniqueId(),
+                QSysInfo::bootUniqueId())},
+      {"another computer", farAwayNote()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    {
+      QFile lock(singleInstanceLockPath(dataDir()));
+      ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      ASSERT_EQ(lock.write(c.note), c.note.size());
+    }
+    auto app = start({});
+    ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+    const LockHolder holder = readLockHolder(lockNoteOf(dataDir()));
+    EXPECT_EQ(holder.pid, app->pid());
+    EXPECT_FALSE(holder.onAnotherComputer()) << holder.host.toStdString();
+    EXPECT_TRUE(app->output().contains("took over the lock an earlier run left")) << app->output().toStdString();
+    app->send("close");
+    EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
+  }
+}
+
+// Five starts at the same moment over a lock file that another computer
+// left: one takes it over and opens the one window, the four others hand
+// their links to it and leave with status 0.
+TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  {
+    QFile lock(singleInstanceLockPath(dataDir()));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(lock.write(farAwayNote()), farAwayNote().size());
+  }
+  std::vector<std::unique_ptr<AppRun>> runs;
+  for (int i = 0; i < 5; ++i) runs.push_back(start({QStringLiteral("playzolv://join?invite=five%1").arg(i)}));
+  const auto running = [&] {
+    std::vector<AppRun*> still;
+    for (const auto& run : runs) {
+      if (!run->ended(10)) still.push_back(run.get());
+    }
+    return still;
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (running().size() > 1 && waited.elapsed() < kStepMs) {
+  }
+  const std::vector<AppRun*> left = running();
+  ASSERT_EQ(left.size(), 1u) << "windows: " << left.size();
+  AppRun* first = left.front();
+  for (const auto& run : runs) {
+    if (run.get() == first) continue;
+    EXPECT_EQ(run->exitCode(), 0) << run->output().toStdString();
+    EXPECT_FALSE(run->output().contains("probe: ready")) << run->output().toStdString();
+  }
+  ASSERT_TRUE(first->showedAWindow()) << first->output().toStdString();
+  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+  first->send("close");
+  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
+// A run on another computer that shares the folder (its lock held through
+// the network file system) cannot be reached through this computer's
+// socket: the start names that computer in one line and exits 1.
+TEST_F(AppStartTest, AFolderHeldOnAnotherComputerIsNamedAndTheStartExitsOne) {
+  const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
+  const int held = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  const QByteArray note = farAwayNote();
+  ASSERT_EQ(::write(held, note.constData(), static_cast<size_t>(note.size())), note.size());
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  auto app = start({QStringLiteral("playzolv://join?invite=ab12")});
+  EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
+  const QStringList said = refusalsIn(app->lines());
+  ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+  EXPECT_EQ(said[0].toStdString(), "Zolv is already running with this data folder on the computer \"far-away\" "
+                                   "(process 4242); close it there, then start again.");
+  EXPECT_FALSE(app->output().contains("probe: ready"));
+  // The holder's note is left as it was.
+  EXPECT_EQ(lockNoteOf(dataDir()), note);
+  ::close(held);
+}
+
+// A first app that is stopped (kill -STOP) still holds the folder, and the
+// system still takes connections for it: a later start waits for its answer
+// a bounded time, then says that it does not answer, names its process and
+// exits 1. Going on again, the first is still the one window.
+TEST_F(AppStartTest, AStartBesideAStoppedAppSaysItDoesNotAnswerAndExitsOne) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto first = start({});
+  ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
+  ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
+  first->signal(SIGSTOP);
+  auto second = start({QStringLiteral("playzolv://join?invite=ab12")});
+  const std::optional<int> status = second->exitCode();
+  first->signal(SIGCONT);
+  EXPECT_EQ(status, 1) << second->output().toStdString();
+  const QStringList said = refusalsIn(second->lines());
+  ASSERT_EQ(said.size(), 1) << second->output().toStdString();
+  EXPECT_EQ(said[0].toStdString(), QStringLiteral("Zolv is already running with this data folder (process %1) but "
+                                                  "does not answer; wait for it or end that process, then start again.")
+                                       .arg(first->pid())
+                                       .toStdString());
+  EXPECT_FALSE(second->output().contains("probe: ready"));
+  EXPECT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
+  first->send("close");
+  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
+// Started with HUP ignored (as `nohup` starts it), the app leaves HUP
+// ignored: a closed terminal does not end it; TERM still does, as ever.
+TEST_F(AppStartTest, AHangUpIgnoredAtTheStartStaysIgnored) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  struct sigaction before = {};
+  ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+  auto app = start({});
+  ::sigaction(SIGHUP, &before, nullptr);
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  app->signal(SIGHUP);
+  // The app goes on answering after the hang-up.
+  EXPECT_TRUE(app->pages().startsWith(QStringLiteral("1 "))) << app->output().toStdString();
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  EXPECT_TRUE(app->output().contains("SIGTERM received")) << app->output().toStdString();
+  EXPECT_FALSE(app->output().contains("SIGHUP")) << app->output().toStdString();
 }
 
 // A link the app cannot use, long and full of control characters, is named
