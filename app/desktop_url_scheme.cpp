@@ -5,12 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
-#include <QTemporaryFile>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QtDebug>
 
-#include <cstdio>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -104,19 +102,8 @@ constexpr qint64 kMaxDesktopEntryBytes = 64 * 1024;
 // Writes the entry as a new file beside `path` and renames it over `path`:
 // whatever was there (a symbolic link included, whose target stays as it
 // was, or a FIFO) is replaced, never written through.
-bool writeDesktopEntry(const QString& applicationsDir, const QString& path, const QString& entry) {
-  if (!QDir().mkpath(applicationsDir)) return false;
-  const QByteArray bytes = entry.toUtf8();
-  QTemporaryFile file(QDir(applicationsDir).filePath(QStringLiteral(".zolv-playzolv-XXXXXX.desktop")));
-  if (!file.open()) return false;
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                      QFileDevice::ReadOther);
-  if (file.write(bytes) != bytes.size() || !file.flush()) return false;
-  if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
-    return false;
-  }
-  file.setAutoRemove(false);
-  return true;
+bool writeDesktopEntry(const QString& path, const QString& entry) {
+  return writeStoredFile(path, {}, entry.toUtf8(), StoredFileAccess::everyoneReads, QStringLiteral("url scheme"));
 }
 
 void finishLater(std::function<void()> done) {
@@ -140,8 +127,6 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
       finishLater(std::move(done));
       return;
     }
-  } else if (storedFileKind(path) == StoredFileKind::link) {
-    qWarning().noquote() << "url scheme:" << path << "is a symbolic link; it is replaced, its target left untouched";
   }
   const QString entry = QStringLiteral(
                             "[Desktop Entry]\n"
@@ -150,19 +135,19 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
                             "NoDisplay=true\n"
                             "MimeType=x-scheme-handler/playzolv;\n") +
                         exec + QStringLiteral("\n");
-  if (!writeDesktopEntry(applicationsDir, path, entry)) {
+  if (!writeDesktopEntry(path, entry)) {
     logFailure(QStringLiteral("cannot write ") + path);
     finishLater(std::move(done));
     return;
   }
   runner.run(QStringLiteral("xdg-mime"),
              {QStringLiteral("default"), kDesktopFile, QStringLiteral("x-scheme-handler/playzolv")},
-             [applicationsDir, path, entry, done = std::move(done)](const ProcessResult& result) {
+             [path, entry, done = std::move(done)](const ProcessResult& result) {
                if (result.failure) {
                  logFailure(QStringLiteral("xdg-mime: ") + *result.failure);
                } else if (result.exitCode != 0) {
                  logFailure(QStringLiteral("xdg-mime exited with %1").arg(result.exitCode));
-               } else if (!writeDesktopEntry(applicationsDir, path, entry + kDefaultSetLine + QStringLiteral("\n"))) {
+               } else if (!writeDesktopEntry(path, entry + kDefaultSetLine + QStringLiteral("\n"))) {
                  logFailure(QStringLiteral("cannot write ") + path);
                }
                if (done) done();

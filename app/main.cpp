@@ -126,9 +126,8 @@ int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services) {
   // A logout, a shutdown or Ctrl+C stores the open match and ends the app as
   // closing its window does.
   zolv::ExitOnTermination exitOnTermination(zolv::appLifecycle());
-  // The running instance owns the shared pictures: what an earlier run left
-  // (it ended with its share dialog open) goes.
-  if (std::holds_alternative<zolv::ShowHome>(command)) zolv::removeOldSharePictures();
+  // What an earlier run shared and left (it ended with its share dialog open) goes.
+  zolv::removeOldSharePictures();
   // The table kit cannot reach the engine: an automatic cut without a chooser
   // of its own takes the engine's cut point.
   zolv::setDefaultCutPointChooser(zolv::engineChooseCutPoint);

@@ -45,6 +45,47 @@ nlohmann::ordered_json tagsJson(const CrashReporter& reporter, const std::map<QS
   return json;
 }
 
+// The longest text anywhere in `json`, or null when it holds none.
+nlohmann::ordered_json* longestText(nlohmann::ordered_json& json) {
+  if (json.is_string()) return &json;
+  nlohmann::ordered_json* longest = nullptr;
+  if (json.is_structured()) {
+    for (nlohmann::ordered_json& child : json) {
+      nlohmann::ordered_json* found = longestText(child);
+      if (found != nullptr &&
+          (longest == nullptr || found->get_ref<const std::string&>().size() > longest->get_ref<const std::string&>().size())) {
+        longest = found;
+      }
+    }
+  }
+  return longest;
+}
+
+// What stands where a text was cut to fit the report.
+const std::string kCutMark = " [cut]";
+
+// The bytes one byte of a text takes in the written JSON.
+std::size_t writtenBytes(unsigned char c) {
+  if (c == '"' || c == '\\' || c == '\b' || c == '\f' || c == '\n' || c == '\r' || c == '\t') return 2;
+  return c < 0x20 ? 6 : 1;  // other control bytes take a six-byte escape; UTF-8 is written as it is
+}
+
+// Cuts `value` so that, written, it takes at least `excess` bytes less (the
+// mark included), at the end of a character.
+void cutText(std::string& value, std::size_t excess) {
+  std::size_t written = 0;
+  for (const char c : value) written += writtenBytes(static_cast<unsigned char>(c));
+  const std::size_t room = written > excess + kCutMark.size() ? written - excess - kCutMark.size() : 0;
+  std::size_t keep = 0;
+  for (std::size_t used = 0; keep < value.size(); ++keep) {
+    used += writtenBytes(static_cast<unsigned char>(value[keep]));
+    if (used > room) break;
+  }
+  while (keep > 0 && keep < value.size() && (static_cast<unsigned char>(value[keep]) & 0xC0) == 0x80) --keep;
+  value.resize(keep);
+  value += kCutMark;
+}
+
 }  // namespace
 
 std::optional<SentryDsn> SentryDsn::parse(const QString& dsn) {
@@ -130,11 +171,24 @@ QByteArray CrashReporter::envelope(const QByteArray& eventJson, const char* item
     }
     event["breadcrumbs"] = {{"values", values}};
   }
-  const std::string payload = event.dump();
-  nlohmann::ordered_json header{{"event_id", id},
-                                {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
-  nlohmann::ordered_json item{{"type", itemType}, {"length", payload.size()}};
-  return QByteArray::fromStdString(header.dump() + "\n" + item.dump() + "\n" + payload + "\n");
+  const nlohmann::ordered_json header{{"event_id", id},
+                                      {"sent_at", QDateTime::currentDateTimeUtc().toString(Qt::ISODate).toStdString()}};
+  const auto wrapped = [&header, itemType](const std::string& payload) {
+    const nlohmann::ordered_json item{{"type", itemType}, {"length", payload.size()}};
+    return QByteArray::fromStdString(header.dump() + "\n" + item.dump() + "\n" + payload + "\n");
+  };
+  QByteArray out = wrapped(event.dump());
+  // A report never outgrows what the outbox of the next start reads (and
+  // what the service takes): the longest text (a long cause, as a rule) is
+  // cut at a character's end and marked, until the envelope fits (one cut
+  // does it unless the longest text is shorter than the excess).
+  for (int cuts = 0; out.size() > kMaxOutboxEnvelopeBytes && cuts < 64; ++cuts) {
+    nlohmann::ordered_json* longest = longestText(event);
+    if (longest == nullptr || longest->get_ref<const std::string&>().size() <= kCutMark.size()) break;
+    cutText(longest->get_ref<std::string&>(), static_cast<std::size_t>(out.size() - kMaxOutboxEnvelopeBytes));
+    out = wrapped(event.dump());
+  }
+  return out;
 }
 
 QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
@@ -187,8 +241,12 @@ void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value)
   // (never an existing name) takes the envelope.
   if (storedFileThroughLink(outbox_, {})) return;
   QDir().mkpath(outbox_);
+  // What the outbox would remove unread is not written (the envelope cuts
+  // its longest texts to fit, so this holds for any cause).
+  const QByteArray bytes = envelope(QByteArray::fromStdString(event.dump()));
+  if (bytes.size() > kMaxOutboxEnvelopeBytes) return;
   QFile file(QDir(outbox_).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".envelope")));
-  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(envelope(QByteArray::fromStdString(event.dump())));
+  if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(bytes);
 }
 
 int CrashReporter::sendOutbox() {

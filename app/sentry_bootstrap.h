@@ -88,7 +88,9 @@ class CrashReporter : public QObject, public CrashReportSink {
   QFuture<void> sendFeedback(const UserFeedback& feedback);
 
   // The envelope a report becomes (for the outbox and the tests); `itemType`
-  // is the envelope item's type ("event" or "feedback").
+  // is the envelope item's type ("event" or "feedback"). It is never over
+  // kMaxOutboxEnvelopeBytes: the longest texts of the report (a long cause)
+  // are cut, with " [cut]" where they end.
   QByteArray envelope(const QByteArray& eventJson, const char* itemType = "event") const;
 
   // Reports kept for the next start: a fatal end (std::terminate, qFatal)

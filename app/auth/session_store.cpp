@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include "platform/stored_files.h"
 
@@ -41,30 +40,11 @@ void FileSessionStore::save(const std::string& text) {
     qWarning().noquote() << "auth: session file not written: the session is over" << kMaxSessionFileBytes << "bytes";
     return;
   }
-  // QSaveFile writes to a link's target: the link goes first.
-  if (!fitsFileSizeLimit(static_cast<qint64>(text.size())) ||
-      !removeStoredFileLinks(path_, root_, QStringLiteral("auth")) ||
-      !setAsideSpecialFile(path_, QStringLiteral("auth"))) {
+  // Owner-only before any secret is in it; a link or a FIFO in the file's
+  // place is replaced, never written through or opened.
+  if (!writeStoredFile(path_, root_, QByteArray::fromStdString(text), StoredFileAccess::ownerOnly,
+                       QStringLiteral("auth"))) {
     qWarning().noquote() << "auth: session file not written";
-    return;
-  }
-  QDir().mkpath(QFileInfo(path_).absolutePath());
-  QSaveFile file(path_);
-  if (!file.open(QIODevice::WriteOnly)) {
-    qWarning().noquote() << "auth: session file not written:" << file.errorString();
-    return;
-  }
-  // The temporary file gets owner-only rights before any secret is in it;
-  // the rename keeps them.
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  // A write cut short (a full disk) is reported by Qt as a whole one: the
-  // size is checked after the commit, and a cut file is not left behind.
-  if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
-      !file.commit()) {
-    qWarning().noquote() << "auth: session file not written:" << file.errorString();
-  } else if (QFileInfo(path_).size() != static_cast<qint64>(text.size())) {
-    qWarning().noquote() << "auth: session file not written: it was cut short";
-    QFile::remove(path_);
   }
 }
 

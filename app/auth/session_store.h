@@ -19,11 +19,12 @@ class SessionStore {
   virtual void clear() = 0;
 };
 
-// The file form: written atomically (QSaveFile) and readable and writable by
-// the owner only (0600). Failures are logged (never with the content) and
-// leave the session in memory only. The file is never read or written through
-// a symbolic link (nor through a linked folder between `root` and it): a save
-// removes the link, leaving its target untouched, and writes a regular file.
+// The file form: written atomically (`writeStoredFile`) and readable and
+// writable by the owner only (0600). Failures are logged (never with the
+// content) and leave the session in memory only. The file is never read or
+// written through a symbolic link (nor through a linked folder between `root`
+// and it): a save removes the link, leaving its target untouched, and writes
+// a regular file.
 class FileSessionStore final : public SessionStore {
  public:
   // A larger file is no session of ours: it is ignored with one log line, and

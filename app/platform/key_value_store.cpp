@@ -133,21 +133,44 @@ bool isPlausibleLine(const QByteArray& line) {
   return trimmed.indexOf('=') > 0;
 }
 
-// Whether the INI reader takes `content` without a format error; `probe` is
-// a scratch file for it.
-// None when the scratch file cannot be written (a full disk): that says
-// nothing of the content.
-std::optional<bool> readsCleanly(const QString& probe, const QByteArray& content) {
-  QFile file(probe);
-  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(content) != content.size() ||
-      !file.flush()) {
-    return std::nullopt;
+// Scratch files in which the INI reader tries lines. Each try has a file of
+// its own: Qt keeps what it read of a file by name and takes a file of the
+// same size and time stamp as unchanged, so a rewritten scratch file could
+// be judged by an earlier content.
+class ProbeFiles {
+ public:
+  bool isValid() const { return folder_.isValid(); }
+  // Whether the INI reader takes `content` without a format error. None when
+  // the scratch file cannot be written (a full disk): that says nothing of
+  // the content.
+  std::optional<bool> readsCleanly(const QByteArray& content) {
+    const QString probe = folder_.filePath(QStringLiteral("probe-%1.ini").arg(++count_));
+    QFile file(probe);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content) != content.size() ||
+        !file.flush()) {
+      file.remove();
+      return std::nullopt;
+    }
+    file.close();
+    if (QFileInfo(probe).size() != content.size()) {
+      file.remove();
+      return std::nullopt;
+    }
+    bool clean = false;
+    {
+      QSettings settings(probe, QSettings::IniFormat);
+      // The reader runs on first use, and only then is its status known.
+      (void)settings.allKeys();
+      clean = settings.status() == QSettings::NoError;
+    }
+    file.remove();
+    return clean;
   }
-  file.close();
-  if (QFileInfo(probe).size() != content.size()) return std::nullopt;
-  const QSettings settings(probe, QSettings::IniFormat);
-  return settings.status() == QSettings::NoError;
-}
+
+ private:
+  QTemporaryDir folder_;
+  int count_ = 0;
+};
 
 // What a file with a BOM starts with; the INI reader passes over it.
 const QByteArray kUtf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -183,11 +206,11 @@ constexpr int kMaxRepairProbes = 4096;
 
 // Marks in `keep` the lines of `begin` to `end` the INI reader takes. False
 // when the scratch file cannot be written (nothing is known then).
-bool markReadable(const std::vector<SectionLine>& lines, std::size_t begin, std::size_t end, const QString& probe,
+bool markReadable(const std::vector<SectionLine>& lines, std::size_t begin, std::size_t end, ProbeFiles& probe,
                   int& probesLeft, std::vector<bool>& keep) {
   if (begin >= end || probesLeft <= 0) return true;
   --probesLeft;
-  const std::optional<bool> clean = readsCleanly(probe, joinedLines(lines, begin, end));
+  const std::optional<bool> clean = probe.readsCleanly(joinedLines(lines, begin, end));
   if (!clean) return false;
   if (*clean) {
     std::fill(keep.begin() + static_cast<std::ptrdiff_t>(begin), keep.begin() + static_cast<std::ptrdiff_t>(end), true);
@@ -205,9 +228,8 @@ bool markReadable(const std::vector<SectionLine>& lines, std::size_t begin, std:
 // scratch space): then no line is taken for unreadable.
 std::optional<QByteArray> readableLines(const QByteArray& raw, int& dropped) {
   dropped = 0;
-  QTemporaryDir scratch;
-  if (!scratch.isValid()) return std::nullopt;
-  const QString probe = scratch.filePath(QStringLiteral("probe.ini"));
+  ProbeFiles probe;
+  if (!probe.isValid()) return std::nullopt;
   QByteArray content = raw;
   if (content.startsWith(kUtf8ByteOrderMark)) content.remove(0, kUtf8ByteOrderMark.size());
   // The lines that pass the checks of a single line, each under its section.
@@ -238,7 +260,7 @@ std::optional<QByteArray> readableLines(const QByteArray& raw, int& dropped) {
     }
   }
   QByteArray out = joinedLines(kept, 0, kept.size());
-  const std::optional<bool> together = readsCleanly(probe, out);
+  const std::optional<bool> together = probe.readsCleanly(out);
   if (!together) return std::nullopt;
   if (!*together) {
     // Lines that read alone may still clash together; nothing is kept then.
@@ -275,10 +297,17 @@ void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
 
 // Replaces the store's file with `content`, never through a link.
 bool writeStoreFile(const QString& path, const QString& root, const QByteArray& content) {
-  if (!fitsFileSizeLimit(content.size()) || !removeStoredFileLinks(path, root, kPreferencesLog)) return false;
-  QSaveFile file(path);
-  return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() && file.commit() &&
-         QFileInfo(path).size() == content.size();
+  return writeStoredFile(path, root, content, StoredFileAccess::everyoneReads, kPreferencesLog);
+}
+
+// Removes the links among the folders between `root` and the file at `path`
+// (not `root` itself, which may well be a link the player made, nor the
+// file, which is moved aside instead). False when one could not go.
+bool removeFolderLinks(const QString& path, const QString& root, bool* removed = nullptr) {
+  if (removed != nullptr) *removed = false;
+  const QString folder = QDir::cleanPath(QFileInfo(path).absolutePath());
+  if (root.isEmpty() || folder == QDir::cleanPath(QFileInfo(root).absoluteFilePath())) return true;
+  return removeStoredFileLinks(folder, root, kPreferencesLog, removed);
 }
 
 // Whether the file Qt has just written holds every entry: it ends with a
@@ -313,8 +342,11 @@ bool keepCopy(const QByteArray& content, const QString& aside) {
 // it. The readable lines are kept, the rest dropped with one log line, the
 // old file is kept beside it, and the store starts again on the cleaned file.
 // `original`, when given, is what the file held when it was opened (before a
-// byte order mark was dropped): that is the copy kept.
-void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, const QString& root,
+// byte order mark was dropped): that is the copy kept. The copy holds what
+// the player had: once a store has kept one, a later cleaning in the same
+// run (of lines written by another hand since) leaves it as it is, and the
+// player is not told twice. `keptCopy` tells whether this store kept one.
+bool repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, const QString& root, bool& keptCopy,
                     const QByteArray* original = nullptr) {
   const std::optional<StoredFileRead> read = readStoredFile(path, kMaxStoredFileBytes);
   const bool whole = read && !read->tooLarge;
@@ -323,19 +355,22 @@ void repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, c
   // The old file is replaced only once its copy is kept: a cleaning that
   // cannot be done whole (a full disk) leaves the file as it is.
   const QString aside = path + QStringLiteral(".damaged");
-  const bool keptOld = kept && keepCopy(original != nullptr ? *original : read->bytes, aside);
+  const bool firstCopy = !keptCopy;
+  const bool keptOld = kept && (keptCopy || keepCopy(original != nullptr ? *original : read->bytes, aside));
   if (!keptOld) {
     qWarning().noquote() << "preferences:" << path << "has unreadable lines; it could not be cleaned yet";
-    return;
+    return false;
   }
+  keptCopy = true;
   settings.reset();
   const bool written = writeStoreFile(path, root, *kept);
   qWarning().noquote() << QStringLiteral("preferences: skipped %1 unreadable line(s) of %2; the old file is kept as %3%4")
                               .arg(dropped)
                               .arg(path, aside,
                                    written ? QString() : QStringLiteral(" (the cleaned file could not be written yet)"));
-  KeptFileNotices::instance().note(aside);
+  if (firstCopy) KeptFileNotices::instance().note(aside);
   openSettings(settings, path);
+  return written;
 }
 
 // A file over the file bound was not written by this client as it stands:
@@ -395,16 +430,19 @@ void salvageOversized(const QString& path, const QString& root) {
 // One bad line never fails the saves of a run: a file the INI reader refuses
 // is cleaned when it is opened (and again should a save leave it refused).
 SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QString& root) : root_(root) {
-  // A link is neither read nor cleaned through: it goes, and the store starts
-  // on a regular file of its own.
+  // A link is neither read nor cleaned through: a linked folder on the way
+  // goes, and the store starts on a regular file of its own.
   bool linkRemoved = false;
-  const bool linkFree = removeStoredFileLinks(filePath, root_, kPreferencesLog, &linkRemoved);
+  const bool linkFree = removeFolderLinks(filePath, root_, &linkRemoved);
+  // What stands in the file's place and is no regular file is moved aside
+  // unopened, and the store starts empty; the player is told where it went.
   // A FIFO (or a device) would hold every read of it, and so the start-up,
-  // for good: it is moved aside unopened, and the store starts empty.
+  // for good; a link is not followed (the link moves, its target stays); a
+  // folder could never be replaced by a save.
   QString movedAside;
-  if (!setAsideSpecialFile(filePath, kPreferencesLog, &movedAside)) {
+  if (!linkFree || !setAsideNotAFile(filePath, kPreferencesLog, &movedAside)) {
     // Not even that: the store keeps nothing on disk this run (saves fail).
-    openSettings(settings_, QString());
+    openSettings(settings_, linkFree ? QString() : filePath);
     return;
   }
   if (!movedAside.isEmpty()) KeptFileNotices::instance().note(movedAside);
@@ -419,11 +457,15 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QStr
   openSettings(settings_, filePath);
   // A folder in its place is not read (saves fail while it is there).
   if (!linkFree || kind != StoredFileKind::regular) return;
+  // The bytes are read first, without following a link or waiting on a
+  // FIFO, and the file is looked at again right before QSettings opens it
+  // (it opens files itself, and would wait on a FIFO swapped in since).
+  const std::optional<StoredFileRead> read = readStoredFile(filePath, kMaxStoredFileBytes);
+  const QByteArray raw = read ? read->bytes : QByteArray();
+  if (!read || storedFileKind(filePath) != StoredFileKind::regular) return;
   // QSettings reads the file on first use: read it now, so that its status
   // tells whether the reader refused it.
   (void)settings_->allKeys();
-  const std::optional<StoredFileRead> read = readStoredFile(filePath, kMaxStoredFileBytes);
-  const QByteArray raw = read ? read->bytes : QByteArray();
   bool formatError = settings_->status() == QSettings::FormatError;
   if (raw.startsWith(kUtf8ByteOrderMark)) {
     // Qt reads the lines after a leading byte order mark (an editor's) but
@@ -439,7 +481,7 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QStr
       openSettings(settings_, filePath);
     }
   }
-  if (formatError || hasStrayLine(raw)) repairSettings(settings_, filePath, root_, &raw);
+  if (formatError || hasStrayLine(raw)) repairSettings(settings_, filePath, root_, keptDamagedCopy_, &raw);
 }
 
 SettingsKeyValueStore::~SettingsKeyValueStore() = default;
@@ -488,14 +530,26 @@ void SettingsKeyValueStore::remove(const std::string& key) {
 // file, where every later reader of the same file in this run would see it.
 // A failed change is therefore taken back in memory too, so that reads agree
 // with the file that stayed as it was.
+//
+// A file that someone else damaged since it was opened is cleaned when the
+// save finds it so, and the change is then made once more on the cleaned
+// file: the save is not lost to lines that were never the store's.
 void SettingsKeyValueStore::change(const std::string& what, const QString& name,
                                    const std::function<void(QSettings&)>& apply) {
   if (std::exchange(reopenBeforeNextChange_, false)) openSettings(settings_, settings_->fileName());
-  const QVariant before = settings_->value(name);
+  QVariant before = settings_->value(name);
   apply(*settings_);
   try {
-    flush(what);
+    try {
+      flush(what);
+    } catch (const KeyValueStoreError&) {
+      if (!std::exchange(repairedOnSave_, false)) throw;
+      before = settings_->value(name);
+      apply(*settings_);
+      flush(what);
+    }
   } catch (const KeyValueStoreError&) {
+    repairedOnSave_ = false;
     if (before.isValid()) {
       settings_->setValue(name, before);
     } else {
@@ -522,15 +576,15 @@ std::vector<std::string> SettingsKeyValueStore::keys() {
 }
 
 void SettingsKeyValueStore::flush(const std::string& what) {
-  // A link that appeared since is removed before the save (QSettings would
-  // write through it).
-  if (!removeStoredFileLinks(settings_->fileName(), root_, kPreferencesLog)) {
+  // A link that appeared since is removed (in the file's place, moved aside)
+  // before the save: QSettings would write through it.
+  if (!removeFolderLinks(settings_->fileName(), root_)) {
     throw KeyValueStoreError("could not " + what + ": " + settings_->fileName().toStdString() +
-                             " is a link that cannot be removed");
+                             " is below a link that cannot be removed");
   }
   // Nor may the save wait on a FIFO that appeared since (QSettings reads the
-  // file again before it writes).
-  if (!setAsideSpecialFile(settings_->fileName(), kPreferencesLog)) {
+  // file again before it writes), nor fail on a folder.
+  if (!setAsideNotAFile(settings_->fileName(), kPreferencesLog)) {
     throw KeyValueStoreError("could not " + what + ": " + settings_->fileName().toStdString() +
                              " is not a regular file and cannot be moved");
   }
@@ -546,7 +600,7 @@ void SettingsKeyValueStore::flush(const std::string& what) {
     const QString path = settings_->fileName();
     if (settings_->status() == QSettings::FormatError) {
       openSettings(settings_, path);
-      repairSettings(settings_, path, root_);
+      repairedOnSave_ = repairSettings(settings_, path, root_, keptDamagedCopy_);
     } else {
       reopenBeforeNextChange_ = true;
     }

@@ -89,8 +89,10 @@ qint64 storedLineBytesAtMost(const std::string& key, const std::string& text);
 // never falls back to writing in place), so a crash during a save leaves
 // either the old or the new file, never a half-written one.
 //
-// The file is written only where it is: when it is a symbolic link (or a
-// folder between `root` and it is one), the link is removed, never followed.
+// The file is written only where it is: a folder between `root` and it that
+// is a symbolic link is removed, never followed; a link, a folder, a FIFO or
+// a device in the file's own place is moved aside (".not-a-file") unopened,
+// and when that happens as the store opens, noted for the player.
 // A write over the bounds above fails like a failed save (KeyValueStoreError).
 // A damaged or oversized file keeps what can be read; the old file is kept
 // beside it (".damaged", ".too-large") and noted for the player.
@@ -116,6 +118,11 @@ class SettingsKeyValueStore final : public KeyValueStore {
   QString root_;
   bool reopenBeforeNextChange_ = false;
   bool rewriteAfterFailure_ = false;
+  // The player's damaged file was kept beside this one (".damaged"): it is
+  // not replaced again during this store's life.
+  bool keptDamagedCopy_ = false;
+  // The last save found the file damaged by another hand and cleaned it.
+  bool repairedOnSave_ = false;
 };
 
 // An in-memory store for tests and tools. Failures can be switched on.

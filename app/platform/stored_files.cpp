@@ -4,12 +4,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <csignal>
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -175,6 +177,100 @@ bool setAsideSpecialFile(const QString& path, const QString& logPrefix, QString*
                               (removed ? QStringLiteral(" is not a regular file (a FIFO, device or socket); removed")
                                        : QStringLiteral(" is not a regular file and cannot be moved; not opened"));
   return removed;
+}
+
+namespace {
+
+// Renames `from` to `to` without opening or following either; false when
+// `to` is taken by something the rename cannot replace.
+bool renameEntry(const QString& from, const QString& to) {
+#ifdef Q_OS_UNIX
+  return ::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+#else
+  return QFile::rename(from, to);
+#endif
+}
+
+QString kindWords(StoredFileKind kind) {
+  switch (kind) {
+    case StoredFileKind::link: return QStringLiteral("a symbolic link (its target left untouched)");
+    case StoredFileKind::folder: return QStringLiteral("a folder");
+    default: return QStringLiteral("not a regular file (a FIFO, device or socket)");
+  }
+}
+
+}  // namespace
+
+bool setAsideNotAFile(const QString& path, const QString& logPrefix, QString* movedTo) {
+  if (movedTo != nullptr) movedTo->clear();
+  const StoredFileKind kind = storedFileKind(path);
+  if (kind == StoredFileKind::special) return setAsideSpecialFile(path, logPrefix, movedTo);
+  if (kind != StoredFileKind::link && kind != StoredFileKind::folder) return true;
+  // A rename moves the link itself (or the folder with what it holds); an
+  // older entry at a name it takes is replaced only when it is no folder.
+  const QString base = path + QStringLiteral(".not-a-file");
+  for (int n = 1; n <= 9; ++n) {
+    const QString aside = n == 1 ? base : base + QStringLiteral("-%1").arg(n);
+    const StoredFileKind there = storedFileKind(aside);
+    if (there == StoredFileKind::folder) continue;
+    if (there != StoredFileKind::missing && kind == StoredFileKind::folder && !QFile::remove(aside)) continue;
+    if (!renameEntry(path, aside)) continue;
+    qWarning().noquote() << logPrefix + QStringLiteral(": ") + path + QStringLiteral(" is ") + kindWords(kind) +
+                                QStringLiteral("; moved aside to ") + aside;
+    if (movedTo != nullptr) *movedTo = aside;
+    return true;
+  }
+  // A link holds nothing of ours: it may go, its target untouched.
+  const bool removed = kind == StoredFileKind::link && QFile::remove(path);
+  qWarning().noquote() << logPrefix + QStringLiteral(": ") + path + QStringLiteral(" is ") + kindWords(kind) +
+                              (removed ? QStringLiteral("; removed") : QStringLiteral(" that cannot be moved; not used"));
+  return removed;
+}
+
+bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
+                     const QString& logPrefix) {
+  if (!fitsFileSizeLimit(bytes.size())) return false;
+  // The new file is made in the folder it is renamed in: a linked folder on
+  // the way would put it elsewhere.
+  if (!removeStoredFileLinks(path, root, logPrefix)) return false;
+  const QString folder = QFileInfo(path).absolutePath();
+  if (!QDir().mkpath(folder)) return false;
+  const QFileDevice::Permissions mode =
+      access == StoredFileAccess::ownerOnly
+          ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
+          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+#ifdef Q_OS_UNIX
+  // mkostemp creates the file new (O_EXCL), owner-only, before a byte is in it.
+  QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + QFileInfo(path).fileName() +
+                                                            QStringLiteral(".XXXXXX")));
+  const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = access == StoredFileAccess::ownerOnly || ::fchmod(fd, 0644) == 0;
+  // Every byte is accounted for: a write cut short by a full disk or a
+  // file-size limit is no whole file.
+  qint64 done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = false;
+      break;
+    }
+    done += n;
+  }
+  struct stat info {};
+  ok = ok && ::fsync(fd) == 0 && ::fstat(fd, &info) == 0 && info.st_size == bytes.size();
+  ok = ::close(fd) == 0 && ok;
+  ok = ok && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
+  if (!ok) ::unlink(name.constData());
+  Q_UNUSED(mode)
+  return ok;
+#else
+  QSaveFile file(path);
+  if (!file.open(QIODevice::WriteOnly)) return false;
+  file.setPermissions(mode);
+  return file.write(bytes) == bytes.size() && file.commit() && QFileInfo(path).size() == bytes.size();
+#endif
 }
 
 void ignoreFileSizeSignal() {

@@ -71,6 +71,29 @@ std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxByte
 // when given, is set to where it went (empty when nothing moved).
 bool setAsideSpecialFile(const QString& path, const QString& logPrefix, QString* movedTo = nullptr);
 
+// The same for whatever is not a regular file where one belongs: a FIFO, a
+// device or a socket, and also a symbolic link (the link itself moves; its
+// target is never touched) or a folder (with all it holds). Nothing of it is
+// opened or followed. A folder that cannot take the name ".not-a-file" (an
+// earlier one is there) takes ".not-a-file-2" up to "-9". Returns false when
+// something is there that could not be moved.
+bool setAsideNotAFile(const QString& path, const QString& logPrefix, QString* movedTo = nullptr);
+
+// Who may read a stored file once written (its owner always writes it).
+enum class StoredFileAccess { ownerOnly, everyoneReads };
+
+// The one way stored files are written. `bytes` go into a new file beside
+// `path` (created new, under a name no file had), written whole and flushed
+// to disk, and that file is renamed over `path`: whatever stood there (a
+// symbolic link, whose target stays as it was; a FIFO, never opened) is
+// replaced, never written through, and a crash leaves the old file or the
+// new one, never a part. A link among the folders between `root` and `path`
+// goes first (one log line each, starting with `logPrefix`); missing folders
+// are made. A write cut short (a full disk, a file-size limit) leaves the old
+// file as it was. False when `path` was not replaced.
+bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
+                     const QString& logPrefix);
+
 // A write past the process's file-size limit fails like any other failed
 // write (EFBIG) instead of ending the process with SIGXFSZ. Called first
 // thing at start-up.

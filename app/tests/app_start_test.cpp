@@ -507,6 +507,28 @@ TEST_F(AppStartTest, TheTableToolsWindowFitsTheScreenUnlessASizeIsGiven) {
   }
 }
 
+// Every start clears the shared pictures an earlier run left behind, the
+// table tool's too: the README promises they go at the next start.
+TEST_F(AppStartTest, EveryStartClearsThePicturesAnEarlierRunLeft) {
+  const QString cache = dataDir() + QStringLiteral("-cache");
+  struct Cleanup {
+    QString folder;
+    ~Cleanup() { QDir(folder).removeRecursively(); }
+  } cleanup{cache};
+  const QString folder = QDir(cache).filePath(QStringLiteral("share"));
+  ASSERT_TRUE(QDir().mkpath(folder));
+  const QString left = QDir(folder).filePath(QStringLiteral("zolv-share-left.png"));
+  {
+    QFile file(left);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  auto app = start({"--offline", "kavro"});
+  ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+  EXPECT_FALSE(QFile::exists(left));
+  app->send("close");
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+}
+
 // The app started by these tests runs on the engine of its own build (under
 // the sanitizers, the sanitized one), whatever other builds lie around.
 TEST_F(AppStartTest, TheAppLoadsTheEngineOfItsOwnBuild) {

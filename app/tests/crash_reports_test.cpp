@@ -154,6 +154,42 @@ TEST(CrashReports, AFatalEndLeavesAnOutboxTheNextStartSends) {
   EXPECT_EQ(next.sendOutbox(), 0);
 }
 
+// A fatal end with a cause longer than the outbox reads (a long message, a
+// dump of state) still leaves a report the next start sends: the cause is
+// cut, at a character's end and marked, so the envelope fits.
+TEST(CrashReports, ALongCauseIsCutToFitTheOutboxAndSent) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  LoopbackHttp http;
+  const auto dsn = loopbackDsn(http.port());
+  // Three-byte characters and escaped control characters, three times the bound.
+  // (Each piece is six bytes of UTF-8.)
+  const QString cause = QStringLiteral("fatal: ") + QStringLiteral("\u2014\x01" "ab").repeated(
+                                                        static_cast<qsizetype>(CrashReporter::kMaxOutboxEnvelopeBytes / 2));
+  {
+    CrashReporter dying(dsn);
+    dying.setOutbox(dir.path());
+    for (int i = 0; i < CrashReporter::kBreadcrumbLimit; ++i) dying.addBreadcrumb("ui", QString(2000, u'b'));
+    dying.keepFatalInOutbox("qFatal", cause);
+  }
+  const QStringList kept = QDir(dir.path()).entryList({"*.envelope"}, QDir::Files);
+  ASSERT_EQ(kept.size(), 1);
+  EXPECT_LE(QFileInfo(QDir(dir.path()).filePath(kept[0])).size(), CrashReporter::kMaxOutboxEnvelopeBytes);
+  CrashReporter next(dsn);
+  next.setOutbox(dir.path());
+  EXPECT_EQ(next.sendOutbox(), 1);
+  spinUntil([&] { return !http.requests.empty(); });
+  ASSERT_EQ(http.requests.size(), 1u);
+  const QByteArray& body = http.requests[0].body;
+  EXPECT_LE(body.size(), CrashReporter::kMaxOutboxEnvelopeBytes);
+  const auto event = payloadOf(body);
+  const std::string value = event["exception"]["values"][0]["value"];
+  EXPECT_GT(value.size(), 100000u);
+  EXPECT_TRUE(value.starts_with("fatal: \u2014\x01" "ab")) << value.substr(0, 40);
+  EXPECT_TRUE(value.ends_with(" [cut]")) << value.substr(value.size() - 40);
+  EXPECT_EQ(event["breadcrumbs"]["values"].size(), static_cast<std::size_t>(CrashReporter::kBreadcrumbLimit));
+}
+
 // Only envelopes this app wrote are sent: a link in the outbox (or an outbox
 // folder that is a link) would post another file's bytes to the report
 // address. The links go; their targets are neither read nor touched.

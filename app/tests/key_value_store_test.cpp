@@ -192,7 +192,11 @@ TEST_F(SettingsStoreTest, ADamagedFileKeepsItsReadableLinesAndLaterSavesWork) {
 
 // However many unreadable lines come first, every readable line after them
 // is kept: the avatar, the lesson mark and the stored match below 2,500
-// damaged lines of every kind.
+// damaged lines of every kind. Some of them look like lines (a comment
+// without ";", a quoted key left open) and only the INI reader refuses them,
+// and only in the groups it is given: the good lines stand among those, so
+// only trying smaller and smaller groups keeps them. The cleaned file then
+// saves and opens without a word.
 TEST_F(SettingsStoreTest, EveryReadableLineIsKeptAfterThousandsOfDamagedOnes) {
   const std::vector<std::pair<std::string, std::string>> good{
       {"kavro:userAvatar", "fox_2"},
@@ -213,17 +217,108 @@ TEST_F(SettingsStoreTest, EveryReadableLineIsKeptAfterThousandsOfDamagedOnes) {
   file.close();
   const std::vector<QByteArray> damage{"stray words", QByteArray("\x01\xFE\xFF=\x80", 5), "kav\"ro=1",
                                        "[Gen", "kavro%3AuserAvatar=f\\", QByteArray("a=\0b", 4)};
+  // Lines that pass every check of a single line, which the INI reader
+  // refuses.
+  const std::vector<QByteArray> refused{"# a note", "\"unterminated=\"x", "#"};
   QByteArray content = "[General]\n";
   for (int i = 0; i < 2500; ++i) content += damage[static_cast<std::size_t>(i) % damage.size()] + '\n';
-  content += written;
+  // The good lines each between refused ones.
+  QList<QByteArray> goodLines = written.split('\n');
+  ASSERT_EQ(goodLines.takeFirst(), "[General]");
+  int n = 0;
+  for (const QByteArray& line : goodLines) {
+    if (line.isEmpty()) continue;
+    for (int i = 0; i < 40; ++i) content += refused[static_cast<std::size_t>(n++) % refused.size()] + '\n';
+    content += line + '\n';
+  }
+  for (int i = 0; i < 40; ++i) content += refused[static_cast<std::size_t>(n++) % refused.size()] + '\n';
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(content);
   file.close();
+  {
+    testing_support::LogCapture log;
+    SettingsKeyValueStore store(path());
+    EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+    EXPECT_EQ(store.keys().size(), good.size());
+    for (const auto& [key, value] : good) EXPECT_EQ(store.getString(key), value) << key;
+    EXPECT_NO_THROW(store.setString("window:placement", "1 2 3 4"));
+  }
   testing_support::LogCapture log;
+  SettingsKeyValueStore reopened(path());
+  EXPECT_TRUE(log.startingWith("preferences:").empty());
+  EXPECT_EQ(reopened.keys().size(), good.size() + 1);
+  EXPECT_EQ(reopened.getString("kavro:offlineMatchDraft"), good[2].second);
+}
+
+// A line the cleaning keeps must be one the next save keeps: lines that look
+// like lines but that the INI reader refuses go when the file is opened, the
+// first save of the run works, and the copy beside the file holds what the
+// player had, byte for byte.
+TEST_F(SettingsStoreTest, TheFirstSaveAfterACleaningWorks) {
+  const std::vector<std::pair<const char*, QByteArray>> cases{
+      {"a comment without ;", "[General]\n# note\nkavro%3AsoundMuted=true\n"},
+      {"a quoted key left open", "[General]\n\"unterminated=\"x\nkavro%3AsoundMuted=true\n"},
+      {"both, before the section", "# note\n\"unterminated=\"x\n[General]\nkavro%3AsoundMuted=true\n"},
+  };
+  for (const auto& [name, content] : cases) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+    QFile::remove(path() + ".damaged");
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(content);
+    file.close();
+    KeptFileNotices::instance().take();
+    {
+      SettingsKeyValueStore store(path());
+      EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
+      EXPECT_NO_THROW(store.setString("window:placement", "1 2 3 4"));
+      EXPECT_NO_THROW(store.setString("kavro:offlineMatchDraft", "{}"));
+    }
+    QFile old(path() + ".damaged");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), content);
+    EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{path() + ".damaged"});
+    testing_support::LogCapture log;
+    SettingsKeyValueStore reopened(path());
+    EXPECT_TRUE(log.startingWith("preferences:").empty());
+    EXPECT_EQ(reopened.getString("window:placement"), "1 2 3 4");
+    EXPECT_EQ(reopened.getString("kavro:offlineMatchDraft"), "{}");
+    EXPECT_EQ(reopened.getString("kavro:soundMuted"), "true");
+  }
+}
+
+// Lines that another hand writes into the file while the store has it open
+// are cleaned when a save meets them; that save still goes through, and the
+// copy kept of the player's damaged file when it was opened stays as it was
+// (the player is told once).
+TEST_F(SettingsStoreTest, TheDamagedCopyIsNeverReplacedWithinARun) {
+  ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+  const QByteArray original = "[General]\nstray words\nkavro%3AsoundMuted=true\n";
+  QFile file(path());
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.write(original);
+  file.close();
+  KeptFileNotices::instance().take();
   SettingsKeyValueStore store(path());
-  EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
-  EXPECT_EQ(store.keys().size(), good.size());
-  for (const auto& [key, value] : good) EXPECT_EQ(store.getString(key), value) << key;
+  EXPECT_NO_THROW(store.setString("kavro:offlineAiLevel", "2"));
+  for (const QByteArray& planted : {QByteArray("# note\n"), QByteArray("\"unterminated=\"x\n")}) {
+    SCOPED_TRACE(planted.toStdString());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
+    file.write(planted);
+    file.close();
+    EXPECT_NO_THROW(store.setString("kavro:offlineMatchDraft", planted.toStdString()));
+    QFile old(path() + ".damaged");
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), original);
+  }
+  EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{path() + ".damaged"});
+  testing_support::LogCapture log;
+  SettingsKeyValueStore reopened(path());
+  EXPECT_TRUE(log.startingWith("preferences:").empty());
+  EXPECT_EQ(reopened.getString("kavro:offlineMatchDraft"), "\"unterminated=\"x\n");
+  EXPECT_EQ(reopened.getString("kavro:offlineAiLevel"), "2");
+  EXPECT_EQ(reopened.getString("kavro:soundMuted"), "true");
 }
 
 // A byte order mark in front of a sound file (an editor's) is no damage: the
@@ -287,6 +382,58 @@ TEST_F(SettingsStoreTest, AFifoIsMovedAsideUnopened) {
   watchdog.stop();
   EXPECT_FALSE(watchdog.fired());
   EXPECT_EQ(store.load(), R"({"token":"t"})");
+}
+
+// Whatever stands where the file belongs and is no regular file (a FIFO, a
+// symbolic link, a folder) is moved aside as ".not-a-file" unopened and
+// unfollowed, with what it holds; the player is told where it went, as for a
+// damaged file, and the store starts empty and saves.
+TEST_F(SettingsStoreTest, WhatIsNoRegularFileIsMovedAsideAndTold) {
+  enum class Kind { fifo, link, folder };
+  for (const Kind kind : {Kind::fifo, Kind::link, Kind::folder}) {
+    SCOPED_TRACE(kind == Kind::fifo ? "a FIFO" : kind == Kind::link ? "a link" : "a folder");
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString file = data.filePath("preferences.ini");
+    const QString target = data.filePath("dotfiles-preferences.ini");
+    const QByteArray targetBytes = "[General]\nkavro%3AuserAvatar=fox_2\n";
+    {
+      QFile out(target);
+      ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+      out.write(targetBytes);
+    }
+    switch (kind) {
+      case Kind::fifo: ASSERT_TRUE(testing_support::makeFifo(file)); break;
+      case Kind::link: ASSERT_TRUE(QFile::link(target, file)); break;
+      case Kind::folder:
+        ASSERT_TRUE(QDir().mkpath(file));
+        ASSERT_TRUE(QFile::copy(target, file + "/kept.ini"));
+        break;
+    }
+    testing_support::FifoWatchdog watchdog({file});
+    KeptFileNotices::instance().take();
+    testing_support::LogCapture log;
+    {
+      SettingsKeyValueStore store(file, data.path());
+      EXPECT_TRUE(store.keys().empty());
+      EXPECT_NO_THROW(store.setString("kavro:soundMuted", "true"));
+    }
+    watchdog.stop();
+    EXPECT_FALSE(watchdog.fired());
+    EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+    EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{file + ".not-a-file"});
+    const QString aside = file + ".not-a-file";
+    switch (kind) {
+      case Kind::fifo: EXPECT_EQ(storedFileKind(aside), StoredFileKind::special); break;
+      case Kind::link: EXPECT_EQ(QFileInfo(aside).symLinkTarget(), target); break;
+      case Kind::folder: EXPECT_TRUE(QFile::exists(aside + "/kept.ini")); break;
+    }
+    QFile kept(target);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), targetBytes);
+    EXPECT_EQ(storedFileKind(file), StoredFileKind::regular);
+    EXPECT_EQ(SettingsKeyValueStore(file, data.path()).keys(), std::vector<std::string>{"kavro:soundMuted"});
+  }
 }
 
 // A file over the file bound is set aside (".too-large", noted for the
@@ -386,8 +533,11 @@ TEST_F(SettingsStoreTest, OneFailedSaveDoesNotFailTheNextOnes) {
 }
 
 TEST_F(SettingsStoreTest, AnUnwritablePathThrows) {
-  // A folder where the file should be: the file cannot be replaced.
+  // A folder where the file should be that cannot even be moved aside (every
+  // name for it is taken by an earlier one): the file cannot be replaced.
   ASSERT_TRUE(QDir().mkpath(path()));
+  ASSERT_TRUE(QDir().mkpath(path() + ".not-a-file"));
+  for (int n = 2; n <= 9; ++n) ASSERT_TRUE(QDir().mkpath(path() + ".not-a-file-" + QString::number(n)));
   SettingsKeyValueStore store(path());
   EXPECT_THROW(store.setString("kavro:offlineMatchDraft", "new"), KeyValueStoreError);
   // A regular file where the folder should be.

@@ -18,9 +18,15 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
+#include "auth/session_store.h"
 #include "deep_links.h"
 #include "desktop_url_scheme.h"
 #include "platform/stored_files.h"
@@ -209,6 +215,109 @@ TEST(UrlScheme, LinuxReplacesALinkOrAFifoAtTheEntrysName) {
     EXPECT_EQ(kept.readAll(), targetBytes);
     EXPECT_EQ(QDir(applications).entryList(QDir::Files | QDir::System | QDir::Hidden),
               QStringList{"zolv-playzolv.desktop"});
+  }
+}
+
+// The stored files (the preferences' own rewrites, the session file, the
+// desktop entry) are written one way: a new file renamed into place. A link
+// in the file's place is replaced (its target stays byte for byte), a FIFO
+// is replaced unopened and nothing is left beside the file, a linked folder
+// below the data folder goes, and a write cut short by a file-size limit
+// leaves the old file whole.
+TEST(StoredFileWriter, EveryStoredFileIsReplacedTheSameWay) {
+  struct Writer {
+    const char* name;
+    QString file;  // below the root
+    std::function<void(const QString& root)> write;
+    QByteArray mark;  // what every new content holds
+    // Whether the file lies below a data folder of ours (the desktop entry's
+    // folder is the system's: a link there is the player's own choice).
+    bool belowRoot = true;
+  };
+  const std::vector<Writer> writers{
+      {"the preferences' rewrite", "prefs/preferences.ini",
+       [](const QString& root) {
+         writeStoredFile(root + "/prefs/preferences.ini", root,
+                         "[General]\nkavro%3AsoundMuted=true\n" + QByteArray(200, ';'),
+                         StoredFileAccess::everyoneReads, "preferences");
+       },
+       "kavro%3AsoundMuted=true"},
+      {"the session file", "auth/session.json",
+       [](const QString& root) {
+         FileSessionStore(root + "/auth/session.json", root).save(R"({"token":"t2"})" + std::string(200, ' '));
+       },
+       R"({"token":"t2"})"},
+      {"the desktop entry", "applications/zolv-playzolv.desktop",
+       [](const QString& root) {
+         FakeProcessRunner runner;
+         bool done = false;
+         registerLinux(runner, "/opt/zolv/app", root + "/applications", [&] { done = true; });
+         spinUntil([&] { return done; });
+       },
+       "\nExec=\"/opt/zolv/app\" %u\n", false},
+  };
+  enum class Before { link, fifo, linkedFolder, cutWrite };
+  for (const Writer& w : writers) {
+    for (const Before before : {Before::link, Before::fifo, Before::linkedFolder, Before::cutWrite}) {
+      if (before == Before::linkedFolder && !w.belowRoot) continue;
+      SCOPED_TRACE(std::string(w.name) + " over " +
+                   (before == Before::link           ? "a link"
+                    : before == Before::fifo         ? "a FIFO"
+                    : before == Before::linkedFolder ? "a linked folder"
+                                                     : "a cut write"));
+      QTemporaryDir dir;
+      ASSERT_TRUE(dir.isValid());
+      const QString root = dir.filePath("data");
+      const QString path = root + "/" + w.file;
+      const QString folder = QFileInfo(path).absolutePath();
+      const QString elsewhere = dir.filePath("elsewhere");
+      ASSERT_TRUE(QDir().mkpath(elsewhere));
+      const QString decoy = elsewhere + "/" + QFileInfo(path).fileName();
+      const QByteArray decoyBytes = "alias ls='ls --color'\n";
+      {
+        QFile out(decoy);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(decoyBytes);
+      }
+      ASSERT_TRUE(QDir().mkpath(before == Before::linkedFolder ? root : folder));
+      switch (before) {
+        case Before::link: ASSERT_TRUE(QFile::link(decoy, path)); break;
+        case Before::fifo: ASSERT_TRUE(testing_support::makeFifo(path)); break;
+        case Before::linkedFolder: ASSERT_TRUE(QFile::link(elsewhere, folder)); break;
+        case Before::cutWrite: ASSERT_TRUE(QFile::copy(decoy, path)); break;
+      }
+      testing_support::FifoWatchdog watchdog({path});
+      if (before == Before::cutWrite) {
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        w.write(root);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+      } else {
+        w.write(root);
+      }
+      watchdog.stop();
+      EXPECT_FALSE(watchdog.fired());
+      QFile written(path);
+      ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+      if (before == Before::cutWrite) {
+        EXPECT_EQ(written.readAll(), decoyBytes);
+      } else {
+        EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
+        EXPECT_TRUE(written.readAll().contains(w.mark));
+        QFile target(decoy);
+        ASSERT_TRUE(target.open(QIODevice::ReadOnly));
+        EXPECT_EQ(target.readAll(), decoyBytes);
+        EXPECT_EQ(QDir(elsewhere).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                  QStringList{QFileInfo(path).fileName()});
+      }
+      EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden),
+                QStringList{QFileInfo(path).fileName()});
+    }
   }
 }
 

@@ -127,6 +127,40 @@ TEST(DesktopShare, TheSharedPictureIsPrivateFreshAndGoesWithTheDialog) {
   EXPECT_EQ(kept.readAll(), "not ours");
 }
 
+// Every start clears what earlier runs left, also a start beside a running
+// app: a picture whose share dialog is still open (in this run or another)
+// stays until that dialog closes.
+TEST(DesktopShare, APictureStillBeingSharedOutlivesTheClearing) {
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  struct DataDir {
+    const QByteArray previous = qgetenv("ZOLV_DATA_DIR");
+    ~DataDir() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
+  } restore;
+  qputenv("ZOLV_DATA_DIR", data.filePath("zolv").toUtf8());
+  QWidget window;
+  window.resize(800, 600);
+  window.show();
+  DesktopShareService service(&window);
+  ScopedShareService scoped(&service);
+  auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
+  capture->resize(120, 80);
+  capture->show();
+  QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"));
+  auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
+  ASSERT_NE(panel, nullptr);
+  const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
+  QFile left(QDir(QFileInfo(path).absolutePath()).filePath("zolv-share-left.png"));
+  ASSERT_TRUE(left.open(QIODevice::WriteOnly));
+  left.close();
+  removeOldSharePictures();
+  EXPECT_FALSE(left.exists());
+  EXPECT_TRUE(QFile::exists(path));
+  click(panel->closeButton());
+  spinUntil([&sharing] { return sharing.isFinished(); });
+  EXPECT_FALSE(QFile::exists(path));
+}
+
 TEST(DesktopShare, TheShellInstallsTheShareDialogForTheRun) {
   {
     ShellServices services({}, false);

@@ -7,7 +7,15 @@
 #include <QTemporaryFile>
 #include <QWidget>
 
+#include <memory>
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "platform/key_value_store.h"
 #include "platform/share_service.h"
@@ -73,14 +81,49 @@ QString readySharePictureFolder() {
 
 }  // namespace
 
+namespace {
+
+// Removes the picture at `path` unless a running share holds it. Removing a
+// name never follows it: a link goes, its target stays; what is no regular
+// file goes unopened.
+void removeUnheldPicture(const QString& path) {
+#ifdef Q_OS_UNIX
+  if (storedFileKind(path) == StoredFileKind::regular) {
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      // A share holds its picture's lock until its dialog closes, and the
+      // system lets go of it when that run ends, however it ends.
+      const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+      if (!held) QFile::remove(path);
+      ::close(fd);
+      return;
+    }
+  }
+#endif
+  QFile::remove(path);
+}
+
+// Marks the picture open in `file` as held by this run's share, for as long
+// as the file stays open. False when it was removed before it was held.
+bool holdPicture(QFile& file) {
+#ifdef Q_OS_UNIX
+  struct stat info {};
+  return ::flock(file.handle(), LOCK_EX | LOCK_NB) == 0 && ::fstat(file.handle(), &info) == 0 && info.st_nlink > 0;
+#else
+  Q_UNUSED(file)
+  return true;
+#endif
+}
+
+}  // namespace
+
 void removeOldSharePictures() {
   const QString folder = sharePictureFolder();
   if (folder.isEmpty() || storedFileKind(folder) != StoredFileKind::folder) return;
   const QDir dir(folder);
-  // Removing a name never follows it: a link goes, its target stays.
   for (const QString& name : dir.entryList({QStringLiteral("zolv-share-*.png")},
                                            QDir::Files | QDir::System | QDir::Hidden)) {
-    QFile::remove(dir.filePath(name));
+    removeUnheldPicture(dir.filePath(name));
   }
 }
 
@@ -100,27 +143,31 @@ QFuture<void> captureAndShareResult(QWidget* capture, const QString& text, const
   const QString folder = readySharePictureFolder();
   if (folder.isEmpty()) return failed(QStringLiteral("no folder to write the shared picture in"));
   // A fresh name, created new (O_EXCL, owner only): a file or a link
-  // planted under a name ahead of time is never opened.
-  QTemporaryFile file(QDir(folder).filePath(kSharePictureTemplate));
-  file.setAutoRemove(false);
-  if (!file.open() || file.write(bytes) != bytes.size() || !file.flush()) {
-    const QString why = "could not write the shared picture in " + folder + ": " + file.errorString();
-    if (!file.fileName().isEmpty()) file.remove();
+  // planted under a name ahead of time is never opened. It stays open, and
+  // held, while the share is: another start's clean-up passes it by.
+  auto file = std::make_shared<QTemporaryFile>(QDir(folder).filePath(kSharePictureTemplate));
+  file->setAutoRemove(false);
+  // The name is asked for before the hold: Qt may open the file unnamed
+  // and give it its name only then.
+  if (!file->open() || file->fileName().isEmpty() || !holdPicture(*file) || file->write(bytes) != bytes.size() ||
+      !file->flush()) {
+    const QString why = "could not write the shared picture in " + folder + ": " + file->errorString();
+    if (!file->fileName().isEmpty()) file->remove();
     return failed(why);
   }
-  const QString path = file.fileName();
-  file.close();
+  const QString path = file->fileName();
   QFuture<void> shared;
   try {
     shared = shareService().share(ShareRequest{text, title, path, QStringLiteral("image/png")});
   } catch (const std::exception& error) {
-    QFile::remove(path);
+    file->remove();
     return failed(QString::fromUtf8(error.what()));
   }
   // The picture is needed while the share is open; a run that ends first
   // leaves it to the next start's clean-up.
-  return shared.then([path](QFuture<void> finished) {
-    QFile::remove(path);
+  return shared.then([file](QFuture<void> finished) {
+    file->remove();
+    file->close();
     finished.waitForFinished();
   });
 }

@@ -29,8 +29,8 @@ QString yornHandShareMessage(const QString& effectLine, bool ours, bool awardedL
 QString sharePictureFolder();
 
 // Removes the pictures an earlier run shared and left (it ended while its
-// share dialog was open). The start-up of the app's one running instance
-// calls it.
+// share dialog was open); a picture whose share is still open, in this run
+// or another one, stays. Every start calls it.
 void removeOldSharePictures();
 
 // Renders `capture` at three image pixels per logical pixel, writes it as a
