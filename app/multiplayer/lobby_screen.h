@@ -165,7 +165,6 @@ class LobbyScreen : public QWidget {
   QLabel* waitingLine_ = nullptr;
   // Lobby.
   QWidget* lobbyPage_ = nullptr;
-  QWidget* lobbyTop_ = nullptr;
   QBoxLayout* codeRow_ = nullptr;
   QScrollArea* lobbyScroll_ = nullptr;
   QWidget* lobbyNotes_ = nullptr;

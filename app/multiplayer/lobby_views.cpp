@@ -272,7 +272,6 @@ void LobbyScreen::buildViews() {
     // side by side on a short window (fitLobbyTop), which leaves the seats
     // the room of a row.
     auto* top = new QWidget(lobby);
-    lobbyTop_ = top;
     top->setAttribute(Qt::WA_TranslucentBackground);
     top->setMaximumWidth(kLobbyWidth);
     codeRow_ = new QBoxLayout(QBoxLayout::TopToBottom, top);
@@ -477,7 +476,7 @@ void LobbyScreen::render() {
 }
 
 void LobbyScreen::fitLobbyTop() {
-  if (lobbyPage_ == nullptr || codeRow_ == nullptr) return;
+  if (lobbyPage_ == nullptr || codeRow_ == nullptr || lobbyNotes_ == nullptr || lobbyFooter_ == nullptr) return;
   // Side by side when the page, laid out one under the other, could not
   // show the seats at their least height without a scroll.
   const int spacing = 6;
