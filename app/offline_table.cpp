@@ -4,6 +4,7 @@
 #include "single_instance.h"
 
 #include <QApplication>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QMouseEvent>
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <exception>
 #include <functional>
 #include <iostream>
 #if defined(__GLIBC__)
@@ -32,6 +34,7 @@
 #include "player/event_player.h"
 #include "kavro/player_game_screen.h"
 #include "player/presented_state.h"
+#include "session/avatar_catalog.h"
 #include "widgets/paint/cache_census.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/cut_deck.h"
@@ -419,13 +422,7 @@ AppCommand parseAppCommand(const QStringList& arguments) {
   return options;
 }
 
-int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) {
-  if (options.shotsDir && !QDir().mkpath(*options.shotsDir)) {
-    std::cerr << "cannot create " << options.shotsDir->toStdString() << "\n";
-    return 2;
-  }
-  OfflineMatchStore store;
-  store.load().waitForFinished();
+PlayerHostInputs tableToolInputs(const OfflineTableOptions& options, OfflineMatchStore& store) {
   PlayerHostInputs inputs;
   inputs.offlineStore = &store;
   inputs.aiLevel = options.level;
@@ -439,6 +436,24 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
     }
   }
   inputs.tableBackground = options.background;
+  // The player's own seat shows the avatar chosen in this data folder, as
+  // at a table opened from home (the catalogue's first one while none is).
+  UserAvatarPreference avatar;
+  avatar.load().onFailed([](const std::exception& e) { qWarning() << "preferences: loading the avatar failed:" << e.what(); });
+  const std::string avatarId = avatar.avatarKey().toStdString();
+  inputs.userAvatarAsset = QString::fromStdString(avatarCatalogAssetPath(avatarId));
+  inputs.userAvatarId = avatarId;
+  return inputs;
+}
+
+int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) {
+  if (options.shotsDir && !QDir().mkpath(*options.shotsDir)) {
+    std::cerr << "cannot create " << options.shotsDir->toStdString() << "\n";
+    return 2;
+  }
+  OfflineMatchStore store;
+  store.load().waitForFinished();
+  PlayerHostInputs inputs = tableToolInputs(options, store);
   // The table's one speed: the frame clock runs `speed` times faster, and
   // with it every animation, every wait on the clock and every beat.
   setTableSpeed(options.speed);

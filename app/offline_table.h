@@ -12,6 +12,7 @@
 #include <string>
 #include <variant>
 
+#include "player/player_host.h"
 #include "widgets/table/table_background.h"
 
 namespace zolv {
@@ -42,7 +43,13 @@ using AppCommand = std::variant<ShowHome, ShowHelp, OfflineTableOptions, UsageEr
 AppCommand parseAppCommand(const QStringList& arguments);
 QString appHelpText();
 
+class OfflineMatchStore;
 class SoundPreference;
+
+// What the table tool's host starts from: the level and background asked
+// for, the stored match when `--resume` finds one of the game in `store`
+// (loaded), and the player's avatar as chosen in this data folder.
+PlayerHostInputs tableToolInputs(const OfflineTableOptions& options, OfflineMatchStore& store);
 
 // Runs the table until its window closes; returns the exit status. `sound`
 // is the preference the table's menu switches (its "Sound effects" row), as

@@ -4,6 +4,7 @@
 #include <QResizeEvent>
 
 #include <memory>
+#include <vector>
 
 #include "kavro/kavro_player_host.h"
 #include "kavro/kavro_table_area.h"
@@ -15,6 +16,7 @@
 #include "widgets/paint/preferences.h"
 #include "widgets/table/table_background.h"
 #include "widgets/table/reaction_picker.h"
+#include "widgets/table/seat_avatar.h"
 #include "widgets/table/tutorial_coach.h"
 
 namespace zolv {
@@ -98,9 +100,19 @@ void TutorialScreen::focusCoach() {
     }
     coach_->setTableControls(menu, std::move(others));
   }
+  std::vector<QRectF> seats;
   if (screen != nullptr) {
     const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
     if (area != nullptr && area->isVisible()) {
+      // Each seat's portrait and name: the card cuts through none of them
+      // where it can help it.
+      for (int seat = 0; seat < 4; ++seat) {
+        const SeatAvatar* avatar = area->seatWidget(seat);
+        if (avatar == nullptr || !avatar->isVisible()) continue;
+        const SeatGeometry& g = avatar->geometry();
+        const QRectF shown = g.portrait().united(g.nameLine()).translated(avatar->boxRect().topLeft());
+        seats.push_back(shown.translated(avatar->mapTo(this, QPoint(0, 0))));
+      }
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
         if (!felt.count(play.seat)) continue;
@@ -109,6 +121,7 @@ void TutorialScreen::focusCoach() {
       }
     }
   }
+  coach_->setSeats(std::move(seats));
   coach_->setFocusArea(trick);
 }
 

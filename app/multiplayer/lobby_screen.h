@@ -25,9 +25,11 @@
 #include "multiplayer/saved_match.h"
 #include "session/match_session_controller.h"
 
+class QBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QStackedLayout;
 
 namespace zolv {
@@ -120,6 +122,11 @@ class LobbyScreen : public QWidget {
   // covers the lobby); leaving on purpose has already quit.
   void dispose(SeatOnDisposal seat = SeatOnDisposal::keep);
   void render();
+  // On a short window the code and Invite stand side by side.
+  void fitLobbyTop();
+  // Scrolls the seats, as little as it takes, so that the own seat (seat 0,
+  // the creator's, while the own one is unknown) is wholly in view.
+  void keepOwnSeatInView();
   View decideView() const;
   bool inLobby() const;
   std::optional<GameType> resolvedGameType() const;
@@ -157,6 +164,12 @@ class LobbyScreen : public QWidget {
   // Waiting.
   QLabel* waitingLine_ = nullptr;
   // Lobby.
+  QWidget* lobbyPage_ = nullptr;
+  QBoxLayout* codeRow_ = nullptr;
+  QScrollArea* lobbyScroll_ = nullptr;
+  QWidget* lobbyNotes_ = nullptr;
+  QWidget* lobbyFooter_ = nullptr;
+  std::optional<int> seatKeptInView_;
   QWidget* code_ = nullptr;
   QLabel* copyLine_ = nullptr;
   ChromeSecondaryButton* invite_ = nullptr;

@@ -421,6 +421,7 @@ void LobbyTable::rebuild() {
       onTap = [this, copy] { openPlayerCard(copy); };
     }
     auto* chip = new LobbySeatChip(std::move(model), ownAvatarPath_, std::move(onTap), this);
+    if (chip->model().isMe) chip->setObjectName(QStringLiteral("ownSeat"));
     chips_.push_back(chip);
     chip->show();
   }

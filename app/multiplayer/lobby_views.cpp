@@ -96,7 +96,11 @@ class InviteCodeView : public QWidget {
   void setCode(const QString& code) {
     if (code == code_) return;
     code_ = code;
+    updateGeometry();
     update();
+  }
+  QSize sizeHint() const override {
+    return QSize(static_cast<int>(std::ceil(pixelCodeWidth(code_, kStyle))), minimumHeight());
   }
   const QString& code() const { return code_; }
 
@@ -113,6 +117,21 @@ class InviteCodeView : public QWidget {
  private:
   std::function<void()> onTap_;
   QString code_;
+};
+
+// Tells of its watched widgets' resizes.
+class ResizeWatcher : public QObject {
+ public:
+  ResizeWatcher(std::function<void()> onResize, QObject* parent) : QObject(parent), onResize_(std::move(onResize)) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) onResize_();
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  std::function<void()> onResize_;
 };
 
 // A label that runs an action when tapped ("Tap code to copy").
@@ -237,16 +256,53 @@ void LobbyScreen::buildViews() {
     views_->addWidget(page);
   }
 
-  // The lobby: the code, the invite and the seats scroll when the window is
-  // shorter than they need; Start and Leave stay pinned under them, so the
-  // way on is never below the fold.
+  // The lobby: the code and Invite stand on top, the seats scroll under
+  // them when the window is shorter than they need, and Start and Leave stay
+  // pinned under the seats, so neither the code to share nor the way on is
+  // ever out of view.
   {
     auto* lobby = new QWidget;
+    lobbyPage_ = lobby;
     lobby->setAttribute(Qt::WA_TranslucentBackground);
     auto* lobbyColumn = new QVBoxLayout(lobby);
     lobbyColumn->setContentsMargins(0, 0, 0, 0);
     lobbyColumn->setSpacing(6);
+
+    // The code with its copy line, then Invite: one under the other, or
+    // side by side on a short window (fitLobbyTop), which leaves the seats
+    // the room of a row.
+    auto* top = new QWidget(lobby);
+    top->setAttribute(Qt::WA_TranslucentBackground);
+    top->setMaximumWidth(kLobbyWidth);
+    codeRow_ = new QBoxLayout(QBoxLayout::TopToBottom, top);
+    codeRow_->setContentsMargins(0, 0, 0, 0);
+    codeRow_->setSpacing(6);
+    auto* codeColumn = new QVBoxLayout;
+    codeColumn->setContentsMargins(0, 0, 0, 0);
+    codeColumn->setSpacing(6);
+    code_ = new InviteCodeView([this] { copyCode(); }, top);
+    copyLine_ = new TapLabel([this] { copyCode(); }, top);
+    copyLine_->setTextFormat(Qt::PlainText);
+    copyLine_->setAlignment(Qt::AlignCenter);
+    copyLine_->setFont(fonts::font(12, 600));
+    invite_ = new ChromeSecondaryButton([this] { shareCode(); }, secondaryOptions(QStringLiteral("Invite")), top,
+                                        inputs_.clock);
+    codeColumn->addWidget(code_);
+    codeColumn->addWidget(copyLine_);
+    // The stretches keep a row together in the middle; one under the
+    // other they take no room.
+    codeRow_->addStretch(1);
+    codeRow_->addLayout(codeColumn);
+    codeRow_->addWidget(invite_, 0, Qt::AlignCenter);
+    codeRow_->addStretch(1);
+    auto* topRow = new QHBoxLayout;
+    topRow->addStretch(1);
+    topRow->addWidget(top, 100);
+    topRow->addStretch(1);
+    lobbyColumn->addLayout(topRow);
+
     auto* scroll = new QScrollArea(lobby);
+    lobbyScroll_ = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -260,31 +316,35 @@ void LobbyScreen::buildViews() {
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    code_ = new InviteCodeView([this] { copyCode(); }, box);
-    copyLine_ = new TapLabel([this] { copyCode(); }, box);
-    copyLine_->setTextFormat(Qt::PlainText);
-    copyLine_->setAlignment(Qt::AlignCenter);
-    copyLine_->setFont(fonts::font(12, 600));
-    invite_ = new ChromeSecondaryButton([this] { shareCode(); }, secondaryOptions(QStringLiteral("Invite")), box,
-                                        inputs_.clock);
     hint_ = alignedChromeLabel(QString(), 13, 500, palette::textSecondary, box);
     table_ = new LobbyTable(session(),
                             match_ != nullptr ? &match_->voice() : nullptr,
                             mode(), ownAvatarPath(), box);
-    layout->addWidget(code_);
-    layout->addWidget(copyLine_);
-    layout->addWidget(invite_, 0, Qt::AlignHCenter);
     layout->addWidget(hint_);
     layout->addWidget(table_, 1);
     outer->addWidget(box);
     setQuietScrollContent(scroll, page);
     lobbyColumn->addWidget(scroll, 1);
 
+    // A new window size or a table of another size lays the page out anew:
+    // the code row fits again and the own seat comes back into view (after
+    // the layout has placed it).
+    auto* watcher = new ResizeWatcher(
+        [this] {
+          fitLobbyTop();
+          QTimer::singleShot(0, this, [this] { keepOwnSeatInView(); });
+        },
+        lobby);
+    lobby->installEventFilter(watcher);
+    scroll->viewport()->installEventFilter(watcher);
+    table_->installEventFilter(watcher);
+
     // The bots note and a refused start stand outside the scroll, just
     // above Start: whatever the window's size, a start that fails says why
     // where the player is looking, not below the seats. They take the
     // lobby's width, not the footer's narrower inside.
     auto* notes = new QWidget(lobby);
+    lobbyNotes_ = notes;
     notes->setAttribute(Qt::WA_TranslucentBackground);
     notes->setMaximumWidth(kLobbyWidth);
     auto* notesColumn = new QVBoxLayout(notes);
@@ -307,6 +367,7 @@ void LobbyScreen::buildViews() {
     // footer keeps that much room around it; a glow cut at the footer's
     // edges would show as a hard rectangle.
     auto* footer = new QWidget(lobby);
+    lobbyFooter_ = footer;
     footer->setAttribute(Qt::WA_TranslucentBackground);
     start_ = new ChromePrimaryButton([this] { start(); }, QString(), 52, footer, inputs_.clock);
     const int glow = static_cast<int>(std::ceil(PhysicalButton::underlayReach(start_->options())));
@@ -396,6 +457,13 @@ void LobbyScreen::render() {
       botsNote_->parentWidget()->setVisible(humanCount() <= 1 || !error.isEmpty());
       start_->setLabel(startLabel());
       start_->setOnPressed(busy ? std::function<void()>() : [this] { start(); });
+      fitLobbyTop();
+      // A seat taken or changed comes into view once the page is laid out
+      // with it; a scroll of the player's own stays as long as the seat does.
+      if (const int kept = s != nullptr && s->seat() ? *s->seat() : 0; seatKeptInView_ != kept) {
+        seatKeptInView_ = kept;
+        QTimer::singleShot(0, this, [this] { keepOwnSeatInView(); });
+      }
       break;
     }
     case View::joinForm:
@@ -407,5 +475,29 @@ void LobbyScreen::render() {
   }
 }
 
+void LobbyScreen::fitLobbyTop() {
+  if (lobbyPage_ == nullptr || codeRow_ == nullptr || lobbyNotes_ == nullptr || lobbyFooter_ == nullptr) return;
+  // Side by side when the page, laid out one under the other, could not
+  // show the seats at their least height without a scroll.
+  const int spacing = 6;
+  int fixed = lobbyFooter_->sizeHint().height() + spacing;
+  if (lobbyNotes_->isVisibleTo(lobbyPage_)) fixed += lobbyNotes_->sizeHint().height() + spacing;
+  const int stacked = code_->minimumHeight() + spacing + copyLine_->sizeHint().height() + spacing +
+                      invite_->sizeHint().height() + spacing;
+  const int seats = hint_->sizeHint().height() + spacing + table_->minimumSizeHint().height();
+  const bool sideBySide = lobbyPage_->height() - fixed - stacked < seats;
+  const QBoxLayout::Direction direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (codeRow_->direction() == direction) return;
+  codeRow_->setDirection(direction);
+  codeRow_->setSpacing(sideBySide ? 16 : spacing);
+}
+
+void LobbyScreen::keepOwnSeatInView() {
+  if (lobbyScroll_ == nullptr || table_ == nullptr || view_ != View::lobby) return;
+  const MatchSessionController* s = session();
+  LobbySeatChip* chip = table_->chipFor(s != nullptr && s->seat() ? *s->seat() : 0);
+  if (chip == nullptr) return;
+  lobbyScroll_->ensureWidgetVisible(chip, 0, 0);
+}
 
 }  // namespace zolv

@@ -48,7 +48,10 @@
 #include "session/offline_yorn_session.h"
 #include "session/yorn_seat_rules.h"
 #include "settings/avatar_picker_dialog.h"
+#include "offline_table.h"
+#include "session/avatar_catalog.h"
 #include "single_instance.h"
+#include "widgets/paint/preferences.h"
 #include "session_test_support.h"
 #include "tests/test_paths.h"
 #include "tutorial/persistence.h"
@@ -531,6 +534,30 @@ TEST_F(AppStartTest, EveryStartClearsThePicturesAnEarlierRunLeft) {
 
 // The app started by these tests runs on the engine of its own build (under
 // the sanitizers, the sanitized one), whatever other builds lie around.
+// The table tool sits the player down with the avatar chosen in its data
+// folder, as a table opened from home does; the catalogue's first one while
+// none was chosen.
+TEST(TableToolInputs, TheOwnSeatShowsTheAvatarChosenInTheDataFolder) {
+  for (const std::optional<QString>& chosen : {std::optional<QString>(QStringLiteral("female_3")),
+                                              std::optional<QString>()}) {
+    SCOPED_TRACE(chosen.value_or(QStringLiteral("none")).toStdString());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto store = storeOf(dir.path());
+    ScopedKeyValueStore scope{store.get()};
+    if (chosen) {
+      UserAvatarPreference picker;
+      picker.setAvatarKey(*chosen).waitForFinished();
+    }
+    OfflineMatchStore drafts(*store);
+    drafts.load().waitForFinished();
+    const PlayerHostInputs inputs = tableToolInputs(OfflineTableOptions{}, drafts);
+    const std::string id = chosen.value_or(QStringLiteral("male_1")).toStdString();
+    EXPECT_EQ(inputs.userAvatarId, id);
+    EXPECT_EQ(inputs.userAvatarAsset, QString::fromStdString(avatarCatalogAssetPath(id)));
+  }
+}
+
 TEST_F(AppStartTest, TheAppLoadsTheEngineOfItsOwnBuild) {
   auto app = start({"--offline", "kavro"});
   ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();

@@ -9,6 +9,8 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <QPointer>
 #include <memory>
@@ -18,6 +20,8 @@
 #include "widgets/paint/blur_effects.h"
 #include "widgets/paint/curves.h"
 #include "widgets/table/playing_card.h"
+#include "widgets/table/round_score_line.h"
+#include "widgets/table/trick_score_packet_overlay.h"
 #include "widgets/table/deferred_reveal_overlay.h"
 #include "widgets/table/energy_orb.h"
 #include "widgets/paint/frame_clock.h"
@@ -97,6 +101,109 @@ TEST(KitEnergyOrb, AShrinkingFlightBlursOnlyOnItsFirstRun) {
   fly();
   EXPECT_EQ(blur::blurComputations(), blursAfterFirst);
   EXPECT_EQ(EnergyOrb::spriteCount() - spritesBefore, made);
+}
+
+// The alpha-weighted centre of everything painted, and the alpha about `r`
+// device pixels from `c` in each of the four directions (right, left, down,
+// up).
+struct GlowSpread {
+  QPointF centroid;
+  std::array<int, 4> alphaAt{};
+};
+
+GlowSpread glowSpread(const QImage& image, QPointF c, int r) {
+  double sum = 0;
+  double sx = 0;
+  double sy = 0;
+  for (int y = 0; y < image.height(); ++y) {
+    for (int x = 0; x < image.width(); ++x) {
+      const double a = qAlpha(image.pixel(x, y));
+      sum += a;
+      sx += a * (x + 0.5);
+      sy += a * (y + 0.5);
+    }
+  }
+  GlowSpread out;
+  if (sum > 0) out.centroid = QPointF(sx / sum, sy / sum);
+  // `c` lies on a pixel corner: the pixels whose centres are r + 0.5 away.
+  const QPoint at = c.toPoint();
+  out.alphaAt = {qAlpha(image.pixel(at.x() + r, at.y())), qAlpha(image.pixel(at.x() - r - 1, at.y())),
+                 qAlpha(image.pixel(at.x(), at.y() + r)), qAlpha(image.pixel(at.x(), at.y() - r - 1))};
+  return out;
+}
+
+// Drawn smaller than life (a score line scaled down to a narrow window, a
+// trick orb early in its swell), an orb keeps its glow round and centred on
+// it: no square patch below and right of it.
+TEST(KitEnergyOrb, TheGlowStaysCentredOnAnOrbDrawnSmallerThanLife) {
+  const QColor teal = QColor::fromRgba(palette::teamTeal);
+  const QColor pink = QColor::fromRgba(palette::accentPink);
+  struct Case {
+    const char* name;
+    // Paints into a 240 x 240 canvas; returns where the orb's centre is.
+    std::function<QPointF(QPainter&)> paint;
+    int ring;  // device pixels from the centre where the glow is sampled
+  };
+  const Case cases[] = {
+      {"bright at 0.6",
+       [&](QPainter& p) {
+         p.translate(120, 120);
+         p.scale(0.6, 0.6);
+         EnergyOrb::paintCentered(p, QPointF(0, 0), teal, 24, false);
+         return QPointF(120, 120);
+       },
+       14},
+      {"soft at 0.8",
+       [&](QPainter& p) {
+         p.translate(120, 120);
+         p.scale(0.8, 0.8);
+         EnergyOrb::paintCentered(p, QPointF(0, 0), pink, 40, true);
+         return QPointF(120, 120);
+       },
+       18},
+      {"the round's feed on a line 300 wide",
+       [&](QPainter& p) {
+         RoundScoreLineMetrics m;
+         RoundScoreLineInputs in;
+         in.leftColor = teal;
+         in.rightColor = pink;
+         in.feedProgress = 0.4;
+         const double width = 300;
+         EXPECT_LT(m.fitScale(width), 1);
+         const auto center = RoundScoreLine::feedOrbCenter(width, m, in);
+         EXPECT_TRUE(center);
+         const QPointF origin = QPointF(120, 120) - center.value_or(QPointF());
+         RoundScoreLine::paintFeedOrb(p, origin, width, m, in);
+         return QPointF(120, 120);
+       },
+       14},
+      {"the trick orb early in its flight",
+       [&](QPainter& p) {
+         const QPointF start(120, 120);
+         EXPECT_LT(trickOrbFrame(start, QPointF(0, 0), 0.1).scale, 1);
+         TrickScorePacketOverlay::paint(p, start, QPointF(0, 0), teal, 0.1);
+         return start;
+       },
+       16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage image = canvas(240, 240);
+    QPointF center;
+    {
+      QPainter p(&image);
+      p.setRenderHint(QPainter::Antialiasing, true);
+      center = c.paint(p);
+    }
+    const GlowSpread spread = glowSpread(image, center, c.ring);
+    EXPECT_NEAR(spread.centroid.x(), center.x(), 1.0);
+    EXPECT_NEAR(spread.centroid.y(), center.y(), 1.0);
+    // The glow is there beyond the ball, alike on every side.
+    const auto [least, most] = std::minmax_element(spread.alphaAt.begin(), spread.alphaAt.end());
+    EXPECT_GT(*least, 10);
+    EXPECT_LE(*most - *least, 8) << spread.alphaAt[0] << " " << spread.alphaAt[1] << " " << spread.alphaAt[2] << " "
+                                 << spread.alphaAt[3];
+  }
 }
 
 TEST(KitEnergyOrb, SizeStepsAreGeometric) {

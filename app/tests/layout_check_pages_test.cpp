@@ -346,6 +346,21 @@ std::vector<std::string> checkInView(const QWidget* window, const QStringList& n
       if (piece.seen != Seen::whole) out.push_back(piece.name + " is not wholly in view without a scroll");
       for (const std::string& fault : piece.faults) out.push_back(fault);
     }
+    // A piece that is no text or control (a seat's picture): wholly inside
+    // every widget around it as they stand.
+    for (const QWidget* w : window->findChildren<QWidget*>(name)) {
+      if (found || !w->isVisibleTo(window)) continue;
+      found = true;
+      const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+      QRect seen = box;
+      for (const QWidget* in = w->parentWidget(); in != nullptr; in = in->parentWidget()) {
+        seen &= QRect(in == window ? QPoint(0, 0) : in->mapTo(window, QPoint(0, 0)), in->size());
+        if (in == window) break;
+      }
+      if (seen != box) {
+        out.push_back(name.toStdString() + " " + boxText(QRectF(box)) + " is not wholly in view without a scroll");
+      }
+    }
     if (!found) out.push_back("\"" + name.toStdString() + "\" is not shown");
   }
   return out;
@@ -383,17 +398,20 @@ std::vector<PageState> pageStates() {
       {QStringLiteral("profile-sheet"), {}},
       {QStringLiteral("profile-sheet"), {QStringLiteral("bot")}},
       {QStringLiteral("online_chooser"), {}},
-      {QStringLiteral("lobby"), {}},
-      {QStringLiteral("lobby"), {QStringLiteral("six")}},
+      // The own seat meets the eye as the lobby opens, whatever the notes
+      // under the seats say.
+      {QStringLiteral("lobby"), {}, {QStringLiteral("ownSeat")}},
+      {QStringLiteral("lobby"), {QStringLiteral("six")}, {QStringLiteral("ownSeat")}},
       {QStringLiteral("lobby"), {QStringLiteral("create-failure")}},
       {QStringLiteral("lobby"), {QStringLiteral("kicked")}},
       {QStringLiteral("lobby"), {QStringLiteral("voice-off")}},
-      {QStringLiteral("lobby"), {QStringLiteral("error")}, {QStringLiteral("lobbyError")}},
+      {QStringLiteral("lobby"), {QStringLiteral("error")}, {QStringLiteral("lobbyError"), QStringLiteral("ownSeat")}},
       {QStringLiteral("lobby"), {QStringLiteral("alone"), QStringLiteral("error=long")},
-       {QStringLiteral("botsNote"), QStringLiteral("lobbyError")}},
-      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("error")}, {QStringLiteral("lobbyError")}},
+       {QStringLiteral("botsNote"), QStringLiteral("lobbyError"), QStringLiteral("ownSeat")}},
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("error")},
+       {QStringLiteral("lobbyError"), QStringLiteral("ownSeat")}},
       {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("alone"), QStringLiteral("error=long")},
-       {QStringLiteral("botsNote"), QStringLiteral("lobbyError")}},
+       {QStringLiteral("botsNote"), QStringLiteral("lobbyError"), QStringLiteral("ownSeat")}},
       {QStringLiteral("lobby"), {QStringLiteral("join-failure")}, {QStringLiteral("failureText")}},
       {QStringLiteral("lobby"), {QStringLiteral("join-failure"), QStringLiteral("error=long")},
        {QStringLiteral("failureText")}},

@@ -980,6 +980,67 @@ TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
   FrameClock::shared()->setMode(mode);
 }
 
+// The coach card stands centred across the window where only the table's
+// controls are in its way (on a narrow window it moves up or down between
+// the menu's button and the reaction trigger rather than aside, over a
+// seat), and its edges cut through no seat's portrait or name where a place
+// that cuts none exists.
+TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt) {
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scoped(&store);
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  const FrameClock::Mode mode = FrameClock::shared()->mode();
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  struct Case {
+    TutorialBeat beat;
+    bool centredWhenNarrow;  // a card that talks about no trick
+  };
+  for (const Case& c : {Case{TutorialBeat::coachWelcome, true}, Case{TutorialBeat::coachTrump, true},
+                        Case{TutorialBeat::coachRuff, false}, Case{TutorialBeat::coachDone, true}}) {
+    TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+    lesson.resize(1280, 800);
+    lesson.show();
+    if (!driveTo(lesson, c.beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(c.beat);
+      continue;
+    }
+    for (const QSize& size : {QSize(360, 640), QSize(1280, 720), QSize(1280, 800)}) {
+      SCOPED_TRACE(toString(c.beat) + " at " + std::to_string(size.width()) + "x" + std::to_string(size.height()));
+      lesson.resize(size);
+      settleTable();
+      if (lesson.coach() == nullptr) {
+        ADD_FAILURE() << "no coach card";
+        continue;
+      }
+      const QRect panel(lesson.coach()->panel()->mapTo(&lesson, QPoint(0, 0)), lesson.coach()->panel()->size());
+      if (size.width() == 360 && c.centredWhenNarrow) {
+        EXPECT_NEAR(panel.center().x() + 0.5, size.width() / 2.0, 1.0) << panel.left() << ".." << panel.right();
+      }
+      if (size.width() < 1280) continue;
+      const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
+      if (screen == nullptr) {
+        ADD_FAILURE() << "no table in the lesson";
+        continue;
+      }
+      const KavroTableArea* area = screen->tableView()->tableArea();
+      for (int seat = 0; seat < 4; ++seat) {
+        const SeatAvatar* avatarWidget = area->seatWidget(seat);
+        if (avatarWidget == nullptr || !avatarWidget->isVisible()) continue;
+        const QPointF at = QPointF(avatarWidget->mapTo(&lesson, QPoint(0, 0))) + avatarWidget->boxRect().topLeft();
+        const SeatGeometry& g = avatarWidget->geometry();
+        for (const QRectF& piece : {g.portrait(), g.nameLine()}) {
+          const QRectF shown = piece.translated(at);
+          const bool cut = QRectF(panel).intersects(shown) && !QRectF(panel).contains(shown);
+          EXPECT_FALSE(cut) << "seat " << seat << " is cut by the card";
+        }
+      }
+    }
+  }
+  FrameClock::shared()->setMode(mode);
+}
+
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {
   for (const QSize& size : {QSize(1280, 800), QSize(360, 640)}) {
     for (const TableState& state : tableStates()) {

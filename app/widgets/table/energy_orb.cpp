@@ -61,20 +61,27 @@ double deviceScaleOf(const QPainter& painter) {
 
 // The glows of an orb of diameter `stepDiameter`, centred in an image whose
 // device pixel ratio is `scale`.
+//
+// The painter is scaled by hand and the ratio set only once the painting is
+// done: QPainter scales its drawing by an image's own ratio only when that
+// ratio is above 1, so a sprite for a scene drawn smaller than life (a score
+// line scaled down to a narrow window, a trick orb early in its swell) would
+// get its glow at full size, cut square by the image's edge and off centre.
 QImage makeSprite(const QColor& color, bool soft, double stepDiameter, double scale) {
   const double reach = EnergyOrb::glowReach(soft);
   const double logical = stepDiameter + 2 * reach;
   const int pixels = static_cast<int>(std::ceil(logical * scale));
   QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-  image.setDevicePixelRatio(scale);
   image.fill(Qt::transparent);
   QPainter p(&image);
   p.setRenderHint(QPainter::Antialiasing, true);
+  p.scale(scale, scale);
   const double inset = (pixels / scale - stepDiameter) / 2;
   for (const blur::BoxShadow& glow : glowsOf(color, soft)) {
     blur::paintBoxShadow(p, QRectF(inset, inset, stepDiameter, stepDiameter), stepDiameter / 2, glow);
   }
   p.end();
+  image.setDevicePixelRatio(scale);
   return image;
 }
 

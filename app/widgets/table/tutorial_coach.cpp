@@ -152,6 +152,13 @@ void TutorialCoach::setTableControls(std::optional<QRectF> menuButton, std::vect
   update();
 }
 
+void TutorialCoach::setSeats(std::vector<QRectF> seats) {
+  if (seats_ == seats) return;
+  seats_ = std::move(seats);
+  placePanel();
+  update();
+}
+
 void TutorialCoach::updateMask() {
   // The menu's button shows through the dim and takes its own clicks.
   if (menu_) {
@@ -199,8 +206,19 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
       return QRectF(box).intersects(control.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
     });
   };
+  // A seat is either clear of the panel or under it whole.
+  const auto cutsSeat = [&](const QRect& box) {
+    return std::any_of(seats_.begin(), seats_.end(), [&](const QRectF& seat) {
+      const QRectF panel(box);
+      return panel.intersects(seat) && !panel.contains(seat);
+    });
+  };
   // In the middle; else beside what the card talks about: below it (nearest
-  // the hand the move is made with), else above, else at a side.
+  // the hand the move is made with), else above, else at a side; else moved
+  // up or down, as little as it takes, to clear the controls and the seats
+  // in its way (so on a narrow window it stays centred between the menu's
+  // button and the reaction trigger). A place that cuts no seat wins over
+  // one earlier in that order that does.
   const auto placeIn = [&](int x, int w, bool sides) -> std::optional<QRect> {
     if (w <= 0) return std::nullopt;
     const int h = heightFor(w);
@@ -213,6 +231,24 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
         tries.emplace_back(static_cast<int>(std::ceil(focus_->right() + kFocusGap)), middleY, w, h);
         tries.emplace_back(static_cast<int>(std::floor(focus_->left() - kFocusGap)) - w, middleY, w, h);
       }
+    }
+    std::vector<int> shifted;
+    const auto besideOf = [&](const QRectF& r, int gap) {
+      shifted.push_back(static_cast<int>(std::ceil(r.bottom() + gap)));
+      shifted.push_back(static_cast<int>(std::floor(r.top() - gap)) - h);
+    };
+    for (const QRectF& control : controls_) besideOf(control, kControlGap);
+    for (const QRectF& seat : seats_) {
+      besideOf(seat, kControlGap);
+      // Or over the seat whole, its top or its bottom edge just past it.
+      shifted.push_back(static_cast<int>(std::floor(seat.top() - kControlGap)));
+      shifted.push_back(static_cast<int>(std::ceil(seat.bottom() + kControlGap)) - h);
+    }
+    std::stable_sort(shifted.begin(), shifted.end(),
+                     [middleY](int a, int b) { return std::abs(a - middleY) < std::abs(b - middleY); });
+    for (const int y : shifted) tries.emplace_back(x, y, w, h);
+    for (const QRect& box : tries) {
+      if (clear(box) && !cutsSeat(box)) return box;
     }
     for (const QRect& box : tries) {
       if (clear(box)) return box;

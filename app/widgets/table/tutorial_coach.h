@@ -67,6 +67,14 @@ class TutorialCoach : public QWidget {
   void setTableControls(std::optional<QRectF> menuButton, std::vector<QRectF> others);
   const std::optional<QRectF>& menuButton() const { return menu_; }
 
+  // The players' seats (portrait and name, in the card's coordinates). The
+  // panel, centred across the window where the controls allow, stands
+  // where its edges cut through none of them where such a place exists
+  // (covering a seat whole is fine: the dim covers the table anyway), so no
+  // name is seen half.
+  void setSeats(std::vector<QRectF> seats);
+  const std::vector<QRectF>& seats() const { return seats_; }
+
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
   static QStringList paragraphs(const QString& body);
@@ -90,6 +98,7 @@ class TutorialCoach : public QWidget {
   std::optional<QRectF> focus_;
   std::optional<QRectF> menu_;
   std::vector<QRectF> controls_;  // the menu's button and the others
+  std::vector<QRectF> seats_;
 };
 
 }  // namespace zolv
