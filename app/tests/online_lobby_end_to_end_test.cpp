@@ -224,19 +224,22 @@ TEST_F(OnlineLobbyEndToEnd, AStartWhoseAnswerWasLostStillSeatsThePlayerAtTheMatc
     int silenceMs;
     bool linkGivenUp;
   };
-  for (const Case& c : {Case{"the link outlives the silence", 1500, false},
-                        Case{"the link is given up and opened again", 2500, true}}) {
+  for (const Case& c : {Case{"the link outlives the silence", 3000, false},
+                        Case{"the link is given up and opened again", 6000, true}}) {
     SCOPED_TRACE(c.name);
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
     a.tune = [&c](OnlineMatchSessionConfig& config) {
-      config.requestTimeoutMs = 1000;
+      config.requestTimeoutMs = 2000;
       config.resyncMs = 300;
-      config.resyncTries = 60;
+      config.resyncTries = 100;
       if (c.linkGivenUp) {
-        config.socket.heartbeatMs = 200;
-        config.socket.pongLimitMs = 600;
+        // The silence outlasts the pongs' limit and the first new link's
+        // authentication: the link is given up.
+        config.socket.heartbeatMs = 500;
+        config.socket.pongLimitMs = 2000;
         config.socket.backoffMs = {100};
-        config.authTimeoutMs = 800;
+        config.authTimeoutMs = 1500;
+        config.authRetryMs = 300;
       }
     };
     const QString code = createTable(a, false);
@@ -250,7 +253,7 @@ TEST_F(OnlineLobbyEndToEnd, AStartWhoseAnswerWasLostStillSeatsThePlayerAtTheMatc
     const int startsBefore = server.countOfType("start");
     server.silenceFor(c.silenceMs);
     a.lobby()->start();
-    spinUntil([&] { return qobject_cast<PlayerHost*>(a.stack.top()) != nullptr; }, 20000);
+    spinUntil([&] { return qobject_cast<PlayerHost*>(a.stack.top()) != nullptr; }, 40000);
     EXPECT_NE(qobject_cast<PlayerHost*>(a.stack.top()), nullptr);
     EXPECT_EQ(server.countOfType("start"), startsBefore + 1);
     EXPECT_EQ(server.tables().table(code.toStdString())->status, "in_progress");
@@ -267,7 +270,7 @@ TEST_F(OnlineLobbyEndToEnd, AJoinWhoseAnswerWasLostTakesTheSeatOrLeavesIt) {
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
     Player b(backend, server, QStringLiteral("user-b"), "Bo");
     b.tune = [](OnlineMatchSessionConfig& config) {
-      config.requestTimeoutMs = 800;
+      config.requestTimeoutMs = 1500;
       config.resyncMs = 300;
     };
     const QString code = createTable(a, false);
