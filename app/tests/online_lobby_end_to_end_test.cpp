@@ -187,7 +187,11 @@ TEST_F(OnlineLobbyEndToEnd, EscOrTheBackButtonInALobbyFreesTheSeatAtOnce) {
     ASSERT_FALSE(code.isEmpty());
     joinByCode(b, code);
     if (HasFatalFailure()) return;
-    spinUntil([&] { return b.lobby()->view() == LobbyScreen::View::lobby && a.lobby()->humanCount() == 2; });
+    // The join is remembered once its answer is through, after the lobby shows.
+    spinUntil([&] {
+      return b.lobby()->view() == LobbyScreen::View::lobby && a.lobby()->humanCount() == 2 &&
+             b.recent.matches().size() == 1u;
+    });
     ASSERT_EQ(a.lobby()->humanCount(), 2);
     ASSERT_EQ(b.recent.matches().size(), 1u);
     Player& leaver = c.ownerLeaves ? a : b;
