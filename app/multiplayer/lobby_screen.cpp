@@ -18,12 +18,14 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <string_view>
 #include <utility>
 
 #include "kavro/kavro_player_host.h"
 #include "multiplayer/connection_banner.h"
 #include "multiplayer/kicked_dialog.h"
 #include "multiplayer/lobby_table.h"
+#include "multiplayer/match_lobby_requests.h"
 #include "multiplayer/match_controller.h"
 #include "multiplayer/pixel_code_font.h"
 #include "multiplayer/voice_chat_button.h"
@@ -182,7 +184,7 @@ void LobbyScreen::showEvent(QShowEvent* event) {
                                                       },
                                                       {},
                                                       [self] {
-                                                        if (self) self->dispose();
+                                                        if (self) self->leaveTable();
                                                       }});
   render();
 }
@@ -207,6 +209,10 @@ void LobbyScreen::onSession() {
   render();
   MatchSessionController* s = session();
   if (s == nullptr) return;
+  if (rememberWhenSeated_ && s->matchId() && s->inviteCode()) {
+    rememberWhenSeated_ = false;
+    rememberCurrent();
+  }
   if (s->kicked() && !kickHandled_) {
     kickHandled_ = true;
     handleKick();
@@ -220,7 +226,7 @@ void LobbyScreen::onSession() {
 // has already left its table.
 void LobbyScreen::leaveWhenCovered() {
   if (tornDown_) return;
-  dispose(SeatOnDisposal::leave);
+  leaveTable();
   const std::function<void()> onExit = inputs_.onExit;
   QTimer::singleShot(0, qApp, [onExit] {
     if (onExit) onExit();
@@ -308,8 +314,11 @@ void LobbyScreen::joinCode(const QString& rawCode, const QString& source) {
                 self->render();
               }
             })
-      .onFailed(qApp, [self](const std::exception&) {
+      .onFailed(qApp, [self](const std::exception& failure) {
         if (self && !self->tornDown_) {
+          // Unanswered is not refused: the seat may still come (the answer
+          // late, or the controller's own asking again).
+          if (std::string_view(failure.what()) == MatchLobbyRequests::kTimedOut) self->rememberWhenSeated_ = true;
           self->joining_ = false;
           self->render();
         }
@@ -343,7 +352,9 @@ void LobbyScreen::resumeSaved(const SavedMatch& saved) {
         // A kick closes the lobby and tells the player itself.
         if (!self || self->tornDown_ || self->kickHandled_) return;
         self->joining_ = false;
-        self->render();
+        // The lobby closes by itself: a seat the table may still hold stays
+        // the player's, as the remembered table does.
+        self->dispose(SeatOnDisposal::keep);
         if (onExit) onExit();
       });
 }
@@ -431,6 +442,7 @@ void LobbyScreen::leave() {
   MatchSessionController* s = session();
   const std::function<void()> onExit = inputs_.onExit;
   if (s != nullptr && !tornDown_ && (s->phase() == MatchPhase::lobby || s->phase() == MatchPhase::playing)) {
+    forgetLeftTable();
     s->quit().then(this, [onExit] {
       if (onExit) onExit();
     });
@@ -446,6 +458,7 @@ void LobbyScreen::quitLobby() {
     if (onExit) onExit();
     return;
   }
+  forgetLeftTable();
   s->quit().then(this, [onExit] {
     if (onExit) onExit();
   });
@@ -500,6 +513,23 @@ void LobbyScreen::joinTyped(const QString& text) {
 }
 
 // --- teardown -------------------------------------------------------------------------
+
+// Every way out of the lobby but closing the window leaves the table as its
+// back arrow does: Esc and the mouse's back button pop the page, a join link
+// or another table covers or replaces it. The seat is given up (the others
+// see it free at once) and the table leaves the recent tables.
+void LobbyScreen::leaveTable() {
+  if (tornDown_) return;
+  forgetLeftTable();
+  dispose(SeatOnDisposal::leave);
+}
+
+// Home never offers to continue a table the player has left.
+void LobbyScreen::forgetLeftTable() {
+  const MatchSessionController* s = session();
+  if (s == nullptr || s->kicked() || handedOver_) return;
+  forgetTable(inputs_.recentTables, s->matchId());
+}
 
 void LobbyScreen::dispose(SeatOnDisposal seat) {
   if (tornDown_) return;

@@ -118,9 +118,13 @@ class LobbyScreen : public QWidget {
   void leaveWhenCovered();
   void handleKick();
   // Once: ends the table unless it was handed to the game. The seat is kept
-  // (the page went with the window) unless told to leave (another page
-  // covers the lobby); leaving on purpose has already quit.
+  // (the page went with the window, or a failed resume closed it) unless
+  // told to leave; leaving by a button has already quit.
   void dispose(SeatOnDisposal seat = SeatOnDisposal::keep);
+  // The page left its stack (Esc, the back button, a link) or was covered:
+  // the seat is given up and the table forgotten.
+  void leaveTable();
+  void forgetLeftTable();
   void render();
   // On a short window the code and Invite stand side by side.
   void fitLobbyTop();
@@ -149,6 +153,8 @@ class LobbyScreen : public QWidget {
   bool handedOver_ = false;
   bool tornDown_ = false;
   bool destroying_ = false;
+  // A join went unanswered: the table is remembered once it seats the player.
+  bool rememberWhenSeated_ = false;
   int routeToken_ = 0;
   View view_ = View::joinForm;
   QPointer<QWidget> gamePage_;

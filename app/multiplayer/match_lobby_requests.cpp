@@ -29,7 +29,7 @@ void MatchLobbyRequests::open(Json message, std::vector<std::string> expected, S
     std::weak_ptr<Pending> weak = pending;
     pending->timer = link_.startTimer(timeoutMs_, [this, weak] {
       const auto open = weak.lock();
-      if (open && pending_ == open) fail("Timed out waiting for the game server");
+      if (open && pending_ == open) fail(kTimedOut);
     });
     pending_ = pending;
     link_.send(message);

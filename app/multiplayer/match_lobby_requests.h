@@ -36,6 +36,10 @@ class MatchLobbyRequests {
     std::function<QTimer*(int ms, std::function<void()> fire)> startTimer;
   };
 
+  // The failure of a request sent whose answer did not come in time: the
+  // server may still have acted on it.
+  static constexpr const char* kTimedOut = "Timed out waiting for the game server";
+
   MatchLobbyRequests(Link link, int timeoutMs);
 
   // Sends `message` once authenticated, in place of the request still open

@@ -90,7 +90,7 @@ void OnlineMatchSessionController::askForState(StreamWatch::Ask ask) {
 bool OnlineMatchSessionController::canRejoinMatch() const {
   const MatchPhase phase = table_.phase;
   return !table_.kicked && table_.inviteCode.has_value() &&
-         (phase == MatchPhase::lobby || phase == MatchPhase::playing || phase == MatchPhase::failed);
+         (doubt_ || phase == MatchPhase::lobby || phase == MatchPhase::playing || phase == MatchPhase::failed);
 }
 
 int OnlineMatchSessionController::maxSeat(std::optional<GameType> game) const {
@@ -139,7 +139,8 @@ void OnlineMatchSessionController::clearError() {
 
 void OnlineMatchSessionController::disposeSession(SeatOnDisposal seat) {
   if (disposed_) return;
-  if (seat == SeatOnDisposal::leave && !table_.kicked && table_.matchId) socket_->send(quitMessage());
+  // A seat the server may have given (a join left unanswered) is left too.
+  if (seat == SeatOnDisposal::leave && !table_.kicked && (table_.matchId || doubt_)) socket_->send(quitMessage());
   // Marked first: the socket's last status report and every failure below
   // reach nobody.
   disposed_ = true;
@@ -339,9 +340,10 @@ QFuture<Json> OnlineMatchSessionController::create(GameType gameType, const std:
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
   return request(createMessage(gameType, avatarId, displayName), {"created"},
-                 [this](const Json* reply, const Failure&) {
+                 [this](const Json* reply, const Failure& failure) {
                    // Whatever the answer's status: the creator starts in the lobby.
                    if (reply != nullptr) table_.phase = MatchPhase::lobby;
+                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
                  });
 }
 
@@ -369,23 +371,29 @@ QFuture<Json> OnlineMatchSessionController::join(const std::string& inviteCode,
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
   table_.inviteCode = normalizedInviteCode(inviteCode);
-  return request(joinMessage(inviteCode, avatarId, displayName), {"joined"});
+  return request(joinMessage(inviteCode, avatarId, displayName), {"joined"},
+                 [this](const Json*, const Failure& failure) {
+                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
+                 });
 }
 
 QFuture<void> OnlineMatchSessionController::startMatch() {
   return request(startMessage(), {"started"},
-                 [this](const Json* reply, const Failure&) {
+                 [this](const Json* reply, const Failure& failure) {
                    if (reply != nullptr) table_.phase = MatchPhase::playing;
+                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
                  })
       .then([](const Json&) {});
 }
 
 QFuture<Json> OnlineMatchSessionController::switchSeat(int seat) {
-  return request(switchSeatMessage(seat), {"switched_seat"});
+  return request(switchSeatMessage(seat), {"switched_seat"}, [this](const Json*, const Failure& failure) {
+    if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
+  });
 }
 
 QFuture<void> OnlineMatchSessionController::quit() {
-  if (disposed_ || (!table_.matchId && table_.phase == MatchPhase::idle)) return QtFuture::makeReadyFuture();
+  if (disposed_ || (!table_.matchId && !doubt_ && table_.phase == MatchPhase::idle)) return QtFuture::makeReadyFuture();
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
   QFuture<void> future = promise->future();
@@ -484,6 +492,9 @@ void OnlineMatchSessionController::authenticateLink() {
     if (*failure == "Timed out authenticating") {
       controller.socket_->stop();
       if (controller.canRejoinMatch()) controller.rejoinPending_ = true;
+      // The lobby offers no Retry for its link, and the server may start the
+      // match meanwhile: the link opens again a little later by itself.
+      if (controller.table_.phase == MatchPhase::lobby) controller.doubtTable(false);
     }
     controller.table_.error = *failure;
     controller.table_.socketStatus = SocketConnectionStatus::failed;
@@ -526,6 +537,7 @@ void OnlineMatchSessionController::onMessage(const Json& raw) {
   }
   const bool answersRequest = requests_.expects(typeName);
   if (requests_.take(typeName, raw, *message)) return;
+  settleDoubt(*message);
   if (!fitsTable(typeName, *message, answersRequest)) return;
   std::visit([this](const auto& kind) { take(kind); }, *message);
 }
@@ -681,6 +693,7 @@ void OnlineMatchSessionController::resetLobby() {
   matchStarted_ = false;
   rosterHeld_ = false;
   rejoinPending_ = false;
+  endDoubt();
   stream_.reset();
   notify();
 }
@@ -837,6 +850,61 @@ void OnlineMatchSessionController::take(const ErrorMessage& error) {
     table_.socketStatus = SocketConnectionStatus::failed;
   }
   notify();
+}
+
+// ---- A table in doubt ---------------------------------------------------------
+
+void OnlineMatchSessionController::doubtTable(bool askNow) {
+  if (disposed_ || table_.kicked) return;
+  if (!doubt_) {
+    doubt_ = true;
+    resyncTriesLeft_ = config_.resyncTries;
+    resync_ = makeTimer(config_.resyncMs, true, [this] { resyncTick(); });
+  }
+  if (askNow) resyncTick();
+}
+
+void OnlineMatchSessionController::resyncTick() {
+  // Without a code there is nothing to ask by (a create left unanswered):
+  // only leaving it says "quit".
+  if (!doubt_ || table_.kicked || !table_.inviteCode || resyncTriesLeft_ <= 0) {
+    if (resync_) resync_->stop();
+    return;
+  }
+  --resyncTriesLeft_;
+  if (authed_ && socket_->isConnected()) {
+    // The answer ("joined" with the table's status, then its seats or its
+    // snapshot) tells where the table stands.
+    socket_->send(rejoinMessage(*table_.inviteCode, avatarId_, displayName_));
+    return;
+  }
+  // The next "authed" asks; a link that was given up opens again for it.
+  rejoinPending_ = true;
+  if (!socket_->isRunning() || table_.socketStatus == SocketConnectionStatus::failed) socket_->retry();
+}
+
+void OnlineMatchSessionController::settleDoubt(const ServerMessage& message) {
+  if (!doubt_) return;
+  const bool tells = std::visit(Overloaded{
+                                    // Others' seats moving says nothing of this player's.
+                                    [](const LobbyMessage& lobby) { return lobby.type != "lobby_update"; },
+                                    [](const StartedMessage&) { return true; },
+                                    [](const SnapshotMessage&) { return true; },
+                                    // A refusal of the rejoin (no such table, full).
+                                    [](const ErrorMessage&) { return true; },
+                                    [](const auto&) { return false; },
+                                },
+                                message);
+  if (tells) endDoubt();
+}
+
+void OnlineMatchSessionController::endDoubt() {
+  doubt_ = false;
+  if (resync_) {
+    resync_->stop();
+    resync_->deleteLater();
+  }
+  resync_ = nullptr;
 }
 
 }  // namespace zolv

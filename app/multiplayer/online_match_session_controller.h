@@ -62,6 +62,11 @@ struct OnlineMatchSessionConfig {
   int authRetryMaxMs = 10000;
   // When a silent stream asks for the state again or reconnects.
   StreamWatchConfig watch;
+  // A table whose state is in doubt (a lobby request went unanswered, or the
+  // lobby's link was given up) asks where it stands this often, at most
+  // `resyncTries` times.
+  int resyncMs = 5000;
+  int resyncTries = 12;
 };
 
 class OnlineMatchSessionController final : public MatchSessionController {
@@ -102,6 +107,7 @@ class OnlineMatchSessionController final : public MatchSessionController {
   std::optional<std::int64_t> lastSeq() const { return stream_.lastSeq(); }
   bool awaitingSnapshot() const { return stream_.awaitingSnapshot(); }
   bool rejoinPending() const { return rejoinPending_; }
+  bool inDoubt() const { return doubt_; }
   bool authed() const { return authed_; }
   const GameSocket& socket() const { return *socket_; }
   const StreamWatch& streamWatch() const { return *watch_; }
@@ -189,6 +195,19 @@ class OnlineMatchSessionController final : public MatchSessionController {
   // snapshot.
   void linkLost();
 
+  // A lobby request went unanswered, or the lobby's link was given up: the
+  // server may have seated the player, moved the seat or started the match
+  // meanwhile. Until an answer tells (a "joined", "created",
+  // "switched_seat", "started", snapshot or refusal), the table is asked
+  // again by a rejoin every `resyncMs` (a link given up is opened again
+  // first), and leaving it sends "quit" even without a match id.
+  // `askNow`: ask at once (an answer lost), else after the first pause (a
+  // link given up is not opened again at once).
+  void doubtTable(bool askNow);
+  void resyncTick();
+  void settleDoubt(const ServerMessage& message);
+  void endDoubt();
+
   OnlineMatchSessionConfig config_;
   std::unique_ptr<GameSocket> socket_;
 
@@ -224,6 +243,9 @@ class OnlineMatchSessionController final : public MatchSessionController {
   };
   std::optional<UnansweredAction> unanswered_;
   std::vector<std::function<void()>> authWaiters_;
+  bool doubt_ = false;
+  int resyncTriesLeft_ = 0;
+  QPointer<QTimer> resync_;
 
   MatchLobbyRequests requests_;
   MatchStreamSequencer stream_;

@@ -134,7 +134,9 @@ QSize VoiceChatButton::sizeHint() const {
 void VoiceChatButton::sync() {
   const QSize size = sizeHint();
   setFixedSize(size);
-  setVisible(!size.isEmpty());
+  // A button made before its place (the table's picker takes it later) is
+  // not shown on its own, which would make it a window; its place shows it.
+  if (parentWidget() != nullptr) setVisible(!size.isEmpty());
   updateGeometry();
   const VoiceButtonLook now = look();
   const bool pulsing = now.connected && !now.selfMuted && controller_ && controller_->isSelfSpeaking();

@@ -109,6 +109,33 @@ TEST(ReactionPicker, TheVoiceButtonSitsBetweenTrayAndTrigger) {
   EXPECT_EQ(tray.bottom() + 1 + 8, voice->geometry().top());
 }
 
+// A microphone that appears while the picker is out of the table (the own
+// reaction on show, a link being opened again) stands in the column, where
+// taps reach it, once the picker shows again.
+TEST(ReactionPicker, AVoiceButtonThatCameWhileHiddenStandsInTheColumnWhenShown) {
+  Table table;
+  table.resize(800, 600);
+  table.show();
+  auto* voice = new QWidget;
+  voice->setFixedSize(0, 0);
+  voice->hide();
+  ReactionPicker picker({}, {}, voice, &table);
+  picker.setGeometry(table.rect());
+  picker.show();
+  QCoreApplication::processEvents();
+  picker.hide();
+  voice->setFixedSize(52, 52);
+  voice->show();
+  voice->updateGeometry();
+  QCoreApplication::processEvents();
+  picker.show();
+  QCoreApplication::processEvents();
+  QAbstractButton* trigger = buttonNamed(table, QStringLiteral("Send a reaction"));
+  ASSERT_NE(trigger, nullptr);
+  EXPECT_EQ(voice->geometry().bottom() + 1 + 8, trigger->geometry().top());
+  EXPECT_EQ(picker.mask().intersected(voice->geometry()), QRegion(voice->geometry()));
+}
+
 TEST(ReactionBubble, MotionPopsFadesAndRises) {
   struct Case {
     double t;

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 
 #include <memory>
 #include <string>
@@ -316,7 +317,7 @@ TEST(LobbyScreen, StartTwoVersusTwoCreatesAndShowsTheLobby) {
   lobby->leave();
   rig.settle();
   EXPECT_TRUE(rig.stack.isTop(entry));
-  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "quit", "dispose"}));
+  EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", "quit", "dispose leaving"}));
 }
 
 TEST(LobbyScreen, StartLabels) {
@@ -478,6 +479,45 @@ TEST(LobbyScreen, APagePushedOverTheLobbyEndsItsTable) {
   rig.stack.remove(over);
   rig.settle();
   EXPECT_EQ(rig.stack.top(), rig.home);
+}
+
+// Esc, the mouse's back button, a page that takes the lobby's place or its
+// removal leave the table as the back arrow does: the seat is given up and
+// home no longer offers the table. Only the window closing keeps the seat.
+TEST(LobbyScreen, EveryWayOutButClosingTheWindowLeavesTheTable) {
+  struct Case {
+    const char* name;
+    std::function<void(Rig&, LobbyScreen*)> out;
+    bool leaves;
+  };
+  const Case cases[] = {
+      {"Esc", [](Rig& rig, LobbyScreen*) { QTest::keyClick(&rig.stack, Qt::Key_Escape); }, true},
+      {"the mouse's back button", [](Rig& rig, LobbyScreen*) { QTest::mouseClick(&rig.stack, Qt::BackButton); },
+       true},
+      {"a page in its place", [](Rig& rig, LobbyScreen* lobby) { rig.stack.replace(new QWidget, lobby); }, true},
+      {"its removal", [](Rig& rig, LobbyScreen* lobby) { rig.stack.remove(lobby); }, true},
+      {"the window closing", [](Rig&, LobbyScreen* lobby) { delete lobby; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.answerWith = [](MatchTableState& t) {
+      t.phase = MatchPhase::lobby;
+      t.matchId = "match-1";
+      t.inviteCode = "K7PQ2M";
+      t.gameType = GameType::kavro;
+      t.seat = 0;
+      t.seats = {human(0)};
+    };
+    QPointer<LobbyScreen> lobby = rig.pushLobby(GameType::kavro, true);
+    ASSERT_EQ(lobby->view(), LobbyScreen::View::lobby);
+    ASSERT_EQ(rig.recent.matches().size(), 1u);
+    c.out(rig, lobby);
+    rig.settle();
+    EXPECT_TRUE(lobby.isNull());
+    EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", c.leaves ? "dispose leaving" : "dispose"}));
+    EXPECT_EQ(rig.recent.matches().empty(), c.leaves);
+  }
 }
 
 // A join link while a lobby is open: the link's table is tried, and when it

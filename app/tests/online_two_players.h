@@ -97,6 +97,7 @@ struct Player {
     config.socket.httpBase = server.httpBase();
     config.socket.heartbeatMs = 60000;
     config.tokens = auth.get();
+    if (tune) tune(config);
     auto session = std::make_unique<OnlineMatchSessionController>(config);
     auto voice = std::make_unique<VoiceChatController>(
         preference.enabled(), [](bool) {}, VoiceChatController::Services{&rooms, nullptr, &voiceClock, {}});
@@ -128,6 +129,8 @@ struct Player {
   const MatchSessionController* session() const { return lobby() != nullptr ? lobby()->session() : nullptr; }
 
   LoopbackGameServer& server;
+  // Shortens a test's timings of the table controllers made from now on.
+  std::function<void(OnlineMatchSessionConfig&)> tune;
   MemorySessionStore sessionStore;
   std::vector<QUrl> opened;
   std::unique_ptr<BackendClient> client;

@@ -17,6 +17,7 @@
 #include "multiplayer/voice_chat_controller.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/chrome/modal_overlay.h"
+#include "widgets/table/reaction_picker.h"
 #include "platform/beat_scheduler.h"
 
 namespace zolv::online_voice_button_test {
@@ -66,6 +67,29 @@ TEST(VoiceChatButton, HiddenAloneColouredAndWordedByState) {
   rig.tap();
   rig.tap();
   EXPECT_EQ(rig.button.toolTip(), QString::fromUtf8("Microphone access denied \u2014 tap to retry"));
+}
+
+// The table makes its microphone before the picker that holds it: with
+// another person at the table it shows in its place, and never as a window
+// of its own.
+TEST(VoiceChatButton, MadeBeforeItsPlaceItShowsThereNotAsAWindow) {
+  FakeVoiceRooms rooms;
+  FakeVoiceTokens tokens;
+  ManualBeatScheduler clock;
+  VoiceChatController voice(true, [](bool) {}, {&rooms, &tokens, &clock, {}});
+  voice.updatePresence(false, true, kMatch);
+  QWidget table;
+  table.resize(400, 400);
+  table.show();
+  auto* button = new VoiceChatButton(&voice, [](bool) {});
+  EXPECT_FALSE(button->isVisible());
+  ReactionPicker picker({}, {}, button, &table);
+  picker.setGeometry(table.rect());
+  picker.show();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(button->isVisibleTo(&table));
+  EXPECT_EQ(button->size(), QSize(52, 52));
+  EXPECT_EQ(picker.mask().intersected(button->geometry()), QRegion(button->geometry()));
 }
 
 TEST(VoiceChatButton, WithVoiceOffATapAsksAndOnlyConfirmingTurnsItOn) {

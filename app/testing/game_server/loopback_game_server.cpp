@@ -300,6 +300,9 @@ void LoopbackGameServer::onText(int link, QWebSocket* socket, const QString& tex
   } catch (const std::exception&) {
     message = nullptr;
   }
+  if (beforeAnswer) {
+    beforeAnswer(frame);
+  }
   if (!message.is_object() || !message.contains("type") || !message["type"].is_string()) {
     reply(socket, Json{{"type", "error"}, {"message", "Malformed message"}});
   } else if (message["type"] == "ping") {

@@ -120,6 +120,9 @@ class LoopbackGameServer : public QObject {
   // Received frames of this "type".
   int countOfType(const std::string& type) const;
 
+  // Called with every frame before it is answered (a test arms a fault for
+  // the answer to one kind of message).
+  std::function<void(const ReceivedFrame&)> beforeAnswer;
   // Called after every recorded frame (tests wait on it).
   std::function<void(const ReceivedFrame&)> onFrame;
   // Called after every HTTP request ("GET /", "POST /v1/livekit-token").

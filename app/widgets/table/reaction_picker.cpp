@@ -162,7 +162,13 @@ ReactionPicker::ReactionPicker(Pick onEmote, Pick onSticker, QWidget* voiceButto
   tray_ = new Tray(this, [this](const QString& code) { sendEmote(code); },
                    [this](const QString& code) { sendSticker(code); });
   tray_->hide();
-  if (voiceButton_) voiceButton_->setParent(this);
+  if (voiceButton_) {
+    voiceButton_->setParent(this);
+    // A new parent hides a widget: the button shows again unless it has no
+    // size (nobody to talk to yet).
+    const QSize size = voiceButton_->sizeHint().isValid() ? voiceButton_->sizeHint() : voiceButton_->size();
+    voiceButton_->setVisible(!size.isEmpty());
+  }
   connect(trigger_, &QAbstractButton::clicked, this, [this] { setOpen(!open_); });
   relayout();
 }
@@ -305,8 +311,11 @@ void ReactionPicker::mousePressEvent(QMouseEvent* event) {
 void ReactionPicker::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
 
 bool ReactionPicker::event(QEvent* event) {
-  // A voice button that appears or disappears re-stacks the column.
-  if (event->type() == QEvent::LayoutRequest) relayout();
+  // A voice button that appears or disappears re-stacks the column. While
+  // the picker is hidden (the own reaction on show, a table without a
+  // state) nobody asks, so it re-stacks whenever it shows again: a button
+  // that came meanwhile would stand outside the part that takes taps.
+  if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show) relayout();
   return QWidget::event(event);
 }
 
