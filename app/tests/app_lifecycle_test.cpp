@@ -71,7 +71,7 @@ TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {
   window.close();  // a second request while exiting runs nothing again
   EXPECT_EQ(calls, 1);
   saving.finish();
-  spinUntil([&] { return !window.isVisible(); }, 1000);
+  spinUntil([&] { return !window.isVisible(); });
   EXPECT_FALSE(window.isVisible());
 }
 

@@ -617,7 +617,7 @@ TEST_F(HomeScreenTest, AResetFileIsToldOnceWithWhereTheOldOneIsKept) {
   EXPECT_EQ(h->storageNotice(), nullptr);
 
   keptFiles.note("/data/Zolv/preferences.ini.too-large");
-  spinUntil([&] { return h->storageNotice() != nullptr; }, 200);
+  spinUntil([&] { return h->storageNotice() != nullptr; });
   ASSERT_NE(h->storageNotice(), nullptr);
   EXPECT_TRUE(shown(*h).endsWith("kept at /data/Zolv/preferences.ini.too-large."));
   // On a narrow window the path wraps and the notice grows to hold it.
