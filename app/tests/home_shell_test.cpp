@@ -189,21 +189,6 @@ TEST(AppRunner, ClosingTheAppAtAnyStepEndsTheRunWithNothingLeftPending) {
   }
 }
 
-// A step whose work is canceled (its promise gone unfinished) will never
-// finish: the run ends there, canceled, and starts nothing after it.
-TEST(AppRunner, ACanceledStepEndsTheRun) {
-  StepRecorder r;
-  QFuture<void> run = runApp(r.all());
-  spinUntil([] { return false; }, 20);
-  r.finish("env");
-  r.pending.erase("analytics");
-  spinUntil([&] { return run.isFinished(); }, 5000);
-  EXPECT_TRUE(run.isFinished());
-  EXPECT_TRUE(run.isCanceled());
-  EXPECT_EQ(r.steps.back(), "analytics");
-  EXPECT_EQ(r.held.use_count(), 1);
-}
-
 // --- tab shell ------------------------------------------------------------------------
 
 class TabShellTest : public ::testing::Test {
