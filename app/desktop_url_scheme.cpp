@@ -169,9 +169,21 @@ void registerDesktopUrlSchemeIfNeeded(ProcessRunner& runner, std::function<void(
 #endif
 }
 
+QtProcessRunner::~QtProcessRunner() {
+  for (QProcess* process : running_.findChildren<QProcess*>(Qt::FindDirectChildrenOnly)) {
+    // Its answer would come to a closing app: not asked for any more.
+    process->disconnect();
+    if (process->state() != QProcess::NotRunning) {
+      process->kill();
+      process->waitForFinished(5000);
+    }
+    delete process;
+  }
+}
+
 void QtProcessRunner::run(const QString& program, const QStringList& arguments,
                           std::function<void(const ProcessResult&)> done) {
-  auto* process = new QProcess;
+  auto* process = new QProcess(&running_);
   auto finished = std::make_shared<bool>(false);
   auto finish = [process, finished, done = std::move(done)](ProcessResult result) {
     if (*finished) return;

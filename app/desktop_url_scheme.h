@@ -9,6 +9,7 @@
 // made the default for x-scheme-handler/playzolv with `xdg-mime`.
 // Programs are run with their arguments as they are, never through a shell.
 
+#include <QObject>
 #include <QString>
 
 #include <functional>
@@ -36,10 +37,22 @@ void registerLinux(ProcessRunner& runner, const QString& executable, const QStri
 void registerDesktopUrlSchemeIfNeeded(ProcessRunner& runner, std::function<void()> done = {});
 
 // The real runner: QProcess, inheriting the environment, with a time limit.
+// A program still running when the runner goes (the app closed while its
+// start-up registration runs) is ended then, and its `done` is not called:
+// nothing of it is left behind.
 class QtProcessRunner final : public ProcessRunner {
  public:
+  QtProcessRunner() = default;
+  ~QtProcessRunner() override;
+  QtProcessRunner(const QtProcessRunner&) = delete;
+  QtProcessRunner& operator=(const QtProcessRunner&) = delete;
+
   void run(const QString& program, const QStringList& arguments,
            std::function<void(const ProcessResult&)> done) override;
+
+ private:
+  // The parent of every process that has not finished yet.
+  QObject running_;
 };
 
 }  // namespace zolv

@@ -14,8 +14,15 @@
 // An error in a step ends the run at that step (the returned future fails
 // with it, and the caller reports it). In step 11 the run waits for every
 // load before it stops with the first error, and step 12 does not run.
+//
+// Closing the app at any moment of start-up (the window closed, a
+// termination signal: the application quits) ends the run where it stands:
+// no further step starts, the returned future is canceled, and nothing of
+// the run stays behind waiting for the step that was under way. A step whose
+// work is canceled ends the run the same way.
 
 #include <QFuture>
+#include <QObject>
 
 #include <functional>
 #include <vector>
@@ -38,11 +45,13 @@ struct AppRunnerSteps {
 };
 
 // Runs the steps in order (a missing step counts as done at once); the
-// future finishes after step 12 or fails with the first error.
-QFuture<void> runApp(AppRunnerSteps steps);
+// future finishes after step 12 or fails with the first error. The run also
+// ends when `scope` (the application when none is given) is destroyed.
+QFuture<void> runApp(AppRunnerSteps steps, QObject* scope = nullptr);
 
 // Finishes when every future has; fails with the first failure among them
-// (in the order given) once all have finished.
+// (in the order given) once all have finished; is canceled when one of them
+// was and none failed.
 QFuture<void> whenAllFinished(std::vector<QFuture<void>> futures);
 
 }  // namespace zolv

@@ -47,8 +47,11 @@ class FirstFrameWatcher final : public QObject {
     if (!done_ && (event->type() == QEvent::UpdateRequest || event->type() == QEvent::Paint ||
                    event->type() == QEvent::Expose)) {
       done_ = true;
+      // Tied to the window: if it goes before the timer fires (closed at
+      // once, the app quitting), the promise goes with it and the start-up
+      // run that waits on it ends instead of being left pending.
       auto promise = promise_;
-      QTimer::singleShot(0, [promise] { promise->finish(); });
+      QTimer::singleShot(0, watched, [promise] { promise->finish(); });
       watched->removeEventFilter(this);
       deleteLater();
     }
@@ -98,7 +101,7 @@ QFuture<void> afterFirstFrame(QWidget* window) {
     return future;
   }
   if (window->isVisible() && window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
-    QTimer::singleShot(0, [promise] { promise->finish(); });
+    QTimer::singleShot(0, window, [promise] { promise->finish(); });
     return future;
   }
   new FirstFrameWatcher(window, promise);

@@ -8,8 +8,12 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPromise>
 #include <QWidget>
+#if QT_CONFIG(sessionmanager)
+#include <QSessionManager>
+#endif
 
 #include <vector>
 
@@ -67,7 +71,7 @@ TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {
   window.close();  // a second request while exiting runs nothing again
   EXPECT_EQ(calls, 1);
   saving.finish();
-  spinUntil([&] { return !window.isVisible(); }, 1000);
+  spinUntil([&] { return !window.isVisible(); });
   EXPECT_FALSE(window.isVisible());
 }
 
@@ -197,25 +201,50 @@ TEST(TerminationSignals, ASignalIgnoredOnEntryStaysIgnored) {
   }
 }
 
-// The desktop session's end: every exit handler runs at once (the app may
-// get no other turn of its loop), and no exit is marked, since the session
-// may yet go on.
+// The desktop session's end, as the application tells it (its request to
+// commit data), and a quit of the event loop that no exit request came
+// before: every exit handler runs at once (the app may get no other turn of
+// its loop), and no exit is marked, since the session may yet go on.
 TEST(AppLifecycleWindow, AnEndingSessionRunsTheExitHandlersAtOnce) {
-  AppLifecycle lifecycle;
-  MemoryKeyValueStore backing;
-  OfflineMatchStore store(backing);
-  QPromise<void> never;
-  never.start();
-  int saves = 0;
-  store.registerFlush([&] {
-    ++saves;
-    return never.future();
-  });
-  OfflineExitFlush flush(lifecycle, store);
-  lifecycle.runExitHandlersNow();
-  EXPECT_EQ(saves, 1);
-  EXPECT_FALSE(lifecycle.isExiting());
-  never.finish();
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  ASSERT_NE(app, nullptr);
+#if QT_CONFIG(sessionmanager)
+  // The application's own session manager (it makes one at its start).
+  QSessionManager* session = app->findChild<QSessionManager*>();
+  ASSERT_NE(session, nullptr);
+#endif
+  enum class End { sessionEnds, loopQuits };
+  for (const End end : {End::sessionEnds, End::loopQuits}) {
+#if !QT_CONFIG(sessionmanager)
+    if (end == End::sessionEnds) continue;
+#endif
+    SCOPED_TRACE(end == End::sessionEnds ? "the session ends" : "the loop quits");
+    AppLifecycle lifecycle;
+    MemoryKeyValueStore backing;
+    OfflineMatchStore store(backing);
+    QPromise<void> never;
+    never.start();
+    int saves = 0;
+    store.registerFlush([&] {
+      ++saves;
+      return never.future();
+    });
+    OfflineExitFlush flush(lifecycle, store);
+    ExitOnTermination wiring(lifecycle);
+    EXPECT_EQ(saves, 0);
+    if (end == End::sessionEnds) {
+#if QT_CONFIG(sessionmanager)
+      Q_EMIT app->commitDataRequest(*session);
+#endif
+    } else {
+      // What the application's loop says as it ends.
+      ASSERT_TRUE(QMetaObject::invokeMethod(app, "aboutToQuit", Qt::DirectConnection));
+    }
+    // At once: within the call, with no turn of the loop.
+    EXPECT_EQ(saves, 1);
+    EXPECT_FALSE(lifecycle.isExiting());
+    never.finish();
+  }
 }
 
 }  // namespace

@@ -142,7 +142,7 @@ class AppRun {
 
   // Waits for a line that matches `pattern` after the lines already taken;
   // the line, or none when the app ended or the bound passed first.
-  std::optional<QString> waitFor(const QString& pattern) {
+  std::optional<QString> waitFor(const QString& pattern, qint64 boundMs = kStepMs) {
     const QRegularExpression wanted(pattern);
     QElapsedTimer waited;
     waited.start();
@@ -151,7 +151,7 @@ class AppRun {
         const QString& line = lines_[next_++];
         if (wanted.match(line).hasMatch()) return line;
       }
-      if (waited.elapsed() > kStepMs || !readMore()) return std::nullopt;
+      if (waited.elapsed() > boundMs || !readMore()) return std::nullopt;
     }
   }
 
@@ -470,7 +470,9 @@ TEST_F(AppStartTest, TheTableToolPlaysAWholeMatchOfEachGameAndPicturesItsPhases)
     SCOPED_TRACE(c.game);
     const QString shots = QDir(dataDir()).filePath(QStringLiteral("shots-") + c.game);
     auto app = start({"--offline", c.game, "--autoplay", "--matches", "1", "--speed", "40", "--shots", shots});
-    EXPECT_TRUE(app->waitFor("^match over$")) << app->output().toStdString();
+    // A whole match, not one step: under the sanitizers on a busy core it
+    // took longer than one step's bound.
+    EXPECT_TRUE(app->waitFor("^match over$", 10 * kStepMs)) << app->output().toStdString();
     EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
     const QStringList written = QDir(shots).entryList({"*.png"}, QDir::Files);
     for (const QString& phase : c.always) EXPECT_TRUE(written.contains(phase + ".png")) << phase.toStdString();
@@ -601,6 +603,28 @@ TEST_F(AppStartTest, ASecondStartHandsItsLinkToTheFirstAndLeaves) {
   EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
   first->send("close");
   EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
+// Closing the app during its start-up ends start-up with nothing left
+// pending: ended the moment its first home frame is on screen (the stored
+// state loading, the link scheme's registration tool still running), or
+// TERM as soon as its window shows. It ends with status 0; a sanitized build
+// would end it with its leak report's status if anything were left.
+TEST_F(AppStartTest, ClosingDuringStartUpLeavesNothingPending) {
+  for (const bool signalled : {false, true}) {
+    SCOPED_TRACE(signalled ? "TERM when the window shows" : "ended at the first home frame");
+    // The start-up benchmark's probe ends the run at its first home frame.
+    if (!signalled) qputenv("ZOLV_STARTUP_PROBE", "1");
+    auto app = start({});
+    qunsetenv("ZOLV_STARTUP_PROBE");
+    if (signalled) {
+      ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+      app->signal(SIGTERM);
+    } else {
+      EXPECT_TRUE(app->waitFor("^first home frame$")) << app->output().toStdString();
+    }
+    EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  }
 }
 
 // A trick or more of the stored match has been played.

@@ -27,7 +27,12 @@ QString queryValue(const QString& query, const QString& name) {
 }
 
 std::exception_ptr failureOf(QFuture<void> future) {
-  EXPECT_TRUE(waitFor(future, 5000));
+  // Never waited on with the event loop blocked: an unfinished request fails
+  // the test.
+  if (!waitFor(future, 20000)) {
+    ADD_FAILURE() << "the request did not finish within the bound";
+    return std::make_exception_ptr(std::runtime_error("(unfinished)"));
+  }
   try {
     future.waitForFinished();
   } catch (...) {
@@ -135,7 +140,7 @@ TEST(AuthBackendClient, LoginLinksThatDoNotCountChangeNothing) {
 
 TEST(AuthBackendClient, AReplayedCodeIsRefusedAndLeavesTheRunSignedOut) {
   AuthRig rig;
-  waitFor(rig.client->signInWithOAuth(QStringLiteral("google")), 5000);
+  waitFor(rig.client->signInWithOAuth(QStringLiteral("google")), 20000);
   const QUrl link = rig.followInBrowser(rig.opened.back());
   // Another run's sign-in (a different verifier) gets the same link.
   AuthRig other;
@@ -321,7 +326,7 @@ TEST(AuthBackendClient, RestFilterValuesArePercentEncoded) {
   rig.backend.putProfile({{"id", "u1"}, {"username", "a&id=neq.x"}, {"display_name", "A"}});
   rig.backend.putProfile({{"id", "u2"}, {"username", "bob"}, {"display_name", "B"}});
   auto rows = rig.client->select("profiles", "id", {{"username", "eq", "a&id=neq.x"}});
-  ASSERT_TRUE(waitFor(rows, 5000));
+  ASSERT_TRUE(waitFor(rows, 20000));
   EXPECT_EQ(rows.result(), nlohmann::json::parse(R"([{"id":"u1"}])"));
 }
 

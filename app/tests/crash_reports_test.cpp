@@ -55,7 +55,13 @@ nlohmann::json payloadOf(const QByteArray& envelope) {
 }
 
 // The error text a finished future failed with, or none when it succeeded.
+// An unfinished one is never waited on (the loop that would finish it would
+// be blocked): it fails the test.
 std::optional<std::string> failureOf(QFuture<void> future) {
+  if (!future.isFinished()) {
+    ADD_FAILURE() << "the outcome was read before it had finished";
+    return std::string("(unfinished)");
+  }
   try {
     future.waitForFinished();
   } catch (const FeedbackError& error) {

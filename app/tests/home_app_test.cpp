@@ -60,7 +60,7 @@ class KavroAppTest : public ::testing::Test {
         KavroAppPages{}, options);
     a->resize(800, 700);
     a->show();
-    spinUntil([&] { return a->needsOnboarding().has_value(); }, 2000);
+    spinUntil([&] { return a->needsOnboarding().has_value(); });
     return a;
   }
   QWidget* top(KavroApp& a) { return a.stack()->top(); }
@@ -78,7 +78,7 @@ class KavroAppTest : public ::testing::Test {
     auto* panel = picker->findChild<AvatarPickerPanel*>();
     ASSERT_NE(panel, nullptr);
     QTest::mouseClick(panel->confirmButton(), Qt::LeftButton);
-    spinUntil([&] { return qobject_cast<TutorialScreen*>(top(a)) != nullptr; }, 2000);
+    spinUntil([&] { return qobject_cast<TutorialScreen*>(top(a)) != nullptr; });
   }
 
   MemoryKeyValueStore store;
@@ -123,7 +123,7 @@ TEST_F(KavroAppTest, AChosenAvatarGoesStraightToTheLesson) {
   avatar.setAvatarKey("female_2");
   auto a = app();
   a->startOnboarding();
-  spinUntil([&] { return qobject_cast<TutorialScreen*>(top(*a)) != nullptr; }, 2000);
+  spinUntil([&] { return qobject_cast<TutorialScreen*>(top(*a)) != nullptr; });
   EXPECT_EQ(a->findChild<QWidget*>(kAvatarPickerDialogName), nullptr);
   ASSERT_NE(qobject_cast<TutorialScreen*>(top(*a)), nullptr);
 }
@@ -134,7 +134,7 @@ TEST_F(KavroAppTest, SkippingTheLessonStoresTheFlagAndShowsTheMenuQuittingKeepsS
   auto* lesson = qobject_cast<TutorialScreen*>(top(*a));
   ASSERT_NE(lesson, nullptr);
   lesson->host()->quit();  // the table's quit
-  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  spinUntil([&] { return top(*a) == a->shell(); });
   EXPECT_EQ(named("tutorial_exited").size(), 1U);
   EXPECT_FALSE(store.read(kTutorialCompletedKey).has_value());
   EXPECT_EQ(a->needsOnboarding(), true);
@@ -144,7 +144,7 @@ TEST_F(KavroAppTest, SkippingTheLessonStoresTheFlagAndShowsTheMenuQuittingKeepsS
   lesson = qobject_cast<TutorialScreen*>(top(*a));
   ASSERT_NE(lesson, nullptr);
   QTest::mouseClick(lesson->coach()->skipButton(), Qt::LeftButton);
-  spinUntil([&] { return a->needsOnboarding() == false; }, 2000);
+  spinUntil([&] { return a->needsOnboarding() == false; });
   EXPECT_EQ(store.read(kTutorialCompletedKey), std::optional<std::string>("1"));
   EXPECT_EQ(named("tutorial_completed").size(), 1U);
   EXPECT_EQ(named("tutorial_exited").size(), 1U);
@@ -193,7 +193,7 @@ TEST_F(KavroAppTest, TheHomeAndSettingsEntriesOpenTheLessonWithTheirSources) {
   QTest::mouseClick(a->shell()->home()->howToPlayButton(), Qt::LeftButton);
   ASSERT_NE(qobject_cast<TutorialScreen*>(top(*a)), nullptr);
   qobject_cast<TutorialScreen*>(top(*a))->quitLesson();
-  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  spinUntil([&] { return top(*a) == a->shell(); });
   a->shell()->selectTab(MainTab::settings);
   auto* settings = qobject_cast<SettingsScreen*>(a->shell()->page(MainTab::settings));
   ASSERT_NE(settings, nullptr);
@@ -214,13 +214,13 @@ TEST_F(KavroAppTest, NewTablesTakeTheStoredLevelAndAResumedDraftItsOwn) {
   ASSERT_NE(kavro, nullptr);
   EXPECT_EQ(named("game_started").back().properties.at("ai_level").toInt(), 2);
   kavro->quit();
-  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  spinUntil([&] { return top(*a) == a->shell(); });
 
   a->pushNewOfflineMatch(GameType::yorn);
   ASSERT_NE(qobject_cast<YornPlayerHost*>(top(*a)), nullptr);
   EXPECT_EQ(named("game_started").back().properties.at("ai_level").toInt(), 2);
   qobject_cast<YornPlayerHost*>(top(*a))->quit();
-  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  spinUntil([&] { return top(*a) == a->shell(); });
 
   OfflineYornSession level1(1, std::nullopt, std::nullopt);
   const OfflineMatchDraft draft = offlineDraftOf(level1, GameType::yorn, 1000);
@@ -242,10 +242,10 @@ TEST_F(KavroAppTest, AJoinLinkDuringAGameOpensTheEntryAboveItAndLeavingLandsHome
   ASSERT_NE(entry, host);
   ASSERT_NE(qobject_cast<MultiplayerEntry*>(entry), nullptr);
   EXPECT_TRUE(host->isTornDown());
-  spinUntil([] { return false; }, 20);
+  spinUntil([&] { return drafts.draft().has_value(); });
   ASSERT_TRUE(drafts.draft().has_value());  // the match was saved
   a->stack()->pop();
-  spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+  spinUntil([&] { return top(*a) == a->shell(); });
   EXPECT_EQ(top(*a), a->shell());
   EXPECT_EQ(a->stack()->count(), 1);
 }
@@ -285,7 +285,7 @@ TEST_F(KavroAppTest, JoinLinksOverAnOnlineEntryTakeItsPlaceAndOneBackLeadsBelow)
     // Every entry that was replaced is gone, not only hidden.
     for (std::size_t i = 0; i + 1 < entries.size(); ++i) EXPECT_TRUE(entries[i].isNull()) << i;
     QTest::keyClick(a->stack(), Qt::Key_Escape);
-    spinUntil([&] { return top(*a) == a->shell(); }, 2000);
+    spinUntil([&] { return top(*a) == a->shell(); });
     EXPECT_EQ(top(*a), a->shell());
     EXPECT_EQ(a->stack()->count(), 1);
   }
@@ -390,8 +390,8 @@ TEST_F(TutorialScreenTest, FinishStoresTheFlagAndReportsTheEndOnce) {
   s->onCoachContinue();
   s->onCoachContinue();
   s->host()->quit();
-  spinUntil([&] { return done > 0; }, 2000);
-  spinUntil([] { return false; }, 20);
+  spinUntil([&] { return done > 0; });
+  spinUntil([] { return false; }, 20);  // a second report would come now
   EXPECT_EQ(done, 1);
   EXPECT_EQ(store.read(kTutorialCompletedKey), std::optional<std::string>("1"));
   int completed = 0, exited = 0;

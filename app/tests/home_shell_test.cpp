@@ -40,12 +40,15 @@ struct StepRecorder {
   std::vector<QString> steps;
   // Futures the test finishes by hand, by step name.
   std::map<QString, std::shared_ptr<QPromise<void>>> pending;
+  // Held by every step given to the runner: more holders than this one
+  // means the run still keeps its steps.
+  std::shared_ptr<int> held = std::make_shared<int>(0);
 
   std::function<void()> now(const QString& name) {
-    return [this, name] { steps.push_back(name); };
+    return [this, name, held = held] { steps.push_back(name); };
   }
   std::function<QFuture<void>()> later(const QString& name) {
-    return [this, name] {
+    return [this, name, held = held] {
       steps.push_back(name);
       auto promise = std::make_shared<QPromise<void>>();
       promise->start();
@@ -77,7 +80,7 @@ struct StepRecorder {
     s.registerUrlScheme = now("scheme");
     s.signInGameCenter = now("gameCenter");
     s.bootstrapBackend = later("backend");
-    s.loadStoredState = [this] {
+    s.loadStoredState = [this, held = held] {
       steps.push_back("loads");
       std::vector<QFuture<void>> loads;
       for (const QString& name : {QStringLiteral("load-a"), QStringLiteral("load-b")}) loads.push_back(later(name)());
@@ -136,6 +139,54 @@ TEST(AppRunner, AFailedLoadStopsTheRunOnlyOnceEveryLoadHasFinishedAndTheProfileN
   ASSERT_TRUE(run.isFinished());
   EXPECT_THROW(run.waitForFinished(), std::runtime_error);
   EXPECT_EQ(std::count(r.steps.begin(), r.steps.end(), QString("profile")), 0);
+}
+
+// Closing the app at any moment of start-up (the window closed or a
+// termination signal: the application quits; or the run's scope gone) ends
+// the run where it stands: its future is canceled, no later step starts when
+// the step under way finishes after all, and nothing of the run is kept by
+// that step's work, which may never finish.
+TEST(AppRunner, ClosingTheAppAtAnyStepEndsTheRunWithNothingLeftPending) {
+  struct Case {
+    const char* underWay;                // the step the app closes in
+    std::vector<const char*> finished;   // the steps finished before it
+    std::vector<const char*> stillOpen;  // what is pending when it closes
+  };
+  const std::vector<Case> cases = {
+      {"env", {}, {"env"}},
+      {"analytics", {"env"}, {"analytics"}},
+      {"frame", {"env", "analytics"}, {"frame"}},
+      {"backend", {"env", "analytics", "frame"}, {"backend", "links"}},
+      {"load-b", {"env", "analytics", "frame", "backend"}, {"load-a", "load-b", "links"}},
+      {"load-b", {"env", "analytics", "frame", "backend", "links", "load-a"}, {"load-b"}},
+      {"profile", {"env", "analytics", "frame", "backend", "links", "load-a", "load-b"}, {"profile"}},
+  };
+  for (const bool quitting : {true, false}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(quitting ? "the app quits" : "the scope goes") + " in " + c.underWay + " after " +
+                   std::to_string(c.finished.size()) + " steps");
+      StepRecorder r;
+      auto scope = std::make_unique<QObject>();
+      QFuture<void> run = runApp(r.all(), quitting ? nullptr : scope.get());
+      spinUntil([] { return false; }, 20);
+      for (const char* step : c.finished) r.finish(step);
+      ASSERT_EQ(r.steps.back(), c.underWay);
+      ASSERT_FALSE(run.isFinished());
+      const std::vector<QString> before = r.steps;
+      if (quitting) {
+        // What the application's loop says as it ends.
+        ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+      } else {
+        scope.reset();
+      }
+      EXPECT_TRUE(run.isFinished());
+      EXPECT_TRUE(run.isCanceled());
+      // The steps still open hold nothing of the run.
+      EXPECT_EQ(r.held.use_count(), 1);
+      for (const char* open : c.stillOpen) r.finish(open);
+      EXPECT_EQ(r.steps, before);
+    }
+  }
 }
 
 // --- tab shell ------------------------------------------------------------------------
@@ -551,7 +602,7 @@ TEST_F(HomeScreenTest, AResetFileIsToldOnceWithWhereTheOldOneIsKept) {
   EXPECT_EQ(h->storageNotice(), nullptr);
 
   keptFiles.note("/data/Zolv/preferences.ini.too-large");
-  spinUntil([&] { return h->storageNotice() != nullptr; }, 200);
+  spinUntil([&] { return h->storageNotice() != nullptr; });
   ASSERT_NE(h->storageNotice(), nullptr);
   EXPECT_TRUE(shown(*h).endsWith("kept at /data/Zolv/preferences.ini.too-large."));
   // On a narrow window the path wraps and the notice grows to hold it.

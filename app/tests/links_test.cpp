@@ -20,6 +20,7 @@
 
 #include <csignal>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -393,6 +394,29 @@ TEST(UrlScheme, TheProcessRunnerReportsExitOutputAndFailureToStart) {
   spinUntil([&] { return missing.has_value(); }, 20000);
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->failure);
+}
+
+// The app closed while a registration tool still runs (it is started during
+// start-up and not waited for): the runner's end ends the tool, calls
+// nothing back, and leaves nothing of it behind.
+TEST(UrlScheme, AProgramStillRunningWhenTheRunnerGoesIsEnded) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString pidFile = QDir(folder.path()).filePath("pid");
+  bool called = false;
+  auto runner = std::make_unique<QtProcessRunner>();
+  runner->run("sh", {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, [&](const ProcessResult&) { called = true; });
+  spinUntil([&] { return QFileInfo(pidFile).size() > 0; }, 20000);
+  QFile file(pidFile);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const qint64 pid = file.readAll().trimmed().toLongLong();
+  ASSERT_GT(pid, 0);
+  ASSERT_TRUE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+  runner.reset();
+  // Ended and reaped: no process of that id is left.
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+  QCoreApplication::processEvents();
+  EXPECT_FALSE(called);
 }
 
 TEST(SingleInstance, HandableLinks) {

@@ -598,7 +598,7 @@ TEST(LobbyScreen, ALinkThatFailsAtOnceEndsWaitingInTheFailureView) {
         c.create ? rig.pushLobbyOver(controller, GameType::kavro, true)
                  : rig.pushLobbyOver(controller, std::nullopt, false, QStringLiteral("ABCDEF"));
     const LobbyScreen::View failure = c.create ? LobbyScreen::View::createFailure : LobbyScreen::View::joinFailure;
-    spinUntil([&] { return lobby->view() == failure; }, 3000);
+    spinUntil([&] { return lobby->view() == failure; });
     EXPECT_EQ(lobby->view(), failure);
     EXPECT_EQ(lobby->errorShown(), QStringLiteral("Could not connect to the game server"));
     const QWidget* box = lobby->findChild<QWidget*>(QStringLiteral("failureBox"));

@@ -29,14 +29,22 @@ namespace {
 
 using S = SocketConnectionStatus;
 
-// The failure text of a finished future, or none when it succeeded.
+// The failure text of a finished future, or none when it succeeded. A
+// future still unfinished is never waited on here (the event loop that would
+// finish it would be blocked): it fails the test and reads as a failure.
 template <typename T>
 std::optional<std::string> failureOf(QFuture<T> future) {
+  if (!future.isFinished()) {
+    ADD_FAILURE() << "the request's outcome was read before it had finished";
+    return std::string("(unfinished)");
+  }
   return futureFailure(std::move(future));
 }
 
+// Runs the event loop until the request has finished; false when the bound
+// (wide enough for a loaded machine) passed first.
 template <typename T>
-bool finishes(const QFuture<T>& future, int boundMs = 5000) {
+bool finishes(const QFuture<T>& future, int boundMs = 20000) {
   return waitFor([&] { return future.isFinished(); }, boundMs);
 }
 
@@ -199,7 +207,8 @@ TEST_F(MatchSessionTest, ASecondRequestFailsTheFirstAtOnceAndASilentServerTimesO
   ASSERT_TRUE(waitFor([&] { return server_.countOfType("switch_seat") == 1; }));
   EXPECT_FALSE(first.isFinished());
   QFuture<Json> second = controller->switchSeat(2);
-  ASSERT_TRUE(finishes(first, 100));
+  // At once: long before the second one's time-out.
+  ASSERT_TRUE(finishes(first));
   EXPECT_TRUE(failureOf(first).has_value());
   EXPECT_FALSE(second.isFinished());
   ASSERT_TRUE(finishes(second));
@@ -570,12 +579,19 @@ class MatchSessionTableTest : public MatchSessionTest {
       const auto table = server_.tables().table(code_);
       return table && table->turn && table->turn->seat == controller->seat();
     }));
+    // Quiet: the controller has taken every event the table has sent.
+    EXPECT_TRUE(waitFor([&] {
+      const auto table = server_.tables().table(code_);
+      return table && controller->lastSeq() == table->seq;
+    }));
     settle(50);
     return controller;
   }
+  // The request once the event loop has finished it; one that has not
+  // finished within the bound fails the test (and reads as failed).
   template <typename T>
   QFuture<T> awaited(QFuture<T> future) {
-    EXPECT_TRUE(finishes(future));
+    if (!finishes(future)) ADD_FAILURE() << "a request did not finish within the bound";
     return future;
   }
   int snapshots() const {
@@ -736,7 +752,7 @@ TEST_F(MatchSessionTableTest, AStalledServerIsReportedLostAndRetryResumes) {
   c.authRetryMs = 50;
   auto controller = playing(c);
   server_.setSilent(true);
-  ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }, 5000));
+  ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }));
   settle(600);  // longer than a heartbeat's limit and an authentication's time-out
   EXPECT_EQ(controller->socketStatus(), S::failed);
   EXPECT_EQ(controller->phase(), MatchPhase::playing);

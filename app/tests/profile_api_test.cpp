@@ -22,7 +22,12 @@ using testing_support::waitUntil;
 
 template <typename T>
 std::string failureText(QFuture<T> future) {
-  EXPECT_TRUE(waitFor(future, 5000));
+  // Never waited on with the event loop blocked: an unfinished request fails
+  // the test.
+  if (!waitFor(future, 20000)) {
+    ADD_FAILURE() << "the request did not finish within the bound";
+    return "(unfinished)";
+  }
   try {
     future.waitForFinished();
   } catch (const std::exception& error) {
@@ -67,10 +72,10 @@ TEST(ProfileApi, FetchAvailabilityAndSave) {
   BackendClient& backend = *rig.auth.client;
 
   auto fetched = fetchProfile(backend, "u1");
-  ASSERT_TRUE(waitFor(fetched, 5000));
+  ASSERT_TRUE(waitFor(fetched, 20000));
   EXPECT_EQ(fetched.result(), (Profile{"u1", "ada", "Ada", false}));
   auto missing = fetchProfile(backend, "nobody");
-  ASSERT_TRUE(waitFor(missing, 5000));
+  ASSERT_TRUE(waitFor(missing, 20000));
   EXPECT_EQ(missing.result(), std::nullopt);
 
   struct Case {
@@ -79,7 +84,7 @@ TEST(ProfileApi, FetchAvailabilityAndSave) {
   };
   for (const Case c : {Case{"ada", true}, Case{"bob", false}, Case{"carol", true}}) {
     auto answer = isUsernameAvailable(backend, c.name, "u1");
-    ASSERT_TRUE(waitFor(answer, 5000));
+    ASSERT_TRUE(waitFor(answer, 20000));
     EXPECT_EQ(answer.result(), c.available) << c.name;
   }
 
@@ -193,7 +198,7 @@ TEST(ProfileController, FollowsSignInAndSignOut) {
   ASSERT_TRUE(waitUntil([&] { return rig.auth->accessToken() != token; }));
   EXPECT_EQ(rig.data.auth.backend.requestsTo("/rest/v1/profiles").size(), fetches);
 
-  ASSERT_TRUE(waitFor(rig.auth->signOut(), 5000));
+  ASSERT_TRUE(waitFor(rig.auth->signOut(), 20000));
   EXPECT_FALSE(rig.profiles->profile().has_value());
 }
 
@@ -214,7 +219,7 @@ TEST(ProfileController, AFetchForAUserWhoLeftMeanwhileIsDropped) {
   // Sign out before the fetch that sign-in started has answered.
   rig.data.auth.backend.script("POST", "/auth/v1/logout", {204, "No Content", "application/json", ""});
   auto signOut = rig.auth->signOut();
-  ASSERT_TRUE(waitFor(signOut, 5000));
+  ASSERT_TRUE(waitFor(signOut, 20000));
   ASSERT_TRUE(waitUntil([&] { return rig.data.auth.backend.requestsTo("/rest/v1/profiles").size() == 1; }));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();

@@ -366,7 +366,7 @@ class ResumedTable : public testing_support::RealEngineTest,
                                           KavroAppPages{}, options);
     app->resize(GetParam().size);
     app->show();
-    spinUntil([&] { return app->needsOnboarding().has_value(); }, 2000);
+    spinUntil([&] { return app->needsOnboarding().has_value(); });
     // The splash hand-off and the menu's entrance (painted only now and then).
     for (int frame = 0; frame < 240; ++frame) {
       frames_->advance(16);

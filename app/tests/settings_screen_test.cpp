@@ -111,7 +111,7 @@ struct SettingsRig {
                                 [this] { ++tutorials; }, pages.make(), services, root.get());
     screen->resize(root->size());
     root->show();
-    waitFor(accounts->auth().start(), 5000);
+    waitFor(accounts->auth().start(), 20000);
   }
 
   ~SettingsRig() {
@@ -121,6 +121,22 @@ struct SettingsRig {
     Env::install({}, {}, false);
   }
 
+  // The row titled `title` once the screen shows it (a row that a change
+  // brings is shown with the next turn of the event loop); none when it
+  // does not come within the bound.
+  SettingsRow* shownRow(const QString& title) {
+    waitUntil([&] { return screen->row(title) != nullptr; });
+    return screen->row(title);
+  }
+  // Taps that row; one that never shows fails the test.
+  void tap(const QString& title) {
+    if (SettingsRow* found = shownRow(title)) {
+      found->tap();
+    } else {
+      ADD_FAILURE() << "no row " << title.toStdString();
+    }
+  }
+
   AuthController& auth() { return accounts->auth(); }
   ProfileController& profiles() { return accounts->profiles(); }
 
@@ -128,7 +144,7 @@ struct SettingsRig {
   // the profile fetch; the game server then knows the session's token.
   void signIn(const QString& id, const QString& email) {
     backend.setNextUser(id, email);
-    ASSERT_TRUE(waitFor(auth().signInWithGoogle(), 5000));
+    ASSERT_TRUE(waitFor(auth().signInWithGoogle(), 20000));
     links.deliver(followInFakeBrowser(opened.back()).toString(QUrl::FullyEncoded));
     ASSERT_TRUE(waitUntil([this] { return auth().hasSession() && !profiles().loading(); }));
     server.addToken(auth().accessToken().toStdString(), id.toStdString());
@@ -185,12 +201,12 @@ TEST(SettingsScreen, SignedOutTheMainListShowsSignInAndTheCurrentValues) {
   EXPECT_FALSE(rig.voice.enabled());
   EXPECT_TRUE(rig.screen->texts().contains(QString::fromUtf8("Off \u2014 never connects to voice")));
 
-  rig.screen->row(QStringLiteral("Replay Tutorial"))->tap();
-  rig.screen->row(QStringLiteral("Send Feedback"))->tap();
+  rig.tap(QStringLiteral("Replay Tutorial"));
+  rig.tap(QStringLiteral("Send Feedback"));
   EXPECT_EQ(rig.tutorials, 1);
   EXPECT_EQ(rig.feedbackForms, 1);
 
-  rig.screen->row(QStringLiteral("Sign In"))->tap();
+  rig.tap(QStringLiteral("Sign In"));
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::signIn);
   rig.pages.back();
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
@@ -242,10 +258,10 @@ TEST(SettingsScreen, SignedInStatesOnboardingNoProfileSignOutAndSave) {
   rig.backend.putProfile(row("u1", "ada", "Ada", true));
   rig.pages.onboarded();
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->shown() == SettingsScreen::Shown::mainList; }));
-  ASSERT_NE(rig.screen->row(QStringLiteral("Ada")), nullptr);
-  EXPECT_EQ(rig.screen->row(QStringLiteral("Ada"))->subtitle(), QStringLiteral("@ada"));
+  ASSERT_NE(rig.shownRow(QStringLiteral("Ada")), nullptr);
+  EXPECT_EQ(rig.shownRow(QStringLiteral("Ada"))->subtitle(), QStringLiteral("@ada"));
 
-  rig.screen->row(QStringLiteral("Ada"))->tap();
+  rig.tap(QStringLiteral("Ada"));
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
   rig.pages.saved();
   ASSERT_TRUE(waitUntil([&rig] { return !rig.screen->snackText().isEmpty(); }));
@@ -253,8 +269,8 @@ TEST(SettingsScreen, SignedInStatesOnboardingNoProfileSignOutAndSave) {
   EXPECT_FALSE(rig.screen->snackIsDanger());
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
 
-  rig.screen->row(QStringLiteral("Ada"))->tap();
-  rig.screen->row(QStringLiteral("Sign Out"))->tap();
+  rig.tap(QStringLiteral("Ada"));
+  rig.tap(QStringLiteral("Sign Out"));
   ASSERT_TRUE(waitUntil([&rig] { return !rig.auth().hasSession(); }));
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Sign In")) != nullptr; }));
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
@@ -278,16 +294,16 @@ TEST(SettingsScreen, SnackBarsAreDrawnOnTheirOwnSurfaceAndFailuresInTheDangerCol
   SettingsRig rig;
   rig.backend.putProfile(row("u1", "ada", "Ada"));
   rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
-  rig.screen->row(QStringLiteral("Ada"))->tap();
+  rig.tap(QStringLiteral("Ada"));
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
   rig.pages.saved();
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->snackText() == QStringLiteral("Profile saved"); }));
   EXPECT_GT(shareOfColour(*rig.screen, SettingsScreen::kSnackSurface), 0.6);
   EXPECT_EQ(shareOfColour(*rig.screen, SettingsScreen::kDanger), 0.0);
 
-  rig.screen->row(QStringLiteral("Ada"))->tap();
+  rig.tap(QStringLiteral("Ada"));
   rig.server.setAccountDeleteAnswer({500, R"({"error":"unauthorized"})"});
-  rig.screen->row(QStringLiteral("Delete Account"))->tap();
+  rig.tap(QStringLiteral("Delete Account"));
   rig.screen->confirmationField()->setText(QStringLiteral("DELETE"));
   click(rig.screen->confirmDeleteButton());
   ASSERT_TRUE(waitUntil([&rig] { return !rig.screen->deleting(); }));
@@ -309,7 +325,7 @@ TEST(SettingsScreen, EscClosesThePanelThenLeavesTheAccountViewAndTheSignInPage) 
   const auto escape = [&rig] { QTest::keyClick(rig.root->windowHandle(), Qt::Key_Escape); };
   // The account card shows "Sign In" once the sign-in controller has started.
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Sign In")) != nullptr; }));
-  rig.screen->row(QStringLiteral("Sign In"))->tap();
+  rig.tap(QStringLiteral("Sign In"));
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::signIn);
   EXPECT_EQ(rig.pages.signInPages, 1);
   // The stand-in page does not take Esc itself: the real one does (its own test).
@@ -319,10 +335,10 @@ TEST(SettingsScreen, EscClosesThePanelThenLeavesTheAccountViewAndTheSignInPage) 
   rig.backend.putProfile(row("u1", "ada", "Ada"));
   rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
   ASSERT_TRUE(waitUntil([&rig] { return rig.screen->row(QStringLiteral("Ada")) != nullptr; }));
-  rig.screen->row(QStringLiteral("Ada"))->tap();
+  rig.tap(QStringLiteral("Ada"));
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
-  ASSERT_NE(rig.screen->row(QStringLiteral("Delete Account")), nullptr);
-  rig.screen->row(QStringLiteral("Delete Account"))->tap();
+  ASSERT_NE(rig.shownRow(QStringLiteral("Delete Account")), nullptr);
+  rig.tap(QStringLiteral("Delete Account"));
   ASSERT_TRUE(rig.screen->confirmationOpen());
   escape();
   EXPECT_FALSE(rig.screen->confirmationOpen());
@@ -336,7 +352,7 @@ TEST(SettingsScreen, NoEmailAndNoProfileShowsSignedInProfileUnavailable) {
   SettingsRig rig;
   rig.signIn(QStringLiteral("u9"), QString());
   ASSERT_FALSE(rig.profiles().profile().has_value());
-  SettingsRow* account = rig.screen->row(QStringLiteral("Signed in"));
+  SettingsRow* account = rig.shownRow(QStringLiteral("Signed in"));
   ASSERT_NE(account, nullptr);
   EXPECT_EQ(account->subtitle(), QStringLiteral("Profile unavailable"));
   EXPECT_FALSE(account->chevron());
@@ -351,7 +367,7 @@ TEST(SettingsScreen, ANarrowWindowWithALongNameKeepsEveryControlInReach) {
   const QString longName = QStringLiteral("Maximilian Alexander von Habsburg-Lothr");
   rig.backend.putProfile(row("u1", "ada", longName.toUtf8().constData()));
   rig.signIn(QStringLiteral("u1"), QStringLiteral("ada@example.test"));
-  ASSERT_NE(rig.screen->row(longName), nullptr);
+  ASSERT_NE(rig.shownRow(longName), nullptr);
   rig.root->resize(360, 640);
   rig.screen->resize(360, 640);
   QCoreApplication::processEvents();
@@ -363,7 +379,7 @@ TEST(SettingsScreen, ANarrowWindowWithALongNameKeepsEveryControlInReach) {
   const int viewportWidth = scroll->viewport()->width();
   EXPECT_LE(scroll->widget()->width(), viewportWidth);
   std::vector<QWidget*> controls{rig.screen->soundSwitch(), rig.screen->voiceSwitch(), rig.screen->chip(1),
-                                 rig.screen->chip(2), rig.screen->chip(3), rig.screen->row(longName)};
+                                 rig.screen->chip(2), rig.screen->chip(3), rig.shownRow(longName)};
   for (QWidget* control : controls) {
     ASSERT_NE(control, nullptr);
     const QRect box(control->mapTo(scroll->viewport(), QPoint(0, 0)), control->size());
@@ -379,11 +395,11 @@ TEST(SettingsScreen, ARefusedDeletionKeepsEverythingAndAnAcceptedOneClearsAndSig
   rig.store.write("kavro:soundMuted", "true");
   rig.store.write("kavro:savedMatches", "[]");
   rig.store.write("other:key", "kept");
-  ASSERT_NE(rig.screen->row(QStringLiteral("<b>x</b>")), nullptr);
-  EXPECT_EQ(rig.screen->row(QStringLiteral("<b>x</b>"))->titleLabel()->textFormat(), Qt::PlainText);
-  rig.screen->row(QStringLiteral("<b>x</b>"))->tap();
+  ASSERT_NE(rig.shownRow(QStringLiteral("<b>x</b>")), nullptr);
+  EXPECT_EQ(rig.shownRow(QStringLiteral("<b>x</b>"))->titleLabel()->textFormat(), Qt::PlainText);
+  rig.tap(QStringLiteral("<b>x</b>"));
   ASSERT_EQ(rig.screen->shown(), SettingsScreen::Shown::account);
-  SettingsRow* remove = rig.screen->row(QStringLiteral("Delete Account"));
+  SettingsRow* remove = rig.shownRow(QStringLiteral("Delete Account"));
   ASSERT_NE(remove, nullptr);
   EXPECT_TRUE(remove->destructive());
   // Probe: the destructive title is drawn in the danger colour.
@@ -418,7 +434,7 @@ TEST(SettingsScreen, ARefusedDeletionKeepsEverythingAndAnAcceptedOneClearsAndSig
   EXPECT_TRUE(rig.screen->confirmationField()->text().isEmpty());
 
   rig.server.setAccountDeleteAnswer({204, ""});
-  rig.screen->row(QStringLiteral("Delete Account"))->tap();
+  rig.tap(QStringLiteral("Delete Account"));
   rig.screen->confirmationField()->setText(QStringLiteral("DELETE"));
   click(rig.screen->confirmDeleteButton());
   ASSERT_TRUE(waitUntil([&rig] { return !rig.screen->deleting(); }));
@@ -429,7 +445,7 @@ TEST(SettingsScreen, ARefusedDeletionKeepsEverythingAndAnAcceptedOneClearsAndSig
   EXPECT_EQ(rig.store.values().at("other:key"), "kept");
   EXPECT_FALSE(rig.auth().hasSession());
   EXPECT_EQ(rig.screen->shown(), SettingsScreen::Shown::mainList);
-  EXPECT_NE(rig.screen->row(QStringLiteral("Sign In")), nullptr);
+  EXPECT_NE(rig.shownRow(QStringLiteral("Sign In")), nullptr);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(SfxAudioTest, StickerSoundsPlayOverTheShellClipsUnlessMuted) {
   setStickerSoundBackend(stickerSoundBackend(clips));
   playStickerSound("sticker:kot");
   EXPECT_TRUE(clips.plays.empty());  // the load is answered on the event loop
-  spinUntil([&] { return clips.plays.count("audio/stickers/kot.wav") != 0; }, 1000);
+  spinUntil([&] { return clips.plays.count("audio/stickers/kot.wav") != 0; });
   playStickerSound("sticker:kot");
   playStickerSound("sticker:g_kot");
   QCoreApplication::processEvents();
