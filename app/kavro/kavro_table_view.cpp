@@ -476,13 +476,15 @@ void KavroTableView::setBannerControls(std::vector<QRect> controls) {
 
 // The round and match banners keep their column off the seats, the hand and
 // the table's controls: centred where that is clear, else moved between the
-// top seat and the own seat and, where even that band is short, smaller.
+// top seat and the own seat and, where even that band is short, smaller. The
+// match banner stays centred, smaller where it must, and may lie over the
+// own seat and the cards left, which take no part any more.
 void KavroTableView::placeBanners() {
   if (!roundBanner_ && !matchBanner_) return;
   std::vector<const SeatAvatar*> seats;
   for (int seat = 0; seat < 4; ++seat) seats.push_back(area_->seatWidget(seat));
   // A hand played out leaves its row to the banners; at the end of the
-  // match the hand is out of play and the match banner may stand across.
+  // match the hand is out of play and the match banner may stand over it.
   std::optional<double> handTop;
   if (!hand_->inputs().cards.empty()) handTop = hand_->mapTo(this, QPointF(0, hand_->rowTop())).y();
   if (roundBanner_ != nullptr) {
@@ -490,7 +492,8 @@ void KavroTableView::placeBanners() {
   }
   if (matchBanner_ != nullptr) {
     matchBanner_->setRoom(
-        tableBannerRoom(*matchBanner_, *this, seats, QRectF(area_->geometry()), handTop, bannerControls_, true));
+        tableBannerRoom(*matchBanner_, *this, seats, QRectF(area_->geometry()), handTop, bannerControls_, true,
+                        area_->seatWidget(inputs_.mySeat & 3)));
   }
 }
 

@@ -221,8 +221,11 @@ void PlayerGameScreen::layoutFrame() {
   placeCut(whole, seats);
   // The trump prompt stands over the table under the top seat and above the
   // hand: the player picks the trump looking at the first cards, which it
-  // must not cover. Its widget moves with the panel (the wash around the
-  // panel reaches past the screen's edge rather than stop at a line).
+  // must not cover, nor any card on the table. Where the table has no room
+  // for it beside them, it may stand over the upper part of a hand that
+  // takes no taps meanwhile. Its widget moves with the panel (the wash
+  // around the panel reaches past the screen's edge rather than stop at a
+  // line).
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(trump_.widget())) {
     const InteractiveHand* hand = view_->hand();
     const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
@@ -232,7 +235,8 @@ void PlayerGameScreen::layoutFrame() {
       trick.push_back(area->slotRect(seat).translated(area->mapTo(this, QPointF(0, 0))));
     }
     const double tableTop = view_->mapTo(this, view_->tableRegion().topLeft()).y();
-    placeSuitPrompt(prompt, seats, area->seatWidget(seatAt(mySeat(), 2)), trick, tableTop, rowTop);
+    placeSuitPrompt(prompt, seats, area->seatWidget(seatAt(mySeat(), 2)), trick, tableTop, rowTop,
+                    !hand->inputs().enabled);
   }
   placeBanners();
   placeOnTop(whole);

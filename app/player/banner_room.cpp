@@ -16,31 +16,34 @@ constexpr double kEdge = 8;
 
 BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const std::vector<const SeatAvatar*>& seats,
                            const QRectF& region, std::optional<double> handTop, const std::vector<QRect>& controls,
-                           bool matchOver) {
+                           bool matchOver, const SeatAvatar* ownSeat) {
   const QPointF origin = banner.mapTo(&frame, QPointF(0, 0));
   BannerRoom room;
   for (const SeatAvatar* seat : seats) {
     if (seat == nullptr || !seat->isVisibleTo(&frame)) continue;
+    if (matchOver && seat == ownSeat) continue;
     room.keepOff.push_back(
         seatKeepOut(seat->geometry(), seat->mapTo(&frame, seat->boxRect().topLeft())).translated(-origin));
   }
   for (const QRect& control : controls) {
     if (!control.isEmpty()) room.keepOff.push_back(QRectF(control).translated(-origin));
   }
+  // The table and, below it, the hand's row down to the frame's foot.
+  const QRectF down(region.left() + kEdge, region.top(), std::max(0.0, region.width() - 2 * kEdge),
+                    std::max(0.0, frame.height() - kEdge - region.top()));
+  if (matchOver) {
+    room.room = down.translated(-origin);
+    room.stayCentred = true;
+    return room;
+  }
   if (!handTop) {
-    room.room = QRectF(region.left() + kEdge, region.top(), std::max(0.0, region.width() - 2 * kEdge),
-                       std::max(0.0, frame.height() - kEdge - region.top()))
-                    .translated(-origin);
+    room.room = down.translated(-origin);
     room.across = true;
     return room;
   }
   room.keepOff.push_back(QRectF(0, *handTop, frame.width(), std::max(0.0, frame.height() - *handTop)).translated(-origin));
   room.room = QRectF(region.left(), region.top(), region.width(), std::max(0.0, std::min(region.bottom(), *handTop) - region.top()))
                   .translated(-origin);
-  if (matchOver) {
-    room.room.adjust(kEdge, 0, -kEdge, 0);
-    room.across = true;
-  }
   return room;
 }
 

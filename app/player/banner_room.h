@@ -24,10 +24,12 @@ class SeatAvatar;
 // down and the `controls` beside the table. An empty hand (`handTop` none)
 // leaves its row to the banner: the column may stand down to the frame's
 // foot, and across the table where it would be much smaller down the
-// middle. At the end of the match (`matchOver`) the hand is out of play: the
-// column may stand across the table too, clear of the cards left.
+// middle. At the end of the match (`matchOver`) nothing in the hand or at
+// the own seat (`ownSeat`) can be acted on any more: the column stays
+// centred and may lie over them, shown smaller where it must to keep off the
+// other seats and the controls.
 BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const std::vector<const SeatAvatar*>& seats,
                            const QRectF& region, std::optional<double> handTop, const std::vector<QRect>& controls,
-                           bool matchOver = false);
+                           bool matchOver = false, const SeatAvatar* ownSeat = nullptr);
 
 }  // namespace zolv

@@ -45,7 +45,11 @@ constexpr double kReadableScale = 0.75;
 // A prompt whose text stays readable as it shrinks stays down the middle
 // with its cards down to this scale.
 constexpr double kLegibleCentred = 0.6;
-// How much farther a place may be than one where the panel covers a trick card.
+// Between a prompt's panel and a trick card it stands beside: the card's
+// edge and shadow stay in view.
+constexpr double kCardGap = 2;
+// How much farther a place may be than one where the panel covers a trick
+// card (only where no place leaves the trick in view).
 constexpr double kTrickCovered = 100000;
 // How much farther a place may be for each pixel less of the hand it covers.
 constexpr double kHandCovered = 4;
@@ -92,9 +96,18 @@ PromptFit fitShapes(const FormShapes& shapeAt, const PromptRoom& room, double ce
   const QRectF& panel = rest.panel;
   const PromptFit designed{QPointF(0, promptShift(panel, ceilUnderTopSeat, room.floorY)), 1};
   const QPointF preferred = panel.center() + designed.shift;
+  // The trick is what the player decides on: the panel leaves every card of
+  // it in view wherever some place and form allow that, and only where none
+  // does may it cover one (its lines still off the cards).
+  bool keepTrickInView = !room.trick.empty();
   // Over the hand (down to `floorY` below the room's), the lines stay above it.
   const auto fits = [&](const PromptShape& shape, QPointF shift, double floorY) {
     const QRectF box = shape.panel.translated(shift);
+    if (keepTrickInView) {
+      for (const QRectF& card : room.trick) {
+        if (meets(box, card, kCardGap)) return false;
+      }
+    }
     if (box.left() < room.window.left() || box.right() > room.window.right()) return false;
     if (box.top() < std::max(room.window.top(), room.ceilY) || box.bottom() > std::min(room.window.bottom(), floorY)) {
       return false;
@@ -174,22 +187,32 @@ PromptFit fitShapes(const FormShapes& shapeAt, const PromptRoom& room, double ce
                                   Pass{true, readable, F::stacked},   Pass{false, readable, F::stacked},
                                   Pass{true, minLegible, F::legible}, Pass{false, minLegible, F::legible},
                                   Pass{true, minLegible, F::stacked}, Pass{false, minLegible, F::stacked}};
-  for (const Pass& pass : legible) {
-    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return *fit;
-  }
-  // Over the hand the row, the lower form, comes first: it covers less of
-  // the hand the player chooses from, its padding and gaps as small as need be.
-  if (room.handFloorY && *room.handFloorY > room.floorY) {
-    const double tight = std::min(minLegible, kTightLegible);
-    for (const Pass& pass : {Pass{true, tight, F::legible}, Pass{false, tight, F::legible},
-                             Pass{true, minLegible, F::stacked}, Pass{false, minLegible, F::stacked}}) {
-      if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, *room.handFloorY)) {
-        return *fit;
+  const auto anywhere = [&]() -> std::optional<PromptFit> {
+    for (const Pass& pass : legible) {
+      if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return fit;
+    }
+    // Over the hand the row, the lower form, comes first: it covers less of
+    // the hand the player chooses from, its padding and gaps as small as need be.
+    if (room.handFloorY && *room.handFloorY > room.floorY) {
+      const double tight = std::min(minLegible, kTightLegible);
+      for (const Pass& pass : {Pass{true, tight, F::legible}, Pass{false, tight, F::legible},
+                               Pass{true, minLegible, F::stacked}, Pass{false, minLegible, F::stacked}}) {
+        if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, *room.handFloorY)) {
+          return fit;
+        }
       }
     }
-  }
-  for (const Pass& pass : {Pass{true, minScale, F::uniform}, Pass{false, minScale, F::uniform}}) {
-    if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return *fit;
+    for (const Pass& pass : {Pass{true, minScale, F::uniform}, Pass{false, minScale, F::uniform}}) {
+      if (const std::optional<PromptFit> fit = search(pass.centred, pass.lowest, pass.form, room.floorY)) return fit;
+    }
+    return std::nullopt;
+  };
+  if (const std::optional<PromptFit> fit = anywhere()) return *fit;
+  // No place and form leaves the whole trick in view: the same again with
+  // the panel over the trick where it must, as little as it can.
+  if (keepTrickInView) {
+    keepTrickInView = false;
+    if (const std::optional<PromptFit> fit = anywhere()) return *fit;
   }
   return designed;
 }

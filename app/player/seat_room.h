@@ -35,7 +35,9 @@ struct PromptRoom {
   double ceilY = 0;            // the top of the table: the panel stays below
   double floorY = 0;           // the hand: the panel stays above
   std::vector<QRectF> seats;   // seats and corner controls: the panel covers none
-  std::vector<QRectF> trick;   // trick cards: the panel may cover them, its lines lie over none
+  // Trick cards, what the player decides on: the panel covers none wherever
+  // some place and form allow it (else as few as it can), its lines never.
+  std::vector<QRectF> trick;
   // Where the prompt has no room above the hand, its panel may reach down
   // to here over a hand that takes no taps meanwhile, its lines above
   // `floorY`; none: never over the hand.
@@ -67,7 +69,10 @@ struct PromptShape {
 };
 
 // Where `panel` with its `lines` (both at rest, unscaled) stands in `room`.
-// Where the prompt fits at the place `promptShift` gives (under the top seat
+// A place fits where the panel covers no seat and no trick card and its
+// lines lie over no card; only where no place and form fits so is a trick
+// card covered, by the panel alone. Where the prompt fits at the place
+// `promptShift` gives (under the top seat
 // `ceilUnderTopSeat`, over the hand), it stays there as designed. Else the
 // largest scale at which it has a place down the middle of the window, at
 // the place nearest to that one, as long as its lines stay easily read

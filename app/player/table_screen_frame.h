@@ -182,12 +182,13 @@ class TableScreenFrame : public QWidget {
   void keepPickerClear(const std::vector<const SeatAvatar*>& seats);
   // A trump prompt over the table: between the top of the table (`tableTop`)
   // and the hand (`handTop`), under the top seat where it has room, clear of
-  // every seat and the corner's controls, its lines clear of the trick's
-  // cards (`trick`, in the screen's coordinates); drawn smaller, or with its
-  // suit cards stacked two over two, where it fits no other way; where even
-  // that has no room and the hand takes no taps meanwhile (`overHand`), over
-  // the hand's upper part, its lines above the hand. Call once the corner
-  // and the picker stand.
+  // every seat and the corner's controls, leaving the trick's cards (`trick`,
+  // in the screen's coordinates) in view; drawn smaller, or with its suit
+  // cards stacked two over two, where it fits no other way; where even that
+  // has no room and the hand takes no taps meanwhile (`overHand`), over the
+  // hand's upper part, its lines above the hand. Only where nothing leaves
+  // the trick in view does its panel cover a card, its lines never. Call
+  // once the corner and the picker stand.
   void placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
                        const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop, double handTop,
                        bool overHand = false);

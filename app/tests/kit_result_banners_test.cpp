@@ -643,6 +643,49 @@ TEST(KitResultBanners, AColumnThatMayMoveAcrossStandsBesideTheSeatsDownTheMiddle
   }
 }
 
+// A room that keeps the column centred: a column clear of what it keeps off
+// stands there at its size; one that would meet the seats over or beside it
+// is shown smaller on the same centre, never moved down or beside them.
+TEST(KitResultBanners, AColumnKeptCentredShrinksOnItsCentre) {
+  FrameClock clock(FrameClock::Mode::manual);
+  MatchOverBannerInputs in;
+  in.onShare = [] {};
+  in.onPrimary = [] {};
+  in.onSecondary = [] {};
+  in.primaryLabel = QStringLiteral("Play Again");
+  MatchOverBanner banner(in, nullptr, &clock);
+  banner.resize(1000, 700);
+  const QRectF column = unite(banner.lineBoxes());
+  const QPointF centre(500, 350);
+  const double top = centre.y() - column.height() / 2;
+  const double left = centre.x() - column.width() / 2;
+  struct Case {
+    const char* what;
+    std::vector<QRectF> keepOff;
+    bool smaller;
+  };
+  const Case cases[] = {
+      {"seats clear of it", {QRectF(460, 0, 80, top - 20), QRectF(0, 300, 90, 90), QRectF(910, 300, 90, 90)}, false},
+      // The top seat reaches 40 into the column: smaller, where the room
+      // under it would hold it moved down at its size.
+      {"a top seat over it", {QRectF(460, 0, 80, top + 40), QRectF(0, 300, 90, 90), QRectF(910, 300, 90, 90)}, true},
+      // Side seats reaching 30 into it across.
+      {"side seats beside it", {QRectF(0, 300, left + 30, 90), QRectF(1000 - left - 30, 300, left + 30, 90)}, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    BannerRoom room{QRectF(8, 0, 984, 692), c.keepOff};
+    room.stayCentred = true;
+    banner.setRoom(room);
+    const std::vector<QRectF> boxes = banner.lineBoxes();
+    EXPECT_FALSE(meets(boxes, c.keepOff));
+    EXPECT_NEAR(unite(boxes).center().x(), centre.x(), 0.5);
+    EXPECT_NEAR(unite(boxes).center().y(), centre.y(), 0.5);
+    EXPECT_EQ(banner.columnScale() < 1, c.smaller);
+    EXPECT_TRUE(banner.columnLegible());
+  }
+}
+
 TEST(KitResultBanners, ASweepKeepsItsEmblemAndContentOffWhatItsRoomKeepsClear) {
   Recorders rec;
   FrameClock clock(FrameClock::Mode::manual);

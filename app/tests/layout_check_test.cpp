@@ -13,11 +13,14 @@
 //   - a text or a control (a name, a chip, a voice mark, a rank corner, a
 //     button, a prompt's or a banner's line) overlaps no piece of another
 //     owner, above or below it; the prompts (the bid panel, the trump
-//     prompts) are drawn over the middle of the table and their cards and
-//     buttons may cover the trick, never a seat or the hand, and their
-//     titles lie over nothing;
+//     prompts) are drawn over the middle of the table and cover no card of
+//     the trick (what the player decides on), no seat and no hand that
+//     takes taps, and their titles lie over nothing;
 //   - the cut overlay and the banners stand over the table, which stays in
-//     view around them: their lines and buttons keep off every seat.
+//     view around them: their lines and buttons keep off every seat; at the
+//     end of the match, when nothing in the hand or at the own seat can be
+//     acted on any more, the match banner stands on the table's centre and
+//     may lie over the own seat and the cards left.
 // Each state is also checked online (other people at the table: their voice
 // marks, the microphone over the reaction trigger) and resumed (the screen
 // shows its first snapshot before it is laid out, as a stored match does).
@@ -34,8 +37,10 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -94,7 +99,7 @@ struct Piece {
   std::string owner;  // pieces of one owner may overlap each other
   int z = 0;          // paint order: higher is drawn over lower
   // A prompt's cards and buttons (bid panel, trump prompt) may stand over
-  // it: the prompts are drawn over the middle of the table, the trick.
+  // it: a hand that takes no taps while the prompt is up.
   bool underPrompt = false;
   // Cards of one pile (the hand, the trick) lie over each other by design:
   // a card's rank corner may lie over the card under it.
@@ -102,6 +107,14 @@ struct Piece {
   // Under a dialog (the lesson's coach card over its dim) only what stays in
   // view beside it is checked: what the card talks about, the menu's button.
   bool keepInView = false;
+  // A body no part of a prompt may cover: a trick card, what the player
+  // decides on while a trump prompt is up.
+  bool uncovered = false;
+  // At the end of the match: the own seat and the cards left, which the
+  // match banner may lie over (they take no part any more).
+  bool spent = false;
+  // A match banner's line, which may lie over what is spent.
+  bool overSpent = false;
 };
 
 // Paint layers of a table screen, back to front.
@@ -135,11 +148,20 @@ std::string boxText(const QRectF& r) {
 
 class Pieces {
  public:
-  void add(std::string name, const QWidget* in, QRectF local, PieceKind kind, std::string owner, int z,
-           bool underPrompt = false, std::string pile = {}, bool keepInView = false) {
-    if (local.isEmpty()) return;
+  // The piece added (to mark further until the next is added); none for an
+  // empty box.
+  Piece* add(std::string name, const QWidget* in, QRectF local, PieceKind kind, std::string owner, int z,
+             bool underPrompt = false, std::string pile = {}, bool keepInView = false) {
+    if (local.isEmpty()) return nullptr;
     pieces_.push_back(Piece{std::move(name), toWindow(in, local), kind, std::move(owner), z, underPrompt,
                             std::move(pile), keepInView});
+    return &pieces_.back();
+  }
+
+  std::size_t count() const { return pieces_.size(); }
+  // Marks the pieces from the `from`th on as spent at the end of the match.
+  void markSpent(std::size_t from) {
+    for (std::size_t i = from; i < pieces_.size(); ++i) pieces_[i].spent = true;
   }
 
   // Every visible button under `root` (owner: `owner`, or the button itself).
@@ -169,14 +191,17 @@ class Pieces {
       for (std::size_t j = 0; j < pieces_.size(); ++j) {
         const Piece& b = pieces_[j];
         if (i == j || a.owner == b.owner || hidden(b)) continue;
-        if (a.kind == PieceKind::body) continue;  // a body may be covered
+        const auto prompt = [](const Piece& p) { return p.z >= kPromptZ && p.z < kOverlayZ; };
+        // A body may be covered, but for the trick by a prompt's panel (its
+        // lines and cards are checked as they meet the trick's cards).
+        if (a.kind == PieceKind::body && !(a.uncovered && prompt(b) && b.kind == PieceKind::body)) continue;
         if (!overlaps(a.box, b.box)) continue;
-        // A prompt's cards and buttons may cover the trick; its lines may not
-        // be written over it.
-        const auto coversTrick = [](const Piece& p) {
-          return p.z >= kPromptZ && p.z < kOverlayZ && p.kind != PieceKind::text;
-        };
-        if ((a.underPrompt && coversTrick(b)) || (b.underPrompt && coversTrick(a))) continue;
+        // A prompt's cards and buttons may cover a hand that takes no taps;
+        // its lines may not be written over it.
+        const auto coversIdle = [&](const Piece& p) { return prompt(p) && p.kind != PieceKind::text; };
+        if ((a.underPrompt && coversIdle(b)) || (b.underPrompt && coversIdle(a))) continue;
+        // What is spent at the end of the match lies under its banner.
+        if ((a.spent && b.overSpent) || (b.spent && a.overSpent)) continue;
         if (!a.pile.empty() && a.pile == b.pile && b.kind == PieceKind::body && b.z < a.z) continue;
         // A text under another piece is hidden; one over a card or a ring
         // muddles both. Either way the two were not meant to meet.
@@ -196,8 +221,10 @@ class Pieces {
 // A card's rank and suit index in its top-left corner.
 QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
 
-void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
+// `spent`: the own seat at the end of the match, which its banner may lie over.
+void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent = false) {
   if (seat == nullptr || !seat->isVisible()) return;
+  const std::size_t from = pieces.count();
   const std::string owner = "seat " + std::to_string(seatNumber);
   const SeatGeometry& g = seat->geometry();
   const QRectF box = seat->boxRect();
@@ -223,22 +250,37 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber) {
     pieces.add(owner + " bot badge", seat, g.botBadge().adjusted(-1.5, -1.5, 1.5, 1.5).translated(box.topLeft()),
                PieceKind::text, owner, kSeatZ);
   }
+  if (spent) pieces.markSpent(from);
 }
 
-// `underPrompt`: the hand takes no taps while a prompt stands over it.
-void addHand(Pieces& pieces, const InteractiveHand* hand, bool underPrompt = false) {
+// `underPrompt`: the hand takes no taps while a prompt stands over it;
+// `spent`: the match is over and its banner may lie over the cards left.
+void addHand(Pieces& pieces, const InteractiveHand* hand, bool underPrompt = false, bool spent = false) {
   const std::vector<Card>& shown = hand->shownCards();
   const CardSize size = hand->cardSize();
   const QPointF sink(0, hand->disabledLook() * hand->disabledSink());
   for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
     const QRectF card(hand->cardTopLeft(i) + sink, size.toSize());
     const std::string name = "hand card " + std::to_string(i);
+    const std::size_t from = pieces.count();
     pieces.add(name, hand, card, PieceKind::body, name, kHandZ + i, underPrompt, "hand");
     pieces.add(name + " rank", hand, rankCorner(card), PieceKind::text, name, kHandZ + i, underPrompt, "hand");
+    if (spent) pieces.markSpent(from);
   }
 }
 
-void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& owner) {
+// A card of the trick (`order`: its place in the paint order), which no
+// prompt covers; `keepInView`: it stays in view beside a dialog too.
+void addTrickCard(Pieces& pieces, int seat, const QWidget* in, const QRectF& card, int order, bool keepInView = false) {
+  const std::string name = "trick card of seat " + std::to_string(seat);
+  if (Piece* piece = pieces.add(name, in, card, PieceKind::body, name, kTrickZ + order, false, "trick", keepInView)) {
+    piece->uncovered = true;
+  }
+  pieces.add(name + " rank", in, rankCorner(card), PieceKind::text, name, kTrickZ + order, false, "trick", keepInView);
+}
+
+// `overSpent`: the match banner, which may lie over what is spent.
+void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& owner, bool overSpent = false) {
   if (banner == nullptr || !banner->isVisible()) return;
   // The wash fades into the table around the column: the seats stay in view.
   std::size_t line = 0;
@@ -248,9 +290,39 @@ void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& ow
     const std::string what = shown.kind == BannerLine::Kind::button
                                  ? " button \"" + (shown.text.isEmpty() ? std::string("Close") : shown.text.toStdString()) + "\""
                                  : " \"" + BannerColumn::shownText(shown).toStdString() + "\"";
-    pieces.add(owner + what, banner, box,
-               shown.kind == BannerLine::Kind::button ? PieceKind::control : PieceKind::text, owner, kOverlayZ);
+    if (Piece* piece = pieces.add(owner + what, banner, box,
+                                  shown.kind == BannerLine::Kind::button ? PieceKind::control : PieceKind::text, owner,
+                                  kOverlayZ)) {
+      piece->overSpent = overSpent;
+    }
     ++line;
+  }
+}
+
+bool isShown(const QWidget* widget) { return widget != nullptr && widget->isVisible(); }
+
+// The column of a banner as it stands, in the window's coordinates.
+QRectF columnBox(const ResultBanner* banner) {
+  QRectF column;
+  for (const QRectF& box : banner->lineBoxes()) column |= toWindow(banner, box);
+  return column;
+}
+
+// How far a result banner's column may stand from the table's centre.
+constexpr double kCentred = 3;
+
+// A result banner stands centred over the table: the felt its screen is laid
+// on, score line and hand included (`table`).
+void addCentring(std::vector<std::string>& faults, const ResultBanner* banner, const QWidget* table,
+                 const std::string& owner) {
+  if (!isShown(banner) || table == nullptr) return;
+  const QPointF column = columnBox(banner).center();
+  const QPointF centre = toWindow(table, QRectF(table->rect())).center();
+  if (std::abs(column.x() - centre.x()) > kCentred || std::abs(column.y() - centre.y()) > kCentred) {
+    std::ostringstream out;
+    out << owner << " stands at (" << column.x() << "," << column.y() << "), not on the table's centre (" << centre.x()
+        << "," << centre.y() << ")";
+    faults.push_back(out.str());
   }
 }
 
@@ -384,6 +456,9 @@ struct TableState {
   bool resumed = false;
   // The payload gives the turn to the own seat (its prompt shows).
   bool ownTurn = false;
+  // Window sizes the state is checked at besides every size: where its
+  // trump prompt stacks its suit cards two over two.
+  std::vector<QSize> moreSizes = {};
 };
 
 const std::vector<TableState>& tableStates() {
@@ -464,8 +539,34 @@ const std::vector<TableState>& tableStates() {
             {"pendingKavroSeat", 5},
             {"ownHand", hand({{"S", 14}, {"S", 9}, {"H", 13}, {"H", 10}, {"D", 7}, {"C", 11}, {"C", 6}})}}},
       };
-      for (const auto& [name, changes] : asks) {
-        TableState state{name, true, "yorn_trump_ask.json", "", 0, changes};
+      // The first ask of a hand: the bidder (the own seat) has led, and the
+      // next seat holds none of the suit. The led card is what the bidder
+      // names the trump by, and so is the four-player hakem's first card.
+      const Json ledByMe{{"leadSeat", 0}, {"plays", Json::array({play(0, "D", 12)})}};
+      std::vector<TableState> led{
+          {"yorn trump ask led card",
+           true,
+           "yorn_trump_ask.json",
+           "",
+           0,
+           {{"currentTrick", ledByMe},
+            {"pendingKavroSeat", 1},
+            {"ownHand", hand({{"S", 14}, {"S", 9}, {"H", 13}, {"H", 10}, {"D", 7}, {"C", 11}, {"C", 6}})}}},
+          {"kavro trump led card",
+           false,
+           "trump.json",
+           "",
+           0,
+           {{"hakemSeat", 0}, {"turnSeat", 0}, {"currentTrick", ledByMe}},
+           false,
+           false,
+           true},
+      };
+      // Where their prompts stand two over two (elsewhere in a row of four).
+      led[0].moreSizes = {QSize(700, 640)};
+      led[1].moreSizes = {QSize(550, 640)};
+      for (const auto& [name, changes] : asks) led.push_back(TableState{name, true, "yorn_trump_ask.json", "", 0, changes});
+      for (const TableState& state : led) {
         all.push_back(state);
         TableState online = state;
         online.name += " online";
@@ -487,6 +588,13 @@ std::vector<QSize> windowSizes() {
   if (qGuiApp->devicePixelRatio() > 1.5) return {QSize(1280, 800)};
   return {QSize(1920, 1080), QSize(1366, 768), QSize(1280, 800), QSize(1280, 720),
           QSize(1024, 768),  QSize(800, 640),  QSize(360, 640)};
+}
+
+// Every size and the state's own.
+std::vector<QSize> windowSizes(const TableState& state) {
+  std::vector<QSize> sizes = windowSizes();
+  if (qGuiApp->devicePixelRatio() <= 1.5) sizes.insert(sizes.end(), state.moreSizes.begin(), state.moreSizes.end());
+  return sizes;
 }
 
 BeatDuration msToBeat(double ms) {
@@ -616,9 +724,10 @@ class LayoutCheck : public testing_support::RealEngineTest {
     if (state.yornGame) {
       const auto look = [&](YornPlayerGameScreen& screen, int me) {
         Pieces pieces;
+        const bool over = isShown(screen.matchOverBanner());
         for (YornSeatPos pos : kYornSeatPositions) {
           const int seat = yornSeatAt(pos, me);
-          addSeat(pieces, screen.tableArea()->seatWidget(seat), seat);
+          addSeat(pieces, screen.tableArea()->seatWidget(seat), seat, over && seat == me);
         }
         // The trick's cards in play order: later cards lie on top.
         int order = 0;
@@ -628,17 +737,13 @@ class LayoutCheck : public testing_support::RealEngineTest {
           const QWidget* slot = screen.tableArea()->slotWidget(seat);
           if (slot == nullptr) continue;
           if (!screen.tableArea()->slotCard(seat)) continue;
-          const std::string name = "trick card of seat " + std::to_string(seat);
-          pieces.add(name, slot, QRectF(slot->rect()), PieceKind::body, name, kTrickZ + order, true, "trick");
-          pieces.add(name + " rank", slot, rankCorner(QRectF(slot->rect())), PieceKind::text, name, kTrickZ + order,
-                     true, "trick");
-          ++order;
+          addTrickCard(pieces, seat, slot, QRectF(slot->rect()), order++);
         }
         // While the own trump pick holds the play, the hand takes no taps:
         // the prompt may stand over its upper part, its lines not.
         const auto* hand = static_cast<const InteractiveHand*>(screen.handWidget());
         const bool handIdle = !hand->inputs().enabled;
-        addHand(pieces, hand, handIdle && screen.kavroPrompt() != nullptr && screen.kavroPrompt()->isVisible());
+        addHand(pieces, hand, handIdle && screen.kavroPrompt() != nullptr && screen.kavroPrompt()->isVisible(), over);
         if (const BidPanel* panel = screen.bidPanel(); panel != nullptr && panel->isVisible()) {
           const BidPanelLayout layout = panel->currentLayout();
           pieces.add("bid panel", panel, layout.panel, PieceKind::body, "bid panel", kPromptZ);
@@ -646,12 +751,14 @@ class LayoutCheck : public testing_support::RealEngineTest {
           pieces.addButtons(panel, "bid panel", kPromptZ + 1);
         }
         addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
+        if (isShown(screen.kavroPrompt())) promptForms_.insert(screen.kavroPrompt()->panelStacked());
         addCutOverlay(pieces, screen.cutOverlay());
         addBanner(pieces, screen.handOverBanner(), "hand banner");
-        addBanner(pieces, screen.matchOverBanner(), "match banner");
+        addBanner(pieces, screen.matchOverBanner(), "match banner", true);
         addCorners(pieces, screen);
         addScoreLine(pieces, screen.scoreLine());
         std::vector<std::string> faults = pieces.faults(QSizeF(size));
+        addCentring(faults, screen.matchOverBanner(), &screen, "match banner");
         addReadability(faults, screen.cutOverlay());
         addReadability(faults, screen.handOverBanner(), "hand banner");
         addReadability(faults, screen.matchOverBanner(), "match banner");
@@ -664,26 +771,27 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return onScreen<PlayerGameScreen>(payload, event, size, state.t, offline, [&](PlayerGameScreen& screen, int me) {
       Pieces pieces;
       const KavroTableArea* area = screen.tableView()->tableArea();
-      (void)me;
-      for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat);
+      const bool over = isShown(screen.matchOverBanner());
+      for (int seat = 0; seat < 4; ++seat) addSeat(pieces, area->seatWidget(seat), seat, over && seat == (me & 3));
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       int order = 0;
       for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
         if (!felt.count(play.seat)) continue;
         const QRectF card = area->slotRect(play.seat);
-        const std::string name = "trick card of seat " + std::to_string(play.seat);
-        pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order, true, "trick");
-        pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order, true, "trick");
-        ++order;
+        addTrickCard(pieces, play.seat, area, card, order++);
       }
-      addHand(pieces, screen.tableView()->hand());
+      // While the own trump pick holds the play, the hand takes no taps.
+      const InteractiveHand* hand = screen.tableView()->hand();
+      addHand(pieces, hand, !hand->inputs().enabled && isShown(screen.trumpPrompt()), over);
       addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
+      if (isShown(screen.trumpPrompt())) promptForms_.insert(screen.trumpPrompt()->panelStacked());
       addCutOverlay(pieces, screen.cutOverlay());
       addBanner(pieces, screen.roundOverBanner(), "round banner");
-      addBanner(pieces, screen.matchOverBanner(), "match banner");
+      addBanner(pieces, screen.matchOverBanner(), "match banner", true);
       addCorners(pieces, screen);
       addScoreLine(pieces, screen.tableView()->scoreLine());
       std::vector<std::string> faults = pieces.faults(QSizeF(size));
+      addCentring(faults, screen.matchOverBanner(), screen.tableView(), "match banner");
       addReadability(faults, screen.cutOverlay());
       addReadability(faults, screen.roundOverBanner(), "round banner");
       addReadability(faults, screen.matchOverBanner(), "match banner");
@@ -835,6 +943,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
 
   ManualBeatScheduler scheduler_;
   FrameClock frames_{FrameClock::Mode::manual};
+  // The forms (stacked or not) the trump prompt was seen in by `check`.
+  std::set<bool> promptForms_;
   bool online_ = false;
   bool resumed_ = false;
   std::string shotName_;  // the state a picture is saved of (none: no picture)
@@ -846,11 +956,17 @@ void report(const std::string& state, const std::string& where, const std::strin
 }
 
 TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
-  for (const QSize& size : windowSizes()) {
-    for (const TableState& state : tableStates()) {
+  for (const TableState& state : tableStates()) {
+    promptForms_.clear();
+    for (const QSize& size : windowSizes(state)) {
       const std::vector<std::string> faults = check(state, size);
       const std::string where = std::to_string(size.width()) + "x" + std::to_string(size.height());
       for (const std::string& fault : faults) report(state.name, where, fault);
+    }
+    // The states with one led card see each game's trump prompt in both its
+    // forms, a row of four and two over two, the card in view under both.
+    if (state.name.find("led card") != std::string::npos && qGuiApp->devicePixelRatio() <= 1.5) {
+      EXPECT_EQ(promptForms_, (std::set<bool>{false, true})) << state.name << " shows its prompt in one form only";
     }
   }
 }
@@ -908,11 +1024,8 @@ class LayoutCheckLesson : public LayoutCheck {
     for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
       if (!felt.count(play.seat)) continue;
       const QRectF card = area->slotRect(play.seat);
-      const std::string name = "trick card of seat " + std::to_string(play.seat);
       // Under the coach card the trick it talks about stays in view.
-      pieces.add(name, area, card, PieceKind::body, name, kTrickZ + order, true, "trick", true);
-      pieces.add(name + " rank", area, rankCorner(card), PieceKind::text, name, kTrickZ + order, true, "trick", true);
-      ++order;
+      addTrickCard(pieces, play.seat, area, card, order++, true);
     }
     addHand(pieces, screen->tableView()->hand());
     if (const auto* directive = screen->tableView()->hand()->findChild<ActionDirective*>();
@@ -1115,10 +1228,10 @@ TEST_F(LayoutCheckEnd, TheScoreLineStandsInsetFromTheTableSides) {
   }
 }
 
-// The hand is out of play at the end of a match: the match banner takes
-// the room a played-out hand leaves and the room across the table beside
-// the seats down its middle, so it shows near its design size, still off
-// every seat and the cards left (the check of every state sees to that).
+// The hand and the own seat are out of play at the end of a match: the
+// match banner, centred, may lie over them, so it shows near its design
+// size, still off every other seat (the check of every state sees to that
+// and to its centre).
 TEST_F(LayoutCheckEnd, TheMatchBannerTakesTheRoomOfTheEmptyHand) {
   // The scale each size shows is recorded with the test's results.
   const std::vector<std::pair<QSize, double>> least{

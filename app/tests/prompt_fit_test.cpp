@@ -1,6 +1,7 @@
 // Where a prompt over the table stands: as designed where it fits, else
-// smaller down the middle, else aside, its lines never over a trick card and
-// its panel never over a seat.
+// smaller down the middle, else aside, its lines never over a trick card, its
+// panel never over a seat and over a trick card only where no place leaves
+// the trick in view.
 
 #include <gtest/gtest.h>
 
@@ -68,6 +69,10 @@ TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
       {"a card under the title", {}, {QRectF(370, 140, 60, 84)}, 1, true, true, std::nullopt, false},
       // A column of cards down the middle: the panel stands beside it.
       {"the middle full of cards", {}, {QRectF(370, 50, 60, 500)}, 1, false, true, std::nullopt, false},
+      // A card under the panel where it is designed, its title clear of it:
+      // no height down the middle leaves the card in view, so the panel
+      // stands beside it.
+      {"a card under the panel", {}, {QRectF(370, 200, 60, 200)}, 1, false, true, std::nullopt, false},
       {"no room anywhere", {QRectF(0, 0, 800, 600)}, {}, 1, true, false, std::nullopt, false},
       // Its legible form keeps 170 of its height: it fits the band as it is.
       {"a band too short, kept legible", {topSeat, ownSeat}, {}, 0.95, true, true, 170, false},
@@ -114,6 +119,15 @@ TEST(PromptFit, PlacesThePanelClearOfSeatsAndItsLinesClearOfTheTrick) {
       // Where it can, the panel leaves the trick in view.
       EXPECT_FALSE(meets(panel, card));
     }
+  }
+  // Where no place leaves the trick in view, the panel covers it rather
+  // than go nowhere, its title still off the cards.
+  {
+    const QRectF band(0, 150, 800, 300);
+    const PromptFit fit = fitPrompt(kPanel, {kTitle}, roomOf({}, {band}), 100);
+    EXPECT_FALSE(meets(placed(kTitle, fit), band));
+    EXPECT_TRUE(meets(placed(kPanel, fit), band));
+    EXPECT_GE(placed(kPanel, fit).top(), 50);
   }
   // Where the panel fits under the top seat it stays exactly as it is.
   PromptRoom open;

@@ -212,7 +212,9 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
 
 // The hand and match banners keep their column off the seats, the hand and
 // the table's controls: centred where that is clear, else moved between the
-// top seat and the own seat and, where even that band is short, smaller.
+// top seat and the own seat and, where even that band is short, smaller. The
+// match banner stays centred, smaller where it must, and may lie over the
+// own seat and the cards left, which take no part any more.
 void YornPlayerGameScreen::placeHandOver(int rowTop) {
   auto* banner = qobject_cast<ResultBanner*>(handOver_.widget());
   if (banner == nullptr) return;
@@ -220,11 +222,12 @@ void YornPlayerGameScreen::placeHandOver(int rowTop) {
   for (YornSeatPos pos : kYornSeatPositions) seats.push_back(table_->seatWidget(yornSeatAt(pos, mySeat())));
   const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
   // A hand played out leaves its row to the banner; at the end of the match
-  // the hand is out of play and the match banner may stand across.
+  // the hand is out of play and the match banner may stand over it.
   const std::optional<double> handTop =
       hand_->inputs().cards.empty() ? std::nullopt : std::optional<double>(rowTop);
   const bool matchOver = qobject_cast<YornMatchOverBanner*>(banner) != nullptr;
-  banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver));
+  banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver,
+                                  table_->seatWidget(mySeat())));
 }
 
 }  // namespace zolv

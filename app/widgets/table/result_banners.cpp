@@ -657,27 +657,39 @@ bool ResultBanner::place() {
     return std::nullopt;
   };
 
+  // Only on the centre itself.
+  const auto still = [&](const std::vector<QRectF>& pieces, const QRectF& bounds) -> std::optional<QPointF> {
+    if (room.contains(bounds.translated(natural)) && clear(movedTo(pieces, natural))) return natural;
+    return std::nullopt;
+  };
+
   // First with the text and buttons kept legible while the rest shrinks;
   // only where that finds no place, the whole column alike. A room that
   // lets the column move across keeps it down the middle while it shows
   // large enough there.
+  enum class Where { still, down, across };
   struct Pass {
     bool legible;
     double least;
-    bool across;
+    Where where;
   };
   std::vector<Pass> passes;
-  if (room_.across) {
-    passes = {{true, kMinCentredScale, false}, {true, kMinLegibleScale, true}, {false, kMinScale, true}};
+  if (room_.stayCentred) {
+    passes = {{true, kMinLegibleScale, Where::still}, {false, kMinScale, Where::still}};
+  } else if (room_.across) {
+    passes = {{true, kMinCentredScale, Where::down}, {true, kMinLegibleScale, Where::across},
+              {false, kMinScale, Where::across}};
   } else {
-    passes = {{true, kMinLegibleScale, false}, {false, kMinScale, false}};
+    passes = {{true, kMinLegibleScale, Where::down}, {false, kMinScale, Where::down}};
   }
   for (const Pass& pass : passes) {
     for (double k = 1; k >= pass.least - 1e-9; k -= kScaleStep) {
       const std::vector<QRectF> pieces = piecesAt(k, QPointF(), pass.legible);
       QRectF bounds;
       for (const QRectF& piece : pieces) bounds |= piece;
-      const std::optional<QPointF> at = pass.across ? across(pieces, bounds) : down(pieces, bounds);
+      const std::optional<QPointF> at = pass.where == Where::still  ? still(pieces, bounds)
+                                        : pass.where == Where::across ? across(pieces, bounds)
+                                                                      : down(pieces, bounds);
       if (!at) continue;
       scale_ = k;
       legible_ = pass.legible;
@@ -685,10 +697,11 @@ bool ResultBanner::place() {
       return changed();
     }
   }
-  // Nowhere free: the smallest column in the room's middle.
+  // Nowhere free: the smallest column in the room's middle (on its centre
+  // where it stays there).
   scale_ = kMinScale;
   legible_ = false;
-  centre_ = QPointF(natural.x(), room.center().y());
+  centre_ = room_.stayCentred ? natural : QPointF(natural.x(), room.center().y());
   return changed();
 }
 

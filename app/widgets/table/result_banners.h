@@ -160,6 +160,10 @@ struct BannerRoom {
   // table's middle, where it would be shown much smaller between them (the
   // table holds no cards: its hand is empty).
   bool across = false;
+  // The column never leaves the banner's centre: where a line would meet a
+  // box it keeps off it is shown smaller there instead (a match's result,
+  // over a table where nothing is played any more).
+  bool stayCentred = false;
 
   bool operator==(const BannerRoom& other) const = default;
 };
@@ -231,9 +235,10 @@ class ResultBanner : public QWidget {
 
   // The column stays centred where none of its lines meets a box to keep
   // off. Otherwise it moves, within the room, to the nearest height where
-  // none does; where no height is free at its design size it is shown
-  // smaller: at the largest scale that fits with its text and buttons kept
-  // legible (BannerColumn::legible, down to kMinLegibleScale), else, where
+  // none does (a room that keeps it centred shows it smaller in place);
+  // where no height is free at its design size it is shown smaller: at the
+  // largest scale that fits with its text and buttons kept legible
+  // (BannerColumn::legible, down to kMinLegibleScale), else, where
   // even that cannot fit, the whole column alike (down to kMinScale). A room
   // that lets it move across keeps it down the middle at kMinCentredScale
   // or more; below that it stands at the nearest place beside, at the
