@@ -27,8 +27,9 @@
 //   the server plays on between two moves of its people only as far as the
 //   next person's turn (a round or two), so neither its sequence number nor
 //   its state version can pass the last one seen on this link by more than
-//   `kMaxAhead`: more than a whole four-player match produces, hundreds of
-//   times what one gap costs;
+//   `kMaxAhead`, which is more than a whole match of either game usually
+//   produces (some hundreds of events for four players, a few thousand for
+//   six) and hundreds of times what one gap costs;
 // - after a reconnect nothing from the old link bounds the first snapshot
 //   (the match may have gone on for any time meanwhile): it is taken, and
 //   the stream is checked from it. A false refusal costs a resynchronisation

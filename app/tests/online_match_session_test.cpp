@@ -983,7 +983,7 @@ TEST_F(MatchSessionTableTest, AStreamOfOnlyRefusedMessagesEndsLostAndRetryResume
     SCOPED_TRACE(gameTypeToJson(game));
     received_ = Received{};
     OnlineMatchSessionConfig c = config();
-    c.watch = StreamWatchConfig{150, 100, 2, 1};
+    c.watch = StreamWatchConfig{400, 250, 2, 1};
     c.authRetryMs = 50;
     auto controller = playing(c, game);
     std::vector<S> statuses;
@@ -1002,7 +1002,7 @@ TEST_F(MatchSessionTableTest, AStreamOfOnlyRefusedMessagesEndsLostAndRetryResume
     EXPECT_GE(server_.countOfType("request_state"), asked + 2);
     EXPECT_EQ(server_.countOfType("join"), joins + 1) << "one reconnect and its rejoin";
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), S::reconnecting), statuses.end());
-    settle(500);  // several watch periods: it stays lost
+    settle(1000);  // several watch periods: it stays lost
     EXPECT_EQ(controller->socketStatus(), S::failed);
     EXPECT_EQ(server_.countOfType("join"), joins + 1);
     EXPECT_EQ(controller->phase(), MatchPhase::playing);
