@@ -657,6 +657,14 @@ void LoopbackTables::broadcastTurnEvent(Table& table, Json event) {
 // ---- Turns ------------------------------------------------------------------
 
 void LoopbackTables::advance(Table& table) {
+  // With no person left (the last one quit or was removed) the table is
+  // about to close: playing the rest of the match for nobody would hold the
+  // server up for as long as a whole match takes the engine.
+  bool anyPerson = false;
+  for (int seat = 0; seat < static_cast<int>(table.seats.size()); ++seat) {
+    anyPerson = anyPerson || isPerson(table, seat);
+  }
+  if (!anyPerson) return;
   for (int steps = 0; steps < kMaxAutomaticSteps; ++steps) {
     if (table.match->status() == MatchStatus::complete) {
       if (table.status != Status::complete) {

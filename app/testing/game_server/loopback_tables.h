@@ -167,7 +167,8 @@ class LoopbackTables : public QObject {
   void broadcastTurnEvent(Table& table, Json event);
 
   // After any step: the engine moves for computer players (and for people
-  // who left) until a person must act or the match ends.
+  // who left) until a person must act or the match ends; nothing once no
+  // person is left at the table.
   void advance(Table& table);
   void openTurn(Table& table, int seat);
   void closeTurn(Table& table);
