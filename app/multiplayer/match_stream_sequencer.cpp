@@ -8,6 +8,17 @@
 
 namespace zolv {
 
+namespace {
+
+// Whether `value` passes `reference` by more than `limit`, without the
+// overflow that `value - reference` could make.
+bool passesBy(std::int64_t value, std::int64_t reference, std::int64_t limit) {
+  if (reference > std::numeric_limits<std::int64_t>::max() - limit) return false;
+  return value > reference + limit;
+}
+
+}  // namespace
+
 MatchStreamSequencer::MatchStreamSequencer(std::function<void()> requestSnapshot)
     : requestSnapshot_(std::move(requestSnapshot)) {}
 
@@ -47,6 +58,7 @@ void MatchStreamSequencer::awaitSnapshot() {
 
 void MatchStreamSequencer::forgetOrder() {
   shownVersion_.reset();
+  seqShownOnLink_ = false;
   early_.clear();
 }
 
@@ -71,7 +83,15 @@ bool MatchStreamSequencer::takeEarly() {
     if (*lastSeq_ == std::numeric_limits<std::int64_t>::max() || first->first != *lastSeq_ + 1) break;
     const EventMessage message = std::move(first->second);
     early_.erase(first);
+    if (eventBeyondReach(message)) {
+      // Refused, like one that came in its turn; the next one is a gap.
+      qWarning("MatchSession: refused an event whose state version %lld cannot follow %lld",
+               static_cast<long long>(message.event.payload.stateVersion),
+               static_cast<long long>(shownVersion_.value_or(0)));
+      continue;
+    }
     lastSeq_ = message.seq;
+    seqShownOnLink_ = true;
     baseVersion_ = message.event.payload.stateVersion;
     shownVersion_ = baseVersion_;
     deliver(message.event);
@@ -85,6 +105,15 @@ bool MatchStreamSequencer::olderThanShown(std::optional<std::int64_t> seq, std::
   return version < *shownVersion_ || (seq && lastSeq_ && *seq < *lastSeq_);
 }
 
+bool MatchStreamSequencer::beyondReach(std::optional<std::int64_t> seq, std::int64_t version) const {
+  if (shownVersion_ && passesBy(version, *shownVersion_, kMaxAhead)) return true;
+  return seq && seqShownOnLink_ && lastSeq_ && passesBy(*seq, *lastSeq_, kMaxAhead);
+}
+
+bool MatchStreamSequencer::eventBeyondReach(const EventMessage& message) const {
+  return shownVersion_ && passesBy(message.event.payload.stateVersion, *shownVersion_, kMaxStepEvents);
+}
+
 void MatchStreamSequencer::requestState(bool check) {
   checking_ = check;
   awaitingSnapshot_ = true;
@@ -92,7 +121,18 @@ void MatchStreamSequencer::requestState(bool check) {
   requestSnapshot_();
 }
 
-bool MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
+MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
+  if (beyondReach(message.seq, message.snapshot.payload.stateVersion)) {
+    // Kept, its numbers would make every real snapshot after it look old and
+    // every real event a gap: the table would stay where it is while the
+    // match goes on. A snapshot awaited is still awaited.
+    qWarning("MatchSession: refused a snapshot beyond what could follow the stream shown (seq %lld after %lld, "
+             "version %lld after %lld)",
+             static_cast<long long>(message.seq.value_or(-1)), static_cast<long long>(lastSeq_.value_or(-1)),
+             static_cast<long long>(message.snapshot.payload.stateVersion),
+             static_cast<long long>(shownVersion_.value_or(-1)));
+    return SnapshotTaken::refused;
+  }
   if (olderThanShown(message.seq, message.snapshot.payload.stateVersion)) {
     // A late copy (delayed, duplicated or overtaken on the way): showing it
     // would take the table back to a state the server has left, and the
@@ -101,15 +141,16 @@ bool MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
     qWarning("MatchSession: dropped a snapshot older than the stream shown (seq %lld, version %lld)",
              static_cast<long long>(message.seq.value_or(-1)),
              static_cast<long long>(message.snapshot.payload.stateVersion));
-    return false;
+    return SnapshotTaken::late;
   }
   const bool wasCheck = std::exchange(checking_, false);
   if (wasCheck && awaitingSnapshot_ && message.seq && message.seq == lastSeq_ &&
       message.snapshot.payload.stateVersion == baseVersion_) {
     awaitingSnapshot_ = false;
-    return takeEarly();
+    return takeEarly() ? SnapshotTaken::shown : SnapshotTaken::confirmed;
   }
   lastSeq_ = message.seq;
+  seqShownOnLink_ = message.seq.has_value();
   awaitingSnapshot_ = false;
   bufferedEvents_.clear();
   baseVersion_ = message.snapshot.payload.stateVersion;
@@ -117,7 +158,7 @@ bool MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
   deliver(message.snapshot);
   // Events that overtook it on the way go on from it.
   takeEarly();
-  return true;
+  return SnapshotTaken::shown;
 }
 
 bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
@@ -135,7 +176,19 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
       requestState(false);
       return false;
     }
+  }
+  if (eventBeyondReach(message)) {
+    // Its number is the next one, but no step moves the state that far. The
+    // sequence stays: a real event with this number may still come, and if
+    // none does, the next one is a gap.
+    qWarning("MatchSession: refused an event whose state version %lld cannot follow %lld",
+             static_cast<long long>(message.event.payload.stateVersion),
+             static_cast<long long>(shownVersion_.value_or(0)));
+    return false;
+  }
+  if (!message.replay) {
     lastSeq_ = message.seq;
+    seqShownOnLink_ = true;
   }
   baseVersion_ = message.event.payload.stateVersion;
   shownVersion_ = baseVersion_;
@@ -144,6 +197,13 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
 }
 
 bool MatchStreamSequencer::takeRejected(const RejectedMessage& message) {
+  if (beyondReach(std::nullopt, message.snapshot.payload.stateVersion)) {
+    qWarning("MatchSession: refused the state of a refusal beyond what could follow the stream shown (version %lld "
+             "after %lld)",
+             static_cast<long long>(message.snapshot.payload.stateVersion),
+             static_cast<long long>(shownVersion_.value_or(-1)));
+    return false;
+  }
   if (olderThanShown(std::nullopt, message.snapshot.payload.stateVersion)) {
     // The refusal of an older action, overtaken by the stream: its state is
     // not shown again.
@@ -175,6 +235,7 @@ void MatchStreamSequencer::takeSeatKicked(const SeatKickedMessage& message) cons
 
 void MatchStreamSequencer::reset() {
   lastSeq_.reset();
+  seqShownOnLink_ = false;
   awaitingSnapshot_ = false;
   checking_ = false;
   shownVersion_.reset();

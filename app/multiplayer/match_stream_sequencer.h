@@ -10,6 +10,30 @@
 // sent against, and holds the stream (the newest snapshot and the events
 // after it) until a session installs its handlers. Reactions and seat kicks
 // go to the handlers as they come, or nowhere.
+//
+// It never takes a number it cannot check. Once this link has shown the
+// stream, a message may reach only as far past it as the server could have
+// moved meanwhile; one that reaches further is refused with a log line, not
+// shown, and its numbers are not kept (kept, they would make every real
+// message after them look old, and the table would stay where it is while
+// the match goes on):
+// - an event must carry the very next sequence number (a gap asks for a
+//   snapshot), and its state version may pass the one shown by at most the
+//   events of one step, since every event of a step carries the state after
+//   that step and the version grows by one per event;
+// - a snapshot or a refused action's state answers a state request or an
+//   action, or catches the table up after lost events. On a link that stays
+//   up the client asks at the first gap or after a few seconds of quiet, and
+//   the server plays on between two moves of its people only as far as the
+//   next person's turn (a round or two), so neither its sequence number nor
+//   its state version can pass the last one seen on this link by more than
+//   `kMaxAhead`, which is more than a whole match of either game usually
+//   produces (some hundreds of events for four players, a few thousand for
+//   six) and hundreds of times what one gap costs;
+// - after a reconnect nothing from the old link bounds the first snapshot
+//   (the match may have gone on for any time meanwhile): it is taken, and
+//   the stream is checked from it. A false refusal costs a resynchronisation
+//   and then a reconnect, never the table.
 
 #include "session/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
@@ -25,6 +49,22 @@ namespace zolv {
 
 class MatchStreamSequencer {
  public:
+  // How far a snapshot's or refusal's sequence number and state version may
+  // pass the last ones this link has shown.
+  static constexpr std::int64_t kMaxAhead = 10000;
+  // How far an event's state version may pass the one shown: the events of
+  // one step (one action and what the engine does with it), of which the
+  // largest hold a handful.
+  static constexpr std::int64_t kMaxStepEvents = 64;
+
+  // What became of a snapshot.
+  enum class SnapshotTaken {
+    shown,      // delivered (or buffered) as the state now
+    confirmed,  // it answered a check and showed nothing new
+    late,       // older than the stream shown: a late copy
+    refused,    // its numbers reach past what could follow the stream shown
+  };
+
   // `requestSnapshot` asks the server for a fresh snapshot.
   explicit MatchStreamSequencer(std::function<void()> requestSnapshot);
 
@@ -47,18 +87,19 @@ class MatchStreamSequencer {
   // quiet stream drops the snapshot too when it shows nothing new.
   void requestState(bool check);
   // A snapshot starts the sequence again: it is delivered (or buffered in
-  // place of everything buffered) and no snapshot is awaited any more. False
-  // when it was dropped: it answered a check and showed nothing new, or it
-  // is older than the stream already shown (a lower sequence number or state
-  // version: a late copy).
-  bool takeSnapshot(const SnapshotMessage& message);
-  // False when the event was not shown: a snapshot is awaited, or the event
-  // left a gap (the snapshot is then requested); an event ahead of the
-  // sequence is kept until the snapshot.
+  // place of everything buffered) and no snapshot is awaited any more. Not
+  // shown when it answered a check and showed nothing new, when it is older
+  // than the stream already shown (a lower sequence number or state version:
+  // a late copy), or when it is refused (see above; a snapshot awaited stays
+  // awaited).
+  SnapshotTaken takeSnapshot(const SnapshotMessage& message);
+  // False when the event was not shown: a snapshot is awaited, the event
+  // left a gap (the snapshot is then requested), or it was refused; an event
+  // ahead of the sequence is kept until the snapshot.
   bool takeEvent(const EventMessage& message);
   // A refused action's snapshot goes to the stream callback only, never to
   // the buffer; false (nothing shown) when its state is older than the one
-  // shown.
+  // shown or its version is refused.
   bool takeRejected(const RejectedMessage& message);
   void takeReaction(const ReactionMessage& message) const;
   void takeSeatKicked(const SeatKickedMessage& message) const;
@@ -70,6 +111,12 @@ class MatchStreamSequencer {
   // Whether a payload with this sequence number and state version is older
   // than the stream shown on this link (a late copy).
   bool olderThanShown(std::optional<std::int64_t> seq, std::int64_t version) const;
+  // Whether a snapshot or refusal with these numbers reaches past what could
+  // follow the stream shown on this link (never before this link showed any).
+  bool beyondReach(std::optional<std::int64_t> seq, std::int64_t version) const;
+  // Whether an event's state version passes the one shown by more than a
+  // step.
+  bool eventBeyondReach(const EventMessage& message) const;
 
   std::int64_t baseVersion() const { return baseVersion_; }
   std::optional<std::int64_t> lastSeq() const { return lastSeq_; }
@@ -88,6 +135,8 @@ class MatchStreamSequencer {
   // The state version of the last payload shown on this link: an older one
   // is a late copy.
   std::optional<std::int64_t> shownVersion_;
+  // `lastSeq_` came on this link (it bounds what may come next).
+  bool seqShownOnLink_ = false;
   // Events ahead of the sequence, by number, until the snapshot.
   static constexpr std::size_t kMaxEarlyEvents = 64;
   std::map<std::int64_t, EventMessage> early_;

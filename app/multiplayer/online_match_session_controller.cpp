@@ -64,6 +64,16 @@ OnlineMatchSessionController::OnlineMatchSessionController(OnlineMatchSessionCon
         notify();
         socket_->retry();
       },
+      [this] {
+        // Reconnecting brought back nothing the table can take: the link
+        // is given up, as a server that never answers "auth" is, so that
+        // no endless reconnecting hides the loss. The table shows it lost;
+        // its Retry connects again and rejoins.
+        socket_->stop();
+        if (canRejoinMatch()) rejoinPending_ = true;
+        table_.socketStatus = SocketConnectionStatus::failed;
+        notify();
+      },
       this);
 }
 
@@ -695,6 +705,7 @@ void OnlineMatchSessionController::resetLobby() {
   rejoinPending_ = false;
   endDoubt();
   stream_.reset();
+  watch_->forgetReconnects();
   notify();
 }
 
@@ -802,14 +813,30 @@ void OnlineMatchSessionController::take(const RosterMessage& roster) {
 void OnlineMatchSessionController::take(const QuitAnswerMessage&) { resetLobby(); }
 
 void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
-  watch_->streamHeard();
-  // Settled before the table sees the snapshot, so that it may act on it.
   const std::int64_t version = snapshot.snapshot.payload.stateVersion;
-  const bool settled = settleBySnapshot(version, stream_.olderThanShown(snapshot.seq, version));
-  // A quiet stream that missed nothing: the table stays as it is shown.
-  if (!stream_.takeSnapshot(snapshot)) {
-    if (settled) notify();
+  using Taken = MatchStreamSequencer::SnapshotTaken;
+  if (stream_.beyondReach(snapshot.seq, version)) {
+    // Refused (the sequencer says why): it answers nothing, and it is not
+    // the stream heard, so that a server sending only such snapshots is
+    // asked again, then reconnected, then given up.
+    stream_.takeSnapshot(snapshot);
     return;
+  }
+  // Settled before the table sees the snapshot, so that it may act on it.
+  const bool settled = settleBySnapshot(version, stream_.olderThanShown(snapshot.seq, version));
+  switch (stream_.takeSnapshot(snapshot)) {
+    case Taken::shown:
+      watch_->streamHeard();
+      break;
+    case Taken::confirmed:
+      // A quiet stream that missed nothing: the table stays as it is shown.
+      watch_->streamContinued();
+      if (settled) notify();
+      return;
+    case Taken::late:
+    case Taken::refused:
+      if (settled) notify();
+      return;
   }
   table_.socketStatus = SocketConnectionStatus::connected;
   table_.phase = MatchPhase::playing;
@@ -818,24 +845,36 @@ void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
 
 void OnlineMatchSessionController::take(const EventMessage& event) {
   // A turn event of the same turn (its ready report, say) leaves the state
-  // version alone and answers nothing.
-  const bool settled = settleByEvent(event.event.payload.stateVersion);
+  // version alone and answers nothing. A refused one answers nothing either.
+  const bool settled = !stream_.eventBeyondReach(event) && settleByEvent(event.event.payload.stateVersion);
   if (!stream_.takeEvent(event)) {
     if (settled) notify();
     return;
   }
-  watch_->streamHeard();
+  // A replay shows the table something again; only the next event in the
+  // sequence tells that the stream goes on.
+  if (event.replay) {
+    watch_->streamHeard();
+  } else {
+    watch_->streamContinued();
+  }
   notify();
 }
 
 void OnlineMatchSessionController::take(const RejectedMessage& rejected) {
-  watch_->streamHeard();
+  if (stream_.beyondReach(std::nullopt, rejected.snapshot.payload.stateVersion)) {
+    // Its state cannot follow the one shown: neither the refusal nor its
+    // state is taken (the sequencer logs it), and the action stays
+    // unanswered until the state asked for tells.
+    stream_.takeRejected(rejected);
+    return;
+  }
   // Only the refusal of the action in flight answers it: a late copy of an
   // earlier refusal says nothing of this one.
   if (unanswered_ && (rejected.rejection.requestId.empty() || rejected.rejection.requestId == unanswered_->requestId)) {
     unanswered_.reset();
   }
-  stream_.takeRejected(rejected);
+  if (stream_.takeRejected(rejected)) watch_->streamHeard();
   table_.lastRejection = rejected.rejection;
   notify();
 }

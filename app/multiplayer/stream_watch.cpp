@@ -7,8 +7,12 @@
 namespace zolv {
 
 StreamWatch::StreamWatch(StreamWatchConfig config, std::function<void(Ask)> ask, std::function<void()> reconnect,
-                         QObject* parent)
-    : QObject(parent), config_(config), ask_(std::move(ask)), reconnect_(std::move(reconnect)) {
+                         std::function<void()> giveUp, QObject* parent)
+    : QObject(parent),
+      config_(config),
+      ask_(std::move(ask)),
+      reconnect_(std::move(reconnect)),
+      giveUp_(std::move(giveUp)) {
   answer_.setSingleShot(true);
   quiet_.setSingleShot(true);
   connect(&answer_, &QTimer::timeout, this, [this] { onAnswerMissing(); });
@@ -41,12 +45,25 @@ void StreamWatch::streamHeard() {
   if (active_) quiet_.start(config_.quietMs);
 }
 
+void StreamWatch::streamContinued() {
+  reconnects_ = 0;
+  streamHeard();
+}
+
 void StreamWatch::onAnswerMissing() {
   if (!active_) return;
   ++silences_;
   if (silences_ >= config_.silencesBeforeReconnect) {
-    qWarning("MatchSession: the game server left %d asks unanswered; reconnecting", silences_);
     silences_ = 0;
+    if (reconnects_ >= config_.reconnectsBeforeGivingUp) {
+      qWarning("MatchSession: the game stream did not go on after %d reconnects; the link is lost", reconnects_);
+      answer_.stop();
+      quiet_.stop();
+      if (giveUp_) giveUp_();
+      return;
+    }
+    ++reconnects_;
+    qWarning("MatchSession: the game server left %d asks unanswered; reconnecting", config_.silencesBeforeReconnect);
     quiet_.start(config_.quietMs);
     if (reconnect_) reconnect_();
     return;

@@ -946,5 +946,98 @@ TEST_F(MatchSessionTableTest, ADroppedLinkHoldsActionsUntilTheRejoinsSnapshot) {
   EXPECT_EQ(controller->seats().size(), 4u);
 }
 
+// A snapshot numbered past anything that could follow the stream shown,
+// sent in the middle of a match (its state is the seat's real one): the
+// sequence number at the end of its range or 100,000 ahead, or the state
+// version at the end of its range. It is refused: the table keeps its
+// numbers, shows nothing new, and plays on with the server's real stream.
+TEST_F(MatchSessionTableTest, ASnapshotNumberedPastReachMidMatchIsRefusedAndPlayGoesOn) {
+  using Bogus = testing_server::LoopbackTables::BogusSnapshot;
+  for (const GameType game : {GameType::kavro, GameType::yorn}) {
+    for (const auto& [kind, name] : {std::pair{Bogus::seqMax, "seq 2^63-1"}, std::pair{Bogus::seqAhead, "seq +100,000"},
+                                     std::pair{Bogus::versionMax, "stateVersion 2^63-1"}}) {
+      SCOPED_TRACE(gameTypeToJson(game) + ": " + name);
+      received_ = Received{};
+      auto controller = playing(config(), game);
+      const std::int64_t seq = controller->lastSeq().value_or(-1);
+      const std::int64_t version = controller->baseVersion();
+      const std::vector<std::string> shown = received_.items;
+      ASSERT_EQ(server_.tables().sendBogusSnapshots(kind, 100000), 1);
+      serve(*controller, {});
+      EXPECT_EQ(controller->lastSeq(), seq);
+      EXPECT_EQ(controller->baseVersion(), version);
+      EXPECT_EQ(received_.items, shown);
+      EXPECT_FALSE(controller->awaitingSnapshot());
+
+      // The real stream: the turn's ready report, then the engine plays the
+      // turn whose time ran out and the match moves on.
+      const auto table = server_.tables().table(code_);
+      ASSERT_TRUE(table && table->turn);
+      controller->sendReady(table->turn->turnId);
+      ASSERT_TRUE(waitFor([&] { return controller->lastSeq() == seq + 1; }));
+      ASSERT_TRUE(server_.tables().expireTurn(code_));
+      ASSERT_TRUE(waitFor([&] {
+        const auto now = server_.tables().table(code_);
+        return now && controller->lastSeq() == now->seq && controller->baseVersion() == now->stateVersion &&
+               controller->baseVersion() > version;
+      }));
+      EXPECT_EQ(server_.countOfType("request_state"), 0);
+      EXPECT_EQ(controller->socketStatus(), S::connected);
+      ASSERT_EQ(failureOf(awaited(controller->quit())), std::nullopt);
+    }
+  }
+}
+
+// A server that sends nothing the table can take (each snapshot and event
+// numbered 100,000 past the one before): refused messages are no answer,
+// so the table asks for the state again, then reconnects; the first
+// snapshot of the new link is taken, but nothing goes on from it, and the
+// link is given up: "Connection lost" with its Retry, and no endless
+// reconnecting. Retry, once the server is sound again, rejoins and plays on.
+TEST_F(MatchSessionTableTest, AStreamOfOnlyRefusedMessagesEndsLostAndRetryResumes) {
+  for (const GameType game : {GameType::kavro, GameType::yorn}) {
+    SCOPED_TRACE(gameTypeToJson(game));
+    received_ = Received{};
+    OnlineMatchSessionConfig c = config();
+    c.watch = StreamWatchConfig{400, 250, 2, 1};
+    c.authRetryMs = 50;
+    auto controller = playing(c, game);
+    std::vector<S> statuses;
+    QObject::connect(controller.get(), &MatchSessionController::changed, [&] {
+      if (statuses.empty() || statuses.back() != controller->socketStatus()) {
+        statuses.push_back(controller->socketStatus());
+      }
+    });
+    const int asked = server_.countOfType("request_state");
+    const int joins = server_.countOfType("join");
+    server_.setBogusStream(true);
+    const auto table = server_.tables().table(code_);
+    ASSERT_TRUE(table && table->turn);
+    controller->sendReady(table->turn->turnId);
+    ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }, 10000));
+    EXPECT_GE(server_.countOfType("request_state"), asked + 2);
+    EXPECT_EQ(server_.countOfType("join"), joins + 1) << "one reconnect and its rejoin";
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), S::reconnecting), statuses.end());
+    settle(1000);  // several watch periods: it stays lost
+    EXPECT_EQ(controller->socketStatus(), S::failed);
+    EXPECT_EQ(server_.countOfType("join"), joins + 1);
+    EXPECT_EQ(controller->phase(), MatchPhase::playing);
+
+    server_.setBogusStream(false);
+    controller->retry();
+    ASSERT_TRUE(waitFor([&] {
+      const auto now = server_.tables().table(code_);
+      return controller->socketStatus() == S::connected && now && controller->lastSeq() == now->seq &&
+             !controller->awaitingSnapshot();
+    }));
+    EXPECT_EQ(server_.countOfType("join"), joins + 2);
+    const std::int64_t seq = *controller->lastSeq();
+    ASSERT_TRUE(server_.tables().expireTurn(code_));
+    ASSERT_TRUE(waitFor([&] { return controller->lastSeq() > seq && controller->streamWatch().reconnects() == 0; }));
+    EXPECT_EQ(controller->socketStatus(), S::connected);
+    controller->disposeSession(SeatOnDisposal::leave);
+  }
+}
+
 }  // namespace
 }  // namespace zolv::online_match_session_test

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace zolv::online_stream_sequencer_test {
 namespace {
+
+using Taken = MatchStreamSequencer::SnapshotTaken;
 
 SnapshotMessage snapshot(std::optional<std::int64_t> seq, std::int64_t version) {
   SnapshotMessage message;
@@ -131,7 +134,7 @@ TEST(MatchStreamSequencer, EventsThatOvertookTheSnapshotGoOnFromIt) {
   EXPECT_FALSE(stream.takeEvent(event(5, 7)));
   EXPECT_FALSE(stream.takeEvent(event(4, 6)));
   EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 3"}));
-  EXPECT_TRUE(stream.takeSnapshot(snapshot(3, 5)));
+  EXPECT_EQ(stream.takeSnapshot(snapshot(3, 5)), Taken::shown);
   EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 3", "snapshot 5", "event 6", "event 7"}));
   EXPECT_EQ(stream.lastSeq(), 5);
   EXPECT_EQ(stream.baseVersion(), 7);
@@ -150,8 +153,8 @@ TEST(MatchStreamSequencer, ALateCopyIsNotShownUntilTheLinkChanges) {
   stream.install(seen.handlers());
   stream.takeSnapshot(snapshot(4, 10));
   ASSERT_TRUE(stream.takeEvent(event(5, 11)));
-  EXPECT_FALSE(stream.takeSnapshot(snapshot(3, 9)));
-  EXPECT_FALSE(stream.takeSnapshot(snapshot(5, 10))) << "the same number, an older state";
+  EXPECT_EQ(stream.takeSnapshot(snapshot(3, 9)), Taken::late);
+  EXPECT_EQ(stream.takeSnapshot(snapshot(5, 10)), Taken::late) << "the same number, an older state";
   RejectedMessage rejected;
   rejected.snapshot.payload.stateVersion = 9;
   EXPECT_FALSE(stream.takeRejected(rejected));
@@ -163,9 +166,71 @@ TEST(MatchStreamSequencer, ALateCopyIsNotShownUntilTheLinkChanges) {
   stream.awaitSnapshot();
   EXPECT_TRUE(stream.awaitingSnapshot());
   EXPECT_FALSE(stream.takeEvent(event(6, 12)));
-  EXPECT_TRUE(stream.takeSnapshot(snapshot(2, 3)));
+  EXPECT_EQ(stream.takeSnapshot(snapshot(2, 3)), Taken::shown);
   EXPECT_FALSE(stream.awaitingSnapshot());
   EXPECT_EQ(requests, 0);
+}
+
+// Numbers no real stream could send after what this link has shown: a
+// snapshot numbered at the end of the range or 100,000 ahead, a state
+// version at the end of the range (in a snapshot, an event or a refusal).
+// Each is refused and leaves nothing behind: the real stream goes on, as
+// far ahead as a server can get between two messages. A snapshot awaited
+// stays awaited. The first snapshot after a new link is taken as it is.
+TEST(MatchStreamSequencer, NumbersPastWhatCouldFollowAreRefused) {
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t ahead = MatchStreamSequencer::kMaxAhead;
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  Seen seen;
+  stream.install(seen.handlers());
+  ASSERT_EQ(stream.takeSnapshot(snapshot(4, 10)), Taken::shown);
+  ASSERT_TRUE(stream.takeEvent(event(5, 11)));
+  struct Case {
+    const char* name;
+    SnapshotMessage message;
+  };
+  for (const Case& c : {Case{"seq at the end of the range", snapshot(kLast, 11)},
+                        Case{"seq 100,000 ahead", snapshot(5 + 100000, 11)},
+                        Case{"seq just past the bound", snapshot(5 + ahead + 1, 11)},
+                        Case{"state version at the end of the range", snapshot(5, kLast)},
+                        Case{"state version past the bound", snapshot(5, 11 + ahead + 1)},
+                        Case{"no seq, state version at the end of the range", snapshot(std::nullopt, kLast)}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(stream.takeSnapshot(c.message), Taken::refused);
+    EXPECT_EQ(stream.lastSeq(), 5);
+    EXPECT_EQ(stream.baseVersion(), 11);
+  }
+  EXPECT_FALSE(stream.takeEvent(event(6, kLast))) << "the next number, a state no step reaches";
+  EXPECT_FALSE(stream.takeEvent(event(6, 11 + MatchStreamSequencer::kMaxStepEvents + 1)));
+  EXPECT_FALSE(stream.takeEvent(event(std::nullopt, kLast, true))) << "a replay too";
+  RejectedMessage rejected;
+  rejected.snapshot.payload.stateVersion = kLast;
+  EXPECT_FALSE(stream.takeRejected(rejected));
+  EXPECT_EQ(stream.lastSeq(), 5);
+  EXPECT_EQ(stream.baseVersion(), 11);
+  EXPECT_EQ(requests, 0);
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot 10", "event 11"}));
+
+  // The real stream goes on, up to the bounds.
+  EXPECT_TRUE(stream.takeEvent(event(6, 11 + MatchStreamSequencer::kMaxStepEvents)));
+  const std::int64_t version = 11 + MatchStreamSequencer::kMaxStepEvents;
+  EXPECT_EQ(stream.takeSnapshot(snapshot(6 + ahead, version + ahead)), Taken::shown);
+  EXPECT_EQ(stream.lastSeq(), 6 + ahead);
+
+  // Asked for: a refused answer is no answer.
+  stream.requestState(false);
+  EXPECT_EQ(stream.takeSnapshot(snapshot(kLast, version + ahead)), Taken::refused);
+  EXPECT_TRUE(stream.awaitingSnapshot());
+  EXPECT_EQ(stream.takeSnapshot(snapshot(7 + ahead, version + ahead + 1)), Taken::shown);
+  EXPECT_FALSE(stream.awaitingSnapshot());
+
+  // A new link: its first snapshot is taken whatever it says, and bounds
+  // what follows.
+  stream.forgetOrder();
+  EXPECT_EQ(stream.takeSnapshot(snapshot(10 * ahead, 20 * ahead)), Taken::shown);
+  EXPECT_EQ(stream.takeSnapshot(snapshot(10 * ahead + 100000, 20 * ahead)), Taken::refused);
+  EXPECT_EQ(stream.lastSeq(), 10 * ahead);
 }
 
 }  // namespace

@@ -27,6 +27,13 @@
 //   binary                      send a binary frame to every link
 //   oversized BYTES             send a text frame of about BYTES bytes to every link
 //   send JSON                   send any JSON text to every link
+//   bogus-snapshot [seq-max|ahead N|version-max]
+//                               every person at a match gets one snapshot of
+//                               their real state numbered past what could
+//                               follow: sequence number 2^63-1 (the default),
+//                               the table's plus N, or state version 2^63-1
+//   bogus-stream on|off         every snapshot and event leaves numbered
+//                               100,000 past the one before
 
 #include "fake_backend/fake_backend.h"
 #include "game_server/backend_tokens.h"
@@ -102,6 +109,22 @@ void runCommand(zolv::testing_server::LoopbackGameServer& server, const std::str
     int bytes = 0;
     words >> bytes;
     server.sendOversizedToAll(bytes);
+  } else if (command == "bogus-snapshot") {
+    using Bogus = zolv::testing_server::LoopbackTables::BogusSnapshot;
+    std::string kind;
+    words >> kind;
+    long long ahead = 100000;
+    if (kind == "ahead" && !(words >> ahead)) ahead = -1;
+    if ((kind.empty() || kind == "seq-max" || kind == "version-max" || kind == "ahead") && ahead >= 0) {
+      const Bogus bogus = kind == "ahead" ? Bogus::seqAhead : kind == "version-max" ? Bogus::versionMax : Bogus::seqMax;
+      std::printf("sent %d\n", server.tables().sendBogusSnapshots(bogus, ahead));
+    } else {
+      std::printf("usage: bogus-snapshot [seq-max|ahead N|version-max]\n");
+    }
+  } else if (command == "bogus-stream") {
+    std::string mode;
+    words >> mode;
+    server.setBogusStream(mode == "on");
   } else if (command == "send") {
     std::string rest;
     std::getline(words, rest);

@@ -12,13 +12,15 @@
 // With --faults, each of --matches matches (a new table each) is played
 // without the guest's own drop; instead the server is told, at moments drawn
 // from --seed, to misbehave: stall (silence), lose, delay, duplicate or
-// reorder its messages, or send binary or oversized frames. Every match must
-// finish with both players agreeing on the end (state version, winner, log);
-// the last line gives the figures: matches, faults, finished, agreed, stale
-// (players refused an action as out of date) and hung (matches still running
-// at the time limit). --every MS --command TEXT sends that one server command
-// every MS milliseconds all through each match instead (say "delay 6 150"
-// every 400), and counts as a run under faults.
+// reorder its messages, send binary or oversized frames, or send a snapshot
+// numbered past anything that could follow (which the players refuse).
+// Every match must finish with both players agreeing on the end (state
+// version, winner, log); the last line gives the figures: matches, faults,
+// finished, agreed, stale (players refused an action as out of date), hung
+// (matches still running at the time limit) and lost (times a player's link
+// was given up as "Connection lost" and retried). --every MS --command TEXT
+// sends that one server command every MS milliseconds all through each match
+// instead (say "delay 6 150" every 400), and counts as a run under faults.
 // Everything runs on 127.0.0.1; the fixture is stopped at the end and would
 // stop by itself after its lifetime anyway.
 
@@ -88,6 +90,7 @@ struct MatchResult {
   bool hung = false;
   int faults = 0;
   int stale = 0;
+  int lost = 0;
 };
 
 // A repeated server command: `text` every `everyMs`.
@@ -98,7 +101,7 @@ struct Repeated {
 
 // One fault command for the server, drawn from `random`.
 std::string drawFault(std::mt19937& random) {
-  const int kind = std::uniform_int_distribution<int>(0, 7)(random);
+  const int kind = std::uniform_int_distribution<int>(0, 10)(random);
   const auto between = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
   switch (kind) {
     case 0:
@@ -115,6 +118,12 @@ std::string drawFault(std::mt19937& random) {
       return "binary";
     case 6:
       return "oversized " + std::to_string(between(64 * 1024, 1024 * 1024));
+    case 8:
+      return "bogus-snapshot seq-max";
+    case 9:
+      return "bogus-snapshot ahead " + std::to_string(between(100000, 1000000));
+    case 10:
+      return "bogus-snapshot version-max";
     default:
       return "lose 1";
   }
@@ -186,6 +195,7 @@ MatchResult playMatch(Fixture& fixture, const QString& harnessPath, const QStrin
   const bool hostDone = host.state() == QProcess::NotRunning;
   result.hung = !guestDone || !hostDone;
   result.stale = static_cast<int>(hostOut.count("rejection: stale") + guestOut.count("rejection: stale"));
+  result.lost = static_cast<int>(hostOut.count("connection lost; retry") + guestOut.count("connection lost; retry"));
   if (!guestDone) guest.kill();
   if (!hostDone) host.kill();
   const bool bothComplete = hostOut.contains("status: complete") && guestOut.contains("status: complete");
@@ -283,6 +293,7 @@ int main(int argc, char** argv) {
   int injected = 0;
   int stale = 0;
   int hung = 0;
+  int lost = 0;
   for (int match = 1; match <= matches; ++match) {
     if (matches > 1) std::cout << "match " << match << "\n";
     const MatchResult result =
@@ -292,6 +303,7 @@ int main(int argc, char** argv) {
     injected += result.faults;
     stale += result.stale;
     hung += result.hung ? 1 : 0;
+    lost += result.lost;
     fixture.process.readAll();
   }
   fixture.process.closeWriteChannel();
@@ -301,7 +313,7 @@ int main(int argc, char** argv) {
   const bool ok = finished == matches && (!underFaults || agreed == matches);
   if (underFaults) {
     std::cout << "matches " << matches << " faults " << injected << " finished " << finished << " agreed " << agreed
-              << " stale " << stale << " hung " << hung << "\n";
+              << " stale " << stale << " hung " << hung << " lost " << lost << "\n";
   }
   std::cout << (ok ? "both players finished the match\n" : "the online match failed\n");
   return ok ? 0 : 1;

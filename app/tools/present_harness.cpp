@@ -14,7 +14,10 @@
 // server's HTTP base for the wake-up call when it is not the WebSocket's
 // host and port. --drop-after N
 // cuts the link once after N presentation steps, so the player must rejoin
-// and catch up. The token is read from the file and never printed.
+// and catch up. When the link is given up ("Connection lost") the player
+// retries after half a second, as a person would press Retry, up to five
+// times ("connection lost; retry"). The token is read from the file and
+// never printed.
 //
 // A scripted local player acts only through the event player, as the table
 // does: it cuts at 26, names the first allowed suit, plays its first legal
@@ -384,6 +387,8 @@ int humansAt(const MatchSessionController& controller) {
 // One online match: sit at the table, play it through the presentation
 // pipeline, cut the link once if asked.
 int runOnline(const Options& options) {
+  constexpr int kMaxRetries = 5;
+  constexpr int kRetryAfterMs = 500;
   // Every line leaves at once: whoever reads this output (the pair runner)
   // sees how far the match got even when it is stopped.
   std::cout << std::unitbuf;
@@ -429,6 +434,24 @@ int runOnline(const Options& options) {
     return 1;
   }
   std::cout << "playing " << gameTypeToJson(*controller.gameType()) << " seat " << *controller.seat() << std::endl;
+
+  // A link the controller gives up ("Connection lost") is retried as a
+  // player would press Retry, a few times at most.
+  int retries = 0;
+  bool retryDue = false;
+  QObject::connect(&controller, &MatchSessionController::changed, &controller, [&] {
+    if (controller.socketStatus() != SocketConnectionStatus::failed || controller.kicked() || retryDue ||
+        retries >= kMaxRetries) {
+      return;
+    }
+    retryDue = true;
+    ++retries;
+    std::cout << "connection lost; retry" << std::endl;
+    QTimer::singleShot(kRetryAfterMs, &controller, [&] {
+      retryDue = false;
+      controller.retry();
+    });
+  });
 
   bool dropped = false;
   // Cuts the link once, after enough steps: the controller rejoins and the

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 namespace zolv::testing_server {
 
@@ -286,6 +287,18 @@ void LoopbackGameServer::reply(QWebSocket* socket, const Json& message) {
   }
   if (loseCount_ > 0 && message.value("type", Json()) != "pong") {
     --loseCount_;
+    return;
+  }
+  const Json type = message.value("type", Json());
+  if (bogusStream_ && (type == "snapshot" || type == "event")) {
+    constexpr std::int64_t kJump = 100000;
+    const auto seq = message.find("seq");
+    const std::int64_t real = seq != message.end() && seq->is_number_integer() ? seq->get<std::int64_t>() : 0;
+    const std::int64_t from = std::max(bogusSeq_, real);
+    bogusSeq_ = from > std::numeric_limits<std::int64_t>::max() - kJump ? real : from + kJump;
+    Json forged = message;
+    forged["seq"] = bogusSeq_;
+    deliver(socket, QString::fromStdString(forged.dump()));
     return;
   }
   deliver(socket, QString::fromStdString(message.dump()));

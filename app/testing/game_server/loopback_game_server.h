@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -102,6 +103,11 @@ class LoopbackGameServer : public QObject {
   // timed silence; a held swap message leaves now). Runs by itself when a
   // match ends, so that one match's faults never reach the next.
   void disarmFaults();
+  // While on, every snapshot and event leaves with a sequence number 100,000
+  // past the one the previous such message left with, as a server that
+  // counts wildly: a client can take the first one after it connects, and
+  // none after it.
+  void setBogusStream(bool on) { bogusStream_ = on; }
   // A text frame of about `bytes` bytes: one JSON object no client knows.
   void sendOversizedToAll(int bytes);
   // Tells the client on `link` it was removed ("kick" with the reason), tells
@@ -170,6 +176,8 @@ class LoopbackGameServer : public QObject {
   int loseCount_ = 0;
   qint64 silentUntilMs_ = 0;  // on the monotonic clock below
   bool silencedNow() const;
+  bool bogusStream_ = false;
+  std::int64_t bogusSeq_ = 0;
   std::map<QWebSocket*, QString> heldForSwap_;
   // The clients whose two messages have swapped places since the swap was
   // armed: their later messages go in order.

@@ -562,6 +562,26 @@ Json LoopbackTables::payload(const Table& table, int seat) const {
   return out;
 }
 
+int LoopbackTables::sendBogusSnapshots(BogusSnapshot kind, std::int64_t ahead) {
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  const std::int64_t step = std::max<std::int64_t>(0, ahead);
+  int sent = 0;
+  for (const auto& [code, table] : tables_) {
+    if (table->status != Status::inProgress || !table->match) continue;
+    std::int64_t seq = table->seq;
+    if (kind == BogusSnapshot::seqMax) seq = kLast;
+    if (kind == BogusSnapshot::seqAhead) seq = table->seq > kLast - step ? kLast : table->seq + step;
+    for (int seat : connectedSeats(*table)) {
+      Json state = payload(*table, seat);
+      if (kind == BogusSnapshot::versionMax) state["stateVersion"] = kLast;
+      send(table->seats.at(static_cast<std::size_t>(seat))->link,
+           Json{{"type", "snapshot"}, {"seq", seq}, {"payload", std::move(state)}});
+      ++sent;
+    }
+  }
+  return sent;
+}
+
 void LoopbackTables::sendSnapshot(const Table& table, int seat) const {
   send(table.seats.at(static_cast<std::size_t>(seat))->link,
        Json{{"type", "snapshot"}, {"seq", table.seq}, {"payload", payload(table, seat)}});
@@ -637,6 +657,14 @@ void LoopbackTables::broadcastTurnEvent(Table& table, Json event) {
 // ---- Turns ------------------------------------------------------------------
 
 void LoopbackTables::advance(Table& table) {
+  // With no person left (the last one quit or was removed) the table is
+  // about to close: playing the rest of the match for nobody would hold the
+  // server up for as long as a whole match takes the engine.
+  bool anyPerson = false;
+  for (int seat = 0; seat < static_cast<int>(table.seats.size()); ++seat) {
+    anyPerson = anyPerson || isPerson(table, seat);
+  }
+  if (!anyPerson) return;
   for (int steps = 0; steps < kMaxAutomaticSteps; ++steps) {
     if (table.match->status() == MatchStatus::complete) {
       if (table.status != Status::complete) {

@@ -75,6 +75,15 @@ class LoopbackTables : public QObject {
   // engine plays the seat from then on.
   bool kickSeat(const std::string& inviteCode, int seat, const std::string& reason);
 
+  // A snapshot no real stream could send next, for clients to refuse: its
+  // sequence number at the end of its range, far ahead of the table's, or
+  // its state version at the end of its range.
+  enum class BogusSnapshot { seqMax, seqAhead, versionMax };
+  // Sends every person at a match under way one snapshot of their seat's
+  // real state with those numbers (`ahead` past the table's sequence for
+  // seqAhead). The table itself is not changed. Returns how many were sent.
+  int sendBogusSnapshots(BogusSnapshot kind, std::int64_t ahead = 100000);
+
   std::vector<std::string> inviteCodes() const;
   std::optional<TableState> table(const std::string& inviteCode) const;
   int tableCount() const { return static_cast<int>(tables_.size()); }
@@ -158,7 +167,8 @@ class LoopbackTables : public QObject {
   void broadcastTurnEvent(Table& table, Json event);
 
   // After any step: the engine moves for computer players (and for people
-  // who left) until a person must act or the match ends.
+  // who left) until a person must act or the match ends; nothing once no
+  // person is left at the table.
   void advance(Table& table);
   void openTurn(Table& table, int seat);
   void closeTurn(Table& table);
