@@ -81,7 +81,9 @@ TEST_F(KavroTableMatchTest, WholeOfflineMatchThroughTheView) {
   }
   ASSERT_TRUE(state.payload().has_value());
   EXPECT_EQ(state.payload()->status, MatchStatus::complete);
-  EXPECT_GE(cards, 7 * 7);  // at least seven rounds of at least seven tricks
+  // A round scores at most 3 points, so a match to 7 has at least three
+  // rounds, each of at least seven tricks.
+  EXPECT_GE(cards, 3 * 7);
   EXPECT_TRUE(view.matchBanner() != nullptr && view.matchBanner()->isVisible());
 }
 
