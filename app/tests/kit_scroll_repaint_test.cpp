@@ -70,7 +70,7 @@ struct ScrollCase {
 std::vector<ScrollCase> scrollCases() {
   return {
       {QStringLiteral("lobby"), {QStringLiteral("six")}},
-      {QStringLiteral("lobby"), {}},
+      {QStringLiteral("lobby"), {QStringLiteral("error=long")}},
       {QStringLiteral("settings"), {QStringLiteral("signed-in")}},
       {QStringLiteral("recent"), {}},
       {QStringLiteral("avatar-picker"), {}},
@@ -100,14 +100,15 @@ QAbstractScrollArea* scrollingArea(QWidget* window) {
   return best;
 }
 
-// One notch of the wheel down over the middle of the area's viewport (where
-// a real wheel's event arrives once the widgets under the pointer let it
-// pass).
-void wheelDown(QAbstractScrollArea* area) {
+// One notch of the wheel over the middle of the area's viewport (where a
+// real wheel's event arrives once the widgets under the pointer let it
+// pass): down, or up where the area starts scrolled to its end (a lobby
+// scrolls its own seat into view).
+void wheel(QAbstractScrollArea* area, bool down) {
   QWidget* viewport = area->viewport();
   const QPointF middle(viewport->width() / 2.0, viewport->height() / 2.0);
-  QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+  QWheelEvent wheel(middle, viewport->mapToGlobal(middle), QPoint(), QPoint(0, down ? -120 : 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
   QApplication::sendEvent(viewport, &wheel);
 }
 
@@ -181,11 +182,12 @@ TEST_F(ScrollRepaint, AWheelScrollLeavesWhatAFullPaintDraws) {
       EXPECT_EQ(unscrolled.pixels, 0) << what << ": before the scroll " << unscrolled.pixels << " pixels in "
                                       << boxText(unscrolled.box) << " differ from a full paint";
       const int start = area->verticalScrollBar()->value();
+      const bool down = start < area->verticalScrollBar()->maximum();
       for (int notch = 0; notch < 3; ++notch) {
-        wheelDown(area);
+        wheel(area, down);
         flush();
       }
-      EXPECT_GT(area->verticalScrollBar()->value(), start) << what << ": the wheel did not scroll";
+      EXPECT_NE(area->verticalScrollBar()->value(), start) << what << ": the wheel did not scroll";
       const QImage scrolled = backingStore(&window);
       const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
       if (!shots.isEmpty()) {
