@@ -23,17 +23,6 @@ struct KavroHostGame {
   static constexpr const char* kWireType = "kavro";
   static constexpr const char* kHostName = "KavroPlayerHost";
   using Match = MatchState;
-  // The match less what moves with each card laid within the trick in play
-  // (the hands, the trick, the seat on turn, the suits seen missing) and its
-  // text log: a change of it is a new point of the round or a trick ended.
-  static MatchState handPoint(MatchState match) {
-    match.round.hands.clear();
-    match.round.currentTrick = CurrentTrick{};
-    match.round.turnSeat = 0;
-    match.round.voidSuits.clear();
-    match.log.clear();
-    return match;
-  }
 };
 
 class KavroPlayerHost final : public OfflinePlayerHost<KavroHostGame> {

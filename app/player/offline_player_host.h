@@ -18,6 +18,21 @@
 
 namespace zolv {
 
+// The match less what moves with each card laid within the trick in play
+// (the hands, the trick, the seat on turn, the suits seen missing) and its
+// text log: a change of it is a new point of the hand (the cut, a bid or
+// pass, the trump named, deferred or asked for, the ask answered) or a
+// trick ended. Both games' matches have these members.
+template <typename Match>
+Match handPoint(Match match) {
+  match.round.hands.clear();
+  match.round.currentTrick = CurrentTrick{};
+  match.round.turnSeat = 0;
+  match.round.voidSuits.clear();
+  match.log.clear();
+  return match;
+}
+
 template <typename Game>
 class OfflinePlayerHost : public PlayerHost {
  public:
@@ -64,7 +79,7 @@ class OfflinePlayerHost : public PlayerHost {
   bool noteHandPoint() override {
     const Offline* match = offline();
     if (match == nullptr) return false;
-    typename Game::Match point = Game::handPoint(match->match());
+    typename Game::Match point = handPoint(match->match());
     if (notedPoint_ == point) return false;
     notedPoint_ = std::move(point);
     return true;
@@ -130,7 +145,7 @@ class OfflinePlayerHost : public PlayerHost {
 
   std::unique_ptr<Session> session_;
   Screen* screen_ = nullptr;
-  // The offline match's hand point as last noted (see `Game::handPoint`).
+  // The offline match's hand point as last noted (see `handPoint`).
   std::optional<typename Game::Match> notedPoint_;
 };
 

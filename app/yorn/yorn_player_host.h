@@ -23,17 +23,6 @@ struct YornHostGame {
   static constexpr const char* kWireType = "yorn";
   static constexpr const char* kHostName = "YornPlayerHost";
   using Match = yorn::MatchState;
-  // As at the four-player table: the match less what moves with each card
-  // laid within the trick in play. The bidding (each bid and pass), the
-  // kavro asked for and named stay in it.
-  static yorn::MatchState handPoint(yorn::MatchState match) {
-    match.round.hands.clear();
-    match.round.currentTrick = CurrentTrick{};
-    match.round.turnSeat = 0;
-    match.round.voidSuits.clear();
-    match.log.clear();
-    return match;
-  }
 };
 
 class YornPlayerHost final : public OfflinePlayerHost<YornHostGame> {
