@@ -266,9 +266,16 @@ void LobbyScreen::maybeAutoCreate() {
 void LobbyScreen::createTable() {
   MatchSessionController* s = session();
   if (s == nullptr || tornDown_ || !inputs_.gameType) return;
+  // The application is the continuations' context and the lobby is
+  // guarded: a request may end after the lobby is gone (leaving disposes the
+  // session, which fails what is pending), and a context that died first
+  // would leave the future's continuation without one.
+  QPointer<LobbyScreen> self = this;
   s->create(*inputs_.gameType, avatarId(), displayName())
-      .then(this, [this](const Json&) { rememberCurrent(); })
-      .onFailed(this, [](const std::exception&) {
+      .then(qApp, [self](const Json&) {
+        if (self) self->rememberCurrent();
+      })
+      .onFailed(qApp, [](const std::exception&) {
         // The controller keeps the error text, which shows the failure view.
       });
 }
@@ -433,8 +440,17 @@ void LobbyScreen::start() {
   if (s == nullptr || tornDown_) return;
   reviveSocketIfFailed();
   s->clearError();
-  s->startMatch().onFailed(this, [](const std::exception&) {
+  s->startMatch().onFailed(qApp, [](const std::exception&) {
     // The controller's error text shows in the lobby view.
+  });
+}
+
+// Leaves the table, then the page, unless the page went meanwhile (its
+// own way out already ran).
+void LobbyScreen::quitThenExit(MatchSessionController* s, const std::function<void()>& onExit) {
+  QPointer<LobbyScreen> self = this;
+  s->quit().then(qApp, [self, onExit] {
+    if (self && onExit) onExit();
   });
 }
 
@@ -443,9 +459,7 @@ void LobbyScreen::leave() {
   const std::function<void()> onExit = inputs_.onExit;
   if (s != nullptr && !tornDown_ && (s->phase() == MatchPhase::lobby || s->phase() == MatchPhase::playing)) {
     forgetLeftTable();
-    s->quit().then(this, [onExit] {
-      if (onExit) onExit();
-    });
+    quitThenExit(s, onExit);
     return;
   }
   if (onExit) onExit();
@@ -459,9 +473,7 @@ void LobbyScreen::quitLobby() {
     return;
   }
   forgetLeftTable();
-  s->quit().then(this, [onExit] {
-    if (onExit) onExit();
-  });
+  quitThenExit(s, onExit);
 }
 
 void LobbyScreen::copyCode() {

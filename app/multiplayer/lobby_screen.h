@@ -107,6 +107,7 @@ class LobbyScreen : public QWidget {
   void showEvent(QShowEvent* event) override;
 
  private:
+  void quitThenExit(MatchSessionController* s, const std::function<void()>& onExit);
   void buildViews();
   void onSession();
   void maybeAutoCreate();
