@@ -72,6 +72,14 @@ TEST(DesktopShare, AResultShowsThePictureAndItsPath) {
   EXPECT_EQ(panel->pathLabel()->text(), QDir::toNativeSeparators(path));
 }
 
+// Points ZOLV_DATA_DIR at `zolv` in the given folder for a test's length,
+// then puts back what was there.
+struct DataDirFor {
+  const QByteArray previous = qgetenv("ZOLV_DATA_DIR");
+  explicit DataDirFor(const QTemporaryDir& data) { qputenv("ZOLV_DATA_DIR", data.filePath("zolv").toUtf8()); }
+  ~DataDirFor() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
+};
+
 // A shared result's picture lies in the app's own cache folder, only for its
 // owner, under a name no clock tells in advance, and goes when the dialog
 // closes; what an earlier run left there goes at the next start (a link
@@ -79,11 +87,7 @@ TEST(DesktopShare, AResultShowsThePictureAndItsPath) {
 TEST(DesktopShare, TheSharedPictureIsPrivateFreshAndGoesWithTheDialog) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
-  struct DataDir {
-    const QByteArray previous = qgetenv("ZOLV_DATA_DIR");
-    ~DataDir() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
-  } restore;
-  qputenv("ZOLV_DATA_DIR", data.filePath("zolv").toUtf8());
+  const DataDirFor restore(data);
   const QString folder = data.filePath("zolv-cache/share");
   QWidget window;
   window.resize(800, 600);
@@ -133,11 +137,7 @@ TEST(DesktopShare, TheSharedPictureIsPrivateFreshAndGoesWithTheDialog) {
 TEST(DesktopShare, APictureStillBeingSharedOutlivesTheClearing) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
-  struct DataDir {
-    const QByteArray previous = qgetenv("ZOLV_DATA_DIR");
-    ~DataDir() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
-  } restore;
-  qputenv("ZOLV_DATA_DIR", data.filePath("zolv").toUtf8());
+  const DataDirFor restore(data);
   QWidget window;
   window.resize(800, 600);
   window.show();
