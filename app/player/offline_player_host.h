@@ -47,6 +47,9 @@ class OfflinePlayerHost : public PlayerHost {
     if (!session_ && this->inputs().offlineDraft) {
       try {
         session_ = Offline::fromDraft(*this->inputs().offlineDraft);
+        // The resumed match is in the store as it stands: it is stored again
+        // only once it moves on (its computer players may move first).
+        if (const Offline* resumed = offline()) notedPoint_ = handPoint(resumed->match());
       } catch (const std::exception& error) {
         qWarning() << (QByteArray(Game::kHostName) + ": the stored match cannot be resumed:").constData()
                    << error.what();
@@ -137,6 +140,8 @@ class OfflinePlayerHost : public PlayerHost {
   }
 
   void replaceRefusedSession() override {
+    // A new match: not in the store yet, whatever was noted of the refused one.
+    notedPoint_.reset();
     session_ = std::make_unique<Offline>(inputs().aiLevel, inputs().userAvatarId, inputs().userDisplayName);
   }
 
@@ -145,7 +150,8 @@ class OfflinePlayerHost : public PlayerHost {
 
   std::unique_ptr<Session> session_;
   Screen* screen_ = nullptr;
-  // The offline match's hand point as last noted (see `handPoint`).
+  // The offline match's hand point as last noted (see `handPoint`); none for
+  // a new match, which is stored at its first advance.
   std::optional<typename Game::Match> notedPoint_;
 };
 

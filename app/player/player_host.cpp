@@ -145,27 +145,29 @@ void PlayerHost::begin() {
   routeToken_ =
       matchRouteObserver().subscribe(this, {[this] { teardown(SeatOnDisposal::leave); }, {}, {}});
   startScreen();
-  // The match as it opens is in the store already (a resumed draft) or is
-  // stored at its first decision: only what happens from here on counts.
-  noteHandPoint();
   followConnection();
 }
 
 void PlayerHost::startScreen() {
+  // The screen's first look at the session runs the computer players up to
+  // the local player's first decision (a new match's cut, bids and trump,
+  // or a resumed one's moves still due): the host hears of that run as of
+  // any later one, so the match is stored before the player's first move.
+  advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
   if (const std::optional<std::string> failure = buildScreen()) {
     // A resumed match that fails on its first steps: the draft is refused
     // and the player sits down at a new match.
     qWarning() << "PlayerHost: the resumed match failed:" << QString::fromStdString(*failure);
     if (inputs_.offlineStore != nullptr) inputs_.offlineStore->refuse(*failure);
     destroyScreen();
-    disconnect(sessionConnection_);
+    disconnect(advanceConnection_);
     replaceRefusedSession();
+    advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
     if (const std::optional<std::string> again = buildScreen()) {
       qWarning() << "PlayerHost: a new match failed too:" << QString::fromStdString(*again);
     }
   }
   sessionConnection_ = connect(&session(), &GameSession::changed, this, [this] { onSessionChanged(); });
-  advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
   layoutChildren();
 }
 
@@ -270,12 +272,15 @@ void PlayerHost::handleKick() {
   });
 }
 
-// An offline match is stored again each time its hand moves to a new point
-// (the cut, each bid, the trump named, deferred or asked for, the ask
-// answered) and each time a trick ends, so that a crash or a killed app costs
-// at most the trick in play. Each write replaces the whole stored file, so
-// there is at most one per move of the match (the player's decision and the
-// bots' moves after it), and none for a card laid within a trick.
+// An offline match is stored from its first state on (a new match when the
+// screen first runs its computer players up to the local player's first
+// decision) and again each time its hand moves to a new point (the cut, each
+// bid, the trump named, deferred or asked for, the ask answered) and each
+// time a trick ends, so that a crash or a killed app costs at most the trick
+// in play, before the player's first move as after it. Each write replaces
+// the whole stored file, so there is at most one per run of the match (the
+// player's decision and the bots' moves after it, or the bots' moves when
+// the screen attaches), and none for a card laid within a trick.
 void PlayerHost::onMatchAdvanced() {
   if (tornDown_ || !noteHandPoint()) return;
   saveDraft();

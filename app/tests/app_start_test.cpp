@@ -44,8 +44,10 @@
 #include "platform/key_value_store.h"
 #include "player/widgets/interactive_hand.h"
 #include "engine/yorn/round.h"
+#include "session/kavro_seat_rules.h"
 #include "session/offline_kavro_session.h"
 #include "session/offline_yorn_session.h"
+#include "session/seat_loop.h"
 #include "session/yorn_seat_rules.h"
 #include "settings/avatar_picker_dialog.h"
 #include "offline_table.h"
@@ -184,6 +186,22 @@ class AppRun {
       process_.waitForFinished(100);
     }
     return false;
+  }
+
+  // Asks for the tree until a widget line contains one of `texts`; the text
+  // found, none when none ever shows.
+  std::optional<QString> waitForAnyWidget(const QStringList& texts) {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < kStepMs && process_.state() != QProcess::NotRunning) {
+      for (const QString& widget : tree()) {
+        for (const QString& text : texts) {
+          if (widget.contains(text)) return text;
+        }
+      }
+      process_.waitForFinished(100);
+    }
+    return std::nullopt;
   }
 
   bool click(const QString& label) {
@@ -758,6 +776,62 @@ TEST_F(AppStartTest, AKilledAppResumesTheSixPlayerHandWithItsBidAndTheAskOpen) {
   for (const QString& widget : resumed->tree()) EXPECT_FALSE(widget.contains("zolv::BidPanel")) << widget.toStdString();
   resumed->send("close");
   EXPECT_EQ(resumed->exitCode(), 0) << resumed->output().toStdString();
+}
+
+// The prompts of the local player's decisions at both tables: the own cut,
+// the 2v2 trump, a 3v3 bid, a card to play.
+const QStringList kOwnDecisionWidgets = {QStringLiteral("| Cut the deck"), QStringLiteral("zolv::TrumpPrompt"),
+                                         QStringLiteral("zolv::BidPanel"),
+                                         QStringLiteral("| ") + InteractiveHand::kPlayableName};
+
+// A new offline match of either game, on a fresh data folder, killed
+// (SIGKILL: nothing of the app runs) at the player's first decision before
+// the player moved: what the computer players did before it (the cut, 3v3's
+// bids, 2v2's trump) was stored as the table opened, so `--resume` continues
+// at the same decision, and home offers "Continue your match" for it.
+TEST_F(AppStartTest, ANewMatchKilledAtThePlayersFirstDecisionContinuesThere) {
+  struct Case {
+    const char* game;
+    const char* host;
+  };
+  for (const Case& c : {Case{"kavro", "zolv::KavroPlayerHost"}, Case{"yorn", "zolv::YornPlayerHost"}}) {
+    SCOPED_TRACE(c.game);
+    QDir(dataDir()).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(dataDir()));
+    auto app = start({"--offline", c.game, "--speed", "4"});
+    ASSERT_TRUE(app->waitFor("^probe: ready$")) << app->output().toStdString();
+    const std::optional<QString> decision = app->waitForAnyWidget(kOwnDecisionWidgets);
+    ASSERT_TRUE(decision) << app->output().toStdString();
+    app->signal(SIGKILL);
+    ASSERT_TRUE(app->ended(kStepMs));
+
+    const std::optional<OfflineMatchDraft> stored = storedDraft();
+    ASSERT_TRUE(stored) << "nothing stored before the player's first move";
+    EXPECT_EQ(stored->gameType, std::string(c.game) == "yorn" ? GameType::yorn : GameType::kavro);
+    const std::optional<int> awaited = stored->gameType == GameType::yorn
+                                           ? awaitedPerson<YornSeatRules>(stored->checkedYornMatch())
+                                           : awaitedPerson<KavroSeatRules>(stored->checkedKavroMatch());
+    EXPECT_EQ(awaited, std::optional<int>(stored->mySeat)) << "not stored at the player's decision";
+
+    auto resumed = start({"--offline", c.game, "--resume"});
+    ASSERT_TRUE(resumed->waitFor("^probe: ready$")) << resumed->output().toStdString();
+    ASSERT_TRUE(resumed->waitForWidget(c.host)) << resumed->output().toStdString();
+    EXPECT_FALSE(resumed->output().contains("no stored")) << resumed->output().toStdString();
+    EXPECT_EQ(resumed->waitForAnyWidget({*decision}), decision) << resumed->output().toStdString();
+    resumed->send("close");
+    EXPECT_EQ(resumed->exitCode(), 0) << resumed->output().toStdString();
+    const std::optional<OfflineMatchDraft> again = storedDraft();
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->match, stored->match);
+
+    // Home, the lesson done, offers the same match.
+    storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+    auto home = continueTheMatch();
+    ASSERT_TRUE(home);
+    EXPECT_EQ(home->waitForAnyWidget({*decision}), decision) << home->output().toStdString();
+    home->send("close");
+    EXPECT_EQ(home->exitCode(), 0) << home->output().toStdString();
+  }
 }
 
 // The home app at a resumed table: TERM stores the open match as closing the

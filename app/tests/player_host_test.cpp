@@ -351,6 +351,114 @@ TEST_F(PlayerHostTest, EachPhaseChangeOfAHandIsStoredInBothGames) {
   }
 }
 
+// An offline table of either game as it opened: its match, whether the
+// match waits for the local player, whether the first hand's cut was done
+// before it (the bots moved first), and what the store held then.
+struct OpenedTable {
+  Json match;
+  bool atOwnDecision = false;
+  bool botsMovedFirst = false;
+  std::optional<std::string> stored;
+  int writes = 0;
+};
+
+template <typename Rules, typename Offline>
+OpenedTable openedTable(const Offline& session, MemoryKeyValueStore& kept) {
+  OpenedTable opened;
+  opened.match = session.match().toJson();
+  opened.atOwnDecision = awaitedPerson<Rules>(session.match()) == std::optional<int>(session.mySeat());
+  opened.botsMovedFirst = session.match().round.phase != decltype(session.match().round.phase)::awaitingCut;
+  opened.stored = kept.read(OfflineMatchStore::kStorageKey);
+  opened.writes = kept.writeCount;
+  return opened;
+}
+
+// Opens a table of `game` with `in` (a new match, or the draft it names)
+// and reports it as it stands once open, before any beat was shown.
+OpenedTable openTable(const std::string& game, PlayerHostInputs in, MemoryKeyValueStore& kept) {
+  if (game == "kavro") {
+    KavroPlayerHost host(std::move(in));
+    return openedTable<KavroSeatRules>(static_cast<OfflineKavroSession&>(host.kavroSession()), kept);
+  }
+  YornPlayerHost host(std::move(in));
+  return openedTable<YornSeatRules>(static_cast<OfflineYornSession&>(host.yornSession()), kept);
+}
+
+// A new offline match is stored from its first state on: the computer
+// players' moves before the local player's first decision (the cut, in 3v3
+// the bids, in 2v2 the trump) are stored as soon as the table opens, before
+// any beat has been shown and before the player acts, in one write for the
+// whole run of the bots; a match that opens at the player's own cut is
+// stored as it starts. A killed app then loses nothing of them.
+TEST_F(PlayerHostTest, ANewMatchIsStoredAtItsOpeningBeforeThePlayersFirstMove) {
+  for (const std::string game : {"kavro", "yorn"}) {
+    SCOPED_TRACE(game);
+    bool botsFirst = false;
+    bool playerFirst = false;
+    for (int tables = 0; tables < 200 && !(botsFirst && playerFirst); ++tables) {
+      MemoryKeyValueStore kept;
+      OfflineMatchStore drafts(kept);
+      PlayerHostInputs in = inputs();
+      in.offlineStore = &drafts;
+      const OpenedTable opened = openTable(game, in, kept);
+      ASSERT_TRUE(opened.atOwnDecision);
+      ASSERT_TRUE(opened.stored.has_value()) << "nothing stored before the player's first move";
+      EXPECT_EQ(opened.writes, 1);
+      EXPECT_EQ(Json::parse(*opened.stored).at("match"), opened.match);
+      (opened.botsMovedFirst ? botsFirst : playerFirst) = true;
+    }
+    EXPECT_TRUE(botsFirst) << "no new match where the bots moved first";
+    EXPECT_TRUE(playerFirst) << "no new match that opened at the player's own cut";
+  }
+}
+
+// A resumed match is in the store as it stands: opening it at the player's
+// decision writes nothing; one stored before its computer players moved (a
+// new match's first state, the bots to cut) stores their moves as it opens,
+// once, and the table then waits for the player.
+TEST_F(PlayerHostTest, AResumedMatchIsStoredAgainAtItsOpeningOnlyWhenItsBotsMove) {
+  // A new match's draft: at its first state with a bot to move (`botsDue`),
+  // else once its bots have moved up to the player's first decision.
+  const auto draftOfANewMatch = [](const std::string& game, bool botsDue) -> std::optional<OfflineMatchDraft> {
+    for (int tries = 0; tries < 100; ++tries) {
+      if (game == "kavro") {
+        OfflineKavroSession session(1, std::nullopt, std::string("Me"));
+        if (!botsDue) session.setStreamHandler([](const StreamMessage&) {});
+        if (!botsDue || !awaitedPerson<KavroSeatRules>(session.match())) {
+          return offlineDraftOf(session, GameType::kavro, 7);
+        }
+      } else {
+        OfflineYornSession session(1, std::nullopt, std::string("Me"));
+        if (!botsDue) session.setStreamHandler([](const StreamMessage&) {});
+        if (!botsDue || !awaitedPerson<YornSeatRules>(session.match())) {
+          return offlineDraftOf(session, GameType::yorn, 7);
+        }
+      }
+    }
+    return std::nullopt;
+  };
+  for (const std::string game : {"kavro", "yorn"}) {
+    for (const bool botsDue : {false, true}) {
+      SCOPED_TRACE(game + (botsDue ? " with the bots' moves due" : " at the player's decision"));
+      const std::optional<OfflineMatchDraft> draft = draftOfANewMatch(game, botsDue);
+      ASSERT_TRUE(draft.has_value());
+      MemoryKeyValueStore kept;
+      OfflineMatchStore drafts(kept);
+      PlayerHostInputs in = inputs();
+      in.offlineStore = &drafts;
+      in.offlineDraft = draft;
+      const OpenedTable opened = openTable(game, in, kept);
+      EXPECT_TRUE(opened.atOwnDecision);
+      EXPECT_EQ(opened.writes, botsDue ? 1 : 0);
+      if (botsDue) {
+        EXPECT_NE(opened.match, draft->match);
+        ASSERT_TRUE(opened.stored.has_value());
+        EXPECT_EQ(Json::parse(*opened.stored).at("match"), opened.match);
+      }
+    }
+  }
+}
+
 TEST_F(PlayerHostTest, AGivenSessionWinsOverAStoredMatch) {
   auto given = std::make_unique<OfflineKavroSession>(2, std::nullopt, std::string("Given"));
   KavroGameSession* raw = given.get();
