@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,6 +27,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -215,11 +217,10 @@ class AppRun {
   }
 
   QString output() const { return lines_.join(QStringLiteral("\n")).right(4000); }
-  // Whether a line said so far contains `text`, waiting a moment at most for
-  // more (it takes no line from `waitFor`).
-  bool saidSoFar(const QString& text) {
-    if (process_.state() != QProcess::NotRunning && process_.waitForReadyRead(10)) takeLines(process_.readAll());
-    return std::any_of(lines_.begin(), lines_.end(), [&](const QString& line) { return line.contains(text); });
+  // Whether a line said so far starts with `text`, without waiting for more.
+  bool hasSaid(const QString& text) {
+    if (process_.state() != QProcess::NotRunning && process_.waitForReadyRead(5)) takeLines(process_.readAll());
+    return std::any_of(lines_.begin(), lines_.end(), [&](const QString& line) { return line.startsWith(text); });
   }
   // Every line said so far (read until now).
   QStringList lines() {
@@ -1054,11 +1055,13 @@ TEST_F(AppStartTest, ALockFileNoOneHoldsIsTakenOver) {
 // left, in the race the start-up must settle: one start here has taken the
 // left-over lock and not yet written itself into it, so the others find it
 // held under the other computer's note. The test plays that start: it holds
-// the lock under that note until every start has found it so (each says it
-// waits), then lets go, the note left as it was. One start takes it over and
-// opens the one window; the four others hand their links to it and leave
-// with status 0. A start that believed the note at once would name the other
-// computer and exit 1 while the test still holds it.
+// the lock under that note, and takes the connections of the starts' tries
+// to hand over without answering (as a start not yet listening), until every
+// start has found the lock so and tried again twice; then it lets go, the
+// note left as it was. One start takes it over and opens the one window;
+// the four others hand their links to it and leave with status 0. A start
+// that believed the note at once would name the other computer and exit 1
+// while the test still holds it.
 TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
   storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
   const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
@@ -1067,21 +1070,47 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
   const QByteArray note = farAwayNote();
   ASSERT_EQ(::write(held, note.constData(), static_cast<size_t>(note.size())), note.size());
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const QString name = instanceNameOf(dataDir());
+  QLocalServer taker;
+  QLocalServer::removeServer(name);
+  ASSERT_TRUE(taker.listen(name));
   std::vector<std::unique_ptr<AppRun>> runs;
   for (int i = 0; i < 5; ++i) runs.push_back(start({QStringLiteral("playzolv://join?invite=five%1").arg(i)}));
-  std::vector<bool> waiting(runs.size(), false);
+  // Each start tries to hand over, then looks at the lock, and again: its
+  // third try comes after it found the lock held twice.
+  std::map<qint64, int> tries;
+  const auto everyStartTriedThrice = [&] {
+    return std::all_of(runs.begin(), runs.end(), [&](const auto& run) { return tries[run->pid()] >= 3; });
+  };
   QElapsedTimer waited;
   waited.start();
-  while (std::count(waiting.begin(), waiting.end(), true) < static_cast<long>(runs.size()) &&
-         waited.elapsed() < kStepMs) {
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-      if (waiting[i]) continue;
-      waiting[i] = runs[i]->saidSoFar(QStringLiteral("another start holds the data folder; waiting"));
-      ASSERT_FALSE(runs[i]->ended(0)) << "a start left while the lock was held\n" << runs[i]->output().toStdString();
+  while (!everyStartTriedThrice() && waited.elapsed() < kStepMs) {
+    if (taker.waitForNewConnection(20)) {
+      while (QLocalSocket* knock = taker.nextPendingConnection()) {
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(knock->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+          ++tries[peer.pid];
+        }
+        knock->abort();
+        delete knock;
+      }
+    }
+    for (const auto& run : runs) {
+      ASSERT_FALSE(run->ended(0) || run->hasSaid(QStringLiteral("Zolv is already running")))
+          << "a start gave way while the lock was held\n"
+          << run->output().toStdString();
     }
   }
+  taker.close();
   ::close(held);
-  ASSERT_EQ(std::count(waiting.begin(), waiting.end(), true), static_cast<long>(runs.size()));
+  ASSERT_TRUE(everyStartTriedThrice()) << [&] {
+    std::string said;
+    for (const auto& run : runs) {
+      said += std::to_string(tries[run->pid()]) + " tries: " + run->output().toStdString() + "\n---\n";
+    }
+    return said;
+  }();
   const auto running = [&] {
     std::vector<AppRun*> still;
     for (const auto& run : runs) {
