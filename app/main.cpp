@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QLocale>
+#include <QMessageBox>
 
 #include <cstdlib>
 #include <exception>
@@ -22,6 +23,7 @@
 #include "engine/engine_bridge.h"
 #include "home/app_runner.h"
 #include "home/app_start.h"
+#include "home/window_probe.h"
 #include "platform/app_lifecycle.h"
 #include "offline_table.h"
 #include "platform/stored_files.h"
@@ -53,6 +55,40 @@ void applyMotionPreference() {
 
 int run(int argc, char** argv);
 int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services);
+
+// Whether a window could be shown: a start from a desktop menu has no
+// terminal, so what it says there alone no one reads. No display (or a
+// platform that shows nothing) means standard error alone; a window system
+// that cannot be reached would end the process instead of the message.
+bool displayAvailable() {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
+  return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
+#else
+  return true;
+#endif
+}
+
+// A start that gives way to another app on its data folder: the reason on
+// standard error and, where a display is, in a message window that the
+// player closes; status 1 either way. With the application object of the
+// run when there is one.
+int refuseStart(const QString& refusal) {
+  std::cerr << refusal.toStdString() << std::endl;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !displayAvailable()) return 1;
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Zolv"), refusal, QMessageBox::Ok);
+  box.setTextFormat(Qt::PlainText);
+  zolv::installWindowProbe(&box);
+  box.exec();
+  return 1;
+}
+
+int refuseStart(int& argc, char** argv, const QString& refusal) {
+  if (!displayAvailable()) return refuseStart(refusal);
+  const QApplication application(argc, argv);
+  return refuseStart(refusal);
+}
 
 }  // namespace
 
@@ -93,20 +129,28 @@ int run(int argc, char** argv) {
     std::cout << zolv::appHelpText().toStdString();
     return 0;
   }
-  zolv::ReportingApplication application(argc, argv);
-  QApplication::setOrganizationName("Zolv");
-  QApplication::setApplicationName("Zolv");
+  // Before any application object: the data folder is named after these.
+  QCoreApplication::setOrganizationName("Zolv");
+  QCoreApplication::setApplicationName("Zolv");
   // The one supported locale.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  // A second start hands its link to the running app and leaves (the table
+  // tool's runs with options stand alone). That needs no window system, so
+  // it is settled before one is reached: a start without a display hands its
+  // link over too.
+  const bool home = std::holds_alternative<zolv::ShowHome>(command);
+  zolv::InstanceClaim claim;
+  if (home) {
+    const QCoreApplication core(argc, argv);
+    claim = zolv::ShellServices::claimInstance(QCoreApplication::arguments());
+  }
+  if (claim.role == zolv::StartRole::handedOff) return 0;
+  if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal);
+  zolv::ReportingApplication application(argc, argv);
   zolv::bootstrapSentry();
   applyMotionPreference();
-  // A second start hands its link to the running app and leaves (the table
-  // tool's runs with options stand alone).
-  zolv::ShellServices services(QApplication::arguments(), std::holds_alternative<zolv::ShowHome>(command));
-  if (services.unanswered()) {
-    std::cerr << services.refusal().toStdString() << "\n";
-    return 1;
-  }
+  zolv::ShellServices services(QApplication::arguments(), home, std::move(claim.lock));
+  if (services.unanswered()) return refuseStart(services.refusal());
   if (services.handedOff()) return 0;
   // An error that would end the app from here on is told in one line and
   // ends it with status 1 (main's handler); the app object is still there

@@ -14,15 +14,46 @@
 
 namespace zolv {
 
-ShellServices::ShellServices(const QStringList& arguments, bool singleInstance) {
+namespace {
+
+// This start's single-instance server over the data folder (made when
+// missing, since the lock lives in it), on `lock` when one was taken.
+std::unique_ptr<SingleInstanceServer> instanceServer(LinkSource& links, QString& name,
+                                                     std::unique_ptr<InstanceLock> lock) {
+  const QString dataFolder = appDataFolder();
+  if (!dataFolder.isEmpty()) QDir().mkpath(dataFolder);
+  name = singleInstanceName(dataFolder);
+  return std::make_unique<SingleInstanceServer>(
+      name, links, dataFolder.isEmpty() ? QString() : singleInstanceLockPath(dataFolder), nullptr, std::move(lock));
+}
+
+}  // namespace
+
+InstanceClaim ShellServices::claimInstance(const QStringList& arguments) {
+  LinkSource links;
+  QString name;
+  const std::unique_ptr<SingleInstanceServer> server = instanceServer(links, name, nullptr);
+  InstanceClaim claim;
+  claim.role = startAsFirstOrHandOff(*server, name, linkFromArguments(arguments));
+  switch (claim.role) {
+    case StartRole::first:
+      claim.lock = server->giveUpLock();
+      break;
+    case StartRole::handedOff:
+      break;
+    case StartRole::unanswered:
+    case StartRole::elsewhere:
+      claim.refusal = startRefusal(claim.role, server->holder());
+      break;
+  }
+  return claim;
+}
+
+ShellServices::ShellServices(const QStringList& arguments, bool singleInstance, std::unique_ptr<InstanceLock> lock) {
   const std::optional<QString> link = linkFromArguments(arguments);
   if (singleInstance) {
-    const QString dataFolder = appDataFolder();
-    // The lock lives in the data folder, which a first start may not have yet.
-    if (!dataFolder.isEmpty()) QDir().mkpath(dataFolder);
-    const QString instanceName = singleInstanceName(dataFolder);
-    instance_ = std::make_unique<SingleInstanceServer>(
-        instanceName, links_, dataFolder.isEmpty() ? QString() : singleInstanceLockPath(dataFolder));
+    QString instanceName;
+    instance_ = instanceServer(links_, instanceName, std::move(lock));
     const StartRole role = startAsFirstOrHandOff(*instance_, instanceName, link);
     switch (role) {
       case StartRole::first: break;

@@ -24,14 +24,32 @@
 
 namespace zolv {
 
+// What a start is for its data folder, decided before the window system is
+// reached (see `ShellServices::claimInstance`).
+struct InstanceClaim {
+  StartRole role = StartRole::first;
+  // For `unanswered` and `elsewhere`: the one line that tells the user why.
+  QString refusal;
+  // For `first`: the folder's lock, held (none when it cannot be made).
+  std::unique_ptr<InstanceLock> lock;
+};
+
 class ShellServices {
  public:
+  // Whether this start is the first for its user and data folder, with no
+  // window system: it needs only a QCoreApplication, so that a later start
+  // hands its link over (or is refused) where there is no display as well.
+  // The first start keeps the folder's lock for the ShellServices it makes
+  // next; later starts find it held and wait for that one to answer.
+  static InstanceClaim claimInstance(const QStringList& arguments);
+
   // Call after the QApplication exists. When another instance of this user and
   // data folder is running (or starting at this moment: the folder's lock
   // decides), the link is handed to it and `handedOff()` is true: the caller
   // exits 0 without building anything.
   // `singleInstance` false: this run neither hands off nor listens.
-  ShellServices(const QStringList& arguments, bool singleInstance);
+  // `lock`: the folder's lock as `claimInstance` took it.
+  ShellServices(const QStringList& arguments, bool singleInstance, std::unique_ptr<InstanceLock> lock = nullptr);
   ~ShellServices();
   ShellServices(const ShellServices&) = delete;
   ShellServices& operator=(const ShellServices&) = delete;

@@ -1,5 +1,7 @@
 #include "single_instance.h"
 
+#include "platform/stored_files.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
@@ -164,65 +166,44 @@ QString describeHolder(const LockHolder& holder) {
   return text;
 }
 
-QByteArray readNote(int fd) {
-  QByteArray note;
-  char chunk[1024];
-  while (note.size() < 4096) {
-    const ssize_t got = ::pread(fd, chunk, sizeof chunk, static_cast<off_t>(note.size()));
-    if (got <= 0) break;
-    note.append(chunk, got);
-  }
-  return note;
+// Who the lock file open at `fd` names; a note over 4 KiB is none of ours.
+LockHolder holderIn(int fd) {
+  const std::optional<StoredFileRead> note = readOpenStoredFile(fd, 4096);
+  return readLockHolder(note ? note->bytes : QByteArray());
 }
 
 }  // namespace
 
 InstanceLock::Take InstanceLock::tryTake() {
   if (fd_ >= 0) return Take::taken;
-  const QByteArray file = QFile::encodeName(path_);
   // A few turns: a holder may let the file go (and remove it) between this
   // start opening it and locking it.
   for (int turn = 0; turn < 5; ++turn) {
-    bool created = true;
-    int fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0 && errno == EEXIST) {
-      created = false;
-      fd = ::open(file.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-      if (fd < 0 && errno == ENOENT) continue;
+    const FileLockTry attempt = tryLockFile(path_, LockOpen::create);
+    switch (attempt.outcome) {
+      case FileLockTry::Outcome::gone:
+        continue;
+      case FileLockTry::Outcome::failed:
+        if (attempt.notAFile) {
+          qWarning("single instance: the data folder's lock is not a plain file");
+        } else {
+          qWarning("single instance: cannot take the data folder's lock: %s", std::strerror(attempt.error));
+        }
+        return Take::failed;
+      case FileLockTry::Outcome::held:
+        holder_ = holderIn(attempt.fd);
+        ::close(attempt.fd);
+        return Take::held;
+      case FileLockTry::Outcome::locked:
+        break;
     }
-    if (fd < 0) {
-      qWarning("single instance: cannot open the data folder's lock: %s", std::strerror(errno));
-      return Take::failed;
-    }
-    struct stat opened = {};
-    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-      ::close(fd);
-      qWarning("single instance: the data folder's lock is not a plain file");
-      return Take::failed;
-    }
-    // The system's lock on the open file ends with the process that holds
-    // it, however that process ends; a child started later does not inherit
-    // it (close on exec).
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-      const int error = errno;
-      if (error == EWOULDBLOCK) holder_ = readLockHolder(readNote(fd));
-      ::close(fd);
-      if (error == EWOULDBLOCK) return Take::held;
-      qWarning("single instance: cannot lock the data folder's lock: %s", std::strerror(error));
-      return Take::failed;
-    }
-    // Locked, but the file may have been let go and removed since it was
-    // opened: a lock on a file no one else finds holds nothing.
-    struct stat named = {};
-    if (::lstat(file.constData(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
-      ::close(fd);
-      continue;
-    }
+    const int fd = attempt.fd;
+    const bool created = attempt.created;
     if (!created) {
       // No live process holds it: an earlier run ended without letting go
       // (killed, a power loss, another computer sharing the folder).
       qInfo("single instance: took over the lock an earlier run left in the data folder (%s)",
-            qUtf8Printable(describeHolder(readLockHolder(readNote(fd)))));
+            qUtf8Printable(describeHolder(holderIn(fd))));
     }
     const QByteArray note = lockFileContents();
     if (::ftruncate(fd, 0) != 0 ||
@@ -287,9 +268,9 @@ void InstanceLock::release() {
 #endif
 
 SingleInstanceServer::SingleInstanceServer(const QString& name, LinkSource& links, const QString& lockPath,
-                                           QObject* parent)
-    : QObject(parent), name_(name), links_(links) {
-  if (!lockPath.isEmpty()) lock_ = std::make_unique<InstanceLock>(lockPath);
+                                           QObject* parent, std::unique_ptr<InstanceLock> taken)
+    : QObject(parent), name_(name), links_(links), lock_(std::move(taken)) {
+  if (!lock_ && !lockPath.isEmpty()) lock_ = std::make_unique<InstanceLock>(lockPath);
   server_.setSocketOptions(QLocalServer::UserAccessOption);
   connect(&server_, &QLocalServer::newConnection, this, &SingleInstanceServer::accept);
 }
@@ -339,6 +320,11 @@ SingleInstanceServer::Claim SingleInstanceServer::claim() {
 bool SingleInstanceServer::listen() {
   const Claim claimed = claim();
   return (claimed == Claim::first || claimed == Claim::unlockable) && server_.isListening();
+}
+
+std::unique_ptr<InstanceLock> SingleInstanceServer::giveUpLock() {
+  server_.close();
+  return std::move(lock_);
 }
 
 LockHolder SingleInstanceServer::holder() const { return lock_ ? lock_->holder() : LockHolder{}; }

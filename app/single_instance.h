@@ -112,9 +112,10 @@ class SingleInstanceServer : public QObject {
 
  public:
   // `lockPath`: the lock that makes this start the first (none: listening
-  // alone decides).
+  // alone decides). `taken`: that lock as an earlier server of this run
+  // handed it on (`giveUpLock`), held since.
   SingleInstanceServer(const QString& name, LinkSource& links, const QString& lockPath = {},
-                       QObject* parent = nullptr);
+                       QObject* parent = nullptr, std::unique_ptr<InstanceLock> taken = nullptr);
   ~SingleInstanceServer() override;
 
   enum class Claim {
@@ -134,6 +135,10 @@ class SingleInstanceServer : public QObject {
   // Claims and tells whether it listens now.
   bool listen();
   bool isListening() const { return server_.isListening(); }
+  // Stops listening and hands the lock on, still held (none when this
+  // server has none): a server made later in this run takes it up, and
+  // meanwhile later starts wait for it to answer.
+  std::unique_ptr<InstanceLock> giveUpLock();
 
  Q_SIGNALS:
   // A later start asked the running app to come to the front.

@@ -1,12 +1,19 @@
 #include "engine/engine_bridge.h"
 
 #include "engine/json_read.h"
+#include "platform/stored_files.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
+#include <cstring>
 #include <limits>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+#include <elf.h>
+#include <link.h>
+#endif
 
 namespace zolv {
 
@@ -86,6 +93,98 @@ QString locateEngineLibrary(const QString& searchStart) {
   return engineLibraryFileName();
 }
 
+namespace {
+
+// Far above any engine build; a larger file is left to the loader.
+constexpr qint64 kMaxCheckedLibraryBytes = 512LL * 1024 * 1024;
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+// A record of the file at `offset`, copied out (the bytes have no alignment).
+template <typename Record>
+std::optional<Record> recordAt(const QByteArray& bytes, std::uint64_t offset) {
+  const auto size = static_cast<std::uint64_t>(bytes.size());
+  if (offset > size || size - offset < sizeof(Record)) return std::nullopt;
+  Record record;
+  std::memcpy(&record, bytes.constData() + offset, sizeof(Record));
+  return record;
+}
+
+// Whether `length` bytes from `offset` lie within `size` (without overflow).
+bool within(std::uint64_t offset, std::uint64_t length, std::uint64_t size) {
+  return offset <= size && length <= size - offset;
+}
+
+// The ELF checks of a file of this process's own class and byte order; none
+// for any other file (the loader refuses those with a message of its own).
+std::optional<std::string> elfFault(const QByteArray& bytes) {
+  const auto header = recordAt<ElfW(Ehdr)>(bytes, 0);
+  if (bytes.size() < static_cast<qsizetype>(SELFMAG) || std::memcmp(bytes.constData(), ELFMAG, SELFMAG) != 0) return std::nullopt;
+  const auto size = static_cast<std::uint64_t>(bytes.size());
+  const std::string total = std::to_string(size) + " bytes";
+  if (!header) return "the file is cut short (" + total + ", less than its ELF header)";
+#if __SIZEOF_POINTER__ == 8
+  constexpr unsigned char kOwnClass = ELFCLASS64;
+#else
+  constexpr unsigned char kOwnClass = ELFCLASS32;
+#endif
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  constexpr unsigned char kOwnOrder = ELFDATA2LSB;
+#else
+  constexpr unsigned char kOwnOrder = ELFDATA2MSB;
+#endif
+  if (header->e_ident[EI_CLASS] != kOwnClass || header->e_ident[EI_DATA] != kOwnOrder) return std::nullopt;
+  if (header->e_phnum > 0 && static_cast<std::size_t>(header->e_phentsize) < sizeof(ElfW(Phdr))) {
+    return "the file's ELF program headers are malformed";
+  }
+  const std::uint64_t table = static_cast<std::uint64_t>(header->e_phnum) * header->e_phentsize;
+  if (!within(header->e_phoff, table, size)) {
+    return "the file is cut short (" + total + "; its program headers reach past the end)";
+  }
+  for (std::uint64_t i = 0; i < header->e_phnum; ++i) {
+    const auto segment = recordAt<ElfW(Phdr)>(bytes, header->e_phoff + i * header->e_phentsize);
+    if (!segment || !within(segment->p_offset, segment->p_filesz, size)) {
+      return "the file is cut short (" + total + "; its segment " + std::to_string(i) + " reaches to byte " +
+             std::to_string(segment ? segment->p_offset + segment->p_filesz : 0) + ")";
+    }
+  }
+  // Not mapped by the loader, but the last thing in the file: a copy cut
+  // anywhere past its segments still loses these. With extended numbering
+  // (no count in the header) at least the first entry is there.
+  if (header->e_shoff != 0) {
+    const std::uint64_t sections = std::max<std::uint64_t>(header->e_shnum, 1) * header->e_shentsize;
+    if (!within(header->e_shoff, sections, size)) {
+      return "the file is cut short (" + total + "; its section headers reach past the end)";
+    }
+  }
+  return std::nullopt;
+}
+#endif
+
+}  // namespace
+
+std::optional<std::string> engineLibraryFileFault(const QString& path) {
+  // A bare name is the system's search (the working directory is never
+  // looked at, so neither is a file of that name there).
+  const QFileInfo info(path);
+  if (!info.isAbsolute()) return std::nullopt;
+  // The loader follows links; the check reads the file they lead to.
+  const QString file = info.canonicalFilePath();
+  if (file.isEmpty()) return std::nullopt;
+  switch (storedFileKind(file)) {
+    case StoredFileKind::missing: return std::nullopt;
+    case StoredFileKind::regular: break;
+    default: return std::string("it is not a regular file");
+  }
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+  const std::optional<StoredFileRead> read = readStoredFile(file, kMaxCheckedLibraryBytes);
+  if (!read) return std::string("it cannot be read");
+  if (read->tooLarge) return std::nullopt;
+  return elfFault(read->bytes);
+#else
+  return std::nullopt;
+#endif
+}
+
 const char* EngineLibrary::exportName(Export e) { return kExportNames.at(static_cast<std::size_t>(e)); }
 
 EngineLibrary::EngineLibrary(std::optional<QString> searchStart, std::optional<QString> file)
@@ -133,6 +232,10 @@ void EngineLibrary::open() {
     throw EngineBindingError(*openError_);
   }
   const QString path = file_ ? *file_ : locateEngineLibrary(searchStart_.value_or(QString()));
+  if (const std::optional<std::string> fault = engineLibraryFileFault(path)) {
+    openError_ = "cannot load the engine library " + path.toStdString() + ": " + *fault;
+    throw EngineBindingError(*openError_);
+  }
   auto library = std::make_unique<QLibrary>(path);
   if (!library->load()) {
     if (!file_ && path == engineLibraryFileName()) {

@@ -44,6 +44,14 @@ QString engineLibraryFileName();
 // tried last, is not a path and not listed).
 QStringList engineLibraryCandidates(const QString& searchStart);
 
+// Why the library file at `path` cannot be mapped whole, or none when the
+// check finds nothing (also for a file it does not know the form of, which
+// the system's loader judges). An ELF file whose header or a segment reaches
+// past its end (a copy cut short) would end the process inside the loader
+// (SIGBUS) when a missing page is touched: it is refused before loading. The
+// file is read with the stored-file reader (no FIFO is waited on).
+std::optional<std::string> engineLibraryFileFault(const QString& path);
+
 // The first candidate that exists as a file, or the plain name.
 QString locateEngineLibrary(const QString& searchStart);
 

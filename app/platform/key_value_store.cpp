@@ -159,7 +159,8 @@ class ProbeFiles {
     bool clean = false;
     {
       QSettings settings(probe, QSettings::IniFormat);
-      // The reader runs on first use, and only then is its status known.
+      // Its sections are parsed on first use, and only then is a format
+      // error known.
       (void)settings.allKeys();
       clean = settings.status() == QSettings::NoError;
     }
@@ -285,7 +286,9 @@ bool hasStrayLine(const QByteArray& raw) {
 }
 
 // Opens the INI file. `settings` goes first: its last sync must not follow
-// the new instance's read.
+// the new instance's read. QSettings reads the file's bytes as it is made,
+// but parses its sections only when a key is first asked for: only then does
+// its status tell a format error (hence the `allKeys()` calls after it).
 void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
   settings.reset();
   settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
@@ -327,13 +330,13 @@ bool holdsEveryEntry(const QString& path, qsizetype keys) {
   return lines == keys;
 }
 
-// Keeps `content` in a new file at `aside`, in place of an older one there
-// (a link there is removed, its target untouched).
-bool keepCopy(const QByteArray& content, const QString& aside) {
-  QFile::remove(aside);
-  QFile file(aside);
-  return file.open(QIODevice::WriteOnly | QIODevice::NewOnly) && file.write(content) == content.size() &&
-         file.flush() && QFileInfo(aside).size() == content.size();
+// Keeps `content` at `aside` in place of an older copy there (a link there
+// is replaced, its target untouched), through the same writer as the
+// cleaned file: the copy is whole and on disk before the cleaned file is
+// renamed over the original, so no power loss leaves the cleaned file beside
+// an empty or partial copy. The copy is the player's alone to read.
+bool keepCopy(const QByteArray& content, const QString& aside, const QString& root) {
+  return writeStoredFile(aside, root, content, StoredFileAccess::ownerOnly, kPreferencesLog);
 }
 
 // A file the INI reader refuses (a stray line, binary bytes, a cut-off end)
@@ -356,7 +359,7 @@ bool repairSettings(std::unique_ptr<QSettings>& settings, const QString& path, c
   // cannot be done whole (a full disk) leaves the file as it is.
   const QString aside = path + QStringLiteral(".damaged");
   const bool firstCopy = !keptCopy;
-  const bool keptOld = kept && (keptCopy || keepCopy(original != nullptr ? *original : read->bytes, aside));
+  const bool keptOld = kept && (keptCopy || keepCopy(original != nullptr ? *original : read->bytes, aside, root));
   if (!keptOld) {
     qWarning().noquote() << "preferences:" << path << "has unreadable lines; it could not be cleaned yet";
     return false;
@@ -454,17 +457,27 @@ SettingsKeyValueStore::SettingsKeyValueStore(const QString& filePath, const QStr
   if (linkFree && kind == StoredFileKind::regular && QFileInfo(filePath).size() > kMaxStoredFileBytes) {
     salvageOversized(filePath, root_);
   }
-  openSettings(settings_, filePath);
   // A folder in its place is not read (saves fail while it is there).
-  if (!linkFree || kind != StoredFileKind::regular) return;
-  // The bytes are read first, without following a link or waiting on a
-  // FIFO, and the file is looked at again right before QSettings opens it
-  // (it opens files itself, and would wait on a FIFO swapped in since).
+  if (!linkFree || kind != StoredFileKind::regular) {
+    openSettings(settings_, filePath);
+    return;
+  }
+  // QSettings opens and reads the file itself, as it is made (see
+  // `openSettings`), following a link and waiting on a FIFO's writer. So the bytes are read first (without
+  // following a link or waiting on a FIFO), and the file is looked at again
+  // right before QSettings is made: what was swapped in since the look at the
+  // top is moved aside unopened. This narrows the moment a swap could slip in
+  // to the one between this look and QSettings' open; it cannot close it.
   const std::optional<StoredFileRead> read = readStoredFile(filePath, kMaxStoredFileBytes);
   const QByteArray raw = read ? read->bytes : QByteArray();
-  if (!read || storedFileKind(filePath) != StoredFileKind::regular) return;
-  // QSettings reads the file on first use: read it now, so that its status
-  // tells whether the reader refused it.
+  if (!read || storedFileKind(filePath) != StoredFileKind::regular) {
+    QString swappedAside;
+    const bool cleared = setAsideNotAFile(filePath, kPreferencesLog, &swappedAside);
+    if (!swappedAside.isEmpty()) KeptFileNotices::instance().note(swappedAside);
+    openSettings(settings_, cleared ? filePath : QString());
+    return;
+  }
+  openSettings(settings_, filePath);
   (void)settings_->allKeys();
   bool formatError = settings_->status() == QSettings::FormatError;
   if (raw.startsWith(kUtf8ByteOrderMark)) {

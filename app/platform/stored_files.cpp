@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,40 +100,8 @@ std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxByte
     fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return std::nullopt;
-  struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  StoredFileRead result;
-  result.otherNames = info.st_nlink > 1;
-  result.tooLarge = info.st_size > maxBytes;
-  if (result.tooLarge || (result.otherNames && otherNames == OtherNames::notRead)) {
-    ::close(fd);
-    return result;
-  }
-  // One byte over the bound tells a file that grew since.
-  const qint64 room = maxBytes + 1;
-  result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, std::max<qint64>(info.st_size, 0) + 1)));
-  qint64 got = 0;
-  while (got < room) {
-    if (got == result.bytes.size()) result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, got * 2 + 4096)));
-    const ssize_t n = ::read(fd, result.bytes.data() + got, static_cast<std::size_t>(result.bytes.size() - got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    got += n;
-  }
+  std::optional<StoredFileRead> result = readOpenStoredFile(fd, maxBytes, otherNames);
   ::close(fd);
-  if (got > maxBytes) {
-    result.tooLarge = true;
-    result.bytes.clear();
-    return result;
-  }
-  result.bytes.resize(static_cast<qsizetype>(got));
   return result;
 #else
   Q_UNUSED(otherNames)
@@ -151,6 +120,83 @@ std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxByte
   return result;
 #endif
 }
+
+#ifdef Q_OS_UNIX
+std::optional<StoredFileRead> readOpenStoredFile(int fd, qint64 maxBytes, OtherNames otherNames) {
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  StoredFileRead result;
+  result.otherNames = info.st_nlink > 1;
+  result.tooLarge = info.st_size > maxBytes;
+  if (result.tooLarge || (result.otherNames && otherNames == OtherNames::notRead)) return result;
+  // One byte over the bound tells a file that grew since.
+  const qint64 room = maxBytes + 1;
+  result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, std::max<qint64>(info.st_size, 0) + 1)));
+  qint64 got = 0;
+  while (got < room) {
+    if (got == result.bytes.size()) result.bytes.resize(static_cast<qsizetype>(std::min<qint64>(room, got * 2 + 4096)));
+    const ssize_t n = ::pread(fd, result.bytes.data() + got, static_cast<std::size_t>(result.bytes.size() - got),
+                              static_cast<off_t>(got));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return std::nullopt;
+    if (n == 0) break;
+    got += n;
+  }
+  if (got > maxBytes) {
+    result.tooLarge = true;
+    result.bytes.clear();
+    return result;
+  }
+  result.bytes.resize(static_cast<qsizetype>(got));
+  return result;
+}
+
+FileLockTry tryLockFile(const QString& path, LockOpen how) {
+  const QByteArray file = QFile::encodeName(path);
+  FileLockTry attempt;
+  int fd = -1;
+  if (how == LockOpen::create) {
+    fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    attempt.created = fd >= 0;
+  }
+  if (fd < 0 && (how == LockOpen::existing || errno == EEXIST)) {
+    const int access = how == LockOpen::create ? O_RDWR : O_RDONLY;
+    fd = ::open(file.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  }
+  if (fd < 0) {
+    attempt.error = errno;
+    attempt.outcome = attempt.error == ENOENT ? FileLockTry::Outcome::gone : FileLockTry::Outcome::failed;
+    // A link in its place is no file to lock (O_NOFOLLOW says ELOOP).
+    attempt.notAFile = attempt.error == ELOOP;
+    return attempt;
+  }
+  struct stat opened {};
+  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+    ::close(fd);
+    attempt.notAFile = true;
+    return attempt;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    attempt.error = errno;
+    if (attempt.error == EWOULDBLOCK) {
+      attempt.outcome = FileLockTry::Outcome::held;
+      attempt.fd = fd;
+    } else {
+      ::close(fd);
+    }
+    return attempt;
+  }
+  struct stat named {};
+  if (::lstat(file.constData(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    ::close(fd);
+    attempt.outcome = FileLockTry::Outcome::gone;
+    return attempt;
+  }
+  attempt.outcome = FileLockTry::Outcome::locked;
+  attempt.fd = fd;
+  return attempt;
+}
+#endif
 
 bool setAsideSpecialFile(const QString& path, const QString& logPrefix, QString* movedTo) {
   if (movedTo != nullptr) movedTo->clear();
@@ -227,6 +273,43 @@ bool setAsideNotAFile(const QString& path, const QString& logPrefix, QString* mo
   return removed;
 }
 
+namespace {
+
+#ifdef Q_OS_UNIX
+// The process's file-creation mask, read without changing it (umask() can
+// only be read by setting it, which races with other threads).
+mode_t creationMask() {
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (status.open(QIODevice::ReadOnly)) {
+    for (const QByteArray& line : status.readAll().split('\n')) {
+      if (!line.startsWith("Umask:")) continue;
+      bool ok = false;
+      const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+      if (ok) return static_cast<mode_t>(mask & 0777);
+    }
+  }
+  return 022;
+}
+
+// The mode of a file that everyone may read: the one the file it replaces
+// had (a player who narrowed it keeps it narrow, as a save through QSaveFile
+// does), or for a new file 0644 within the creation mask.
+mode_t sharedFileMode(const QByteArray& target) {
+  struct stat existing {};
+  if (::lstat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode)) return existing.st_mode & 0777;
+  return 0644 & ~creationMask();
+}
+
+void syncFolder(const QByteArray& folder) {
+  const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+#endif
+
+}  // namespace
+
 bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
                      const QString& logPrefix) {
   if (!fitsFileSizeLimit(bytes.size())) return false;
@@ -240,12 +323,13 @@ bool writeStoredFile(const QString& path, const QString& root, const QByteArray&
           ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
           : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
 #ifdef Q_OS_UNIX
+  const QByteArray target = QFile::encodeName(path);
   // mkostemp creates the file new (O_EXCL), owner-only, before a byte is in it.
   QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + QFileInfo(path).fileName() +
                                                             QStringLiteral(".XXXXXX")));
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = access == StoredFileAccess::ownerOnly || ::fchmod(fd, 0644) == 0;
+  bool ok = access == StoredFileAccess::ownerOnly || ::fchmod(fd, sharedFileMode(target)) == 0;
   // Every byte is accounted for: a write cut short by a full disk or a
   // file-size limit is no whole file.
   qint64 done = 0;
@@ -261,8 +345,11 @@ bool writeStoredFile(const QString& path, const QString& root, const QByteArray&
   struct stat info {};
   ok = ok && ::fsync(fd) == 0 && ::fstat(fd, &info) == 0 && info.st_size == bytes.size();
   ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(name.constData(), QFile::encodeName(path).constData()) == 0;
+  ok = ok && ::rename(name.constData(), target.constData()) == 0;
   if (!ok) ::unlink(name.constData());
+  // The new name is on disk too before this returns: a file written next
+  // (a cleaned file after the copy of the old one) never outlives it.
+  if (ok) syncFolder(QFile::encodeName(folder));
   Q_UNUSED(mode)
   return ok;
 #else

@@ -64,6 +64,36 @@ enum class OtherNames { read, notRead };
 std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxBytes,
                                              OtherNames otherNames = OtherNames::read);
 
+#ifdef Q_OS_UNIX
+// The same read of a file already open at `fd` (from its first byte,
+// whatever the file offset): none when it is no regular file or a read fails.
+std::optional<StoredFileRead> readOpenStoredFile(int fd, qint64 maxBytes, OtherNames otherNames = OtherNames::read);
+
+// One try at the system's exclusive lock (flock) on the regular file at
+// `path`, without waiting. The file is opened without following a link and
+// without blocking, checked to be a regular file, and locked; once locked it
+// is looked up again by name, since a lock on a file that was removed or
+// replaced meanwhile guards nothing. The lock ends with the process that
+// holds it, however that ends, and a child started later does not inherit it.
+struct FileLockTry {
+  enum class Outcome {
+    locked,  // `fd` is open and locked, and `path` names that file
+    held,    // another open of the file holds the lock; `fd` is open to read it
+    gone,    // no file at `path`, or it was removed or replaced meanwhile: try again
+    failed,  // no regular file there (`notAFile`), or the open or the lock failed (`error`)
+  };
+  Outcome outcome = Outcome::failed;
+  int fd = -1;  // open for `locked` and `held`; the caller closes it
+  bool created = false;
+  bool notAFile = false;
+  int error = 0;
+};
+// `existing`: the file is opened to read; `create`: to read and write, and a
+// missing one is made (owner-only), which `created` tells.
+enum class LockOpen { existing, create };
+FileLockTry tryLockFile(const QString& path, LockOpen how);
+#endif
+
 // A FIFO, device or socket where a stored file belongs is moved aside to
 // `path` + ".not-a-file" (an older one there goes), with one log line that
 // starts with `logPrefix`; nothing of it is opened. Returns false when one is
@@ -84,10 +114,13 @@ enum class StoredFileAccess { ownerOnly, everyoneReads };
 
 // The one way stored files are written. `bytes` go into a new file beside
 // `path` (created new, under a name no file had), written whole and flushed
-// to disk, and that file is renamed over `path`: whatever stood there (a
+// to disk, and that file is renamed over `path` (the folder flushed too, so
+// the new name is on disk when this returns): whatever stood there (a
 // symbolic link, whose target stays as it was; a FIFO, never opened) is
 // replaced, never written through, and a crash leaves the old file or the
-// new one, never a part. A link among the folders between `root` and `path`
+// new one, never a part. An owner-only file is made 0600; one everyone
+// reads keeps the mode of the regular file it replaces, and a new one is
+// 0644 within the process's creation mask. A link among the folders between `root` and `path`
 // goes first (one log line each, starting with `logPrefix`); missing folders
 // are made. A write cut short (a full disk, a file-size limit) leaves the old
 // file as it was. False when `path` was not replaced.

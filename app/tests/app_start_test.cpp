@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRegularExpression>
@@ -26,9 +27,11 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -122,8 +125,16 @@ class AppRun {
          const QString& program = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!program.isEmpty()) environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
-    environment.insert(QStringLiteral("DISPLAY"), display);
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    // An empty `display`: no window system at all, as over ssh or from a
+    // service (the platform left to the app's default).
+    environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    if (display.isEmpty()) {
+      environment.remove(QStringLiteral("DISPLAY"));
+      environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    } else {
+      environment.insert(QStringLiteral("DISPLAY"), display);
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    }
     environment.insert(QStringLiteral("ZOLV_DATA_DIR"), dataDir);
     environment.insert(QStringLiteral("ZOLV_WINDOW_PROBE"), QStringLiteral("1"));
     environment.insert(QStringLiteral("ZOLV_REDUCE_MOTION"), reduceMotion ? QStringLiteral("1") : QStringLiteral("0"));
@@ -224,6 +235,11 @@ class AppRun {
   }
 
   QString output() const { return lines_.join(QStringLiteral("\n")).right(4000); }
+  // Whether a line said so far starts with `text`, without waiting for more.
+  bool hasSaid(const QString& text) {
+    if (process_.state() != QProcess::NotRunning && process_.waitForReadyRead(5)) takeLines(process_.readAll());
+    return std::any_of(lines_.begin(), lines_.end(), [&](const QString& line) { return line.startsWith(text); });
+  }
   // Every line said so far (read until now).
   QStringList lines() {
     readMore();
@@ -359,6 +375,11 @@ class AppStartTest : public testing_support::RealEngineTest {
     const QString& screen = display(size);
     EXPECT_FALSE(screen.isEmpty()) << "Xvfb did not start (scripts/setup.sh installs it)";
     return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion, program);
+  }
+
+  // Starts the app with no display at all.
+  std::unique_ptr<AppRun> startWithoutDisplay(const QStringList& arguments) {
+    return std::make_unique<AppRun>(QString(), dataDir(), arguments);
   }
 
   // The draft the app of this data folder has stored, if any.
@@ -623,6 +644,23 @@ TEST_F(AppStartTest, ASecondStartHandsItsLinkToTheFirstAndLeaves) {
   EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
 }
 
+// A later start with no display at all (over ssh, from a service) hands its
+// link over and leaves with status 0 as well: the handover reaches no window
+// system.
+TEST_F(AppStartTest, ASecondStartWithoutADisplayHandsItsLinkToTheFirstAndLeaves) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto first = start({});
+  ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
+  ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
+  auto second = startWithoutDisplay({"playzolv://join?invite=cd34"});
+  EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
+  EXPECT_FALSE(second->output().contains("probe: ready"));
+  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+  EXPECT_EQ(first->pages(), QStringLiteral("2 zolv::MainTabShell zolv::MultiplayerEntry:CD34"));
+  first->send("close");
+  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+}
+
 // Closing the app during its start-up ends start-up with nothing left
 // pending: ended the moment its first home frame is on screen (the stored
 // state loading, the link scheme's registration tool still running), or
@@ -875,6 +913,50 @@ TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOn
   }
 }
 
+// An engine library beside the app that cannot be loaded (a copy cut short
+// after 4096 bytes, as an interrupted copy leaves it, or a file of garbage):
+// one line naming the file and why, status 1, no window.
+TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndStatusOne) {
+  QFile engine(QString::fromUtf8(test_paths::engineLib()));
+  ASSERT_TRUE(engine.open(QIODevice::ReadOnly));
+  const QByteArray whole = engine.readAll();
+  struct Case {
+    const char* name;
+    QByteArray content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut short", whole.left(4096), "the file is cut short"},
+      {"garbage", QByteArray(64 * 1024, '\x5a'), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("app"));
+    ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::appBin()), copy));
+    ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+    const QString library = QDir(folder.path()).filePath(engineLibraryFileName());
+    QFile out(library);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(c.content), c.content.size());
+    out.close();
+    for (const QStringList& arguments : {QStringList{"--offline", "kavro"}, QStringList{}}) {
+      SCOPED_TRACE(arguments.join(' ').toStdString());
+      auto app = start(arguments, QSize(1280, 800), true, copy);
+      EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
+      QStringList said;
+      for (const QString& line : app->lines()) {
+        if (line.startsWith(QStringLiteral("Zolv stopped: "))) said << line;
+      }
+      ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+      EXPECT_TRUE(said[0].contains(QStringLiteral("cannot load the engine library ") + library)) << said[0].toStdString();
+      EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.reason))) << said[0].toStdString();
+      EXPECT_FALSE(app->output().contains("probe: ready"));
+    }
+  }
+}
+
 // The name the app of `dataDir` listens on (its home is that folder too).
 QString instanceNameOf(const QString& dataDir) {
   const QByteArray home = qgetenv("HOME");
@@ -983,6 +1065,21 @@ qint64 pidNoProcessHas() {
   return limit > 0 ? limit : 4194304;
 }
 
+// A start that gives way where there is a display says why in a message
+// window as well (a start from a desktop menu has no terminal): it shows
+// `refusal` as its text, and once the player closes it with OK the start
+// exits 1. False (with what went wrong) when it does not.
+testing::AssertionResult showsTheRefusalUntilClosed(AppRun& app, const QString& refusal) {
+  if (!app.waitFor("^probe: ready$")) return testing::AssertionFailure() << "no window\n" << app.output().toStdString();
+  if (!app.waitForWidget(QStringLiteral("| ") + refusal)) {
+    return testing::AssertionFailure() << "the window does not say it\n" << app.output().toStdString();
+  }
+  if (!app.click(QStringLiteral("OK"))) return testing::AssertionFailure() << "no OK\n" << app.output().toStdString();
+  const std::optional<int> status = app.exitCode();
+  if (status != 1) return testing::AssertionFailure() << "status " << status.value_or(-1) << "\n" << app.output().toStdString();
+  return testing::AssertionSuccess();
+}
+
 // The lines of a start that left without a window, saying why.
 QStringList refusalsIn(const QStringList& lines) {
   QStringList said;
@@ -1029,17 +1126,65 @@ TEST_F(AppStartTest, ALockFileNoOneHoldsIsTakenOver) {
 }
 
 // Five starts at the same moment over a lock file that another computer
-// left: one takes it over and opens the one window, the four others hand
-// their links to it and leave with status 0.
+// left, in the race the start-up must settle: one start here has taken the
+// left-over lock and not yet written itself into it, so the others find it
+// held under the other computer's note. The test plays that start: it holds
+// the lock under that note, and takes the connections of the starts' tries
+// to hand over without answering (as a start not yet listening), until every
+// start has found the lock so and tried again twice; then it lets go, the
+// note left as it was. One start takes it over and opens the one window;
+// the four others hand their links to it and leave with status 0. A start
+// that believed the note at once would name the other computer and exit 1
+// while the test still holds it.
 TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
   storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
-  {
-    QFile lock(singleInstanceLockPath(dataDir()));
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ASSERT_EQ(lock.write(farAwayNote()), farAwayNote().size());
-  }
+  const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
+  const int held = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(held, 0);
+  const QByteArray note = farAwayNote();
+  ASSERT_EQ(::write(held, note.constData(), static_cast<size_t>(note.size())), note.size());
+  ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+  const QString name = instanceNameOf(dataDir());
+  QLocalServer taker;
+  QLocalServer::removeServer(name);
+  ASSERT_TRUE(taker.listen(name));
   std::vector<std::unique_ptr<AppRun>> runs;
   for (int i = 0; i < 5; ++i) runs.push_back(start({QStringLiteral("playzolv://join?invite=five%1").arg(i)}));
+  // Each start tries to hand over, then looks at the lock, and again: its
+  // third try comes after it found the lock held twice.
+  std::map<qint64, int> tries;
+  const auto everyStartTriedThrice = [&] {
+    return std::all_of(runs.begin(), runs.end(), [&](const auto& run) { return tries[run->pid()] >= 3; });
+  };
+  QElapsedTimer waited;
+  waited.start();
+  while (!everyStartTriedThrice() && waited.elapsed() < kStepMs) {
+    if (taker.waitForNewConnection(20)) {
+      while (QLocalSocket* knock = taker.nextPendingConnection()) {
+        ucred peer {};
+        socklen_t size = sizeof peer;
+        if (::getsockopt(static_cast<int>(knock->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
+          ++tries[peer.pid];
+        }
+        knock->abort();
+        delete knock;
+      }
+    }
+    for (const auto& run : runs) {
+      ASSERT_FALSE(run->ended(0) || run->hasSaid(QStringLiteral("Zolv is already running")))
+          << "a start gave way while the lock was held\n"
+          << run->output().toStdString();
+    }
+  }
+  taker.close();
+  ::close(held);
+  ASSERT_TRUE(everyStartTriedThrice()) << [&] {
+    std::string said;
+    for (const auto& run : runs) {
+      said += std::to_string(tries[run->pid()]) + " tries: " + run->output().toStdString() + "\n---\n";
+    }
+    return said;
+  }();
   const auto running = [&] {
     std::vector<AppRun*> still;
     for (const auto& run : runs) {
@@ -1047,9 +1192,7 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
     }
     return still;
   };
-  QElapsedTimer waited;
-  waited.start();
-  while (running().size() > 1 && waited.elapsed() < kStepMs) {
+  while (running().size() > 1 && waited.elapsed() < 2 * kStepMs) {
   }
   const std::vector<AppRun*> left = running();
   ASSERT_EQ(left.size(), 1u) << "windows: " << left.size();
@@ -1060,6 +1203,7 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
     EXPECT_FALSE(run->output().contains("probe: ready")) << run->output().toStdString();
   }
   ASSERT_TRUE(first->showedAWindow()) << first->output().toStdString();
+  EXPECT_TRUE(first->output().contains("took over the lock an earlier run left")) << first->output().toStdString();
   EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
   first->send("close");
   EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
@@ -1067,7 +1211,8 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
 
 // A run on another computer that shares the folder (its lock held through
 // the network file system) cannot be reached through this computer's
-// socket: the start names that computer in one line and exits 1.
+// socket: the start names that computer in one line and exits 1; where
+// there is a display, a message window says it too until it is closed.
 TEST_F(AppStartTest, AFolderHeldOnAnotherComputerIsNamedAndTheStartExitsOne) {
   const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
   const int held = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -1075,22 +1220,32 @@ TEST_F(AppStartTest, AFolderHeldOnAnotherComputerIsNamedAndTheStartExitsOne) {
   const QByteArray note = farAwayNote();
   ASSERT_EQ(::write(held, note.constData(), static_cast<size_t>(note.size())), note.size());
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
-  auto app = start({QStringLiteral("playzolv://join?invite=ab12")});
-  EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
-  const QStringList said = refusalsIn(app->lines());
-  ASSERT_EQ(said.size(), 1) << app->output().toStdString();
-  EXPECT_EQ(said[0].toStdString(), "Zolv is already running with this data folder on the computer \"far-away\" "
-                                   "(process 4242); close it there, then start again.");
-  EXPECT_FALSE(app->output().contains("probe: ready"));
-  // The holder's note is left as it was.
-  EXPECT_EQ(lockNoteOf(dataDir()), note);
+  const QString refusal = QStringLiteral("Zolv is already running with this data folder on the computer \"far-away\" "
+                                         "(process 4242); close it there, then start again.");
+  for (const bool withDisplay : {true, false}) {
+    SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
+    auto app = withDisplay ? start({QStringLiteral("playzolv://join?invite=ab12")})
+                           : startWithoutDisplay({QStringLiteral("playzolv://join?invite=ab12")});
+    if (withDisplay) {
+      EXPECT_TRUE(showsTheRefusalUntilClosed(*app, refusal));
+    } else {
+      EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
+      EXPECT_FALSE(app->output().contains("probe: ready"));
+    }
+    const QStringList said = refusalsIn(app->lines());
+    ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+    EXPECT_EQ(said[0], refusal);
+    // The holder's note is left as it was.
+    EXPECT_EQ(lockNoteOf(dataDir()), note);
+  }
   ::close(held);
 }
 
 // A first app that is stopped (kill -STOP) still holds the folder, and the
 // system still takes connections for it: a later start waits for its answer
-// a bounded time, then says that it does not answer, names its process and
-// exits 1. Going on again, the first is still the one window.
+// a bounded time, then says that it does not answer and names its process,
+// on standard error and in a message window, and exits 1 once that is
+// closed. Going on again, the first is still the one window.
 TEST_F(AppStartTest, AStartBesideAStoppedAppSaysItDoesNotAnswerAndExitsOne) {
   storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
   auto first = start({});
@@ -1098,16 +1253,14 @@ TEST_F(AppStartTest, AStartBesideAStoppedAppSaysItDoesNotAnswerAndExitsOne) {
   ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
   first->signal(SIGSTOP);
   auto second = start({QStringLiteral("playzolv://join?invite=ab12")});
-  const std::optional<int> status = second->exitCode();
+  const QString refusal = QStringLiteral("Zolv is already running with this data folder (process %1) but does not "
+                                         "answer; wait for it or end that process, then start again.")
+                              .arg(first->pid());
+  EXPECT_TRUE(showsTheRefusalUntilClosed(*second, refusal));
   first->signal(SIGCONT);
-  EXPECT_EQ(status, 1) << second->output().toStdString();
   const QStringList said = refusalsIn(second->lines());
   ASSERT_EQ(said.size(), 1) << second->output().toStdString();
-  EXPECT_EQ(said[0].toStdString(), QStringLiteral("Zolv is already running with this data folder (process %1) but "
-                                                  "does not answer; wait for it or end that process, then start again.")
-                                       .arg(first->pid())
-                                       .toStdString());
-  EXPECT_FALSE(second->output().contains("probe: ready"));
+  EXPECT_EQ(said[0], refusal);
   EXPECT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
   first->send("close");
   EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();

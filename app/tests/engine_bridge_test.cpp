@@ -148,6 +148,55 @@ TEST(EngineBridgeCalls, OpensLazilyAndRefusesTooFewBotsFirst) {
   EXPECT_THROW(getRandomBots(0), ArgumentError);  // the shared binding is not touched either
 }
 
+// A library file that cannot be loaded whole: each is refused with one
+// error naming the file, and every call fails the same; a copy cut short
+// would otherwise end the process inside the system's loader (SIGBUS).
+TEST(EngineBridgeCalls, ALibraryFileCutShortOrOfNoUseIsRefusedWithItsReason) {
+  QFile whole(kFake);
+  ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+  const QByteArray bytes = whole.readAll();
+  ASSERT_GT(bytes.size(), 8192);
+  struct Case {
+    const char* name;
+    QByteArray content;
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"cut after 4096 bytes", bytes.left(4096), "the file is cut short"},
+      {"cut before its last byte", bytes.left(bytes.size() - 1), "section headers reach past the end"},
+      {"cut inside its ELF header", bytes.left(40), "the file is cut short"},
+      {"cut inside its program headers", bytes.left(64 + 56 + 20), "program headers reach past the end"},
+      {"garbage", QByteArray(8192, 'z'), "cannot load the engine library"},
+  };
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString file = dir.filePath(QStringLiteral("%1/").arg(&c - cases) + engineLibraryFileName());
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).path()));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    ASSERT_EQ(out.write(c.content), c.content.size());
+    out.close();
+    auto library = EngineLibrary::atPath(file);
+    for (int call = 0; call < 2; ++call) {
+      try {
+        library->engineChooseCutPoint(52);
+        FAIL() << "expected a failure";
+      } catch (const EngineBindingError& e) {
+        const std::string said = e.what();
+        EXPECT_NE(said.find("cannot load the engine library " + file.toStdString()), std::string::npos) << said;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(said.find('\n'), std::string::npos) << said;
+      }
+    }
+    EXPECT_FALSE(library->isOpen());
+  }
+  // The whole file passes the check (the loader is asked about the rest).
+  EXPECT_FALSE(engineLibraryFileFault(kFake).has_value());
+  EXPECT_FALSE(engineLibraryFileFault(QString::fromUtf8(test_paths::engineLib())).has_value());
+}
+
 TEST(EngineBridgeCalls, FailedOpeningFailsEveryCall) {
   auto library = EngineLibrary::atPath(QStringLiteral("/nonexistent/libzolv_engine.so"));
   EXPECT_THROW(library->engineCreateMatchJson("[]"), EngineBindingError);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -285,6 +286,73 @@ TEST_F(SettingsStoreTest, TheFirstSaveAfterACleaningWorks) {
     EXPECT_EQ(reopened.getString("window:placement"), "1 2 3 4");
     EXPECT_EQ(reopened.getString("kavro:offlineMatchDraft"), "{}");
     EXPECT_EQ(reopened.getString("kavro:soundMuted"), "true");
+  }
+}
+
+// The permission bits of the file at `path` (no link followed).
+mode_t modeOf(const QString& path) {
+  struct stat info {};
+  if (::lstat(QFile::encodeName(path).constData(), &info) != 0) return 07777;
+  return info.st_mode & 07777;
+}
+
+// A cleaning keeps the mode the player's file had, as a save does: a file
+// only its owner reads stays so. The copy of the damaged file is the
+// owner's alone, whatever the file's mode.
+TEST_F(SettingsStoreTest, ACleaningKeepsTheFilesModeAndTheCopyIsTheOwnersAlone) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+    QFile::remove(path() + ".damaged");
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nstray words\nkavro%3AsoundMuted=true\n");
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+    KeptFileNotices::instance().take();
+    {
+      SettingsKeyValueStore store(path());
+      EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
+      EXPECT_EQ(modeOf(path()), mode);
+      EXPECT_EQ(modeOf(path() + ".damaged"), mode_t{0600});
+      store.setString("kavro:offlineAiLevel", "2");
+    }
+    EXPECT_EQ(modeOf(path()), mode);
+    KeptFileNotices::instance().take();
+  }
+}
+
+// A stored file everyone may read is made within the process's creation
+// mask when it is new (a player's umask 077 keeps it theirs), and keeps the
+// mode of the file it replaces; an owner-only one is 0600 either way.
+TEST(StoredFileModes, ANewFileFollowsTheCreationMaskAndAReplacedOneKeepsItsMode) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  struct Case {
+    mode_t mask;
+    StoredFileAccess access;
+    mode_t made;
+  };
+  const Case cases[] = {
+      {022, StoredFileAccess::everyoneReads, 0644},
+      {077, StoredFileAccess::everyoneReads, 0600},
+      {027, StoredFileAccess::everyoneReads, 0640},
+      {022, StoredFileAccess::ownerOnly, 0600},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(n);
+    const QString file = dir.filePath(QStringLiteral("f%1").arg(n++));
+    const mode_t before = ::umask(c.mask);
+    const bool written = writeStoredFile(file, dir.path(), "one", c.access, "test");
+    ::umask(before);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(modeOf(file), c.made);
+    if (c.access == StoredFileAccess::everyoneReads) {
+      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0604), 0);
+      ASSERT_TRUE(writeStoredFile(file, dir.path(), "two", c.access, "test"));
+      EXPECT_EQ(modeOf(file), mode_t{0604});
+    }
   }
 }
 

@@ -89,15 +89,13 @@ namespace {
 void removeUnheldPicture(const QString& path) {
 #ifdef Q_OS_UNIX
   if (storedFileKind(path) == StoredFileKind::regular) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-      // A share holds its picture's lock until its dialog closes, and the
-      // system lets go of it when that run ends, however it ends.
-      const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
-      if (!held) QFile::remove(path);
-      ::close(fd);
-      return;
-    }
+    // A share holds its picture's lock until its dialog closes, and the
+    // system lets go of it when that run ends, however it ends.
+    const FileLockTry attempt = tryLockFile(path, LockOpen::existing);
+    if (attempt.outcome == FileLockTry::Outcome::locked) QFile::remove(path);
+    if (attempt.fd >= 0) ::close(attempt.fd);
+    // Held, or gone meanwhile: left as it is.
+    if (attempt.outcome != FileLockTry::Outcome::failed) return;
   }
 #endif
   QFile::remove(path);
