@@ -72,6 +72,8 @@
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
+#include "session/emotes.h"
+#include "widgets/table/reactions.h"
 #include "home/tutorial_screen.h"
 #include "kavro/kavro_player_host.h"
 #include "platform/key_value_store.h"
@@ -466,6 +468,7 @@ const std::vector<TableState>& tableStates() {
     std::vector<TableState> all{
       {"kavro cut", false, "cut.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
       {"kavro cut waiting", false, "cut.json", "", 0, {}},
+      {"kavro cut replay", false, "cut.json", "ev_deck_cut_seat2.json", 300, {}},
       {"kavro trump", false, "trump.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}, false, false, true},
       {"kavro trump deferred", false, "playing.json", "", 0, {{"trumpSuit", nullptr}, {"deferredTrumpPosition", 13}}},
       {"kavro my turn", false, "playing.json", "", 0, {}},
@@ -476,9 +479,11 @@ const std::vector<TableState>& tableStates() {
       {"kavro round end", false, "round_end.json", "ev_round_won_kot.json", 1540, {}},
       {"kavro match end", false, "match_end.json", "", 0, {}},
       {"yorn cut", true, "yorn_cut.json", "", 0, {}},
+      {"yorn cut waiting", true, "yorn_cut.json", "", 0, {{"turnSeat", 2}}},
       {"yorn bidding", true, "yorn_bidding.json", "", 0, {}},
       {"yorn my bid", true, "yorn_bid_mine.json", "", 0, {}},
       {"yorn trump ask", true, "yorn_trump_ask.json", "", 0, {}},
+      {"yorn cut replay", true, "yorn_cut.json", "ev_deck_cut_seat2.json", 300, {{"turnSeat", 2}}},
       {"yorn my turn", true, "yorn_playing.json", "", 0, {}},
       {"yorn trick full", true, "yorn_trick_full.json", "", 0, {}},
       {"yorn trick won", true, "yorn_trick_full.json", "yorn_ev_trick_won.json", 300, {}},
@@ -494,7 +499,7 @@ const std::vector<TableState>& tableStates() {
     all.push_back({"yorn match end cards left", true, "yorn_match_end.json", "", 0, {{"ownHand", left}}});
     const std::vector<TableState> shown = all;
     for (TableState state : shown) {
-      for (const char* name : {"kavro cut", "kavro trump", "kavro my turn", "kavro round end", "kavro match end",
+      for (const char* name : {"kavro cut", "kavro cut waiting", "yorn cut waiting", "kavro trump", "kavro my turn", "kavro round end", "kavro match end",
                                "kavro match end cards left", "yorn cut", "yorn my bid", "yorn bidding",
                                "yorn trump ask", "yorn my turn", "yorn hand end", "yorn match end",
                                "yorn match end cards left"}) {
@@ -868,6 +873,79 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return faults;
   }
 
+  // A click on the reaction button, delivered to whatever stands there as
+  // the mouse does, opens the tray; every control of the tray is what a
+  // click on it reaches, and a click on an emote there shows it on the own
+  // seat. With `cut`, the table shows a cut (the own, another's awaited or
+  // replayed) while this happens. With ZOLV_LAYOUT_SHOTS=DIR the open tray
+  // is saved as DIR/<shot>-tray-<W>x<H>.png.
+  static std::vector<std::string> triggerFaults(TableScreenFrame& screen, int me, bool cut, const std::string& shot) {
+    if (cut && (screen.cutOverlay() == nullptr || !screen.cutOverlay()->isVisible())) return {"no cut is shown"};
+    ReactionPicker* picker = screen.reactionPicker();
+    if (picker == nullptr || !picker->isVisibleTo(&screen)) return {"no reaction picker"};
+    const auto click = [&screen](const QWidget* on) -> QWidget* {
+      const QPoint at = on->mapTo(&screen, on->rect().center());
+      QWidget* target = screen.childAt(at);
+      if (target == nullptr) return nullptr;
+      QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&screen, at));
+      QCoreApplication::processEvents();
+      return target;
+    };
+    const auto named = [picker, &screen](const QString& name) -> QAbstractButton* {
+      for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == name && button->isVisibleTo(&screen)) return button;
+      }
+      return nullptr;
+    };
+    QAbstractButton* trigger = named(QStringLiteral("Send a reaction"));
+    if (trigger == nullptr) return {"no reaction button"};
+    const QWidget* reached = click(trigger);
+    if (!picker->isOpen()) {
+      return {std::string("a click on the reaction button reached ") +
+              (reached != nullptr ? reached->metaObject()->className() : "nothing")};
+    }
+    if (const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS"); !dir.isEmpty() && !shot.empty()) {
+      screen.grab().save(dir + "/" + QString::fromStdString(shot).replace(' ', '-') + "-tray-" +
+                         QString::number(screen.width()) + "x" + QString::number(screen.height()) + ".png");
+    }
+    std::vector<std::string> faults;
+    for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+      if (!button->isVisibleTo(&screen) || button->width() <= 0) continue;
+      const QWidget* at = screen.childAt(button->mapTo(&screen, button->rect().center()));
+      if (at != button && !button->isAncestorOf(at)) {
+        faults.push_back("tray button \"" + button->accessibleName().toStdString() + "\" is under " +
+                         (at != nullptr ? at->metaObject()->className() : "nothing"));
+      }
+    }
+    const EmoteDef& first = emotes().front();
+    QAbstractButton* emote = named(first.label);
+    if (emote == nullptr) return {"the open tray shows no \"" + first.label.toStdString() + "\""};
+    reached = click(emote);
+    if (!screen.reactions().emotes().count(me)) {
+      faults.push_back(std::string("a click on an emote reached ") +
+                       (reached != nullptr ? reached->metaObject()->className() : "nothing"));
+    }
+    if (picker->isOpen()) faults.push_back("the tray stays open after a pick");
+    return faults;
+  }
+
+  std::vector<std::string> checkTrigger(const TableState& state, QSize size) {
+    const MatchViewPayload payload = payloadOf(state);
+    std::optional<Json> event;
+    if (!state.event.empty()) event = fixture(state.event);
+    online_ = state.online;
+    resumed_ = state.resumed;
+    shotName_.clear();
+    const bool cut = state.name.find(" cut") != std::string::npos;
+    const auto offline = [online = state.online](auto& inputs) {
+      if (!online) inputs.onRestart = [] {};
+    };
+    const std::string shot = state.name;
+    const auto look = [cut, shot](auto& screen, int me) { return triggerFaults(screen, me, cut, shot); };
+    if (state.yornGame) return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
+    return onScreen<PlayerGameScreen>(payload, event, size, state.t, offline, look);
+  }
+
   std::vector<std::string> checkTray(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
     online_ = true;
@@ -1170,6 +1248,21 @@ TEST_F(LayoutCheck, TheOpenReactionTrayTakesItsClicksAtEveryWindowSize) {
     for (const TableState& state : tableStates()) {
       if (state.name != "kavro my turn" && state.name != "yorn my bid") continue;
       for (const std::string& fault : checkTray(state, size)) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+}
+
+// The reaction button answers in every state of both games, online and
+// offline: during a cut (the own, another's awaited or replayed), under a
+// prompt, beside a banner; the tray it opens takes its clicks.
+TEST_F(LayoutCheck, AClickOnTheReactionButtonOpensTheTrayInEveryState) {
+  std::vector<QSize> sizes{QSize(1280, 720), QSize(360, 640)};
+  if (qGuiApp->devicePixelRatio() > 1.5) sizes = {QSize(1280, 800)};
+  for (const QSize& size : sizes) {
+    for (const TableState& state : tableStates()) {
+      for (const std::string& fault : checkTrigger(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }
     }
