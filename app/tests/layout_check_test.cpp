@@ -20,7 +20,8 @@
 //     view around them: their lines and buttons keep off every seat; at the
 //     end of the match, when nothing in the hand or at the own seat can be
 //     acted on any more, the match banner stands on the table's centre and
-//     may lie over the own seat and the cards left.
+//     may lie over the own seat's picture and the cards left, never over
+//     what the seat writes (its name, its bid or halo, its marks).
 // Each state is also checked online (other people at the table: their voice
 // marks, the microphone over the reaction trigger) and resumed (the screen
 // shows its first snapshot before it is laid out, as a stored match does).
@@ -223,14 +224,18 @@ class Pieces {
 // A card's rank and suit index in its top-left corner.
 QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
 
-// `spent`: the own seat at the end of the match, which its banner may lie over.
+// `spent`: the own seat at the end of the match, whose picture its banner may
+// lie over; what the seat writes (its name, its bid or role mark, its marks)
+// stays clear of the banner's lines.
 void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent = false) {
   if (seat == nullptr || !seat->isVisible()) return;
-  const std::size_t from = pieces.count();
   const std::string owner = "seat " + std::to_string(seatNumber);
   const SeatGeometry& g = seat->geometry();
   const QRectF box = seat->boxRect();
-  pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner, kSeatZ);
+  if (Piece* ring = pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner,
+                               kSeatZ)) {
+    ring->spent = spent;
+  }
   // The name as wide as its text.
   QFont font = seat->font();
   font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
@@ -252,7 +257,6 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent 
     pieces.add(owner + " bot badge", seat, g.botBadge().adjusted(-1.5, -1.5, 1.5, 1.5).translated(box.topLeft()),
                PieceKind::text, owner, kSeatZ);
   }
-  if (spent) pieces.markSpent(from);
 }
 
 // `underPrompt`: the hand takes no taps while a prompt stands over it;
