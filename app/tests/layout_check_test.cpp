@@ -16,6 +16,8 @@
 //     prompts) are drawn over the middle of the table and cover no card of
 //     the trick (what the player decides on), no seat and no hand that
 //     takes taps, and their titles lie over nothing;
+//   - the six-player trump prompt's "trump?" chip, on its way in from the
+//     asking seat, lies over none of the prompt's lines and cards;
 //   - the cut overlay and the banners stand over the table, which stays in
 //     view around them: their lines and buttons keep off every seat; at the
 //     end of the match, when nothing in the hand or at the own seat can be
@@ -430,6 +432,40 @@ void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::st
   if (layout.defer13) pieces.add(owner + " 13th", prompt, *layout.defer13, PieceKind::control, owner, kPromptZ + 1);
 }
 
+// A prompt entering from an asker (the six-player trump ask): at every
+// moment of its entrance its "trump?" chip, on its way from the asker, lies
+// over none of the panel's lines, cards and buttons while both are seen.
+void addEntrance(std::vector<std::string>& faults, const SuitSelectPrompt* prompt, const std::string& owner) {
+  if (!isShown(prompt) || !prompt->options().askerKey) return;
+  SuitPromptMoment m = prompt->moment();
+  if (!m.askerPoint || !m.panelCenter) return;  // an asker not laid out: the panel shows at once
+  const SuitPromptLayout lay = prompt->currentLayout();
+  std::vector<std::pair<std::string, QRectF>> parts{{"title", lay.title}, {"subtitle", lay.subtitle}};
+  for (std::size_t i = 0; i < lay.slots.size(); ++i) parts.emplace_back("suit " + std::to_string(i), lay.slots[i]);
+  if (lay.defer11) parts.emplace_back("11th", *lay.defer11);
+  if (lay.defer13) parts.emplace_back("13th", *lay.defer13);
+  constexpr int kMoments = 50;
+  for (int i = 0; i < kMoments; ++i) {
+    m.enter = static_cast<double>(i) / kMoments;
+    const SuitPromptFrame fr = SuitSelectPrompt::frameAt(m);
+    if (!fr.chipCenter || fr.chipOpacity <= 0 || fr.opacity <= 0) continue;
+    const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale);
+    const QPointF centre = lay.panel.center();
+    std::vector<std::string> under;
+    for (const auto& [name, box] : parts) {
+      const QRectF drawn(centre + fr.offset + (box.topLeft() - centre) * fr.scale, box.size() * fr.scale);
+      if (overlaps(chip, drawn)) under.push_back(name);
+    }
+    if (under.empty()) continue;
+    std::string names;
+    for (const std::string& name : under) names += (names.empty() ? "" : ", ") + name;
+    faults.push_back(owner + " entering (" + std::to_string(m.enter) + "): its \"" +
+                     prompt->options().askerLabel.toStdString() + "\" chip " + boxText(toWindow(prompt, chip)) +
+                     " lies over its " + names);
+    return;  // one moment tells
+  }
+}
+
 void addCutOverlay(Pieces& pieces, const CutDeckOverlay* overlay) {
   if (overlay == nullptr || !overlay->isVisible()) return;
   const CutDeckOverlay::PanelLayout& layout = overlay->panelLayout();
@@ -719,6 +755,29 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return look(screen, me);
   }
 
+  // With ZOLV_LAYOUT_SHOTS=DIR, a prompt entering from an asker is also
+  // saved at moments of its entrance, as DIR/<state>-enter-<E>-<W>x<H>.png.
+  void saveEntrance(QWidget& screen, SuitSelectPrompt* prompt, QSize size) const {
+    const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS");
+    if (dir.isEmpty() || shotName_.empty() || !isShown(prompt) || !prompt->options().askerKey) return;
+    SuitPromptMoment m = prompt->moment();
+    prompt->hide();
+    const QPixmap table = screen.grab();
+    prompt->show();
+    for (const double enter : {0.04, 0.12, 0.25, 0.45}) {
+      m.enter = enter;
+      QPixmap frame = table;
+      QPainter painter(&frame);
+      painter.translate(prompt->pos());
+      SuitSelectPrompt::paint(painter, prompt->options(), QSizeF(prompt->size()), GameLayout::of(prompt), m,
+                              prompt->panelScale(), prompt->panelUniform(), prompt->panelStacked());
+      painter.end();
+      frame.save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" +
+                 QString::number(enter) + "-" + QString::number(size.width()) + "x" +
+                 QString::number(size.height()) + ".png");
+    }
+  }
+
   // Lays the state out at `size` and collects its pieces.
   std::vector<std::string> check(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
@@ -773,6 +832,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addReadability(faults, screen.matchOverBanner(), "match banner");
         addReadability(faults, screen.kavroPrompt(), "trump prompt");
         addReadability(faults, screen.bidPanel());
+        addEntrance(faults, screen.kavroPrompt(), "trump prompt");
+        saveEntrance(screen, screen.kavroPrompt(), size);
         return faults;
       };
       return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
