@@ -74,7 +74,7 @@ SeatLook kavroSeatLook(const KavroTableAreaInputs& in, int seat) {
   }
   const std::optional<int> active = kavroActiveSeat(in);
   look.active = active == seat;
-  look.hakem = in.view.hakemSeat == seat;
+  look.hakem = in.view.hakemSeat == seat && !(in.matchBannerShown && seat == (in.mySeat & 3));
   if (look.active && in.turn && in.turn->phase == TurnPhase::awaitingMove && in.turn->expiresAt > 0 &&
       in.turn->durationMs > 0) {
     look.expiresAt = in.turn->expiresAt;

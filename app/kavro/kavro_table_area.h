@@ -51,6 +51,9 @@ struct KavroTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
+  // The match banner stands on the table's centre, over the own seat, which
+  // takes no part any more: the seat shows no halo there, under its lines.
+  bool matchBannerShown = false;
 };
 
 // What a seat shows, as decided from the inputs (tests read it).

@@ -247,6 +247,7 @@ std::optional<KavroTableDecision> KavroTableView::decide() {
   d.held = d.roundWon || hold ? play : nullptr;
   d.matchEnds = d.held && beat && beat->target.status == MatchStatus::complete;
   d.matchOverAtRest = payload->status == MatchStatus::complete && !beat;
+  d.matchBannerShown = d.matchOverAtRest || (d.roundWon && d.matchEnds);
   d.trickCollect = play && play->kind == PlayKind::trickWon && play->winnerSeat;
   if (d.held && d.held->team) d.scoringSide = *d.held->team == myTeam ? ScoringSide::ours : ScoringSide::theirs;
   d.showScoreLine = d.roundWon || !(hold || view.phase == RoundPhase::awaitingCut);
@@ -327,6 +328,7 @@ void KavroTableView::applyTable(const KavroTableDecision& d) {
   areaIn.userIds = inputs_.userIds;
   areaIn.muted = inputs_.muted;
   areaIn.voice = inputs_.voice;
+  areaIn.matchBannerShown = d.matchBannerShown;
   area_->setInputs(std::move(areaIn));
 }
 

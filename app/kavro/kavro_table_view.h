@@ -106,6 +106,9 @@ struct KavroTableDecision {
   bool roundWon = false;
   bool matchEnds = false;
   bool matchOverAtRest = false;
+  // The match banner shows: a finished match at rest, or the round won
+  // that ends it.
+  bool matchBannerShown = false;
   bool trickCollect = false;
   ScoringSide scoringSide = ScoringSide::none;
   // Empty during a hold and while awaiting the cut, unless a round-won beat

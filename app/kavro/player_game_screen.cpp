@@ -212,12 +212,12 @@ void PlayerGameScreen::layoutFrame() {
   view_->setGeometry(body_->rect());
   placeSpinner();
   placeCorner(view_->tableRegion());
-  // The picker's closed area lets taps through to the table under it.
+  // The picker's closed area lets taps through to the table, the cut, the
+  // prompt and the banners under it (it stands over them all: placeOnTop).
   picker_->setGeometry(whole);
   std::vector<const SeatAvatar*> seats;
   for (int seat = 0; seat < 4; ++seat) seats.push_back(view_->tableArea()->seatWidget(seat));
   keepPickerClear(seats);
-  picker_->raise();
   placeCut(whole, seats);
   // The trump prompt stands over the table under the top seat and above the
   // hand: the player picks the trump looking at the first cards, which it

@@ -50,6 +50,17 @@ constexpr SeatPlace kKavroPlaces[] = {
 constexpr SeatPlace kYornPlaces[] = {{0, {0, 0.92}, ""},       {1, {0.82, 0.52}, ""},  {2, {0.82, -0.52}, ""},
                                      {3, {0, -0.92}, ""},      {4, {-0.82, -0.52}, ""}, {5, {-0.82, 0.52}, ""}};
 
+// The six seats' felt is the large one where the table is tall enough for
+// it to clear the top and bottom chips' names, else the four seats' one.
+constexpr int kYornRoomyHeight = 364;
+// Six seats: the two chips on each side keep clear of each other down to
+// this height.
+constexpr int kYornLeastHeight = 330;
+
+TableFelt feltFor(GameType mode, double height) {
+  return TableFelt{mode != GameType::yorn || height < kYornRoomyHeight};
+}
+
 QString seatNumberLabel(int seat) { return QStringLiteral("Seat %1").arg(seat + 1); }
 
 QString compassLabel(int seat) {
@@ -472,7 +483,7 @@ void LobbyTable::placeChips() {
 }
 
 void LobbyTable::paint(QPainter& painter, QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode) {
-  TableFelt{mode != GameType::yorn}.paint(painter, QPointF(size.width() / 2, size.height() / 2));
+  feltFor(mode, size.height()).paint(painter, QPointF(size.width() / 2, size.height() / 2));
   for (const LobbySeatChipModel& chip : chips) {
     painter.save();
     painter.translate(chipBox(size, chip.alignment).topLeft());
@@ -482,13 +493,22 @@ void LobbyTable::paint(QPainter& painter, QSizeF size, const std::vector<LobbySe
   }
 }
 
-QSize LobbyTable::sizeHint() const { return mode_ == GameType::yorn ? QSize(360, 380) : QSize(340, 320); }
-// Tall enough that the top and bottom chips clear the felt.
-QSize LobbyTable::minimumSizeHint() const { return mode_ == GameType::yorn ? QSize(300, 380) : QSize(290, 330); }
+// Six seats: their least height is what a scroll of the seats holds before it
+// scrolls (it lays its content out at the hints); more is given where free.
+QSize LobbyTable::sizeHint() const {
+  return mode_ == GameType::yorn ? QSize(360, kYornLeastHeight) : QSize(340, 320);
+}
+// Tall enough that the top and bottom chips clear the felt (six seats: the
+// smaller felt below its roomy height) and, with six seats, the two chips
+// on each side clear each other: a short window shows every seat without a
+// scroll.
+QSize LobbyTable::minimumSizeHint() const {
+  return mode_ == GameType::yorn ? QSize(300, kYornLeastHeight) : QSize(290, 330);
+}
 
 void LobbyTable::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  TableFelt{mode_ != GameType::yorn}.paint(painter, QPointF(width() / 2.0, height() / 2.0));
+  feltFor(mode_, height()).paint(painter, QPointF(width() / 2.0, height() / 2.0));
 }
 
 void LobbyTable::resizeEvent(QResizeEvent*) { placeChips(); }

@@ -55,6 +55,10 @@ namespace {
 constexpr QRgb kRed = 0xFFE2574C;
 constexpr int kFailureWidth = 360;
 constexpr int kLobbyWidth = 420;
+// The lobby view's gaps: between its rows, and between the code and its
+// copy line.
+constexpr int kLobbyGap = 4;
+constexpr int kCodeLineGap = 2;
 
 QPushButton* textButton(const QString& text, QRgb color, std::function<void()> action, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -91,7 +95,9 @@ class InviteCodeView : public QWidget {
 
   InviteCodeView(std::function<void()> onTap, QWidget* parent) : QWidget(parent), onTap_(std::move(onTap)) {
     setCursor(Qt::PointingHandCursor);
-    setMinimumHeight(44);
+    // The code's face is 28 high; with the copy line under it the two make
+    // one tall tap target.
+    setMinimumHeight(36);
   }
   void setCode(const QString& code) {
     if (code == code_) return;
@@ -173,8 +179,8 @@ void LobbyScreen::buildViews() {
   auto* body = new QWidget;
   body->setAttribute(Qt::WA_TranslucentBackground, true);
   auto* column = new QVBoxLayout(body);
-  column->setContentsMargins(16, 12, 16, 16);
-  column->setSpacing(8);
+  column->setContentsMargins(16, 8, 16, 16);
+  column->setSpacing(6);
 
   // The header: back, title, voice.
   auto* header = new QHBoxLayout;
@@ -266,7 +272,7 @@ void LobbyScreen::buildViews() {
     lobby->setAttribute(Qt::WA_TranslucentBackground);
     auto* lobbyColumn = new QVBoxLayout(lobby);
     lobbyColumn->setContentsMargins(0, 0, 0, 0);
-    lobbyColumn->setSpacing(6);
+    lobbyColumn->setSpacing(kLobbyGap);
 
     // The code with its copy line, then Invite: one under the other, or
     // side by side on a short window (fitLobbyTop), which leaves the seats
@@ -279,7 +285,7 @@ void LobbyScreen::buildViews() {
     codeRow_->setSpacing(6);
     auto* codeColumn = new QVBoxLayout;
     codeColumn->setContentsMargins(0, 0, 0, 0);
-    codeColumn->setSpacing(6);
+    codeColumn->setSpacing(kCodeLineGap);
     code_ = new InviteCodeView([this] { copyCode(); }, top);
     copyLine_ = new TapLabel([this] { copyCode(); }, top);
     copyLine_->setTextFormat(Qt::PlainText);
@@ -315,8 +321,10 @@ void LobbyScreen::buildViews() {
     box->setMaximumWidth(kLobbyWidth);
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    // The top chip's label stands below the table's top edge: no gap.
+    layout->setSpacing(0);
     hint_ = alignedChromeLabel(QString(), 13, 500, palette::textSecondary, box);
+    hint_->setObjectName(QStringLiteral("seatHint"));
     table_ = new LobbyTable(session(),
                             match_ != nullptr ? &match_->voice() : nullptr,
                             mode(), ownAvatarPath(), box);
@@ -348,7 +356,7 @@ void LobbyScreen::buildViews() {
     notes->setAttribute(Qt::WA_TranslucentBackground);
     notes->setMaximumWidth(kLobbyWidth);
     auto* notesColumn = new QVBoxLayout(notes);
-    notesColumn->setContentsMargins(0, 4, 0, 0);
+    notesColumn->setContentsMargins(0, 0, 0, 0);
     notesColumn->setSpacing(4);
     botsNote_ = alignedChromeLabel(QStringLiteral("Empty seats fill with bots when you start."), 13, 500,
                                    palette::textSecondary, notes);
@@ -480,11 +488,11 @@ void LobbyScreen::fitLobbyTop() {
   // Side by side when the page, laid out one under the other, could not
   // show the seats at their least height without a scroll.
   const int spacing = 6;
-  int fixed = lobbyFooter_->sizeHint().height() + spacing;
-  if (lobbyNotes_->isVisibleTo(lobbyPage_)) fixed += lobbyNotes_->sizeHint().height() + spacing;
-  const int stacked = code_->minimumHeight() + spacing + copyLine_->sizeHint().height() + spacing +
-                      invite_->sizeHint().height() + spacing;
-  const int seats = hint_->sizeHint().height() + spacing + table_->minimumSizeHint().height();
+  int fixed = lobbyFooter_->sizeHint().height() + kLobbyGap;
+  if (lobbyNotes_->isVisibleTo(lobbyPage_)) fixed += lobbyNotes_->sizeHint().height() + kLobbyGap;
+  const int stacked = code_->minimumHeight() + kCodeLineGap + copyLine_->sizeHint().height() + spacing +
+                      invite_->sizeHint().height() + kLobbyGap;
+  const int seats = hint_->sizeHint().height() + table_->minimumSizeHint().height();
   const bool sideBySide = lobbyPage_->height() - fixed - stacked < seats;
   const QBoxLayout::Direction direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (codeRow_->direction() == direction) return;

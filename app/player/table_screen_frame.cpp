@@ -207,7 +207,10 @@ void TableScreenFrame::placeCut(const QRect& whole, const std::vector<const Seat
 
 void TableScreenFrame::placeOnTop(const QRect& whole) {
   corner_->raise();
-  if (picker_->isOpen()) picker_->raise();
+  // The picker stands over the cut, the prompts and the banners: closed, it
+  // takes clicks only on its controls, which they all keep clear of, so the
+  // reaction button answers whatever the table shows.
+  picker_->raise();
   menu_.place(whole);
   toast_.place(width());
 }

@@ -174,8 +174,9 @@ class TableScreenFrame : public QWidget {
   // The cut overlay over the whole screen, its panel clear of these seats,
   // the menu's button and the picker's controls (call once they stand).
   void placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats);
-  // The corner (usable while a prompt waits), the open reaction tray, the
-  // menu and the toast over everything.
+  // The corner (usable while a prompt waits), the reaction picker (its
+  // button usable during a cut, a prompt or a banner; its tray when open),
+  // the menu and the toast over everything.
   void placeOnTop(const QRect& whole);
   // The picker's voice button and open tray keep off the menu's button and
   // these seats (call once the corner and the seats stand).

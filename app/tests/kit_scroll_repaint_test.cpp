@@ -69,7 +69,9 @@ struct ScrollCase {
 // size (the avatar picker's grid clears its own background in its style).
 std::vector<ScrollCase> scrollCases() {
   return {
-      {QStringLiteral("lobby"), {QStringLiteral("six")}},
+      // A 3v3 lobby shows its seats without a scroll on a phone; under a long
+      // refusal of its start they scroll.
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("error=long")}},
       {QStringLiteral("lobby"), {QStringLiteral("error=long")}},
       {QStringLiteral("settings"), {QStringLiteral("signed-in")}},
       {QStringLiteral("recent"), {}},

@@ -672,13 +672,30 @@ TEST_F(TrumpPromptTest, TheKavroPromptEntersFromTheAskerBehindItsChip) {
   clock.advance(200);
   tap(prompt, slotCentre(prompt, Suit::h));
   EXPECT_FALSE(prompt->isPicked());
-  // The chip grows towards 2.15 and fades once e passes 0.55.
+  // The chip grows towards 2.15 on its way to the panel's edge, where it
+  // stops short of the panel, and fades once e passes 0.55; the panel grows
+  // in its place meanwhile, so the chip never lies over it.
+  ASSERT_TRUE(m.panelBox);
+  EXPECT_EQ(m.panelBox->center(), *m.panelCenter);
   SuitPromptMoment late = m;
   late.enter = 0.999999;
   const SuitPromptFrame end = SuitSelectPrompt::frameAt(late);
   EXPECT_NEAR(end.chipScale, 2.15, 1e-3);
-  EXPECT_NEAR(end.chipCenter->x(), m.panelCenter->x(), 1e-3);
+  const QPointF rest = SuitSelectPrompt::chipRestPoint(*m.askerPoint, *m.panelBox);
+  EXPECT_NEAR(end.chipCenter->x(), rest.x(), 1e-3);
+  EXPECT_NEAR(end.chipCenter->y(), rest.y(), 1e-3);
   EXPECT_NEAR(end.chipOpacity, 0, 1e-3);
+  const QRectF restBox = SuitSelectPrompt::chipBox(rest, SuitSelectPrompt::kChipGrowth);
+  EXPECT_NEAR(std::max({m.panelBox->left() - restBox.right(), restBox.left() - m.panelBox->right(),
+                        m.panelBox->top() - restBox.bottom(), restBox.top() - m.panelBox->bottom()}),
+              SuitSelectPrompt::kChipGap, 1e-6);
+  for (int i = 0; i < 100; ++i) {
+    late.enter = i / 100.0;
+    const SuitPromptFrame f = SuitSelectPrompt::frameAt(late);
+    ASSERT_TRUE(f.chipCenter);
+    EXPECT_EQ(f.offset, QPointF(0, 0)) << late.enter;
+    EXPECT_FALSE(SuitSelectPrompt::chipBox(*f.chipCenter, f.chipScale).intersects(*m.panelBox)) << late.enter;
+  }
   for (double enter : {0.05, 0.1, 0.2}) {
     late.enter = enter;
     const double e = curves::easeOutCubic().valueForProgress(enter);
@@ -700,6 +717,34 @@ TEST_F(TrumpPromptTest, TheKavroPromptEntersFromTheAskerBehindItsChip) {
   EXPECT_LT(exit.scale, 1);
   clock.advance(210);
   EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
+}
+
+// Wherever the asker sits around the panel, the chip's way from it keeps the
+// chip, at its size at each moment, off the panel; an asker so near that
+// its chip starts over the panel takes it away from the panel as it grows.
+TEST_F(TrumpPromptTest, TheChipStopsShortOfThePanelFromEverySide) {
+  const QRectF panel(300, 200, 400, 220);
+  SuitPromptMoment m;
+  m.hasAsker = true;
+  m.panelCenter = panel.center();
+  m.panelBox = panel;
+  for (const QPointF asker : {QPointF(80, 700), QPointF(500, 40), QPointF(980, 310), QPointF(500, 760),
+                              QPointF(120, 260), QPointF(500, 310), QPointF(500, 190)}) {
+    m.askerPoint = asker;
+    const bool startsClear = !SuitSelectPrompt::chipBox(asker, 1).intersects(panel);
+    for (int i = 0; i < 200; ++i) {
+      m.enter = i / 200.0;
+      const SuitPromptFrame f = SuitSelectPrompt::frameAt(m);
+      ASSERT_TRUE(f.chipCenter);
+      const bool over = SuitSelectPrompt::chipBox(*f.chipCenter, f.chipScale).intersects(panel);
+      if (startsClear) {
+        EXPECT_FALSE(over) << asker.x() << "," << asker.y() << " at " << m.enter;
+      }
+    }
+    const QRectF rest = SuitSelectPrompt::chipBox(SuitSelectPrompt::chipRestPoint(asker, panel),
+                                                  SuitSelectPrompt::kChipGrowth);
+    EXPECT_FALSE(rest.intersects(panel.adjusted(-5.9, -5.9, 5.9, 5.9))) << asker.x() << "," << asker.y();
+  }
 }
 
 TEST_F(TrumpPromptTest, AnAskerNotLaidOutShowsThePanelAtOnceAndFadesInPlace) {

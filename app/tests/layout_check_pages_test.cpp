@@ -14,6 +14,7 @@
 //   - a layer that covers a part whole and takes the pointer (a dialog's
 //     veil, the lesson's coach card, the next page of a stack) hides what
 //     lies under it, so only what lies above is checked;
+//   - a lobby shows every seat and the hint over them without a scroll;
 //   - a scrolling page is checked at every half page of its scroll: each
 //     piece must be seen whole and clear at one of them at least (a row
 //     under the floating tab bar can be scrolled clear).
@@ -50,6 +51,7 @@
 #include "home/kavro_app.h"
 #include "home/main_tab_shell.h"
 #include "home/tutorial_screen.h"
+#include "multiplayer/lobby_table.h"
 #include "multiplayer/saved_match.h"
 #include "offline/offline_match_store.h"
 #include "page_shot_pages.h"
@@ -330,7 +332,44 @@ struct PageState {
   // without a scroll: these pieces (by object name) are seen whole and clear
   // at the page's first scroll position.
   QStringList inView = {};
+  // A lobby whose every seat and the hint over them meet the eye as it
+  // opens, without a scroll, at every window size.
+  bool seatsInView = false;
 };
+
+// Every seat chip of a lobby, and the hint over them, wholly inside every
+// widget around it as the window stands.
+std::vector<std::string> checkSeatsInView(const QWidget* window) {
+  std::vector<std::string> out;
+  std::vector<const QWidget*> pieces;
+  for (const LobbySeatChip* chip : window->findChildren<LobbySeatChip*>()) {
+    if (chip->isVisibleTo(window)) pieces.push_back(chip);
+  }
+  if (pieces.empty()) return {"no seat is shown"};
+  if (const QWidget* hint = window->findChild<QWidget*>(QStringLiteral("seatHint")); hint != nullptr) {
+    pieces.push_back(hint);
+  } else {
+    out.push_back("no hint over the seats");
+  }
+  for (const QWidget* w : pieces) {
+    const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
+    QRect seen = box;
+    for (const QWidget* in = w->parentWidget(); in != nullptr; in = in->parentWidget()) {
+      seen &= QRect(in == window ? QPoint(0, 0) : in->mapTo(window, QPoint(0, 0)), in->size());
+      if (in == window) break;
+    }
+    if (seen != box) {
+      const auto* chip = qobject_cast<const LobbySeatChip*>(w);
+      const std::string name =
+          chip != nullptr ? "the chip of seat " + std::to_string(chip->model().seat) + " (" +
+                                chip->model().label.toStdString() + ")"
+                          : std::string("the hint over the seats");
+      out.push_back(name + " " + boxText(QRectF(box)) + " is not wholly in view without a scroll, only " +
+                    boxText(QRectF(seen)));
+    }
+  }
+  return out;
+}
 
 // The pieces named in `names`, as the window stands: each must be there,
 // wholly inside the visible part of every scroll area around it and clear of
@@ -400,8 +439,14 @@ std::vector<PageState> pageStates() {
       {QStringLiteral("online_chooser"), {}},
       // The own seat meets the eye as the lobby opens, whatever the notes
       // under the seats say.
-      {QStringLiteral("lobby"), {}, {QStringLiteral("ownSeat")}},
-      {QStringLiteral("lobby"), {QStringLiteral("six")}, {QStringLiteral("ownSeat")}},
+      {QStringLiteral("lobby"), {}, {QStringLiteral("ownSeat")}, true},
+      {QStringLiteral("lobby"), {QStringLiteral("six")}, {QStringLiteral("ownSeat")}, true},
+      // The host alone (with the note about bots) and a guest beside the host.
+      {QStringLiteral("lobby"), {QStringLiteral("alone")}, {QStringLiteral("ownSeat"), QStringLiteral("botsNote")}, true},
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("alone")},
+       {QStringLiteral("ownSeat"), QStringLiteral("botsNote")}, true},
+      {QStringLiteral("lobby"), {QStringLiteral("guest")}, {QStringLiteral("ownSeat")}, true},
+      {QStringLiteral("lobby"), {QStringLiteral("six"), QStringLiteral("guest")}, {QStringLiteral("ownSeat")}, true},
       {QStringLiteral("lobby"), {QStringLiteral("create-failure")}},
       {QStringLiteral("lobby"), {QStringLiteral("kicked")}},
       {QStringLiteral("lobby"), {QStringLiteral("voice-off")}},
@@ -452,6 +497,7 @@ TEST_F(LayoutCheckPages, EveryPageAtEveryWindowSize) {
       for (const QSize& size : sizes) {
         relayOut(&window, size, clock);
         report(what, size, checkInView(&window, state.inView));
+        if (state.seatsInView) report(what, size, checkSeatsInView(&window));
         report(what, size, checkWindow(&window));
       }
     } catch (const std::exception& error) {

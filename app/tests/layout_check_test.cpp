@@ -16,11 +16,14 @@
 //     prompts) are drawn over the middle of the table and cover no card of
 //     the trick (what the player decides on), no seat and no hand that
 //     takes taps, and their titles lie over nothing;
+//   - the six-player trump prompt's "trump?" chip, on its way in from the
+//     asking seat, lies over none of the prompt's lines and cards;
 //   - the cut overlay and the banners stand over the table, which stays in
 //     view around them: their lines and buttons keep off every seat; at the
 //     end of the match, when nothing in the hand or at the own seat can be
 //     acted on any more, the match banner stands on the table's centre and
-//     may lie over the own seat and the cards left.
+//     may lie over the own seat's picture and the cards left, never over
+//     what the seat writes (its name, its bid or halo, its marks).
 // Each state is also checked online (other people at the table: their voice
 // marks, the microphone over the reaction trigger) and resumed (the screen
 // shows its first snapshot before it is laid out, as a stored match does).
@@ -72,6 +75,8 @@
 #include "yorn/widgets/bid_panel.h"
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
+#include "session/emotes.h"
+#include "widgets/table/reactions.h"
 #include "home/tutorial_screen.h"
 #include "kavro/kavro_player_host.h"
 #include "platform/key_value_store.h"
@@ -221,14 +226,18 @@ class Pieces {
 // A card's rank and suit index in its top-left corner.
 QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
 
-// `spent`: the own seat at the end of the match, which its banner may lie over.
+// `spent`: the own seat at the end of the match, whose picture its banner may
+// lie over; what the seat writes (its name, its bid or role mark, its marks)
+// stays clear of the banner's lines.
 void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent = false) {
   if (seat == nullptr || !seat->isVisible()) return;
-  const std::size_t from = pieces.count();
   const std::string owner = "seat " + std::to_string(seatNumber);
   const SeatGeometry& g = seat->geometry();
   const QRectF box = seat->boxRect();
-  pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner, kSeatZ);
+  if (Piece* ring = pieces.add(owner + " ring", seat, g.portrait().translated(box.topLeft()), PieceKind::body, owner,
+                               kSeatZ)) {
+    ring->spent = spent;
+  }
   // The name as wide as its text.
   QFont font = seat->font();
   font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
@@ -250,7 +259,6 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent 
     pieces.add(owner + " bot badge", seat, g.botBadge().adjusted(-1.5, -1.5, 1.5, 1.5).translated(box.topLeft()),
                PieceKind::text, owner, kSeatZ);
   }
-  if (spent) pieces.markSpent(from);
 }
 
 // `underPrompt`: the hand takes no taps while a prompt stands over it;
@@ -424,6 +432,40 @@ void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::st
   if (layout.defer13) pieces.add(owner + " 13th", prompt, *layout.defer13, PieceKind::control, owner, kPromptZ + 1);
 }
 
+// A prompt entering from an asker (the six-player trump ask): at every
+// moment of its entrance its "trump?" chip, on its way from the asker, lies
+// over none of the panel's lines, cards and buttons while both are seen.
+void addEntrance(std::vector<std::string>& faults, const SuitSelectPrompt* prompt, const std::string& owner) {
+  if (!isShown(prompt) || !prompt->options().askerKey) return;
+  SuitPromptMoment m = prompt->moment();
+  if (!m.askerPoint || !m.panelCenter) return;  // an asker not laid out: the panel shows at once
+  const SuitPromptLayout lay = prompt->currentLayout();
+  std::vector<std::pair<std::string, QRectF>> parts{{"title", lay.title}, {"subtitle", lay.subtitle}};
+  for (std::size_t i = 0; i < lay.slots.size(); ++i) parts.emplace_back("suit " + std::to_string(i), lay.slots[i]);
+  if (lay.defer11) parts.emplace_back("11th", *lay.defer11);
+  if (lay.defer13) parts.emplace_back("13th", *lay.defer13);
+  constexpr int kMoments = 50;
+  for (int i = 0; i < kMoments; ++i) {
+    m.enter = static_cast<double>(i) / kMoments;
+    const SuitPromptFrame fr = SuitSelectPrompt::frameAt(m);
+    if (!fr.chipCenter || fr.chipOpacity <= 0 || fr.opacity <= 0) continue;
+    const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale);
+    const QPointF centre = lay.panel.center();
+    std::vector<std::string> under;
+    for (const auto& [name, box] : parts) {
+      const QRectF drawn(centre + fr.offset + (box.topLeft() - centre) * fr.scale, box.size() * fr.scale);
+      if (overlaps(chip, drawn)) under.push_back(name);
+    }
+    if (under.empty()) continue;
+    std::string names;
+    for (const std::string& name : under) names += (names.empty() ? "" : ", ") + name;
+    faults.push_back(owner + " entering (" + std::to_string(m.enter) + "): its \"" +
+                     prompt->options().askerLabel.toStdString() + "\" chip " + boxText(toWindow(prompt, chip)) +
+                     " lies over its " + names);
+    return;  // one moment tells
+  }
+}
+
 void addCutOverlay(Pieces& pieces, const CutDeckOverlay* overlay) {
   if (overlay == nullptr || !overlay->isVisible()) return;
   const CutDeckOverlay::PanelLayout& layout = overlay->panelLayout();
@@ -466,6 +508,7 @@ const std::vector<TableState>& tableStates() {
     std::vector<TableState> all{
       {"kavro cut", false, "cut.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}},
       {"kavro cut waiting", false, "cut.json", "", 0, {}},
+      {"kavro cut replay", false, "cut.json", "ev_deck_cut_seat2.json", 300, {}},
       {"kavro trump", false, "trump.json", "", 0, {{"hakemSeat", 0}, {"turnSeat", 0}}, false, false, true},
       {"kavro trump deferred", false, "playing.json", "", 0, {{"trumpSuit", nullptr}, {"deferredTrumpPosition", 13}}},
       {"kavro my turn", false, "playing.json", "", 0, {}},
@@ -476,9 +519,11 @@ const std::vector<TableState>& tableStates() {
       {"kavro round end", false, "round_end.json", "ev_round_won_kot.json", 1540, {}},
       {"kavro match end", false, "match_end.json", "", 0, {}},
       {"yorn cut", true, "yorn_cut.json", "", 0, {}},
+      {"yorn cut waiting", true, "yorn_cut.json", "", 0, {{"turnSeat", 2}}},
       {"yorn bidding", true, "yorn_bidding.json", "", 0, {}},
       {"yorn my bid", true, "yorn_bid_mine.json", "", 0, {}},
       {"yorn trump ask", true, "yorn_trump_ask.json", "", 0, {}},
+      {"yorn cut replay", true, "yorn_cut.json", "ev_deck_cut_seat2.json", 300, {{"turnSeat", 2}}},
       {"yorn my turn", true, "yorn_playing.json", "", 0, {}},
       {"yorn trick full", true, "yorn_trick_full.json", "", 0, {}},
       {"yorn trick won", true, "yorn_trick_full.json", "yorn_ev_trick_won.json", 300, {}},
@@ -494,7 +539,7 @@ const std::vector<TableState>& tableStates() {
     all.push_back({"yorn match end cards left", true, "yorn_match_end.json", "", 0, {{"ownHand", left}}});
     const std::vector<TableState> shown = all;
     for (TableState state : shown) {
-      for (const char* name : {"kavro cut", "kavro trump", "kavro my turn", "kavro round end", "kavro match end",
+      for (const char* name : {"kavro cut", "kavro cut waiting", "yorn cut waiting", "kavro trump", "kavro my turn", "kavro round end", "kavro match end",
                                "kavro match end cards left", "yorn cut", "yorn my bid", "yorn bidding",
                                "yorn trump ask", "yorn my turn", "yorn hand end", "yorn match end",
                                "yorn match end cards left"}) {
@@ -710,6 +755,29 @@ class LayoutCheck : public testing_support::RealEngineTest {
     return look(screen, me);
   }
 
+  // With ZOLV_LAYOUT_SHOTS=DIR, a prompt entering from an asker is also
+  // saved at moments of its entrance, as DIR/<state>-enter-<E>-<W>x<H>.png.
+  void saveEntrance(QWidget& screen, SuitSelectPrompt* prompt, QSize size) const {
+    const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS");
+    if (dir.isEmpty() || shotName_.empty() || !isShown(prompt) || !prompt->options().askerKey) return;
+    SuitPromptMoment m = prompt->moment();
+    prompt->hide();
+    const QPixmap table = screen.grab();
+    prompt->show();
+    for (const double enter : {0.04, 0.12, 0.25, 0.45}) {
+      m.enter = enter;
+      QPixmap frame = table;
+      QPainter painter(&frame);
+      painter.translate(prompt->pos());
+      SuitSelectPrompt::paint(painter, prompt->options(), QSizeF(prompt->size()), GameLayout::of(prompt), m,
+                              prompt->panelScale(), prompt->panelUniform(), prompt->panelStacked());
+      painter.end();
+      frame.save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" +
+                 QString::number(enter) + "-" + QString::number(size.width()) + "x" +
+                 QString::number(size.height()) + ".png");
+    }
+  }
+
   // Lays the state out at `size` and collects its pieces.
   std::vector<std::string> check(const TableState& state, QSize size) {
     const MatchViewPayload payload = payloadOf(state);
@@ -764,6 +832,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addReadability(faults, screen.matchOverBanner(), "match banner");
         addReadability(faults, screen.kavroPrompt(), "trump prompt");
         addReadability(faults, screen.bidPanel());
+        addEntrance(faults, screen.kavroPrompt(), "trump prompt");
+        saveEntrance(screen, screen.kavroPrompt(), size);
         return faults;
       };
       return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
@@ -866,6 +936,79 @@ class LayoutCheck : public testing_support::RealEngineTest {
     }
     picker->setOpen(false);
     return faults;
+  }
+
+  // A click on the reaction button, delivered to whatever stands there as
+  // the mouse does, opens the tray; every control of the tray is what a
+  // click on it reaches, and a click on an emote there shows it on the own
+  // seat. With `cut`, the table shows a cut (the own, another's awaited or
+  // replayed) while this happens. With ZOLV_LAYOUT_SHOTS=DIR the open tray
+  // is saved as DIR/<shot>-tray-<W>x<H>.png.
+  static std::vector<std::string> triggerFaults(TableScreenFrame& screen, int me, bool cut, const std::string& shot) {
+    if (cut && (screen.cutOverlay() == nullptr || !screen.cutOverlay()->isVisible())) return {"no cut is shown"};
+    ReactionPicker* picker = screen.reactionPicker();
+    if (picker == nullptr || !picker->isVisibleTo(&screen)) return {"no reaction picker"};
+    const auto click = [&screen](const QWidget* on) -> QWidget* {
+      const QPoint at = on->mapTo(&screen, on->rect().center());
+      QWidget* target = screen.childAt(at);
+      if (target == nullptr) return nullptr;
+      QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&screen, at));
+      QCoreApplication::processEvents();
+      return target;
+    };
+    const auto named = [picker, &screen](const QString& name) -> QAbstractButton* {
+      for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+        if (button->accessibleName() == name && button->isVisibleTo(&screen)) return button;
+      }
+      return nullptr;
+    };
+    QAbstractButton* trigger = named(QStringLiteral("Send a reaction"));
+    if (trigger == nullptr) return {"no reaction button"};
+    const QWidget* reached = click(trigger);
+    if (!picker->isOpen()) {
+      return {std::string("a click on the reaction button reached ") +
+              (reached != nullptr ? reached->metaObject()->className() : "nothing")};
+    }
+    if (const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS"); !dir.isEmpty() && !shot.empty()) {
+      screen.grab().save(dir + "/" + QString::fromStdString(shot).replace(' ', '-') + "-tray-" +
+                         QString::number(screen.width()) + "x" + QString::number(screen.height()) + ".png");
+    }
+    std::vector<std::string> faults;
+    for (QAbstractButton* button : picker->findChildren<QAbstractButton*>()) {
+      if (!button->isVisibleTo(&screen) || button->width() <= 0) continue;
+      const QWidget* at = screen.childAt(button->mapTo(&screen, button->rect().center()));
+      if (at != button && !button->isAncestorOf(at)) {
+        faults.push_back("tray button \"" + button->accessibleName().toStdString() + "\" is under " +
+                         (at != nullptr ? at->metaObject()->className() : "nothing"));
+      }
+    }
+    const EmoteDef& first = emotes().front();
+    QAbstractButton* emote = named(first.label);
+    if (emote == nullptr) return {"the open tray shows no \"" + first.label.toStdString() + "\""};
+    reached = click(emote);
+    if (!screen.reactions().emotes().count(me)) {
+      faults.push_back(std::string("a click on an emote reached ") +
+                       (reached != nullptr ? reached->metaObject()->className() : "nothing"));
+    }
+    if (picker->isOpen()) faults.push_back("the tray stays open after a pick");
+    return faults;
+  }
+
+  std::vector<std::string> checkTrigger(const TableState& state, QSize size) {
+    const MatchViewPayload payload = payloadOf(state);
+    std::optional<Json> event;
+    if (!state.event.empty()) event = fixture(state.event);
+    online_ = state.online;
+    resumed_ = state.resumed;
+    shotName_.clear();
+    const bool cut = state.name.find(" cut") != std::string::npos;
+    const auto offline = [online = state.online](auto& inputs) {
+      if (!online) inputs.onRestart = [] {};
+    };
+    const std::string shot = state.name;
+    const auto look = [cut, shot](auto& screen, int me) { return triggerFaults(screen, me, cut, shot); };
+    if (state.yornGame) return onScreen<YornPlayerGameScreen>(payload, event, size, state.t, offline, look);
+    return onScreen<PlayerGameScreen>(payload, event, size, state.t, offline, look);
   }
 
   std::vector<std::string> checkTray(const TableState& state, QSize size) {
@@ -1170,6 +1313,21 @@ TEST_F(LayoutCheck, TheOpenReactionTrayTakesItsClicksAtEveryWindowSize) {
     for (const TableState& state : tableStates()) {
       if (state.name != "kavro my turn" && state.name != "yorn my bid") continue;
       for (const std::string& fault : checkTray(state, size)) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+}
+
+// The reaction button answers in every state of both games, online and
+// offline: during a cut (the own, another's awaited or replayed), under a
+// prompt, beside a banner; the tray it opens takes its clicks.
+TEST_F(LayoutCheck, AClickOnTheReactionButtonOpensTheTrayInEveryState) {
+  std::vector<QSize> sizes{QSize(1280, 720), QSize(360, 640)};
+  if (qGuiApp->devicePixelRatio() > 1.5) sizes = {QSize(1280, 800)};
+  for (const QSize& size : sizes) {
+    for (const TableState& state : tableStates()) {
+      for (const std::string& fault : checkTrigger(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }
     }

@@ -101,9 +101,8 @@ void YornPlayerGameScreen::layoutFrame() {
                     tableRegion_.top(), rowTop, true);
   }
   // The picker (its closed area lets taps through to the table and banners)
-  // stands over the prompts: the own bid never takes it away. The cut
-  // overlay is a dialog and stands over it.
-  picker_->raise();
+  // stands over the prompts and the cut overlay (placeOnTop): neither the
+  // own bid nor a cut takes it away.
   placeCut(whole, seats);
   placeOnTop(whole);
 }

@@ -162,7 +162,7 @@ void YornTableArea::rebuild() {
     options.isSelf = seat == in.mySeat;
     options.isTurn = active == seat;
     options.roleAmount = yornShownBid(seat, view, in.presentedHighestBid, in.animatingBidder);
-    options.showRoleMark = options.roleAmount.has_value();
+    options.showRoleMark = options.roleAmount.has_value() && !(in.matchBannerShown && options.isSelf);
     options.labelColor = viewerRelativeSeatColor(seat, in.mySeat);
     options.avatarKey = keys_.ring[static_cast<std::size_t>(seat)];
     options.topKey = keys_.roleMark[static_cast<std::size_t>(seat)];

@@ -87,6 +87,9 @@ struct YornTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
+  // The match banner stands on the table's centre, over the own seat, which
+  // takes no part any more: the seat shows no bid there, under its lines.
+  bool matchBannerShown = false;
 };
 
 // A seat's voice marks: speaking, its microphone off (a seat with an identity

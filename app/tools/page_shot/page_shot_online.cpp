@@ -103,10 +103,10 @@ QWidget* buildLobby(PageShotContext& context, const PageShotRequest& request) {
   OnlineShotServices& s = services();
   (void)s.background.setStyle(TableBackgroundStyle::greenFelt);
   LobbyScreenInputs inputs;
-  const bool joining = request.has(QStringLiteral("join-failure"));
+  const bool joining = request.has(QStringLiteral("join-failure")) || request.has(QStringLiteral("guest"));
   std::optional<std::string> failure;
   if (request.has(QStringLiteral("create-failure"))) failure = "Could not connect to the game server";
-  if (joining) failure = lobbyShotError(request, "No match with that invite code");
+  if (request.has(QStringLiteral("join-failure"))) failure = lobbyShotError(request, "No match with that invite code");
   inputs.matchController = s.makeController(failure);
   inputs.voicePreference = &s.voice;
   // A code typed into the game chooser opens the lobby to join it.
@@ -141,13 +141,16 @@ void settleLobby(PageShotContext& context, QWidget* page, const PageShotRequest&
   if (request.has(QStringLiteral("creating"))) return;
   const bool six = request.has(QStringLiteral("six"));
   const std::string other = request.has(QStringLiteral("markup")) ? "<i>Bo</i>" : "Marguerite";
+  // A guest joined by code sits beside the host, who has seat 0.
+  const bool guest = request.has(QStringLiteral("guest"));
   s.session->changeTable([&](MatchTableState& table) {
     table.phase = MatchPhase::lobby;
     table.matchId = "match-1";
     table.inviteCode = "K7PQ2M";
     table.gameType = six ? GameType::yorn : GameType::kavro;
-    table.seat = 0;
-    table.seats = {shotSeat(0, "Player", "male_1"), shotSeat(1, other, "female_3")};
+    table.seat = guest ? 1 : 0;
+    table.seats = guest ? std::vector<LobbySeat>{shotSeat(0, other, "female_3"), shotSeat(1, "Player", "male_1")}
+                        : std::vector<LobbySeat>{shotSeat(0, "Player", "male_1"), shotSeat(1, other, "female_3")};
     if (six) table.seats.push_back(shotSeat(4, "Rustam", "neutral_2"));
     // A start the server did not answer (or refused in its own words).
     if (request.has(QStringLiteral("error")) || request.value(QStringLiteral("error"))) {
@@ -201,11 +204,12 @@ void addOnlinePages(std::vector<PageShotEntry>& entries) {
                      buildChooser, {}});
   entries.push_back({QStringLiteral("lobby"),
                      QStringLiteral("an online lobby (creating, create-failure, six, markup: a name in markup; "
+                                    "guest: joined by code, beside the host; "
                                     "alone: one human; error or error=TEXT (error=long: a long one): a start that "
                                     "failed; join-failure: a code from the chooser that could not be joined; "
                                     "kicked, kicked-other, voice-off, voice-unavailable: that dialog over it)"),
                      {QStringLiteral("creating"), QStringLiteral("create-failure"), QStringLiteral("six"),
-                      QStringLiteral("markup"), QStringLiteral("alone"), QStringLiteral("error"),
+                      QStringLiteral("markup"), QStringLiteral("guest"), QStringLiteral("alone"), QStringLiteral("error"),
                       QStringLiteral("error=TEXT"), QStringLiteral("join-failure"), QStringLiteral("kicked"),
                       QStringLiteral("kicked-other"), QStringLiteral("voice-off"), QStringLiteral("voice-unavailable")},
                      buildLobby, settleLobby});

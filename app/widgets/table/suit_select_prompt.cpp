@@ -36,7 +36,7 @@ constexpr double kInsetY = FeltPromptBackdrop::kPadding.top();
 constexpr double kSlotGap = 10;
 constexpr double kDeferGap = 8;
 constexpr double kDeferHeight = SuitSelectPrompt::kDeferHeight;
-constexpr QSizeF kChipSize{72, 28};
+constexpr QSizeF kChipSize{SuitSelectPrompt::kChipWidth, SuitSelectPrompt::kChipHeight};
 // Room around a card for its shadow and felt glow.
 constexpr double kCardReach = 48;
 
@@ -366,19 +366,39 @@ SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
   fr.f = curves::easeOut().valueForProgress(clamp01((e - 0.2) / 0.8));
   const bool bothKnown = m.askerPoint.has_value() && m.panelCenter.has_value();
   fr.l = picked && m.hasAsker && bothKnown ? curves::easeInCubic().valueForProgress(clamp01(c)) : 0.0;
-  if (bothKnown) {
-    const QPointF toAsker = *m.askerPoint - *m.panelCenter;
-    fr.offset = toAsker * (1 - fr.f) + toAsker * fr.l;
-  }
+  // The panel grows in its place, where the chip that comes from the asker
+  // stops short of it, and shrinks back to the asker after a pick. (Grown
+  // out of the asker, it would pass under the chip, whose path it crosses.)
+  if (bothKnown) fr.offset = (*m.askerPoint - *m.panelCenter) * fr.l;
   fr.scale = (0.45 + 0.55 * fr.f) * (1 - 0.55 * fr.l);
   fr.opacity = fr.f * fr.b;
   const bool entering = m.hasAsker && m.enter < 1;
   if (entering && bothKnown) {
-    fr.chipCenter = lerpValue(*m.askerPoint, *m.panelCenter, e);
-    fr.chipScale = 1 + 1.15 * e;
+    const QPointF rest = m.panelBox ? chipRestPoint(*m.askerPoint, *m.panelBox) : *m.panelCenter;
+    fr.chipCenter = lerpValue(*m.askerPoint, rest, e);
+    fr.chipScale = 1 + (kChipGrowth - 1) * e;
     fr.chipOpacity = e <= 0.55 ? 1.0 : clamp01(1 - (e - 0.55) / 0.45);
   }
   return fr;
+}
+
+QPointF SuitSelectPrompt::chipRestPoint(QPointF asker, const QRectF& panel) {
+  // The panel grown by the chip's half at its full size and the gap: the
+  // chip's centre stays outside it. From the panel's centre towards the
+  // asker, the point on its edge (past the asker where the asker is inside:
+  // the chip then moves away from the panel as it grows).
+  const double halfWidth = panel.width() / 2 + kChipWidth * kChipGrowth / 2 + kChipGap;
+  const double halfHeight = panel.height() / 2 + kChipHeight * kChipGrowth / 2 + kChipGap;
+  const QPointF centre = panel.center();
+  QPointF away = asker - centre;
+  if (std::abs(away.x()) < 1e-6 && std::abs(away.y()) < 1e-6) away = QPointF(0, -1);
+  const double reach = std::max(std::abs(away.x()) / halfWidth, std::abs(away.y()) / halfHeight);
+  return centre + away / reach;
+}
+
+QRectF SuitSelectPrompt::chipBox(QPointF center, double scale) {
+  const QSizeF size = kChipSize * scale;
+  return QRectF(center - QPointF(size.width() / 2, size.height() / 2), size);
 }
 
 void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
@@ -585,6 +605,7 @@ SuitPromptMoment SuitSelectPrompt::moment() const {
   m.flightTo = flightTo_;
   m.askerPoint = askerPoint_;
   m.panelCenter = panelCenter_;
+  m.panelBox = panelBox_;
   m.pulse = pulse_ != nullptr ? pulse_->value() : 0.0;
   if (pressed_ && pressed_->defer) m.pressedDefer = pressed_->defer;
   m.hoveredDefer = hoveredDefer_;
@@ -624,6 +645,8 @@ void SuitSelectPrompt::measureAndEnter() {
   }
   askerPoint_ = *asker + QPointF(0, -kChipRise);
   panelCenter_ = *panel;
+  const QRectF box = currentLayout().panel;
+  panelBox_ = box.translated(*panel - box.center());
   enterCtrl_->forward(0);
 }
 
