@@ -15,6 +15,7 @@
 #include <QSessionManager>
 #endif
 
+#include <memory>
 #include <vector>
 
 #include <csignal>
@@ -45,6 +46,35 @@ TEST(AppLifecycleWindow, MinimisingPausesRestoringResumesFocusLossDoesNothing) {
   window.hide();
   EXPECT_TRUE(lifecycle.isPaused());
   EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
+}
+
+// A window that hides as the app ends does not pause it: closed for the
+// exit, or taken down while it still shows once the exit has run (as main
+// does after a termination signal). What a pause sets off (voice leaving,
+// pages rebuilding) must not reach a window that is being taken apart.
+TEST(AppLifecycleWindow, AWindowThatGoesWithTheExitDoesNotPause) {
+  for (const bool closed : {true, false}) {
+    SCOPED_TRACE(closed ? "the window closed" : "taken down while it shows");
+    AppLifecycle lifecycle;
+    std::vector<bool> changes;
+    QObject::connect(&lifecycle, &AppLifecycle::pausedChanged, [&](bool paused) { changes.push_back(paused); });
+    auto window = std::make_unique<QWidget>();
+    new AppWindowLifecycle(window.get(), lifecycle);
+    window->show();
+    if (closed) {
+      window->close();
+      spinUntil([&] { return !window->isVisible(); });
+      EXPECT_FALSE(window->isVisible());
+    } else {
+      bool exited = false;
+      lifecycle.requestExit([&] { exited = true; });
+      spinUntil([&] { return exited; });
+      EXPECT_TRUE(window->isVisible());
+    }
+    window.reset();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(lifecycle.isPaused());
+  }
 }
 
 TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {

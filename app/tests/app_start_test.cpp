@@ -769,6 +769,8 @@ TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
   const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
   app->signal(SIGTERM);
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  EXPECT_TRUE(app->output().contains("exit: SIGTERM received; the open match is stored and the app ends"))
+      << app->output().toStdString();
   const std::optional<OfflineMatchDraft> stored = storedDraft();
   ASSERT_TRUE(stored);
   EXPECT_GE(stored->savedAt, signalledAt);
@@ -1056,7 +1058,8 @@ TEST_F(AppStartTest, AHangUpIgnoredAtTheStartStaysIgnored) {
   EXPECT_TRUE(app->pages().startsWith(QStringLiteral("1 "))) << app->output().toStdString();
   app->signal(SIGTERM);
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
-  EXPECT_TRUE(app->output().contains("SIGTERM received")) << app->output().toStdString();
+  // No match was open: none is claimed stored.
+  EXPECT_TRUE(app->output().contains("exit: SIGTERM received; the app ends")) << app->output().toStdString();
   EXPECT_FALSE(app->output().contains("SIGHUP")) << app->output().toStdString();
 }
 
