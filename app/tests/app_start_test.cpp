@@ -42,6 +42,7 @@
 #include "home/window_placement.h"
 #include "offline/offline_match_store.h"
 #include "platform/key_value_store.h"
+#include "platform/termination_signals.h"
 #include "player/widgets/interactive_hand.h"
 #include "engine/yorn/round.h"
 #include "session/offline_kavro_session.h"
@@ -648,6 +649,9 @@ TEST_F(AppStartTest, ATerminationSignalStoresTheTableToolsMatchWhichResumesWhere
     const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
     app->signal(signal);
     EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+    EXPECT_TRUE(app->output().contains(TerminationSignals::signalName(signal) +
+                                       QStringLiteral(" received; the open match is stored and the app ends")))
+        << app->output().toStdString();
     const std::optional<OfflineMatchDraft> stored = storedDraft();
     ASSERT_TRUE(stored);
     EXPECT_GE(stored->savedAt, signalledAt);
