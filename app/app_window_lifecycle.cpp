@@ -13,6 +13,9 @@ namespace zolv {
 AppWindowLifecycle::AppWindowLifecycle(QWidget* window, AppLifecycle& lifecycle)
     : QObject(window), window_(window), lifecycle_(lifecycle) {
   window->installEventFilter(this);
+  if (QCoreApplication* app = QCoreApplication::instance()) {
+    connect(app, &QCoreApplication::aboutToQuit, this, [this] { ending_ = true; });
+  }
 }
 
 bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
@@ -21,6 +24,12 @@ bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::WindowStateChange:
     case QEvent::Show:
     case QEvent::Hide:
+      // A window that hides as the app ends (closed for the exit, or taken
+      // down with the app once its loop is over) does not pause it: the exit
+      // handlers have done what a pause does (voice left, the match stored),
+      // and what listens to a pause must not rebuild pages inside a window
+      // that is being taken apart.
+      if (lifecycle_.isExiting() || ending_) break;
       lifecycle_.setPaused(AppLifecycle::pausedFor(window_->windowState(), window_->isVisible()));
       break;
     case QEvent::Close:
@@ -39,7 +48,10 @@ bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
 }
 
 OfflineExitFlush::OfflineExitFlush(AppLifecycle& lifecycle, OfflineMatchStore& store)
-    : lifecycle_(lifecycle), token_(lifecycle.addExitHandler([&store] { return store.flushForExit(); })) {}
+    : lifecycle_(lifecycle), token_(lifecycle.addExitHandler([&lifecycle, &store] {
+        if (store.hasFlush()) lifecycle.noteExitStoresMatch();
+        return store.flushForExit();
+      })) {}
 
 OfflineExitFlush::~OfflineExitFlush() { lifecycle_.removeExitHandler(token_); }
 
@@ -58,9 +70,11 @@ ExitOnTermination::ExitOnTermination(AppLifecycle& lifecycle)
 }
 
 void ExitOnTermination::onSignal(int signal) {
-  qInfo("exit: %s received; the open match is stored and the app ends",
-        qUtf8Printable(TerminationSignals::signalName(signal)));
   lifecycle_.requestExit([] { QCoreApplication::exit(0); });
+  // The handlers have started: a stored match is claimed only when an open
+  // one is being stored.
+  qInfo("exit: %s received; %s", qUtf8Printable(TerminationSignals::signalName(signal)),
+        lifecycle_.exitStoresMatch() ? "the open match is stored and the app ends" : "the app ends");
 }
 
 void ExitOnTermination::onSessionEnd() { lifecycle_.runExitHandlersNow(); }

@@ -3,7 +3,8 @@
 // Connects a top-level window to the app's lifecycle: minimising or hiding
 // it pauses, restoring resumes (focus on another window changes nothing),
 // and closing it becomes an exit request whose handlers run before the
-// window really closes (at most AppLifecycle::kExitWaitMs later).
+// window really closes (at most AppLifecycle::kExitWaitMs later). Once the
+// app exits (or its event loop has ended) the window's hide is no pause.
 
 #include <QObject>
 #include <QPointer>
@@ -28,6 +29,8 @@ class AppWindowLifecycle : public QObject {
   QPointer<QWidget> window_;
   AppLifecycle& lifecycle_;
   bool closeAllowed_ = false;
+  // The event loop has ended: the app is going.
+  bool ending_ = false;
 };
 
 // While it lives, an exit request saves the open offline match: the store's

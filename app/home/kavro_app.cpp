@@ -346,6 +346,8 @@ void KavroApp::onPageRemoved() {
 
 QFuture<void> KavroApp::onExitRequested() {
   if (objects_.offlineMatch == nullptr) return QtFuture::makeReadyFuture();
+  // An open offline table holds the store's flush.
+  if (objects_.offlineMatch->hasFlush()) options_.lifecycle->noteExitStoresMatch();
   return objects_.offlineMatch->flushForExit();
 }
 

@@ -319,11 +319,15 @@ void VoiceChatController::leave() {
   }
   std::unique_ptr<VoiceRoom> room = std::move(room_);
   const bool wasOpen = !selfMuted_;
+  // Only a visible change is told: leaving a room that was never joined (a
+  // pause, an exit, a closed page) rebuilds nothing that shows voice, and
+  // such a leave can come while the window that shows it is going.
+  const bool changes = state_ != VoiceConnectionState::idle || wasOpen || !activeSpeakers_.empty();
   state_ = VoiceConnectionState::idle;
   selfMuted_ = true;
   unmuteOnConnect_ = false;
   activeSpeakers_.clear();
-  notify();
+  if (changes) notify();
   if (wasOpen) reportMute();
   if (room) {
     debugLine(QStringLiteral("leaving room of %1").arg(idText(matchId_)));

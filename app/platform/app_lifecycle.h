@@ -42,6 +42,10 @@ class AppLifecycle : public QObject {
   // a second request while one runs is ignored.
   void requestExit(std::function<void()> quit);
   bool isExiting() const { return exiting_; }
+  // An exit handler that stores an open match says so while it is called,
+  // so that whoever asked for the exit can tell it truly.
+  void noteExitStoresMatch() { exitStoresMatch_ = true; }
+  bool exitStoresMatch() const { return exitStoresMatch_; }
   // Calls every exit handler now, without waiting for what they return:
   // for the moments when the app may not get another turn of its event loop
   // (the desktop session is ending, the loop is quitting). The handlers of
@@ -54,6 +58,7 @@ class AppLifecycle : public QObject {
  private:
   bool paused_ = false;
   bool exiting_ = false;
+  bool exitStoresMatch_ = false;
   int nextToken_ = 1;
   std::map<int, std::function<QFuture<void>()>> exitHandlers_;
 };

@@ -15,6 +15,7 @@
 #include <QSessionManager>
 #endif
 
+#include <memory>
 #include <vector>
 
 #include <csignal>
@@ -45,6 +46,42 @@ TEST(AppLifecycleWindow, MinimisingPausesRestoringResumesFocusLossDoesNothing) {
   window.hide();
   EXPECT_TRUE(lifecycle.isPaused());
   EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
+}
+
+// A window that hides as the app ends does not pause it: closed for the
+// exit, taken down while it still shows once the exit has run (as main
+// does after a termination signal), or once the event loop has ended
+// without an exit request. What a pause sets off (voice leaving, pages
+// rebuilding) must not reach a window that is being taken apart.
+TEST(AppLifecycleWindow, AWindowThatGoesWithTheExitDoesNotPause) {
+  enum class End { closed, exited, loopEnded };
+  for (const End end : {End::closed, End::exited, End::loopEnded}) {
+    SCOPED_TRACE(end == End::closed ? "the window closed"
+                                    : end == End::exited ? "taken down after the exit" : "taken down after the loop");
+    AppLifecycle lifecycle;
+    std::vector<bool> changes;
+    QObject::connect(&lifecycle, &AppLifecycle::pausedChanged, [&](bool paused) { changes.push_back(paused); });
+    auto window = std::make_unique<QWidget>();
+    new AppWindowLifecycle(window.get(), lifecycle);
+    window->show();
+    if (end == End::closed) {
+      window->close();
+      spinUntil([&] { return !window->isVisible(); });
+      EXPECT_FALSE(window->isVisible());
+    } else if (end == End::exited) {
+      bool exited = false;
+      lifecycle.requestExit([&] { exited = true; });
+      spinUntil([&] { return exited; });
+      EXPECT_TRUE(window->isVisible());
+    } else {
+      // What the application's loop says as it ends.
+      ASSERT_TRUE(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+      EXPECT_TRUE(window->isVisible());
+    }
+    window.reset();
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FALSE(lifecycle.isPaused());
+  }
 }
 
 TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {

@@ -45,6 +45,7 @@
 #include "home/window_placement.h"
 #include "offline/offline_match_store.h"
 #include "platform/key_value_store.h"
+#include "platform/termination_signals.h"
 #include "player/widgets/interactive_hand.h"
 #include "engine/yorn/round.h"
 #include "session/kavro_seat_rules.h"
@@ -704,6 +705,9 @@ TEST_F(AppStartTest, ATerminationSignalStoresTheTableToolsMatchWhichResumesWhere
     const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
     app->signal(signal);
     EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+    EXPECT_TRUE(app->output().contains(TerminationSignals::signalName(signal) +
+                                       QStringLiteral(" received; the open match is stored and the app ends")))
+        << app->output().toStdString();
     const std::optional<OfflineMatchDraft> stored = storedDraft();
     ASSERT_TRUE(stored);
     EXPECT_GE(stored->savedAt, signalledAt);
@@ -881,6 +885,8 @@ TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
   const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch();
   app->signal(SIGTERM);
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  EXPECT_TRUE(app->output().contains("exit: SIGTERM received; the open match is stored and the app ends"))
+      << app->output().toStdString();
   const std::optional<OfflineMatchDraft> stored = storedDraft();
   ASSERT_TRUE(stored);
   EXPECT_GE(stored->savedAt, signalledAt);
@@ -1283,7 +1289,8 @@ TEST_F(AppStartTest, AHangUpIgnoredAtTheStartStaysIgnored) {
   EXPECT_TRUE(app->pages().startsWith(QStringLiteral("1 "))) << app->output().toStdString();
   app->signal(SIGTERM);
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
-  EXPECT_TRUE(app->output().contains("SIGTERM received")) << app->output().toStdString();
+  // No match was open: none is claimed stored.
+  EXPECT_TRUE(app->output().contains("exit: SIGTERM received; the app ends")) << app->output().toStdString();
   EXPECT_FALSE(app->output().contains("SIGHUP")) << app->output().toStdString();
 }
 

@@ -265,6 +265,89 @@ Json shownHand(KavroPlayerHost& host, ManualBeatScheduler& beats) {
   return shownView(host, beats).value("ownHand", Json());
 }
 
+// The microphone above the reaction button follows who sits at the table,
+// however the table opened: with another person there it shows at both
+// tables, also when the answer to Start was lost in a silence and the table
+// opened once the lobby found its match running; alone with bots it stays
+// hidden either way (there is nobody to talk to).
+TEST_F(OnlineTableEndToEnd, TheMicrophoneFollowsWhoSitsThereHoweverTheTableOpened) {
+  struct Case {
+    const char* name;
+    bool guest;
+    bool startLost;
+  };
+  int round = 0;
+  for (const Case& c : {Case{"alone, Start answered", false, false}, Case{"alone, the answer lost", false, true},
+                        Case{"with a guest, Start answered", true, false},
+                        Case{"with a guest, the answer lost", true, true}}) {
+    SCOPED_TRACE(c.name);
+    ++round;
+    const auto tune = [](OnlineMatchSessionConfig& config) {
+      config.requestTimeoutMs = 2000;
+      config.resyncMs = 300;
+      config.resyncTries = 100;
+    };
+    Player a(backend, server, QStringLiteral("host-%1").arg(round), "Ana");
+    a.tune = tune;
+    auto* chooser = qobject_cast<ChooseGame*>(a.openEntry()->current());
+    ASSERT_NE(chooser, nullptr);
+    chooser->startFour();
+    spinUntil([&] { return a.lobby() != nullptr && a.lobby()->view() == LobbyScreen::View::lobby; });
+    ASSERT_NE(a.lobby(), nullptr);
+    ASSERT_TRUE(a.session()->inviteCode().has_value());
+    std::unique_ptr<Player> b;
+    if (c.guest) {
+      b = std::make_unique<Player>(backend, server, QStringLiteral("guest-%1").arg(round), "Bo");
+      // The guest asked nothing: the silence took the match's start from
+      // it, and its link's pongs tell it the link went quiet (the app's own
+      // limits, shortened), so it comes back and finds the match running.
+      b->tune = [tune](OnlineMatchSessionConfig& config) {
+        tune(config);
+        config.socket.heartbeatMs = 500;
+        config.socket.pongLimitMs = 2000;
+        config.socket.backoffMs = {100};
+      };
+      auto* chooserB = qobject_cast<ChooseGame*>(b->openEntry()->current());
+      ASSERT_NE(chooserB, nullptr);
+      chooserB->joinWithCode(QString::fromStdString(*a.session()->inviteCode()));
+      spinUntil([&] { return a.lobby()->humanCount() == 2 && b->lobby() != nullptr && b->lobby()->humanCount() == 2; });
+      ASSERT_EQ(a.lobby()->humanCount(), 2);
+    }
+    bool timedOut = false;
+    QObject::connect(a.lobby()->session(), &MatchSessionController::changed, a.lobby(), [&] {
+      const MatchSessionController* s = a.session();
+      if (s != nullptr && s->error() == std::optional<std::string>("Timed out waiting for the game server")) {
+        timedOut = true;
+      }
+    });
+    if (c.startLost) server.silenceFor(3000);
+    a.lobby()->start();
+    std::vector<Player*> people{&a};
+    if (b) people.push_back(b.get());
+    for (Player* p : people) {
+      spinUntil(
+          [&] {
+            auto* host = qobject_cast<KavroPlayerHost*>(p->stack.top());
+            return host != nullptr && host->gameScreen() != nullptr && host->gameScreen()->decisions().hasPayload;
+          },
+          40000);
+      auto* host = qobject_cast<KavroPlayerHost*>(p->stack.top());
+      ASSERT_NE(host, nullptr) << (p == &a ? "the creator" : "the guest") << " phase "
+                               << (p->session() != nullptr ? static_cast<int>(p->session()->phase()) : -1) << " error "
+                               << (p->session() != nullptr ? p->session()->error().value_or("none") : "no lobby");
+      ASSERT_NE(host->gameScreen(), nullptr);
+      spinUntil([&] {
+        auto* voice = host->findChild<VoiceChatButton*>();
+        return voice != nullptr && voice->isVisibleTo(host) == c.guest;
+      });
+      auto* voice = host->findChild<VoiceChatButton*>();
+      ASSERT_NE(voice, nullptr);
+      EXPECT_EQ(voice->isVisibleTo(host), c.guest);
+    }
+    EXPECT_EQ(timedOut, c.startLost);
+  }
+}
+
 // Closing the app at a running table keeps the seat: no "quit" leaves, the
 // other player never sees a bot take it, and the next start's "Continue your
 // match" sits down in the same seat with the same hand.

@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -58,6 +59,42 @@ TEST(VoiceChat, AloneAtTheTableJoinsNoRoom) {
   EXPECT_EQ(voice->state(), VoiceConnectionState::idle);
   EXPECT_EQ(rig.tokens.fetches, 0);
   EXPECT_FALSE(voice->othersPresent());
+}
+
+// Leaving tells the listeners only what changes: with no room joined (a
+// pause or an exit at a table where nobody spoke) nothing that shows voice
+// is rebuilt; leaving a joined room, or one still being joined, is told once.
+TEST(VoiceChat, LeavingTellsOnlyAChange) {
+  struct Case {
+    const char* name;
+    std::function<void(VoiceRig&, VoiceChatController&)> before;
+    int told;
+  };
+  for (const Case& c : {
+           Case{"never joined", [](VoiceRig&, VoiceChatController&) {}, 0},
+           Case{"alone at the table", [](VoiceRig&, VoiceChatController& v) { v.updatePresence(false, false, kMatch); },
+                0},
+           Case{"left already", [](VoiceRig&, VoiceChatController& v) {
+                  v.updatePresence(true, true, kMatch);
+                  v.leave();
+                }, 0},
+           Case{"joined", [](VoiceRig&, VoiceChatController& v) { v.updatePresence(true, true, kMatch); }, 1},
+           Case{"joining", [](VoiceRig& rig, VoiceChatController& v) {
+                  rig.rooms.landAtOnce = false;
+                  v.updatePresence(true, true, kMatch);
+                }, 1},
+       }) {
+    SCOPED_TRACE(c.name);
+    VoiceRig rig;
+    auto voice = rig.make();
+    c.before(rig, *voice);
+    int changes = 0;
+    QObject::connect(voice.get(), &VoiceChatController::changed, [&changes] { ++changes; });
+    voice->leave();
+    EXPECT_EQ(changes, c.told);
+    EXPECT_EQ(voice->state(), VoiceConnectionState::idle);
+    EXPECT_TRUE(voice->selfMuted());
+  }
 }
 
 TEST(VoiceChat, AnUnmutedOtherJoinsAndASilentRoomIsLeftAfterFiveSeconds) {
