@@ -295,7 +295,9 @@ void rememberTable(const MatchSessionController* s, LastOnlineMatch* recent, std
 
 }  // namespace
 
-void LobbyScreen::rememberCurrent() { rememberTable(session(), inputs_.recentTables, resolvedGameType()); }
+void LobbyScreen::rememberCurrent() {
+  if (mayRemember()) rememberTable(session(), inputs_.recentTables, resolvedGameType());
+}
 
 void LobbyScreen::joinCode(const QString& rawCode, const QString& source) {
   MatchSessionController* s = session();
@@ -312,7 +314,7 @@ void LobbyScreen::joinCode(const QString& rawCode, const QString& source) {
             [self, controller, recent, pageType, source](const Json&) {
               const std::optional<GameType> type =
                   controller && controller->gameType() ? controller->gameType() : pageType;
-              rememberTable(controller, recent, type);
+              if (!self || self->mayRemember()) rememberTable(controller, recent, type);
               track(QStringLiteral("invite_joined"), {{QStringLiteral("source"), source},
                                                       {QStringLiteral("game_type"),
                                                        QString::fromStdString(gameTypeName(type))}});
@@ -343,7 +345,7 @@ void LobbyScreen::resumeSaved(const SavedMatch& saved) {
       .then(qApp,
             [self, controller, recent, saved](const Json&) {
               const GameType type = controller && controller->gameType() ? *controller->gameType() : saved.gameType;
-              rememberTable(controller, recent, type);
+              if (!self || self->mayRemember()) rememberTable(controller, recent, type);
               track(QStringLiteral("match_resumed"),
                     {{QStringLiteral("game_type"), QString::fromStdString(gameTypeToJson(type))}});
               if (self && !self->tornDown_) {
@@ -538,6 +540,7 @@ void LobbyScreen::leaveTable() {
 
 // Home never offers to continue a table the player has left.
 void LobbyScreen::forgetLeftTable() {
+  left_ = true;
   const MatchSessionController* s = session();
   if (s == nullptr || s->kicked() || handedOver_) return;
   forgetTable(inputs_.recentTables, s->matchId());
