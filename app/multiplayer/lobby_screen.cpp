@@ -540,9 +540,11 @@ void LobbyScreen::leaveTable() {
 
 // Home never offers to continue a table the player has left.
 void LobbyScreen::forgetLeftTable() {
+  // A lobby that gave way to the game has left no table: the game has it.
+  if (handedOver_) return;
   left_ = true;
   const MatchSessionController* s = session();
-  if (s == nullptr || s->kicked() || handedOver_) return;
+  if (s == nullptr || s->kicked()) return;
   forgetTable(inputs_.recentTables, s->matchId());
 }
 
