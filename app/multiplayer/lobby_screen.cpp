@@ -407,6 +407,10 @@ void LobbyScreen::openGame() {
     if (PageStack* root = sentryNavigatorKey().currentState())
       showKickedDialog(root->window(), QString::fromStdString(reason));
   };
+  // Leaving the game leaves the table as leaving the lobby does.
+  host.onLeftTable = [recent = QPointer<LastOnlineMatch>(inputs_.recentTables), matchId = s.matchId()] {
+    forgetTable(recent, matchId);
+  };
   auto page = std::make_shared<QPointer<QWidget>>();
   host.onExit = [page] {
     if (!*page) return;
