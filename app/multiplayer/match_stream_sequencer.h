@@ -74,8 +74,8 @@ class MatchStreamSequencer {
   // Runs once for a message whose numbers could follow the stream shown
   // (one refused never runs it), before anything of it reaches the stream
   // callback, whether or not it is shown then: the controller settles the
-  // action in flight on it. `late`: a snapshot or refusal older than the
-  // stream shown.
+  // action in flight on it. `late`: a snapshot, refusal or replayed event
+  // older than the stream shown.
   using Accepted = std::function<void(bool late)>;
 
   // `requestSnapshot` asks the server for a fresh snapshot.

@@ -351,10 +351,11 @@ QFuture<Json> OnlineMatchSessionController::create(GameType gameType, const std:
                                                    const std::optional<std::string>& displayName) {
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
-  return request(createMessage(gameType, avatarId, displayName), {"created"}, [this](const Json* reply, const Failure&) {
-    // Whatever the answer's status: the creator starts in the lobby.
-    if (reply != nullptr) table_.phase = MatchPhase::lobby;
-  });
+  return request(createMessage(gameType, avatarId, displayName), {"created"},
+                 [this](const Json* reply, const Failure&) {
+                   // Whatever the answer's status: the creator starts in the lobby.
+                   if (reply != nullptr) table_.phase = MatchPhase::lobby;
+                 });
 }
 
 QFuture<Json> OnlineMatchSessionController::join(const std::string& inviteCode,

@@ -575,7 +575,8 @@ TEST_F(MatchSessionTest, AnEventWhoseStateFallsFarBackLeavesTheRealStreamShown) 
     controller->setStreamHandlers({{}, std::ref(received), {}, {}});
     const std::optional<std::int64_t> seq = replay ? std::nullopt : std::optional<std::int64_t>(2);
     serve(*controller,
-          {snapshot(0, 1), event(1, 2), event(seq, kFirst, replay), event(2, 3), event(3, 4), snapshot(3, 4), event(4, 5)});
+          {snapshot(0, 1), event(1, 2), event(seq, kFirst, replay), event(2, 3), event(3, 4), snapshot(3, 4),
+           event(4, 5)});
     EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 1", "event 2", "event 3", "event 4", "snapshot 4",
                                                         "event 5"}));
     EXPECT_EQ(controller->lastSeq(), 4);
