@@ -295,7 +295,9 @@ void rememberTable(const MatchSessionController* s, LastOnlineMatch* recent, std
 
 }  // namespace
 
-void LobbyScreen::rememberCurrent() { rememberTable(session(), inputs_.recentTables, resolvedGameType()); }
+void LobbyScreen::rememberCurrent() {
+  if (mayRemember()) rememberTable(session(), inputs_.recentTables, resolvedGameType());
+}
 
 void LobbyScreen::joinCode(const QString& rawCode, const QString& source) {
   MatchSessionController* s = session();
@@ -312,7 +314,7 @@ void LobbyScreen::joinCode(const QString& rawCode, const QString& source) {
             [self, controller, recent, pageType, source](const Json&) {
               const std::optional<GameType> type =
                   controller && controller->gameType() ? controller->gameType() : pageType;
-              rememberTable(controller, recent, type);
+              if (!self || self->mayRemember()) rememberTable(controller, recent, type);
               track(QStringLiteral("invite_joined"), {{QStringLiteral("source"), source},
                                                       {QStringLiteral("game_type"),
                                                        QString::fromStdString(gameTypeName(type))}});
@@ -343,7 +345,7 @@ void LobbyScreen::resumeSaved(const SavedMatch& saved) {
       .then(qApp,
             [self, controller, recent, saved](const Json&) {
               const GameType type = controller && controller->gameType() ? *controller->gameType() : saved.gameType;
-              rememberTable(controller, recent, type);
+              if (!self || self->mayRemember()) rememberTable(controller, recent, type);
               track(QStringLiteral("match_resumed"),
                     {{QStringLiteral("game_type"), QString::fromStdString(gameTypeToJson(type))}});
               if (self && !self->tornDown_) {
@@ -404,6 +406,10 @@ void LobbyScreen::openGame() {
     forgetTable(recent, matchId);
     if (PageStack* root = sentryNavigatorKey().currentState())
       showKickedDialog(root->window(), QString::fromStdString(reason));
+  };
+  // Leaving the game leaves the table as leaving the lobby does.
+  host.onLeftTable = [recent = QPointer<LastOnlineMatch>(inputs_.recentTables), matchId = s.matchId()] {
+    forgetTable(recent, matchId);
   };
   auto page = std::make_shared<QPointer<QWidget>>();
   host.onExit = [page] {
@@ -538,8 +544,11 @@ void LobbyScreen::leaveTable() {
 
 // Home never offers to continue a table the player has left.
 void LobbyScreen::forgetLeftTable() {
+  // A lobby that gave way to the game has left no table: the game has it.
+  if (handedOver_) return;
+  left_ = true;
   const MatchSessionController* s = session();
-  if (s == nullptr || s->kicked() || handedOver_) return;
+  if (s == nullptr || s->kicked()) return;
   forgetTable(inputs_.recentTables, s->matchId());
 }
 

@@ -125,7 +125,10 @@ class LobbyScreen : public QWidget {
   // The page left its stack (Esc, the back button, a link) or was covered:
   // the seat is given up and the table forgotten.
   void leaveTable();
+  // Marks the table left and forgets it.
   void forgetLeftTable();
+  // Whether the table the answer seated the player at may be remembered.
+  bool mayRemember() const { return !left_; }
   void render();
   // On a short window the code and Invite stand side by side.
   void fitLobbyTop();
@@ -156,6 +159,10 @@ class LobbyScreen : public QWidget {
   bool destroying_ = false;
   // A join went unanswered: the table is remembered once it seats the player.
   bool rememberWhenSeated_ = false;
+  // The player left the table: an answer that comes after that (a create or
+  // join whose continuation runs late) never puts it back among the recent
+  // tables.
+  bool left_ = false;
   int routeToken_ = 0;
   View view_ = View::joinForm;
   QPointer<QWidget> gamePage_;

@@ -17,6 +17,11 @@ bool passesBy(std::int64_t value, std::int64_t reference, std::int64_t limit) {
   return value > reference + limit;
 }
 
+void logRefusedEvent(const char* why, const EventMessage& message, std::int64_t shown) {
+  qWarning("MatchSession: refused an event whose state version %lld %s (shown: %lld)",
+           static_cast<long long>(message.event.payload.stateVersion), why, static_cast<long long>(shown));
+}
+
 }  // namespace
 
 MatchStreamSequencer::MatchStreamSequencer(std::function<void()> requestSnapshot)
@@ -83,11 +88,9 @@ bool MatchStreamSequencer::takeEarly() {
     if (*lastSeq_ == std::numeric_limits<std::int64_t>::max() || first->first != *lastSeq_ + 1) break;
     const EventMessage message = std::move(first->second);
     early_.erase(first);
-    if (eventBeyondReach(message)) {
+    if (const char* why = eventRefusal(message)) {
       // Refused, like one that came in its turn; the next one is a gap.
-      qWarning("MatchSession: refused an event whose state version %lld cannot follow %lld",
-               static_cast<long long>(message.event.payload.stateVersion),
-               static_cast<long long>(shownVersion_.value_or(0)));
+      logRefusedEvent(why, message, shownVersion_.value_or(0));
       continue;
     }
     lastSeq_ = message.seq;
@@ -110,8 +113,15 @@ bool MatchStreamSequencer::beyondReach(std::optional<std::int64_t> seq, std::int
   return seq && seqShownOnLink_ && lastSeq_ && passesBy(*seq, *lastSeq_, kMaxAhead);
 }
 
-bool MatchStreamSequencer::eventBeyondReach(const EventMessage& message) const {
-  return shownVersion_ && passesBy(message.event.payload.stateVersion, *shownVersion_, kMaxStepEvents);
+const char* MatchStreamSequencer::eventRefusal(const EventMessage& message) const {
+  if (!shownVersion_) return nullptr;
+  const std::int64_t version = message.event.payload.stateVersion;
+  if (passesBy(version, *shownVersion_, kMaxStepEvents)) return "passes the one shown by more than a step";
+  // Kept, a state behind would take the table back, and one far behind
+  // would make every real message after it look far ahead: the table would
+  // stay where it is while the match goes on.
+  if (!message.replay && version < *shownVersion_) return "falls back from the one shown";
+  return nullptr;
 }
 
 void MatchStreamSequencer::requestState(bool check) {
@@ -121,7 +131,8 @@ void MatchStreamSequencer::requestState(bool check) {
   requestSnapshot_();
 }
 
-MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message) {
+MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message,
+                                                                       const Accepted& accepted) {
   if (beyondReach(message.seq, message.snapshot.payload.stateVersion)) {
     // Kept, its numbers would make every real snapshot after it look old and
     // every real event a gap: the table would stay where it is while the
@@ -133,7 +144,9 @@ MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const Sna
              static_cast<long long>(shownVersion_.value_or(-1)));
     return SnapshotTaken::refused;
   }
-  if (olderThanShown(message.seq, message.snapshot.payload.stateVersion)) {
+  const bool late = olderThanShown(message.seq, message.snapshot.payload.stateVersion);
+  if (accepted) accepted(late);
+  if (late) {
     // A late copy (delayed, duplicated or overtaken on the way): showing it
     // would take the table back to a state the server has left, and the
     // next action would be sent against it. A snapshot still awaited comes
@@ -161,7 +174,10 @@ MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const Sna
   return SnapshotTaken::shown;
 }
 
-bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
+bool MatchStreamSequencer::takeEvent(const EventMessage& message, const Accepted& accepted) {
+  const char* refusal = eventRefusal(message);
+  const bool lateReplay = message.replay && shownVersion_ && message.event.payload.stateVersion < *shownVersion_;
+  if (refusal == nullptr && accepted) accepted(lateReplay);
   if (awaitingSnapshot_) {
     if (!message.replay) keepEarly(message);
     return false;
@@ -177,13 +193,18 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
       return false;
     }
   }
-  if (eventBeyondReach(message)) {
-    // Its number is the next one, but no step moves the state that far. The
+  if (refusal != nullptr) {
+    // Its number is the next one, but no step moves the state there. The
     // sequence stays: a real event with this number may still come, and if
     // none does, the next one is a gap.
-    qWarning("MatchSession: refused an event whose state version %lld cannot follow %lld",
-             static_cast<long long>(message.event.payload.stateVersion),
-             static_cast<long long>(shownVersion_.value_or(0)));
+    logRefusedEvent(refusal, message, shownVersion_.value_or(0));
+    return false;
+  }
+  if (lateReplay) {
+    // A moment shown before: showing it again would take the table back,
+    // and the next action would be sent against it.
+    qWarning("MatchSession: dropped a replayed event older than the stream shown (version %lld)",
+             static_cast<long long>(message.event.payload.stateVersion));
     return false;
   }
   if (!message.replay) {
@@ -196,7 +217,7 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message) {
   return true;
 }
 
-bool MatchStreamSequencer::takeRejected(const RejectedMessage& message) {
+bool MatchStreamSequencer::takeRejected(const RejectedMessage& message, const Accepted& accepted) {
   if (beyondReach(std::nullopt, message.snapshot.payload.stateVersion)) {
     qWarning("MatchSession: refused the state of a refusal beyond what could follow the stream shown (version %lld "
              "after %lld)",
@@ -204,7 +225,9 @@ bool MatchStreamSequencer::takeRejected(const RejectedMessage& message) {
              static_cast<long long>(shownVersion_.value_or(-1)));
     return false;
   }
-  if (olderThanShown(std::nullopt, message.snapshot.payload.stateVersion)) {
+  const bool late = olderThanShown(std::nullopt, message.snapshot.payload.stateVersion);
+  if (accepted) accepted(late);
+  if (late) {
     // The refusal of an older action, overtaken by the stream: its state is
     // not shown again.
     return false;

@@ -20,7 +20,9 @@
 // - an event must carry the very next sequence number (a gap asks for a
 //   snapshot), and its state version may pass the one shown by at most the
 //   events of one step, since every event of a step carries the state after
-//   that step and the version grows by one per event;
+//   that step and the version grows by one per event; it never falls below
+//   the one shown, since along the sequence the state only moves on (a
+//   replayed event, outside the sequence, may pass it by a step too);
 // - a snapshot or a refused action's state answers a state request or an
 //   action, or catches the table up after lost events. On a link that stays
 //   up the client asks at the first gap or after a few seconds of quiet, and
@@ -34,6 +36,10 @@
 //   (the match may have gone on for any time meanwhile): it is taken, and
 //   the stream is checked from it. A false refusal costs a resynchronisation
 //   and then a reconnect, never the table.
+// Older copies are no such fault: a snapshot, refusal or replayed event
+// whose numbers lie behind the stream shown (delayed, duplicated or
+// overtaken on the way, or a moment shown before) is dropped as late, and
+// an event whose number is not the next one is a gap.
 
 #include "session/match_session_controller.h"
 #include "multiplayer/protocol/messages.h"
@@ -65,6 +71,13 @@ class MatchStreamSequencer {
     refused,    // its numbers reach past what could follow the stream shown
   };
 
+  // Runs once for a message whose numbers could follow the stream shown
+  // (one refused never runs it), before anything of it reaches the stream
+  // callback, whether or not it is shown then: the controller settles the
+  // action in flight on it. `late`: a snapshot, refusal or replayed event
+  // older than the stream shown.
+  using Accepted = std::function<void(bool late)>;
+
   // `requestSnapshot` asks the server for a fresh snapshot.
   explicit MatchStreamSequencer(std::function<void()> requestSnapshot);
 
@@ -92,15 +105,17 @@ class MatchStreamSequencer {
   // than the stream already shown (a lower sequence number or state version:
   // a late copy), or when it is refused (see above; a snapshot awaited stays
   // awaited).
-  SnapshotTaken takeSnapshot(const SnapshotMessage& message);
+  SnapshotTaken takeSnapshot(const SnapshotMessage& message, const Accepted& accepted = {});
   // False when the event was not shown: a snapshot is awaited, the event
-  // left a gap (the snapshot is then requested), or it was refused; an event
-  // ahead of the sequence is kept until the snapshot.
-  bool takeEvent(const EventMessage& message);
+  // left a gap (the snapshot is then requested), it was refused, or it is a
+  // replay older than the state shown; an event ahead of the sequence is
+  // kept until the snapshot. `accepted` runs for every event not refused,
+  // also one kept, left out by a gap or dropped as late.
+  bool takeEvent(const EventMessage& message, const Accepted& accepted = {});
   // A refused action's snapshot goes to the stream callback only, never to
   // the buffer; false (nothing shown) when its state is older than the one
-  // shown or its version is refused.
-  bool takeRejected(const RejectedMessage& message);
+  // shown or its version is refused (then `accepted` does not run).
+  bool takeRejected(const RejectedMessage& message, const Accepted& accepted = {});
   void takeReaction(const ReactionMessage& message) const;
   void takeSeatKicked(const SeatKickedMessage& message) const;
 
@@ -108,21 +123,21 @@ class MatchStreamSequencer {
   // order to keep. The state version stays until the next message.
   void reset();
 
+  std::int64_t baseVersion() const { return baseVersion_; }
+  std::optional<std::int64_t> lastSeq() const { return lastSeq_; }
+  bool awaitingSnapshot() const { return awaitingSnapshot_; }
+
+ private:
   // Whether a payload with this sequence number and state version is older
   // than the stream shown on this link (a late copy).
   bool olderThanShown(std::optional<std::int64_t> seq, std::int64_t version) const;
   // Whether a snapshot or refusal with these numbers reaches past what could
   // follow the stream shown on this link (never before this link showed any).
   bool beyondReach(std::optional<std::int64_t> seq, std::int64_t version) const;
-  // Whether an event's state version passes the one shown by more than a
-  // step.
-  bool eventBeyondReach(const EventMessage& message) const;
+  // Why an event's state version cannot stand where the stream shown is
+  // (see above), or none.
+  const char* eventRefusal(const EventMessage& message) const;
 
-  std::int64_t baseVersion() const { return baseVersion_; }
-  std::optional<std::int64_t> lastSeq() const { return lastSeq_; }
-  bool awaitingSnapshot() const { return awaitingSnapshot_; }
-
- private:
   void deliver(const StreamMessage& message);
   // Keeps an event ahead of the sequence; shows those that now continue it.
   void keepEarly(const EventMessage& message);

@@ -298,7 +298,7 @@ void OnlineMatchSessionController::settleAuth(const std::shared_ptr<AuthAttempt>
 
 QFuture<Json> OnlineMatchSessionController::request(
     Json message, std::vector<std::string> expected,
-    std::function<void(const Json* reply, const Failure& failure)> before) {
+    std::function<void(const Json* reply, const Failure& failure)> before, Unanswered unanswered) {
   auto promise = std::make_shared<QPromise<Json>>();
   promise->start();
   QFuture<Json> future = promise->future();
@@ -307,9 +307,9 @@ QFuture<Json> OnlineMatchSessionController::request(
   // The end of the request: through the event loop, so that the message
   // that answered it is applied first; at once when the controller is
   // disposed.
-  auto finish = [self, promise, before](const Json* reply, const Failure& failure) {
+  auto finish = [self, promise, before, unanswered](const Json* reply, const Failure& failure) {
     std::optional<Json> answer = reply != nullptr ? std::optional<Json>(*reply) : std::nullopt;
-    auto run = [self, promise, before, answer, failure] {
+    auto run = [self, promise, before, unanswered, answer, failure] {
       if (self) {
         OnlineMatchSessionController& controller = *self;
         if (failure) {
@@ -318,6 +318,8 @@ QFuture<Json> OnlineMatchSessionController::request(
         }
         controller.table_.busy = false;
         if (before) before(answer ? &*answer : nullptr, failure);
+        // Unanswered is not refused: the server may have acted on it.
+        if (unanswered == Unanswered::doubt && failure == MatchLobbyRequests::kTimedOut) controller.doubtTable(true);
         controller.notify();
       }
       if (failure || !answer) {
@@ -350,10 +352,9 @@ QFuture<Json> OnlineMatchSessionController::create(GameType gameType, const std:
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
   return request(createMessage(gameType, avatarId, displayName), {"created"},
-                 [this](const Json* reply, const Failure& failure) {
+                 [this](const Json* reply, const Failure&) {
                    // Whatever the answer's status: the creator starts in the lobby.
                    if (reply != nullptr) table_.phase = MatchPhase::lobby;
-                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
                  });
 }
 
@@ -381,25 +382,19 @@ QFuture<Json> OnlineMatchSessionController::join(const std::string& inviteCode,
   avatarId_ = avatarId;
   if (displayName) displayName_ = displayName;
   table_.inviteCode = normalizedInviteCode(inviteCode);
-  return request(joinMessage(inviteCode, avatarId, displayName), {"joined"},
-                 [this](const Json*, const Failure& failure) {
-                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
-                 });
+  return request(joinMessage(inviteCode, avatarId, displayName), {"joined"});
 }
 
 QFuture<void> OnlineMatchSessionController::startMatch() {
   return request(startMessage(), {"started"},
-                 [this](const Json* reply, const Failure& failure) {
+                 [this](const Json* reply, const Failure&) {
                    if (reply != nullptr) table_.phase = MatchPhase::playing;
-                   if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
                  })
       .then([](const Json&) {});
 }
 
 QFuture<Json> OnlineMatchSessionController::switchSeat(int seat) {
-  return request(switchSeatMessage(seat), {"switched_seat"}, [this](const Json*, const Failure& failure) {
-    if (failure == MatchLobbyRequests::kTimedOut) doubtTable(true);
-  });
+  return request(switchSeatMessage(seat), {"switched_seat"});
 }
 
 QFuture<void> OnlineMatchSessionController::quit() {
@@ -408,10 +403,13 @@ QFuture<void> OnlineMatchSessionController::quit() {
   promise->start();
   QFuture<void> future = promise->future();
   // Whatever the answer, the table is left.
-  request(quitMessage(), {"quit"}, [this, promise](const Json*, const Failure&) {
-    resetLobby();
-    promise->finish();
-  });
+  request(
+      quitMessage(), {"quit"},
+      [this, promise](const Json*, const Failure&) {
+        resetLobby();
+        promise->finish();
+      },
+      Unanswered::leave);
   return future;
 }
 
@@ -815,16 +813,17 @@ void OnlineMatchSessionController::take(const QuitAnswerMessage&) { resetLobby()
 void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
   const std::int64_t version = snapshot.snapshot.payload.stateVersion;
   using Taken = MatchStreamSequencer::SnapshotTaken;
-  if (stream_.beyondReach(snapshot.seq, version)) {
-    // Refused (the sequencer says why): it answers nothing, and it is not
-    // the stream heard, so that a server sending only such snapshots is
-    // asked again, then reconnected, then given up.
-    stream_.takeSnapshot(snapshot);
-    return;
-  }
   // Settled before the table sees the snapshot, so that it may act on it.
-  const bool settled = settleBySnapshot(version, stream_.olderThanShown(snapshot.seq, version));
-  switch (stream_.takeSnapshot(snapshot)) {
+  // A refused one (the sequencer says why) answers nothing, and it is not
+  // the stream heard, so that a server sending only such snapshots is asked
+  // again, then reconnected, then given up.
+  bool settled = false;
+  const Taken taken =
+      stream_.takeSnapshot(snapshot, [&](bool late) { settled = settleBySnapshot(version, late); });
+  // Only a snapshot taken tells where a table in doubt stands: a refused one
+  // may be no state of it at all, and a late one is a state it has left.
+  if (taken == Taken::shown || taken == Taken::confirmed) endDoubt();
+  switch (taken) {
     case Taken::shown:
       watch_->streamHeard();
       break;
@@ -846,8 +845,10 @@ void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
 void OnlineMatchSessionController::take(const EventMessage& event) {
   // A turn event of the same turn (its ready report, say) leaves the state
   // version alone and answers nothing. A refused one answers nothing either.
-  const bool settled = !stream_.eventBeyondReach(event) && settleByEvent(event.event.payload.stateVersion);
-  if (!stream_.takeEvent(event)) {
+  bool settled = false;
+  const bool shown =
+      stream_.takeEvent(event, [&](bool) { settled = settleByEvent(event.event.payload.stateVersion); });
+  if (!shown) {
     if (settled) notify();
     return;
   }
@@ -862,19 +863,20 @@ void OnlineMatchSessionController::take(const EventMessage& event) {
 }
 
 void OnlineMatchSessionController::take(const RejectedMessage& rejected) {
-  if (stream_.beyondReach(std::nullopt, rejected.snapshot.payload.stateVersion)) {
-    // Its state cannot follow the one shown: neither the refusal nor its
-    // state is taken (the sequencer logs it), and the action stays
-    // unanswered until the state asked for tells.
-    stream_.takeRejected(rejected);
-    return;
-  }
   // Only the refusal of the action in flight answers it: a late copy of an
-  // earlier refusal says nothing of this one.
-  if (unanswered_ && (rejected.rejection.requestId.empty() || rejected.rejection.requestId == unanswered_->requestId)) {
-    unanswered_.reset();
-  }
-  if (stream_.takeRejected(rejected)) watch_->streamHeard();
+  // earlier refusal says nothing of this one. One whose state cannot follow
+  // the one shown is not taken at all (the sequencer logs it), and the
+  // action stays unanswered until the state asked for tells.
+  bool taken = false;
+  const bool shown = stream_.takeRejected(rejected, [&](bool) {
+    taken = true;
+    if (unanswered_ &&
+        (rejected.rejection.requestId.empty() || rejected.rejection.requestId == unanswered_->requestId)) {
+      unanswered_.reset();
+    }
+  });
+  if (!taken) return;
+  if (shown) watch_->streamHeard();
   table_.lastRejection = rejected.rejection;
   notify();
 }
@@ -928,7 +930,8 @@ void OnlineMatchSessionController::settleDoubt(const ServerMessage& message) {
                                     // Others' seats moving says nothing of this player's.
                                     [](const LobbyMessage& lobby) { return lobby.type != "lobby_update"; },
                                     [](const StartedMessage&) { return true; },
-                                    [](const SnapshotMessage&) { return true; },
+                                    // (A snapshot tells only once it is taken:
+                                    // see its `take`.)
                                     // A refusal of the rejoin (no such table, full).
                                     [](const ErrorMessage&) { return true; },
                                     [](const auto&) { return false; },

@@ -132,10 +132,15 @@ class OnlineMatchSessionController final : public MatchSessionController {
   void settleAuth(const std::shared_ptr<AuthAttempt>& attempt, const Failure& failure);
   void resendAuth(const std::shared_ptr<AuthAttempt>& attempt, const QString& token, int pauseMs);
 
+  // What a request left unanswered (timed out) means: the server may have
+  // acted on it, and the table is in doubt (see doubtTable), or the table is
+  // left whatever the server did.
+  enum class Unanswered { doubt, leave };
   // `before` runs once the answer (or failure) is in, before the caller
   // hears of it.
   QFuture<Json> request(Json message, std::vector<std::string> expected,
-                        std::function<void(const Json* reply, const Failure& failure)> before = {});
+                        std::function<void(const Json* reply, const Failure& failure)> before = {},
+                        Unanswered unanswered = Unanswered::doubt);
   AuthDone registerWait(AuthDone done);
   QTimer* makeTimer(int ms, bool repeat, std::function<void()> fire);
 
@@ -198,7 +203,8 @@ class OnlineMatchSessionController final : public MatchSessionController {
   // A lobby request went unanswered, or the lobby's link was given up: the
   // server may have seated the player, moved the seat or started the match
   // meanwhile. Until an answer tells (a "joined", "created",
-  // "switched_seat", "started", snapshot or refusal), the table is asked
+  // "switched_seat", "started", a snapshot taken as the table's state, or
+  // a refusal), the table is asked
   // again by a rejoin every `resyncMs` (a link given up is opened again
   // first), and leaving it sends "quit" even without a match id.
   // `askNow`: ask at once (an answer lost), else after the first pause (a

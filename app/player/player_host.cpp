@@ -323,11 +323,19 @@ void PlayerHost::teardown(SeatOnDisposal seat) {
   disconnect(lifecycleConnection_);
   destroyScreen();
   session().dispose();
+  if (seat == SeatOnDisposal::leave) leftTable();
   if (inputs_.matchController != nullptr) inputs_.matchController->end(seat);
+}
+
+// Home must never offer to continue a table whose seat is given up: the
+// server would answer "not seated".
+void PlayerHost::leftTable() {
+  if (const std::function<void()> forget = std::exchange(inputs_.onLeftTable, nullptr)) forget();
 }
 
 void PlayerHost::quit() {
   if (!finished_) track(QStringLiteral("match_abandoned"), {{"game_type", gameType()}, {"mode", mode()}});
+  leftTable();
   QPointer<PlayerHost> self(this);
   // The exit runs from the event loop: the page that leaves may delete this
   // host, which must not happen inside one of its screen's callbacks.

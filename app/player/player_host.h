@@ -46,6 +46,10 @@ struct PlayerHostInputs {
   // The kicked dialog of the online layer; none: nothing is shown. The host
   // calls it only while the root page stack exists.
   std::function<void(const std::string& reason)> showKickedDialog;
+  // The online layer forgets the table the player has left (its quit, or a
+  // page over it, gave up the seat), so that home no longer offers to
+  // continue it; called once. None offline.
+  std::function<void()> onLeftTable;
   // The online layer's connection banner for a status, with its retry; none:
   // no banner. Connected and disconnected tables show none anyway.
   std::function<QWidget*(SocketConnectionStatus status, std::function<void()> onRetry, QWidget* parent)>
@@ -85,8 +89,8 @@ class PlayerHost : public QWidget {
   QWidget* connectionBanner() const { return banner_.widget(); }
   bool kickHandled() const { return kickHandled_; }
 
-  // Leaves the table: "match_abandoned" unless finished, the session's
-  // leave, then the exit callback.
+  // Leaves the table: "match_abandoned" unless finished, the table
+  // forgotten, the session's leave, then the exit callback.
   void quit();
   // The back action (Esc, the mouse's back button). The table's menu, when
   // open, closes first. With nothing open an offline table (the lesson too)
@@ -101,7 +105,7 @@ class PlayerHost : public QWidget {
   // Unless told to leave, an online seat is kept: removing the host (the
   // window closed, the app exiting) must not give up a seat that "Continue
   // your match" sits down in again; "Quit to Home" has left the table by
-  // then already.
+  // then already. Told to leave, the table is forgotten too.
   void teardown(SeatOnDisposal seat = SeatOnDisposal::keep);
   // Stores the unfinished offline match (or clears a complete one); never
   // waits for the store.
@@ -165,6 +169,8 @@ class PlayerHost : public QWidget {
   void onMatchAdvanced();
   void followConnection();
   void handleKick();
+  // Once: the online seat is given up, and the table forgotten.
+  void leftTable();
   void startScreen();
   void layoutChildren();
   void trackStarted();

@@ -8,10 +8,12 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPromise>
 #include <QTest>
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "event_loop_support.h"
@@ -84,6 +86,7 @@ class NamingFake final : public FakeMatchSessionController {
     names.push_back(name);
     if (log != nullptr) log->push_back("create " + gameTypeToJson(type));
     answer();
+    if (heldCreate) return std::exchange(heldCreate, nullptr)->future();
     return FakeMatchSessionController::create(type, avatar, name);
   }
   QFuture<Json> join(const std::string& code, const std::optional<std::string>& avatar,
@@ -99,6 +102,7 @@ class NamingFake final : public FakeMatchSessionController {
   }
   QFuture<void> quit() override {
     if (log != nullptr) log->push_back("quit");
+    if (heldQuit) return std::exchange(heldQuit, nullptr)->future();
     return FakeMatchSessionController::quit();
   }
   void disposeSession(SeatOnDisposal seat) override {
@@ -110,6 +114,10 @@ class NamingFake final : public FakeMatchSessionController {
   // The server's answer to the next create or join, as the table it leaves.
   std::function<void(MatchTableState&)> answerWith;
   bool kickWithRefusal = false;
+  // The next create or quit ends only when the test ends these (the table
+  // the create answer leaves is there at once).
+  std::shared_ptr<QPromise<Json>> heldCreate;
+  std::shared_ptr<QPromise<void>> heldQuit;
 
  private:
   void answer() {
@@ -150,6 +158,8 @@ struct Rig {
     fake->log = &calls;
     fake->answerWith = std::move(answerWith);
     answerWith = nullptr;
+    fake->heldCreate = std::exchange(heldCreate, nullptr);
+    fake->heldQuit = std::exchange(heldQuit, nullptr);
     sessions.push_back(fake.get());
     auto voice = std::make_unique<VoiceChatController>(true, [](bool) {},
                                                        VoiceChatController::Services{&rooms, &tokens, &clock, {}});
@@ -248,6 +258,8 @@ struct Rig {
   std::optional<std::string> failFirstRequest;
   bool kickWithRefusal = false;  // the first refusal is the server's removal code
   std::function<void(MatchTableState&)> answerWith;
+  std::shared_ptr<QPromise<Json>> heldCreate;
+  std::shared_ptr<QPromise<void>> heldQuit;
   RecordingAnalytics analytics;
   ScopedAnalytics useAnalytics{&analytics};
 };
@@ -517,6 +529,48 @@ TEST(LobbyScreen, EveryWayOutButClosingTheWindowLeavesTheTable) {
     EXPECT_TRUE(lobby.isNull());
     EXPECT_EQ(rig.calls, (std::vector<std::string>{"create kavro", c.leaves ? "dispose leaving" : "dispose"}));
     EXPECT_EQ(rig.recent.matches().empty(), c.leaves);
+  }
+}
+
+// The server has answered the create (the lobby shows the table), but the
+// create's own end comes after the player left the lobby: the table stays
+// out of the recent tables, as the leaving made it.
+TEST(LobbyScreen, ATableLeftBeforeItsCreateEndedIsNotRemembered) {
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "Leave lobby" : "the back arrow");
+    Rig rig;
+    rig.answerWith = [](MatchTableState& t) {
+      t.phase = MatchPhase::lobby;
+      t.matchId = "match-1";
+      t.inviteCode = "K7PQ2M";
+      t.gameType = GameType::kavro;
+      t.seat = 0;
+      t.seats = {human(0)};
+    };
+    auto created = std::make_shared<QPromise<Json>>();
+    auto quitted = std::make_shared<QPromise<void>>();
+    created->start();
+    quitted->start();
+    rig.heldCreate = created;
+    rig.heldQuit = quitted;
+    QPointer<LobbyScreen> lobby = rig.pushLobby(GameType::kavro, true);
+    ASSERT_EQ(lobby->view(), LobbyScreen::View::lobby);
+    ASSERT_TRUE(rig.recent.matches().empty());
+    if (byButton) {
+      lobby->quitLobby();
+    } else {
+      lobby->leave();
+    }
+    rig.settle();
+    ASSERT_FALSE(lobby.isNull()) << "the quit is still under way";
+    created->addResult(Json::object());
+    created->finish();
+    rig.settle();
+    EXPECT_TRUE(rig.recent.matches().empty());
+    quitted->finish();
+    rig.settle();
+    EXPECT_TRUE(lobby.isNull());
+    EXPECT_TRUE(rig.recent.matches().empty());
   }
 }
 

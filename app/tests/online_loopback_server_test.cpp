@@ -145,6 +145,23 @@ TEST_F(LoopbackServerTest, ASwapTurnsOnePairOfEachClientAroundOnce) {
   EXPECT_EQ(received_, (std::vector<std::string>{malformed, R"({"n":1})", malformed, R"({"type":"pong"})"}));
 }
 
+// Armed again while it holds a message for its pair, the swap sends that
+// message on before it waits for a new pair: nothing is ever lost by a swap.
+TEST_F(LoopbackServerTest, ASwapArmedAgainSendsTheMessageItHolds) {
+  openClient();
+  ASSERT_TRUE(waitFor([&] { return server_.openLinkCount() == 1; }));
+  server_.swapNext();
+  server_.sendToAll(Json{{"n", 1}});
+  server_.swapNext();
+  server_.sendToAll(Json{{"n", 2}});
+  server_.sendToAll(Json{{"n", 3}});
+  server_.swapNext();
+  server_.sendToAll(Json{{"n", 4}});
+  server_.disarmFaults();
+  ASSERT_TRUE(waitFor([&] { return received_.size() == 4; }));
+  EXPECT_EQ(received_, (std::vector<std::string>{R"({"n":1})", R"({"n":3})", R"({"n":2})", R"({"n":4})"}));
+}
+
 TEST_F(LoopbackServerTest, DropAndKickCloseLinks) {
   openClient();
   ASSERT_TRUE(waitFor([&] { return server_.openLinkCount() == 1; }));

@@ -560,6 +560,72 @@ TEST_F(MatchSessionTest, TheLastSequenceNumberHasNoSuccessor) {
   EXPECT_TRUE(controller->awaitingSnapshot());
 }
 
+// An event whose state version falls back to the start of the range, next
+// in the sequence or replayed, is not taken: the real stream after it is
+// shown, and nothing is asked for.
+TEST_F(MatchSessionTest, AnEventWhoseStateFallsFarBackLeavesTheRealStreamShown) {
+  constexpr std::int64_t kFirst = std::numeric_limits<std::int64_t>::min();
+  for (const bool replay : {false, true}) {
+    SCOPED_TRACE(replay ? "replayed" : "next in the sequence");
+    server_.setSilent(false);
+    auto controller = authed();
+    server_.setSilent(true);
+    const int asked = server_.countOfType("request_state");
+    Received received;
+    controller->setStreamHandlers({{}, std::ref(received), {}, {}});
+    const std::optional<std::int64_t> seq = replay ? std::nullopt : std::optional<std::int64_t>(2);
+    serve(*controller,
+          {snapshot(0, 1), event(1, 2), event(seq, kFirst, replay), event(2, 3), event(3, 4), snapshot(3, 4),
+           event(4, 5)});
+    EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 1", "event 2", "event 3", "event 4", "snapshot 4",
+                                                        "event 5"}));
+    EXPECT_EQ(controller->lastSeq(), 4);
+    EXPECT_EQ(controller->baseVersion(), 5);
+    EXPECT_FALSE(controller->awaitingSnapshot());
+    EXPECT_EQ(server_.countOfType("request_state"), asked);
+  }
+}
+
+// A table in doubt (a join went unanswered) is settled only by a snapshot
+// taken as its state: one refused for its numbers, or a late copy, leaves
+// it asking where it stands.
+TEST_F(MatchSessionTest, OnlyASnapshotTakenSettlesATableInDoubt) {
+  constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max();
+  auto controller = authed();
+  server_.setSilent(true);
+  Received received;
+  int emotes = 0;
+  controller->setStreamHandlers({[&](int, const std::string&) { ++emotes; }, std::ref(received), {}, {}});
+  serve(*controller, {snapshot(4, 10)});
+  QFuture<Json> join = controller->join("K7PQ2M", std::nullopt, std::nullopt);
+  ASSERT_TRUE(finishes(join));
+  ASSERT_EQ(failureOf(join), std::optional<std::string>("Timed out waiting for the game server"));
+  ASSERT_TRUE(controller->inDoubt());
+  // Each message is followed by an emote, which tells when it was handled
+  // and says nothing of the table.
+  auto offer = [&](const Json& message) {
+    const int before = emotes;
+    server_.sendToAll(message);
+    server_.sendToAll(Json{{"type", "emote"}, {"seat", 1}, {"code", "gg"}});
+    return waitFor([&] { return emotes > before; });
+  };
+  struct Case {
+    const char* name;
+    Json message;
+  };
+  for (const Case& c : {Case{"a sequence number at the end of the range", snapshot(kLast, 10)},
+                        Case{"a state version at the end of the range", snapshot(4, kLast)},
+                        Case{"a late copy", snapshot(3, 9)}}) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(offer(c.message));
+    EXPECT_TRUE(controller->inDoubt());
+  }
+  EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 10"}));
+  ASSERT_TRUE(offer(snapshot(5, 11)));
+  EXPECT_FALSE(controller->inDoubt());
+  EXPECT_EQ(received.items, (std::vector<std::string>{"snapshot 10", "snapshot 11"}));
+}
+
 // ---- Real tables ------------------------------------------------------------
 
 class MatchSessionTableTest : public MatchSessionTest {

@@ -233,5 +233,74 @@ TEST(MatchStreamSequencer, NumbersPastWhatCouldFollowAreRefused) {
   EXPECT_EQ(stream.lastSeq(), 10 * ahead);
 }
 
+// Numbers that fall back past what could be: the next event whose state
+// version lies behind the one shown (along the sequence the state only moves
+// on), down to the start of the range. Each is refused and leaves nothing
+// behind, also when it waited for a snapshot: the real stream goes on. Late
+// copies are no such fault: an older replay, snapshot or refusal is dropped
+// (and still counts as heard), an event already shown is a gap.
+TEST(MatchStreamSequencer, NumbersThatFallBackPastWhatCouldBeAreRefused) {
+  constexpr std::int64_t kFirst = std::numeric_limits<std::int64_t>::min();
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  Seen seen;
+  stream.install(seen.handlers());
+  const std::int64_t version = 40;
+  ASSERT_EQ(stream.takeSnapshot(snapshot(4, version - 1)), Taken::shown);
+  ASSERT_TRUE(stream.takeEvent(event(5, version)));
+  struct Case {
+    const char* name;
+    EventMessage message;
+  };
+  for (const Case& c : {Case{"a state version at the start of the range", event(6, kFirst)},
+                        Case{"a state version below zero", event(6, -1)},
+                        Case{"a state one behind", event(6, version - 1)}}) {
+    SCOPED_TRACE(c.name);
+    int accepted = 0;
+    EXPECT_FALSE(stream.takeEvent(c.message, [&](bool) { ++accepted; }));
+    EXPECT_EQ(accepted, 0) << "a refused event answers nothing";
+    EXPECT_EQ(stream.lastSeq(), 5);
+    EXPECT_EQ(stream.baseVersion(), version);
+    EXPECT_FALSE(stream.awaitingSnapshot());
+  }
+  for (const EventMessage& replay : {event(std::nullopt, kFirst, true), event(3, version - 1, true)}) {
+    int late = 0;
+    EXPECT_FALSE(stream.takeEvent(replay, [&](bool isLate) { late += isLate ? 1 : 0; }));
+    EXPECT_EQ(late, 1);
+    EXPECT_EQ(stream.baseVersion(), version);
+  }
+  EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot " + std::to_string(version - 1),
+                                                  "event " + std::to_string(version)}));
+
+  // The real stream goes on, and a replay of the state shown is shown.
+  EXPECT_TRUE(stream.takeEvent(event(6, version + 1)));
+  EXPECT_TRUE(stream.takeEvent(event(std::nullopt, version + 1, true)));
+  EXPECT_TRUE(stream.takeEvent(event(7, version + 2)));
+  EXPECT_EQ(stream.baseVersion(), version + 2);
+
+  // Late copies of snapshots and refusals are dropped, an event already
+  // shown is a gap.
+  int accepted = 0;
+  EXPECT_EQ(stream.takeSnapshot(snapshot(kFirst, version + 2), [&](bool late) { accepted += late ? 1 : 0; }),
+            Taken::late);
+  EXPECT_EQ(stream.takeSnapshot(snapshot(7, kFirst), [&](bool late) { accepted += late ? 1 : 0; }), Taken::late);
+  RejectedMessage rejected;
+  rejected.snapshot.payload.stateVersion = kFirst;
+  EXPECT_FALSE(stream.takeRejected(rejected, [&](bool late) { accepted += late ? 1 : 0; }));
+  EXPECT_EQ(accepted, 3);
+  EXPECT_EQ(requests, 0);
+  EXPECT_FALSE(stream.takeEvent(event(6, version + 1)));
+  EXPECT_EQ(requests, 1);
+
+  // Kept while the snapshot was awaited, a fallen-back event is refused when
+  // it comes to its turn; the real one with its number goes on.
+  EXPECT_FALSE(stream.takeEvent(event(9, kFirst)));
+  EXPECT_EQ(stream.takeSnapshot(snapshot(8, version + 3)), Taken::shown);
+  EXPECT_EQ(stream.lastSeq(), 8);
+  EXPECT_EQ(stream.baseVersion(), version + 3);
+  EXPECT_TRUE(stream.takeEvent(event(9, version + 4)));
+  EXPECT_EQ(stream.baseVersion(), version + 4);
+}
+
 }  // namespace
 }  // namespace zolv::online_stream_sequencer_test

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "kavro/kavro_table_view.h"
+#include "widgets/chrome/chrome_buttons.h"
 #include "multiplayer/voice_chat_button.h"
 #include "online_two_players.h"
 #include "yorn/widgets/bid_panel.h"
@@ -420,6 +421,49 @@ TEST_F(OnlineTableEndToEnd, ClosingTheAppKeepsTheSeatAndContinueRejoinsIt) {
   watchA();
   EXPECT_FALSE(botAtB);
   EXPECT_EQ(server.countOfType("quit"), 0);
+}
+
+// Leaving a running table, by "Quit to Home" or by a page pushed over it,
+// gives up the seat and forgets the table, as leaving a lobby does: home no
+// longer offers to continue it (the server would answer "not seated").
+TEST_F(OnlineTableEndToEnd, LeavingTheTableGivesUpTheSeatAndForgetsIt) {
+  for (const bool byMenu : {true, false}) {
+    SCOPED_TRACE(byMenu ? "Quit to Home" : "a page pushed over the table");
+    Player a(backend, server, QStringLiteral("user-a"), "Ana");
+    MultiplayerEntry* entry = a.openEntry();
+    auto* chooser = qobject_cast<ChooseGame*>(entry->current());
+    ASSERT_NE(chooser, nullptr);
+    chooser->startFour();
+    spinUntil([&] { return a.lobby() != nullptr && a.lobby()->view() == LobbyScreen::View::lobby; });
+    ASSERT_NE(a.lobby(), nullptr);
+    const std::string code = a.session()->inviteCode().value_or("");
+    a.lobby()->start();
+    spinUntil([&] {
+      auto* host = qobject_cast<KavroPlayerHost*>(a.stack.top());
+      return host != nullptr && host->gameScreen() != nullptr;
+    });
+    QPointer<KavroPlayerHost> host = qobject_cast<KavroPlayerHost*>(a.stack.top());
+    ASSERT_NE(host, nullptr);
+    ASSERT_EQ(a.recent.matches().size(), 1u);
+    const int quits = server.countOfType("quit");
+
+    if (byMenu) {
+      host->gameScreen()->openMenu();
+      ASSERT_NE(host->gameScreen()->optionsMenu(), nullptr);
+      PhysicalButton* quitToHome = host->gameScreen()->optionsMenu()->button(QStringLiteral("Quit to Home"));
+      ASSERT_NE(quitToHome, nullptr);
+      QTest::mouseClick(quitToHome, Qt::LeftButton);
+      spinUntil([&] { return a.stack.count() == 1; });
+      EXPECT_EQ(a.stack.count(), 1);
+    } else {
+      a.stack.push(new QWidget);
+      spinUntil([&] { return host.isNull() || host->isTornDown(); });
+      EXPECT_TRUE(host.isNull() || host->isTornDown());
+    }
+    spinUntil([&] { return server.countOfType("quit") > quits; });
+    EXPECT_GT(server.countOfType("quit"), quits);
+    EXPECT_TRUE(a.recent.matches().empty()) << code;
+  }
 }
 
 }  // namespace

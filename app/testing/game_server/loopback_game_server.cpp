@@ -173,17 +173,23 @@ void LoopbackGameServer::disarmFaults() {
   silentUntilMs_ = 0;
   swapArmed_ = false;
   swapped_.clear();
+  releaseHeldForSwap();
+}
+
+void LoopbackGameServer::swapNext() {
+  // A message still held by the last swap leaves first: dropped here, it
+  // would be lost for good (a guest's "joined", and its table never opens).
+  releaseHeldForSwap();
+  swapArmed_ = true;
+  swapped_.clear();
+}
+
+void LoopbackGameServer::releaseHeldForSwap() {
   std::map<QWebSocket*, QString> held = std::move(heldForSwap_);
   heldForSwap_.clear();
   for (const auto& [socket, text] : held) {
     if (links_.count(socket) != 0) socket->sendTextMessage(text);
   }
-}
-
-void LoopbackGameServer::swapNext() {
-  swapArmed_ = true;
-  heldForSwap_.clear();
-  swapped_.clear();
 }
 
 void LoopbackGameServer::kickLink(int link, int seat, const std::string& reason) {

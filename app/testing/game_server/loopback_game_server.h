@@ -91,7 +91,8 @@ class LoopbackGameServer : public QObject {
   void delayNext(int count, int ms);
   // The next `count` messages to clients leave twice.
   void duplicateNext(int count);
-  // The next two messages to one client leave in the opposite order.
+  // The next two messages to one client leave in the opposite order. A
+  // message still held by an earlier swap leaves at once.
   void swapNext();
   // The next `count` answers and table messages to clients are lost (never
   // sent) while the links stay up; pongs are not counted.
@@ -150,6 +151,8 @@ class LoopbackGameServer : public QObject {
   void deliver(QWebSocket* socket, const QString& text);
   // Past the swap: duplicates and delays.
   void transmit(QWebSocket* socket, const QString& text);
+  // Sends the messages that wait for their swap partner, as they are.
+  void releaseHeldForSwap();
   bool bearerKnown(const QByteArray& headerValue) const;
   QWebSocket* socketOf(int link) const;
   void routeToTables(int link, QWebSocket* socket, const std::string& type, const Json& message);
