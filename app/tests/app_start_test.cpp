@@ -631,35 +631,27 @@ TEST_F(AppStartTest, HelpAndABadOptionAnswerWithoutAWindow) {
   }
 }
 
+// A later start hands its link to the running app and leaves with status 0,
+// also one with no display at all (over ssh, from a service): the handover
+// reaches no window system.
 TEST_F(AppStartTest, ASecondStartHandsItsLinkToTheFirstAndLeaves) {
   storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
-  auto first = start({});
-  ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
-  ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
-  auto second = start({"playzolv://join?invite=ab12"});
-  EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
-  EXPECT_FALSE(second->output().contains("probe: ready"));
-  // The first opens the online entry with the code.
-  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
-  first->send("close");
-  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
-}
-
-// A later start with no display at all (over ssh, from a service) hands its
-// link over and leaves with status 0 as well: the handover reaches no window
-// system.
-TEST_F(AppStartTest, ASecondStartWithoutADisplayHandsItsLinkToTheFirstAndLeaves) {
-  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
-  auto first = start({});
-  ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
-  ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
-  auto second = startWithoutDisplay({"playzolv://join?invite=cd34"});
-  EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
-  EXPECT_FALSE(second->output().contains("probe: ready"));
-  EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
-  EXPECT_EQ(first->pages(), QStringLiteral("2 zolv::MainTabShell zolv::MultiplayerEntry:CD34"));
-  first->send("close");
-  EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+  for (const bool display : {true, false}) {
+    SCOPED_TRACE(display ? "with a display" : "without a display");
+    auto first = start({});
+    ASSERT_TRUE(first->waitFor("^probe: ready$")) << first->output().toStdString();
+    ASSERT_TRUE(first->waitForWidget("main-tab-play")) << first->output().toStdString();
+    const QString code = display ? QStringLiteral("ab12") : QStringLiteral("cd34");
+    const QStringList link{QStringLiteral("playzolv://join?invite=") + code};
+    auto second = display ? start(link) : startWithoutDisplay(link);
+    EXPECT_EQ(second->exitCode(), 0) << second->output().toStdString();
+    EXPECT_FALSE(second->output().contains("probe: ready"));
+    // The first opens the online entry with the code.
+    EXPECT_TRUE(first->waitForWidget("zolv::MultiplayerEntry")) << first->output().toStdString();
+    EXPECT_EQ(first->pages(), QStringLiteral("2 zolv::MainTabShell zolv::MultiplayerEntry:") + code.toUpper());
+    first->send("close");
+    EXPECT_EQ(first->exitCode(), 0) << first->output().toStdString();
+  }
 }
 
 // Closing the app during its start-up ends start-up with nothing left

@@ -337,6 +337,17 @@ struct PageState {
   bool seatsInView = false;
 };
 
+// The part of `w`, in `window`'s coordinates, that every widget around it
+// leaves in view as they stand (a scroll area's viewport cuts what it scrolls).
+QRect seenInWindow(const QWidget* w, const QWidget* window) {
+  QRect seen(w->mapTo(window, QPoint(0, 0)), w->size());
+  for (const QWidget* in = w->parentWidget(); in != nullptr; in = in->parentWidget()) {
+    seen &= QRect(in == window ? QPoint(0, 0) : in->mapTo(window, QPoint(0, 0)), in->size());
+    if (in == window) break;
+  }
+  return seen;
+}
+
 // Every seat chip of a lobby, and the hint over them, wholly inside every
 // widget around it as the window stands.
 std::vector<std::string> checkSeatsInView(const QWidget* window) {
@@ -353,11 +364,7 @@ std::vector<std::string> checkSeatsInView(const QWidget* window) {
   }
   for (const QWidget* w : pieces) {
     const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
-    QRect seen = box;
-    for (const QWidget* in = w->parentWidget(); in != nullptr; in = in->parentWidget()) {
-      seen &= QRect(in == window ? QPoint(0, 0) : in->mapTo(window, QPoint(0, 0)), in->size());
-      if (in == window) break;
-    }
+    const QRect seen = seenInWindow(w, window);
     if (seen != box) {
       const auto* chip = qobject_cast<const LobbySeatChip*>(w);
       const std::string name =
@@ -391,11 +398,7 @@ std::vector<std::string> checkInView(const QWidget* window, const QStringList& n
       if (found || !w->isVisibleTo(window)) continue;
       found = true;
       const QRect box(w->mapTo(window, QPoint(0, 0)), w->size());
-      QRect seen = box;
-      for (const QWidget* in = w->parentWidget(); in != nullptr; in = in->parentWidget()) {
-        seen &= QRect(in == window ? QPoint(0, 0) : in->mapTo(window, QPoint(0, 0)), in->size());
-        if (in == window) break;
-      }
+      const QRect seen = seenInWindow(w, window);
       if (seen != box) {
         out.push_back(name.toStdString() + " " + boxText(QRectF(box)) + " is not wholly in view without a scroll");
       }

@@ -136,6 +136,21 @@ LobbySeat human(int seat) {
   return out;
 }
 
+// The server's answer that seats the player at `seat` of a table with the
+// humans at `humans`.
+std::function<void(MatchTableState&)> tableAnswer(MatchPhase phase, std::string matchId, std::string inviteCode,
+                                                  GameType game, int seat, std::vector<int> humans) {
+  return [=](MatchTableState& t) {
+    t.phase = phase;
+    t.matchId = matchId;
+    t.inviteCode = inviteCode;
+    t.gameType = game;
+    t.seat = seat;
+    t.seats.clear();
+    for (const int h : humans) t.seats.push_back(human(h));
+  };
+}
+
 struct Rig {
   Rig() : recent(store, [] { return std::int64_t{1'000'000}; }) {
     stack.resize(420, 760);
@@ -349,14 +364,7 @@ TEST(LobbyScreen, ATypedCodeJoinsTrimmedUpperCasedAsADeepLink) {
   EXPECT_EQ(chooser->openLobbyPage(), nullptr);
   EXPECT_TRUE(rig.sessions.empty());
 
-  rig.answerWith = [](MatchTableState& t) {
-    t.phase = MatchPhase::lobby;
-    t.matchId = "match-1";
-    t.inviteCode = "K7PQ2M";
-    t.gameType = GameType::yorn;
-    t.seat = 3;
-    t.seats = {human(0), human(3)};
-  };
+  rig.answerWith = tableAnswer(MatchPhase::lobby, "match-1", "K7PQ2M", GameType::yorn, 3, {0, 3});
   chooser->joinWithCode(QStringLiteral("  k7pq2m "));
   rig.settle();
   LobbyScreen* lobby = chooser->openLobbyPage();
@@ -406,14 +414,7 @@ TEST(LobbyScreen, JoinTableUntilTheServerTellsTheGame) {
 TEST(LobbyScreen, JoiningARunningTableOpensTheGameAndStillRemembersAndTracks) {
   Rig rig;
   // The join reply makes the phase playing at once.
-  rig.answerWith = [](MatchTableState& t) {
-    t.phase = MatchPhase::playing;
-    t.matchId = "match-2";
-    t.inviteCode = "K7PQ2M";
-    t.gameType = GameType::kavro;
-    t.seat = 1;
-    t.seats = {human(0), human(1)};
-  };
+  rig.answerWith = tableAnswer(MatchPhase::playing, "match-2", "K7PQ2M", GameType::kavro, 1, {0, 1});
   rig.pushLobby(std::nullopt, false, QStringLiteral("k7pq2m"));  // gone by the time it returns
   rig.settle();
   EXPECT_EQ(rig.stack.count(), 2);  // the game page took the lobby's place
@@ -513,14 +514,7 @@ TEST(LobbyScreen, EveryWayOutButClosingTheWindowLeavesTheTable) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Rig rig;
-    rig.answerWith = [](MatchTableState& t) {
-      t.phase = MatchPhase::lobby;
-      t.matchId = "match-1";
-      t.inviteCode = "K7PQ2M";
-      t.gameType = GameType::kavro;
-      t.seat = 0;
-      t.seats = {human(0)};
-    };
+    rig.answerWith = tableAnswer(MatchPhase::lobby, "match-1", "K7PQ2M", GameType::kavro, 0, {0});
     QPointer<LobbyScreen> lobby = rig.pushLobby(GameType::kavro, true);
     ASSERT_EQ(lobby->view(), LobbyScreen::View::lobby);
     ASSERT_EQ(rig.recent.matches().size(), 1u);
@@ -539,14 +533,7 @@ TEST(LobbyScreen, ATableLeftBeforeItsCreateEndedIsNotRemembered) {
   for (const bool byButton : {true, false}) {
     SCOPED_TRACE(byButton ? "Leave lobby" : "the back arrow");
     Rig rig;
-    rig.answerWith = [](MatchTableState& t) {
-      t.phase = MatchPhase::lobby;
-      t.matchId = "match-1";
-      t.inviteCode = "K7PQ2M";
-      t.gameType = GameType::kavro;
-      t.seat = 0;
-      t.seats = {human(0)};
-    };
+    rig.answerWith = tableAnswer(MatchPhase::lobby, "match-1", "K7PQ2M", GameType::kavro, 0, {0});
     auto created = std::make_shared<QPromise<Json>>();
     auto quitted = std::make_shared<QPromise<void>>();
     created->start();
@@ -678,14 +665,7 @@ TEST(LobbyScreen, AFailedJoinShowsItsViewAndRetriesAsADeepLink) {
   EXPECT_NEAR(retry->geometry().center().x(), box->rect().center().x(), 2);
   EXPECT_LT(retry->width(), box->width());
   rig.answerWith = nullptr;
-  rig.session().answerWith = [](MatchTableState& t) {
-    t.phase = MatchPhase::lobby;
-    t.matchId = "match-3";
-    t.inviteCode = "ABCDEF";
-    t.gameType = GameType::kavro;
-    t.seat = 1;
-    t.seats = {human(0), human(1)};
-  };
+  rig.session().answerWith = tableAnswer(MatchPhase::lobby, "match-3", "ABCDEF", GameType::kavro, 1, {0, 1});
   lobby->retry();
   rig.settle();
   EXPECT_EQ(rig.calls, (std::vector<std::string>{"join ABCDEF", "join ABCDEF"}));
