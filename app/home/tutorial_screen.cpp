@@ -10,6 +10,7 @@
 #include "kavro/kavro_table_area.h"
 #include "kavro/kavro_table_view.h"
 #include "platform/analytics.h"
+#include "player/widgets/interactive_hand.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_coach_copy.h"
@@ -104,14 +105,12 @@ void TutorialScreen::focusCoach() {
   if (screen != nullptr) {
     const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
     if (area != nullptr && area->isVisible()) {
-      // Each seat's portrait and name: the card cuts through none of them
-      // where it can help it.
+      // Each seat's portrait, name and role mark (the leader's halo): the
+      // card leaves all of them whole where the window has room.
       for (int seat = 0; seat < 4; ++seat) {
         const SeatAvatar* avatar = area->seatWidget(seat);
         if (avatar == nullptr || !avatar->isVisible()) continue;
-        const SeatGeometry& g = avatar->geometry();
-        const QRectF shown = g.portrait().united(g.nameLine()).translated(avatar->boxRect().topLeft());
-        seats.push_back(shown.translated(avatar->mapTo(this, QPoint(0, 0))));
+        seats.push_back(coachSeatBox(*avatar).translated(avatar->mapTo(this, QPoint(0, 0))));
       }
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
@@ -121,8 +120,27 @@ void TutorialScreen::focusCoach() {
       }
     }
   }
+  // The hand's cards, one of which the next step may ask for.
+  std::vector<QRectF> hand;
+  if (screen != nullptr && screen->tableView() != nullptr) {
+    if (const InteractiveHand* row = screen->tableView()->hand(); row != nullptr && row->isVisible()) {
+      const QSizeF size = row->cardSize().toSize();
+      const QPoint at = row->mapTo(this, QPoint(0, 0));
+      for (int i = 0; i < static_cast<int>(row->shownCards().size()); ++i) {
+        hand.emplace_back(row->cardTopLeft(i) + QPointF(at), size);
+      }
+    }
+  }
+  coach_->setHand(std::move(hand));
   coach_->setSeats(std::move(seats));
   coach_->setFocusArea(trick);
+}
+
+QRectF coachSeatBox(const SeatAvatar& seat) {
+  const SeatGeometry& g = seat.geometry();
+  QRectF shown = g.portrait().united(g.nameLine());
+  if (seat.options().showRoleMark) shown = shown.united(g.roleMark(seat.options().roleAmount.has_value()));
+  return shown.translated(seat.boxRect().topLeft());
 }
 
 void TutorialScreen::onCoachContinue() {

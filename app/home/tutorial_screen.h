@@ -8,6 +8,7 @@
 // reports it as not completed. The end is reported once.
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,13 @@ class KavroPlayerHost;
 class TableBackgroundPreference;
 class TutorialCoach;
 class UserAvatarPreference;
+
+class SeatAvatar;
+
+// What of a seat the coach card leaves whole, in the seat widget's
+// coordinates: its portrait, its name line and the role mark it shows (the
+// leader's halo above the portrait).
+QRectF coachSeatBox(const SeatAvatar& seat);
 
 class TutorialScreen : public QWidget {
   Q_OBJECT

@@ -73,6 +73,7 @@
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
 #include "home/tutorial_screen.h"
+#include "tutorial/tutorial_coach_copy.h"
 #include "kavro/kavro_player_host.h"
 #include "platform/key_value_store.h"
 #include "tutorial/tutorial_kavro_session.h"
@@ -1151,6 +1152,79 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
       }
     }
   }
+  FrameClock::shared()->setMode(mode);
+}
+
+// Every card of the lesson, at each window size wide enough to seat a card
+// beside the table: the card leaves every seat whole and in view, its
+// portrait, its name and the leader's halo above it, and stays off the
+// hand's cards (one of which the next step may ask for), at a readable width
+// inside the window.
+TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scoped(&store);
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  const FrameClock::Mode mode = FrameClock::shared()->mode();
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+  lesson.resize(1280, 800);
+  lesson.show();
+  std::set<TutorialBeat> seen;
+  for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<TutorialBeat>(i);
+    if (!tutorialCoachCopy(beat)) continue;
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    seen.insert(beat);
+    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      if (lesson.coach() == nullptr || !lesson.coach()->isVisible()) {
+        ADD_FAILURE() << where << ": no coach card";
+        continue;
+      }
+      const QWidget* panelWidget = lesson.coach()->panel();
+      const QRectF panel(QPointF(panelWidget->mapTo(&lesson, QPoint(0, 0))), QSizeF(panelWidget->size()));
+      EXPECT_TRUE(QRectF(lesson.rect()).contains(panel)) << where << ": the card leaves the window";
+      EXPECT_GE(panel.width(), 240) << where << ": the card is too narrow to read";
+      const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
+      if (screen == nullptr) {
+        ADD_FAILURE() << where << ": no table in the lesson";
+        continue;
+      }
+      const KavroTableArea* area = screen->tableView()->tableArea();
+      for (int seat = 0; seat < 4; ++seat) {
+        const SeatAvatar* seatWidget = area->seatWidget(seat);
+        if (seatWidget == nullptr || !seatWidget->isVisible()) {
+          ADD_FAILURE() << where << ": seat " << seat << " is not shown";
+          continue;
+        }
+        const QPointF at = QPointF(seatWidget->mapTo(&lesson, QPoint(0, 0))) + seatWidget->boxRect().topLeft();
+        const SeatGeometry& g = seatWidget->geometry();
+        std::vector<std::pair<const char*, QRectF>> pieces{{"picture", g.portrait()}, {"name", g.nameLine()}};
+        if (seatWidget->options().showRoleMark) {
+          pieces.emplace_back("leader ring", g.roleMark(seatWidget->options().roleAmount.has_value()));
+        }
+        for (const auto& [name, piece] : pieces) {
+          EXPECT_FALSE(panel.intersects(piece.translated(at)))
+              << where << ": the card lies over seat " << seat << "'s " << name;
+        }
+      }
+      const InteractiveHand* hand = screen->tableView()->hand();
+      const QPointF handAt(hand->mapTo(&lesson, QPoint(0, 0)));
+      for (int card = 0; card < static_cast<int>(hand->shownCards().size()); ++card) {
+        const QRectF box(hand->cardTopLeft(card) + handAt, hand->cardSize().toSize());
+        EXPECT_FALSE(panel.intersects(box)) << where << ": the card lies over the hand's card " << card;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 12U);
   FrameClock::shared()->setMode(mode);
 }
 

@@ -33,6 +33,8 @@ constexpr int kControlGap = 8;
 constexpr double kMenuRing = 4;
 // The card is never narrower than this (its words would wrap too often).
 constexpr int kMinPanelWidth = 240;
+// How much narrower each next try at a free place makes the card.
+constexpr int kWidthStep = 20;
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -159,6 +161,13 @@ void TutorialCoach::setSeats(std::vector<QRectF> seats) {
   update();
 }
 
+void TutorialCoach::setHand(std::vector<QRectF> cards) {
+  if (hand_ == cards) return;
+  hand_ = std::move(cards);
+  placePanel();
+  update();
+}
+
 void TutorialCoach::updateMask() {
   // The menu's button shows through the dim and takes its own clicks.
   if (menu_) {
@@ -206,7 +215,61 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
       return QRectF(box).intersects(control.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
     });
   };
-  // A seat is either clear of the panel or under it whole.
+  const auto touches = [](const QRect& box, const std::vector<QRectF>& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [&](const QRectF& piece) {
+      return QRectF(box).intersects(piece.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
+    });
+  };
+  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
+  // First a place that leaves every seat whole and in view (the player sees
+  // who the words speak of), and the hand's cards too where it can: found
+  // among the places whose edges line up with the window's margins, the
+  // seats, the controls and what the card talks about, at the card's full
+  // width and, where that finds none, narrower (never below the width its
+  // words read at). The nearest to the middle wins (to just below what the
+  // card talks about, when it talks about something on the table).
+  const auto freePlace = [&](bool keepOffHand) -> std::optional<QRect> {
+    std::vector<QRectF> edges = seats_;
+    edges.insert(edges.end(), controls_.begin(), controls_.end());
+    edges.insert(edges.end(), hand_.begin(), hand_.end());
+    if (focusRoom) edges.push_back(*focusRoom);
+    std::vector<int> widths{full};
+    for (int w = full - kWidthStep; w > kMinPanelWidth; w -= kWidthStep) widths.push_back(w);
+    if (full > kMinPanelWidth) widths.push_back(kMinPanelWidth);
+    for (const int w : widths) {
+      const int h = heightFor(w);
+      std::vector<int> xs{(width() - w) / 2, kScreenMargin, width() - kScreenMargin - w};
+      std::vector<int> ys{std::max(kScreenMargin, (height() - h) / 2), kScreenMargin, height() - kScreenMargin - h};
+      for (const QRectF& r : edges) {
+        xs.push_back(static_cast<int>(std::ceil(r.right() + kControlGap)));
+        xs.push_back(static_cast<int>(std::floor(r.left() - kControlGap)) - w);
+        ys.push_back(static_cast<int>(std::ceil(r.bottom() + kControlGap)));
+        ys.push_back(static_cast<int>(std::floor(r.top() - kControlGap)) - h);
+      }
+      const QPointF target = focus_ ? QPointF(focus_->center().x(), focus_->bottom() + kFocusGap + h / 2.0)
+                                    : QPointF(width() / 2.0, height() / 2.0);
+      std::optional<QRect> best;
+      double bestCost = 0;
+      for (const int x : xs) {
+        for (const int y : ys) {
+          const QRect box(x, y, w, h);
+          if (!clear(box) || touches(box, seats_) || (keepOffHand && touches(box, hand_))) continue;
+          const QPointF d = QRectF(box).center() - target;
+          const double cost = d.x() * d.x() + d.y() * d.y();
+          if (!best || cost < bestCost) {
+            best = box;
+            bestCost = cost;
+          }
+        }
+      }
+      if (best) return best;
+    }
+    return std::nullopt;
+  };
+  if (std::optional<QRect> box = freePlace(true)) return box;
+  if (std::optional<QRect> box = freePlace(false)) return box;
+  // A window too small for any such place: a seat is then either clear of
+  // the panel or under it whole, so no name is seen half.
   const auto cutsSeat = [&](const QRect& box) {
     return std::any_of(seats_.begin(), seats_.end(), [&](const QRectF& seat) {
       const QRectF panel(box);
@@ -255,7 +318,6 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
     }
     return std::nullopt;
   };
-  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
   if (std::optional<QRect> box = placeIn((width() - full) / 2, full, true)) return box;
   // A narrow window: the card in the column left of the controls at the
   // right edge (the menu's button, the reaction trigger), at its own width

@@ -67,13 +67,20 @@ class TutorialCoach : public QWidget {
   void setTableControls(std::optional<QRectF> menuButton, std::vector<QRectF> others);
   const std::optional<QRectF>& menuButton() const { return menu_; }
 
-  // The players' seats (portrait and name, in the card's coordinates). The
-  // panel, centred across the window where the controls allow, stands
-  // where its edges cut through none of them where such a place exists
-  // (covering a seat whole is fine: the dim covers the table anyway), so no
-  // name is seen half.
+  // The players' seats (portrait, name and the role mark above the
+  // portrait, in the card's coordinates). The panel stands clear of all of
+  // them, so every seat stays whole and in view beside the words about
+  // them: in the middle where that is clear, else at the nearest place that
+  // is, narrower where it must (not below its readable width). Only where
+  // the window has no such place does it lie over a seat, then over the
+  // whole seat where it can, so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
   const std::vector<QRectF>& seats() const { return seats_; }
+
+  // The hand's cards (in the card's coordinates): the panel keeps off them
+  // where a place clear of the seats allows, so the card a step asks for is
+  // in view beside the words that name it.
+  void setHand(std::vector<QRectF> cards);
 
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
@@ -99,6 +106,7 @@ class TutorialCoach : public QWidget {
   std::optional<QRectF> menu_;
   std::vector<QRectF> controls_;  // the menu's button and the others
   std::vector<QRectF> seats_;
+  std::vector<QRectF> hand_;
 };
 
 }  // namespace zolv
