@@ -18,6 +18,7 @@
 #include "widgets/table/table_background.h"
 #include "widgets/table/reaction_picker.h"
 #include "widgets/table/seat_avatar.h"
+#include "widgets/table/cut_deck.h"
 #include "widgets/table/tutorial_coach.h"
 
 namespace zolv {
@@ -84,6 +85,8 @@ void TutorialScreen::focusCoach() {
     });
     // The card follows the controls when the table lays them out anew.
     if (QWidget* corner = screen->optionsCorner()) corner->installEventFilter(this);
+    // A cut overlay comes as the table's child once the round's cut shows.
+    screen->installEventFilter(this);
     if (QWidget* picker = screen->reactionPicker()) picker->installEventFilter(this);
   }
   if (screen != nullptr) {
@@ -117,6 +120,19 @@ void TutorialScreen::focusCoach() {
         if (!felt.count(play.seat)) continue;
         const QRectF card = area->slotRect(play.seat).translated(area->mapTo(this, QPoint(0, 0)));
         trick = trick ? trick->united(card) : card;
+      }
+    }
+    // The deck a card about cutting talks about: its panel (title, deck and
+    // hint) stays in view beside the card.
+    if (CutDeckOverlay* cut = screen->cutOverlay(); !trick && cut != nullptr && cut->isVisibleTo(screen)) {
+      if (cut != watchedCut_) {
+        watchedCut_ = cut;
+        connect(cut, &CutDeckOverlay::changed, this, [this] { focusCoach(); });
+      }
+      const CutDeckOverlay::PanelLayout& shown = cut->panelLayout();
+      if (!shown.panel.isEmpty()) {
+        const QRectF panel(shown.panel.topLeft(), shown.panel.size() * shown.scale);
+        trick = panel.translated(cut->mapTo(this, QPoint(0, 0)));
       }
     }
   }
@@ -176,6 +192,13 @@ void TutorialScreen::leave(bool completed) {
 }
 
 bool TutorialScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedScreen_) {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
+      // The new child is not built yet: look at it once it is.
+      QMetaObject::invokeMethod(this, [this] { focusCoach(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:
