@@ -20,11 +20,10 @@ namespace zolv {
 
 class BeatScheduler;
 class KavroPlayerHost;
+class SeatAvatar;
 class TableBackgroundPreference;
 class TutorialCoach;
 class UserAvatarPreference;
-
-class SeatAvatar;
 
 // What of a seat the coach card leaves whole, in the seat widget's
 // coordinates: its portrait, its name line and the role mark it shows (the

@@ -1158,8 +1158,8 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
 // Every card of the lesson, at each window size wide enough to seat a card
 // beside the table: the card leaves every seat whole and in view, its
 // portrait, its name and the leader's halo above it, and stays off the
-// hand's cards (one of which the next step may ask for), at a readable width
-// inside the window.
+// hand's cards (one of which the next step may ask for) and off the deck the
+// card about cutting talks about, at a readable width inside the window.
 TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
   MemoryKeyValueStore store;
   ScopedKeyValueStore scoped(&store);
@@ -1215,6 +1215,13 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
           EXPECT_FALSE(panel.intersects(piece.translated(at)))
               << where << ": the card lies over seat " << seat << "'s " << name;
         }
+      }
+      // The card about cutting leaves the deck it talks about in view.
+      if (const CutDeckOverlay* cut = screen->cutOverlay(); cut != nullptr && cut->isVisible()) {
+        const CutDeckOverlay::PanelLayout& shown = cut->panelLayout();
+        const QRectF deck = QRectF(shown.panel.topLeft(), shown.panel.size() * shown.scale)
+                                .translated(QPointF(cut->mapTo(&lesson, QPoint(0, 0))));
+        EXPECT_FALSE(panel.intersects(deck)) << where << ": the card lies over the deck to cut";
       }
       const InteractiveHand* hand = screen->tableView()->hand();
       const QPointF handAt(hand->mapTo(&lesson, QPoint(0, 0)));

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lesson's coach card: laid over the whole table on a black dim at 62 %,
-// a centred panel at most 360 wide with the caption in capitals, the title,
+// a panel at most 360 wide (centred where the table leaves it room, else
+// beside the seats: see setSeats) with the caption in capitals, the title,
 // the body (paragraphs on blank lines, single line breaks such as bullet
 // lines kept), a full-width secondary pill 48 high that continues, and,
 // only when the copy allows it and a skip action is given, the text button
