@@ -139,7 +139,14 @@ void TutorialScreen::focusCoach() {
   // The hand's cards, one of which the next step may ask for.
   std::vector<QRectF> hand;
   if (screen != nullptr && screen->tableView() != nullptr) {
-    if (const InteractiveHand* row = screen->tableView()->hand(); row != nullptr && row->isVisible()) {
+    InteractiveHand* watched = screen->tableView()->hand();
+    if (watched != nullptr && watched != watchedHand_) {
+      // The hand lays its cards out anew when its size changes: the card
+      // learns where they went.
+      watchedHand_ = watched;
+      watched->installEventFilter(this);
+    }
+    if (const InteractiveHand* row = watched; row != nullptr && row->isVisible()) {
       const QSizeF size = row->cardSize().toSize();
       const QPoint at = row->mapTo(this, QPoint(0, 0));
       for (int i = 0; i < static_cast<int>(row->shownCards().size()); ++i) {
@@ -195,6 +202,13 @@ bool TutorialScreen::eventFilter(QObject* watched, QEvent* event) {
   if (watched == watchedScreen_) {
     if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
       // The new child is not built yet: look at it once it is.
+      QMetaObject::invokeMethod(this, [this] { focusCoach(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == watchedHand_) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+      // The hand places its cards in its own handler, after this filter.
       QMetaObject::invokeMethod(this, [this] { focusCoach(); }, Qt::QueuedConnection);
     }
     return QWidget::eventFilter(watched, event);

@@ -72,6 +72,7 @@ class TutorialScreen : public QWidget {
   TutorialCoach* coach_ = nullptr;
   QPointer<QWidget> watchedScreen_;  // the table whose menu the card steps aside for
   QPointer<QObject> watchedCut_;     // the cut overlay whose panel the card keeps beside it
+  QPointer<QObject> watchedHand_;    // the hand whose cards the card keeps off
   std::optional<TutorialBeat> coachBeat_;
   QMetaObject::Connection sessionConnection_;
   bool left_ = false;

@@ -35,6 +35,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -1155,11 +1156,13 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
   FrameClock::shared()->setMode(mode);
 }
 
-// Every card of the lesson, at each window size wide enough to seat a card
-// beside the table: the card leaves every seat whole and in view, its
-// portrait, its name and the leader's halo above it, and stays off the
-// hand's cards (one of which the next step may ask for) and off the deck the
-// card about cutting talks about, at a readable width inside the window.
+// Every card of the lesson, on wide windows and on a phone-sized one: the
+// card leaves every seat whole and in view, its portrait, its name and the
+// leader's halo above it, and the deck the card about cutting talks about,
+// at a readable width and type inside the window, its button (and skip
+// link) in view inside it. Where the full card fits beside the table it
+// also stays off the hand's cards (one of which the next step may ask for);
+// on the phone the compact card stands over the hand.
 TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
   MemoryKeyValueStore store;
   ScopedKeyValueStore scoped(&store);
@@ -1180,7 +1183,7 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       break;
     }
     seen.insert(beat);
-    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800)}) {
+    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800), QSize(360, 640)}) {
       const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
                                 std::to_string(size.height());
       lesson.resize(size);
@@ -1193,6 +1196,22 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       const QRectF panel(QPointF(panelWidget->mapTo(&lesson, QPoint(0, 0))), QSizeF(panelWidget->size()));
       EXPECT_TRUE(QRectF(lesson.rect()).contains(panel)) << where << ": the card leaves the window";
       EXPECT_GE(panel.width(), 240) << where << ": the card is too narrow to read";
+      const QRectF window(lesson.rect());
+      std::vector<std::pair<const char*, const QWidget*>> buttons{{"button", lesson.coach()->continueButton()}};
+      if (beat == TutorialBeat::coachWelcome) {
+        EXPECT_NE(lesson.coach()->skipButton(), nullptr) << where << ": no skip link";
+        if (lesson.coach()->skipButton() != nullptr) buttons.emplace_back("skip link", lesson.coach()->skipButton());
+      }
+      for (const auto& [name, button] : buttons) {
+        const QRectF box(QPointF(button->mapTo(&lesson, QPoint(0, 0))), QSizeF(button->size()));
+        EXPECT_TRUE(button->isVisible()) << where << ": the " << name << " is hidden";
+        EXPECT_FALSE(box.isEmpty()) << where << ": the " << name << " has no room";
+        EXPECT_TRUE(window.contains(box)) << where << ": the " << name << " leaves the window";
+        EXPECT_TRUE(panel.contains(box)) << where << ": the " << name << " leaves the card";
+      }
+      for (const QLabel* paragraph : panelWidget->findChildren<QLabel*>(QStringLiteral("coachParagraph"))) {
+        EXPECT_GE(paragraph->font().pixelSize(), 12) << where << ": the body's type is too small to read";
+      }
       const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
       if (screen == nullptr) {
         ADD_FAILURE() << where << ": no table in the lesson";
@@ -1225,7 +1244,8 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       }
       const InteractiveHand* hand = screen->tableView()->hand();
       const QPointF handAt(hand->mapTo(&lesson, QPoint(0, 0)));
-      for (int card = 0; card < static_cast<int>(hand->shownCards().size()); ++card) {
+      const bool roomBesideTheTable = size.width() >= 1280;
+      for (int card = 0; roomBesideTheTable && card < static_cast<int>(hand->shownCards().size()); ++card) {
         const QRectF box(hand->cardTopLeft(card) + handAt, hand->cardSize().toSize());
         EXPECT_FALSE(panel.intersects(box)) << where << ": the card lies over the hand's card " << card;
       }

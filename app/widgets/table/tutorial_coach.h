@@ -22,11 +22,15 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
+class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 namespace zolv {
 
 class ChromeSecondaryButton;
+class CoachText;
 class FrameClock;
 
 struct CoachCardText {
@@ -73,8 +77,14 @@ class TutorialCoach : public QWidget {
   // them, so every seat stays whole and in view beside the words about
   // them: in the middle where that is clear, else at the nearest place that
   // is, narrower where it must (not below its readable width). Only where
-  // the window has no such place does it lie over a seat, then over the
-  // whole seat where it can, so no name is seen half.
+  // the window has no such place (a narrow or short window) does the card
+  // take its compact form: below the lowest seat (the player's own) down to
+  // the window's bottom edge, over the hand (no card is played while the
+  // coach speaks), without the caption, in smaller type, the skip link
+  // beside the button; words that still do not fit scroll inside it (wheel
+  // or drag), a fade at the edge past which there is more. Where not even
+  // that fits it lies over a seat, then over the whole seat where it can,
+  // so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
   const std::vector<QRectF>& seats() const { return seats_; }
 
@@ -97,10 +107,25 @@ class TutorialCoach : public QWidget {
   void placePanel();
   void updateMask();
   // Where the panel keeps clear of what the card talks about, of the
-  // controls and of the window's edges, or none.
-  std::optional<QRect> clearPlace() const;
+  // controls and of the window's edges, or none; with `leavingSeatsWhole`
+  // only a place clear of every seat.
+  std::optional<QRect> clearPlace(bool leavingSeatsWhole) const;
+  // Where the compact card stands (see setSeats), or none.
+  std::optional<QRect> compactPlace() const;
+  void setCompact(bool compact);
 
   QWidget* panel_;
+  QBoxLayout* layout_ = nullptr;
+  CoachText* text_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::vector<QLabel*> body_;
+  QSpacerItem* captionGap_ = nullptr;
+  std::vector<QSpacerItem*> textGaps_;  // below the title, then between paragraphs
+  QSpacerItem* buttonGap_ = nullptr;
+  QBoxLayout* buttonRow_ = nullptr;
+  QSpacerItem* skipGap_ = nullptr;
+  bool compact_ = false;
   ChromeSecondaryButton* continue_;
   QPushButton* skip_ = nullptr;
   std::optional<QRectF> focus_;
