@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
@@ -334,7 +335,7 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
     EXPECT_TRUE(button->isVisible());
     EXPECT_TRUE(coach->panel()->rect().contains(QRect(button->mapTo(coach->panel(), QPoint(0, 0)), button->size())));
   }
-  auto* text = coach->panel()->findChild<QWidget*>(QStringLiteral("coachText"));
+  auto* text = coach->panel()->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
   ASSERT_NE(text, nullptr);
   const QWidget* below = text->findChild<QWidget*>(QStringLiteral("coachMoreBelow"));
   const QWidget* above = text->findChild<QWidget*>(QStringLiteral("coachMoreAbove"));
@@ -353,22 +354,26 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   const QPointF global = text->mapToGlobal(at);
   for (int i = 0; i < 20; ++i) {
     QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(text, &wheel);
+    QApplication::sendEvent(text->viewport(), &wheel);
   }
   EXPECT_LE(lastBottom(), text->height()) << "the wheel does not reach the end";
   EXPECT_FALSE(below->isVisible());
   EXPECT_TRUE(above->isVisible());
 
-  // A drag down brings the words back to their start.
+  // A drag down brings the words back to their start, begun on the words
+  // themselves as a finger would.
+  QLabel* words = paragraphs.back();
   const int scrolledTop = paragraphs.front()->mapTo(text, QPoint(0, 0)).y();
-  QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(text, &press);
-  QMouseEvent move(QEvent::MouseMove, at + QPointF(0, 400), global + QPointF(0, 400), Qt::NoButton, Qt::LeftButton,
-                   Qt::NoModifier);
-  QApplication::sendEvent(text, &move);
-  QMouseEvent release(QEvent::MouseButtonRelease, at + QPointF(0, 400), global + QPointF(0, 400), Qt::LeftButton,
-                      Qt::NoButton, Qt::NoModifier);
-  QApplication::sendEvent(text, &release);
+  const QPointF from = QPointF(words->width() / 2.0, 4);
+  const QPointF to = from + QPointF(0, 400);
+  QMouseEvent press(QEvent::MouseButtonPress, from, words->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(words, &press);
+  QMouseEvent move(QEvent::MouseMove, to, words->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(words, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, to, words->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(words, &release);
   EXPECT_GT(paragraphs.front()->mapTo(text, QPoint(0, 0)).y(), scrolledTop);
   EXPECT_FALSE(above->isVisible());
   EXPECT_TRUE(below->isVisible());

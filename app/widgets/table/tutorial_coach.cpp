@@ -7,16 +7,18 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 #include "widgets/paint/theme.h"
 #include "widgets/paint/blur_effects.h"
+#include "widgets/chrome/centered_column.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/paint/paint_layers.h"
@@ -128,16 +130,24 @@ class CoachFade : public QWidget {
 
 // The card's words (caption, title and body): as tall as they are on the
 // full card; on the compact card in the room left above the button,
-// scrolled by the wheel or a drag, a fade at each edge past which there is
-// more.
-class CoachText : public QWidget {
+// scrolled by the wheel or a drag (a thin bar at the side shows where), a
+// fade at each edge past which there is more.
+class CoachText : public QScrollArea {
  public:
   explicit CoachText(QWidget* parent)
-      : QWidget(parent),
-        content_(new QWidget(this)),
+      : QScrollArea(parent),
+        content_(new QWidget),
         topFade_(new CoachFade(false, this)),
         bottomFade_(new CoachFade(true, this)) {
     setObjectName(QStringLiteral("coachText"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(quietScrollAreaStyle());
+    viewport()->setAutoFillBackground(false);
+    setQuietScrollContent(this, content_);
     bottomFade_->setObjectName(QStringLiteral("coachMoreBelow"));
     topFade_->setObjectName(QStringLiteral("coachMoreAbove"));
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -145,6 +155,8 @@ class CoachText : public QWidget {
     setSizePolicy(policy);
     topFade_->hide();
     bottomFade_->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { arrange(); });
   }
 
   QWidget* content() const { return content_; }
@@ -154,10 +166,11 @@ class CoachText : public QWidget {
   void setScrolling(bool on) {
     if (scrolling_ == on) return;
     scrolling_ = on;
-    offset_ = 0;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     QSizePolicy policy = sizePolicy();
     policy.setVerticalPolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred);
     setSizePolicy(policy);
+    verticalScrollBar()->setValue(0);
     updateGeometry();
     arrange();
   }
@@ -167,39 +180,20 @@ class CoachText : public QWidget {
   QSize sizeHint() const override { return QSize(content_->sizeHint().width(), contentHeight(width())); }
   QSize minimumSizeHint() const override { return QSize(0, scrolling_ ? 0 : contentHeight(width())); }
 
-  // Moves the words so `y` (clamped) of them shows at the top.
-  void scrollTo(int y) {
-    offset_ = std::clamp(y, 0, maxOffset());
-    arrange();
-  }
-
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    QWidget::resizeEvent(event);
+    QScrollArea::resizeEvent(event);
     arrange();
   }
-  bool event(QEvent* event) override {
-    // The words reflow when their type changes: keep them laid out.
-    if (event->type() == QEvent::LayoutRequest) arrange();
-    return QWidget::event(event);
-  }
-  void wheelEvent(QWheelEvent* event) override {
-    if (maxOffset() == 0) {
-      event->ignore();
-      return;
-    }
-    const int step = !event->pixelDelta().isNull() ? event->pixelDelta().y() : event->angleDelta().y() / 120 * 40;
-    scrollTo(offset_ - step);
-    event->accept();
-  }
+  // A drag moves the words as a finger would (the labels pass the press on).
   void mousePressEvent(QMouseEvent* event) override {
     dragFrom_ = event->position().y();
-    dragOffset_ = offset_;
+    dragValue_ = verticalScrollBar()->value();
     event->accept();
   }
   void mouseMoveEvent(QMouseEvent* event) override {
     if (!dragFrom_) return;
-    scrollTo(dragOffset_ - static_cast<int>(std::lround(event->position().y() - *dragFrom_)));
+    verticalScrollBar()->setValue(dragValue_ - static_cast<int>(std::lround(event->position().y() - *dragFrom_)));
     event->accept();
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -213,16 +207,15 @@ class CoachText : public QWidget {
     if (layout == nullptr) return 0;
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
   }
-  int maxOffset() const { return scrolling_ ? std::max(0, contentHeight(width()) - height()) : 0; }
 
   void arrange() {
-    offset_ = std::clamp(offset_, 0, maxOffset());
-    content_->setGeometry(0, -offset_, width(), std::max(height(), contentHeight(width())));
-    const int fade = std::min(kFadeHeight, height() / 2);
-    topFade_->setGeometry(0, 0, width(), fade);
-    bottomFade_->setGeometry(0, height() - fade, width(), fade);
-    topFade_->setVisible(offset_ > 0);
-    bottomFade_->setVisible(offset_ < maxOffset());
+    const QRect view = viewport()->geometry();
+    const int fade = std::min(kFadeHeight, view.height() / 2);
+    topFade_->setGeometry(view.x(), view.y(), view.width(), fade);
+    bottomFade_->setGeometry(view.x(), view.bottom() + 1 - fade, view.width(), fade);
+    const QScrollBar* bar = verticalScrollBar();
+    topFade_->setVisible(scrolling_ && bar->value() > bar->minimum());
+    bottomFade_->setVisible(scrolling_ && bar->value() < bar->maximum());
     topFade_->raise();
     bottomFade_->raise();
   }
@@ -231,9 +224,8 @@ class CoachText : public QWidget {
   QWidget* topFade_;
   QWidget* bottomFade_;
   bool scrolling_ = false;
-  int offset_ = 0;
   std::optional<double> dragFrom_;
-  int dragOffset_ = 0;
+  int dragValue_ = 0;
 };
 
 QStringList TutorialCoach::paragraphs(const QString& body) {
