@@ -334,6 +334,8 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
                                 static_cast<const QWidget*>(coach->skipButton())}) {
     EXPECT_TRUE(button->isVisible());
     EXPECT_TRUE(coach->panel()->rect().contains(QRect(button->mapTo(coach->panel(), QPoint(0, 0)), button->size())));
+    // Nothing lies over it: a tap at its middle reaches it.
+    EXPECT_EQ(coach->childAt(button->mapTo(coach, button->rect().center())), button);
   }
   auto* text = coach->panel()->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
   ASSERT_NE(text, nullptr);
