@@ -10,6 +10,7 @@
 #include "kavro/kavro_table_area.h"
 #include "kavro/kavro_table_view.h"
 #include "platform/analytics.h"
+#include "player/widgets/interactive_hand.h"
 #include "session/avatar_catalog.h"
 #include "tutorial/persistence.h"
 #include "tutorial/tutorial_coach_copy.h"
@@ -17,6 +18,7 @@
 #include "widgets/table/table_background.h"
 #include "widgets/table/reaction_picker.h"
 #include "widgets/table/seat_avatar.h"
+#include "widgets/table/cut_deck.h"
 #include "widgets/table/tutorial_coach.h"
 
 namespace zolv {
@@ -83,6 +85,8 @@ void TutorialScreen::focusCoach() {
     });
     // The card follows the controls when the table lays them out anew.
     if (QWidget* corner = screen->optionsCorner()) corner->installEventFilter(this);
+    // A cut overlay comes as the table's child once the round's cut shows.
+    screen->installEventFilter(this);
     if (QWidget* picker = screen->reactionPicker()) picker->installEventFilter(this);
   }
   if (screen != nullptr) {
@@ -104,14 +108,12 @@ void TutorialScreen::focusCoach() {
   if (screen != nullptr) {
     const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
     if (area != nullptr && area->isVisible()) {
-      // Each seat's portrait and name: the card cuts through none of them
-      // where it can help it.
+      // Each seat's portrait, name and role mark (the leader's halo): the
+      // card leaves all of them whole where the window has room.
       for (int seat = 0; seat < 4; ++seat) {
         const SeatAvatar* avatar = area->seatWidget(seat);
         if (avatar == nullptr || !avatar->isVisible()) continue;
-        const SeatGeometry& g = avatar->geometry();
-        const QRectF shown = g.portrait().united(g.nameLine()).translated(avatar->boxRect().topLeft());
-        seats.push_back(shown.translated(avatar->mapTo(this, QPoint(0, 0))));
+        seats.push_back(coachSeatBox(*avatar).translated(avatar->mapTo(this, QPoint(0, 0))));
       }
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
@@ -120,9 +122,48 @@ void TutorialScreen::focusCoach() {
         trick = trick ? trick->united(card) : card;
       }
     }
+    // The deck a card about cutting talks about: its panel (title, deck and
+    // hint) stays in view beside the card.
+    if (CutDeckOverlay* cut = screen->cutOverlay(); !trick && cut != nullptr && cut->isVisibleTo(screen)) {
+      if (cut != watchedCut_) {
+        watchedCut_ = cut;
+        connect(cut, &CutDeckOverlay::changed, this, [this] { focusCoach(); });
+      }
+      const CutDeckOverlay::PanelLayout& shown = cut->panelLayout();
+      if (!shown.panel.isEmpty()) {
+        const QRectF panel(shown.panel.topLeft(), shown.panel.size() * shown.scale);
+        trick = panel.translated(cut->mapTo(this, QPoint(0, 0)));
+      }
+    }
   }
+  // The hand's cards, one of which the next step may ask for.
+  std::vector<QRectF> hand;
+  if (screen != nullptr && screen->tableView() != nullptr) {
+    InteractiveHand* watched = screen->tableView()->hand();
+    if (watched != nullptr && watched != watchedHand_) {
+      // The hand lays its cards out anew when its size changes: the card
+      // learns where they went.
+      watchedHand_ = watched;
+      watched->installEventFilter(this);
+    }
+    if (const InteractiveHand* row = watched; row != nullptr && row->isVisible()) {
+      const QSizeF size = row->cardSize().toSize();
+      const QPoint at = row->mapTo(this, QPoint(0, 0));
+      for (int i = 0; i < static_cast<int>(row->shownCards().size()); ++i) {
+        hand.emplace_back(row->cardTopLeft(i) + QPointF(at), size);
+      }
+    }
+  }
+  coach_->setHand(std::move(hand));
   coach_->setSeats(std::move(seats));
   coach_->setFocusArea(trick);
+}
+
+QRectF coachSeatBox(const SeatAvatar& seat) {
+  const SeatGeometry& g = seat.geometry();
+  QRectF shown = g.portrait().united(g.nameLine());
+  if (seat.options().showRoleMark) shown = shown.united(g.roleMark(seat.options().roleAmount.has_value()));
+  return shown.translated(seat.boxRect().topLeft());
 }
 
 void TutorialScreen::onCoachContinue() {
@@ -158,6 +199,20 @@ void TutorialScreen::leave(bool completed) {
 }
 
 bool TutorialScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == watchedScreen_) {
+    if (event->type() == QEvent::ChildAdded || event->type() == QEvent::ChildRemoved) {
+      // The new child is not built yet: look at it once it is.
+      QMetaObject::invokeMethod(this, [this] { focusCoach(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
+  if (watched == watchedHand_) {
+    if (event->type() == QEvent::Resize || event->type() == QEvent::Show || event->type() == QEvent::Hide) {
+      // The hand places its cards in its own handler, after this filter.
+      QMetaObject::invokeMethod(this, [this] { focusCoach(); }, Qt::QueuedConnection);
+    }
+    return QWidget::eventFilter(watched, event);
+  }
   switch (event->type()) {
     case QEvent::Move:
     case QEvent::Resize:

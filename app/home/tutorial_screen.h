@@ -8,6 +8,7 @@
 // reports it as not completed. The end is reported once.
 
 #include <QPointer>
+#include <QRectF>
 #include <QWidget>
 
 #include <functional>
@@ -19,9 +20,15 @@ namespace zolv {
 
 class BeatScheduler;
 class KavroPlayerHost;
+class SeatAvatar;
 class TableBackgroundPreference;
 class TutorialCoach;
 class UserAvatarPreference;
+
+// What of a seat the coach card leaves whole, in the seat widget's
+// coordinates: its portrait, its name line and the role mark it shows (the
+// leader's halo above the portrait).
+QRectF coachSeatBox(const SeatAvatar& seat);
 
 class TutorialScreen : public QWidget {
   Q_OBJECT
@@ -64,6 +71,8 @@ class TutorialScreen : public QWidget {
   KavroPlayerHost* host_ = nullptr;
   TutorialCoach* coach_ = nullptr;
   QPointer<QWidget> watchedScreen_;  // the table whose menu the card steps aside for
+  QPointer<QObject> watchedCut_;     // the cut overlay whose panel the card keeps beside it
+  QPointer<QObject> watchedHand_;    // the hand whose cards the card keeps off
   std::optional<TutorialBeat> coachBeat_;
   QMetaObject::Connection sessionConnection_;
   bool left_ = false;

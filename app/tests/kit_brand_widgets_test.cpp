@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <numbers>
@@ -307,6 +309,81 @@ TEST(KitCoach, CaptionInCapitalsAndBulletLinesKept) {
   const QStringList bullets = paragraphs[1].split(QLatin1Char('\n'));
   ASSERT_EQ(bullets.size(), 3);
   for (const QString& line : bullets) EXPECT_TRUE(line.startsWith(QStringLiteral("\u2022 "))) << line.toStdString();
+}
+
+// A phone-sized table whose seats leave no room for the full card: the
+// compact card stands below the lowest seat down to the bottom edge, the
+// skip link beside its button, and words that do not fit scroll inside it,
+// by the wheel and by a drag, with a fade at the edge past which there is
+// more.
+TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
+  QWidget table;
+  table.setAttribute(Qt::WA_DontShowOnScreen);
+  table.resize(360, 640);
+  auto* coach = new TutorialCoach(textOf(TutorialBeat::coachWelcome), [] {}, [] {}, QStringLiteral("How to play"),
+                                  &table);
+  coach->setSeats({QRectF(140, 385, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72),
+                   QRectF(281, 278, 80, 72)});
+  table.show();
+  const QRect panel = coach->panel()->geometry();
+  EXPECT_GE(panel.top(), 501);
+  EXPECT_LE(panel.bottom() + 1, 640);
+  EXPECT_GE(panel.bottom() + 1, 624);
+  ASSERT_NE(coach->skipButton(), nullptr);
+  for (const QWidget* button : {static_cast<const QWidget*>(coach->continueButton()),
+                                static_cast<const QWidget*>(coach->skipButton())}) {
+    EXPECT_TRUE(button->isVisible());
+    EXPECT_TRUE(coach->panel()->rect().contains(QRect(button->mapTo(coach->panel(), QPoint(0, 0)), button->size())));
+    // Nothing lies over it: a tap at its middle reaches it.
+    EXPECT_EQ(coach->childAt(button->mapTo(coach, button->rect().center())), button);
+  }
+  auto* text = coach->panel()->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+  ASSERT_NE(text, nullptr);
+  const QWidget* below = text->findChild<QWidget*>(QStringLiteral("coachMoreBelow"));
+  const QWidget* above = text->findChild<QWidget*>(QStringLiteral("coachMoreAbove"));
+  ASSERT_NE(below, nullptr);
+  ASSERT_NE(above, nullptr);
+  const auto paragraphs = coach->panel()->findChildren<QLabel*>(QStringLiteral("coachParagraph"));
+  ASSERT_FALSE(paragraphs.isEmpty());
+  for (const QLabel* paragraph : paragraphs) EXPECT_GE(paragraph->font().pixelSize(), 12);
+  const QLabel* last = paragraphs.back();
+  const auto lastBottom = [&] { return last->mapTo(text, QPoint(0, last->height())).y(); };
+  EXPECT_GT(lastBottom(), text->height()) << "the words fit: nothing to scroll";
+  EXPECT_TRUE(below->isVisible());
+  EXPECT_FALSE(above->isVisible());
+
+  const QPointF at(text->width() / 2.0, text->height() / 2.0);
+  const QPointF global = text->mapToGlobal(at);
+  for (int i = 0; i < 20; ++i) {
+    QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(text->viewport(), &wheel);
+  }
+  EXPECT_LE(lastBottom(), text->height()) << "the wheel does not reach the end";
+  EXPECT_FALSE(below->isVisible());
+  EXPECT_TRUE(above->isVisible());
+
+  // A drag down brings the words back to their start, begun on the words
+  // themselves as a finger would.
+  QLabel* words = paragraphs.back();
+  const int scrolledTop = paragraphs.front()->mapTo(text, QPoint(0, 0)).y();
+  const QPointF from = QPointF(words->width() / 2.0, 4);
+  const QPointF to = from + QPointF(0, 400);
+  QMouseEvent press(QEvent::MouseButtonPress, from, words->mapToGlobal(from), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+  QApplication::sendEvent(words, &press);
+  QMouseEvent move(QEvent::MouseMove, to, words->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(words, &move);
+  QMouseEvent release(QEvent::MouseButtonRelease, to, words->mapToGlobal(to), Qt::LeftButton, Qt::NoButton,
+                      Qt::NoModifier);
+  QApplication::sendEvent(words, &release);
+  EXPECT_GT(paragraphs.front()->mapTo(text, QPoint(0, 0)).y(), scrolledTop);
+  EXPECT_FALSE(above->isVisible());
+  EXPECT_TRUE(below->isVisible());
+
+  // Once the table has room again the full card comes back, at its size.
+  coach->setSeats({});
+  EXPECT_EQ(coach->continueButton()->height(), TutorialCoach::kButtonHeight);
+  EXPECT_FALSE(below->isVisible());
 }
 
 }  // namespace

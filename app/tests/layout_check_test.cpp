@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QTest>
 
 #include <cmath>
@@ -78,6 +79,7 @@
 #include "session/emotes.h"
 #include "widgets/table/reactions.h"
 #include "home/tutorial_screen.h"
+#include "tutorial/tutorial_coach_copy.h"
 #include "kavro/kavro_player_host.h"
 #include "platform/key_value_store.h"
 #include "tutorial/tutorial_kavro_session.h"
@@ -1294,6 +1296,105 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
       }
     }
   }
+  FrameClock::shared()->setMode(mode);
+}
+
+// Every card of the lesson, on wide windows and on a phone-sized one: the
+// card leaves every seat whole and in view, its portrait, its name and the
+// leader's halo above it, and the deck the card about cutting talks about,
+// at a readable width and type inside the window, its button (and skip
+// link) in view inside it. Where the full card fits beside the table it
+// also stays off the hand's cards (one of which the next step may ask for);
+// on the phone the compact card stands over the hand.
+TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
+  MemoryKeyValueStore store;
+  ScopedKeyValueStore scoped(&store);
+  TableBackgroundPreference background;
+  UserAvatarPreference avatar;
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  const FrameClock::Mode mode = FrameClock::shared()->mode();
+  FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+  lesson.resize(1280, 800);
+  lesson.show();
+  std::set<TutorialBeat> seen;
+  for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<TutorialBeat>(i);
+    if (!tutorialCoachCopy(beat)) continue;
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    seen.insert(beat);
+    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800), QSize(360, 640)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      if (lesson.coach() == nullptr || !lesson.coach()->isVisible()) {
+        ADD_FAILURE() << where << ": no coach card";
+        continue;
+      }
+      const QWidget* panelWidget = lesson.coach()->panel();
+      const QRectF panel(QPointF(panelWidget->mapTo(&lesson, QPoint(0, 0))), QSizeF(panelWidget->size()));
+      EXPECT_TRUE(QRectF(lesson.rect()).contains(panel)) << where << ": the card leaves the window";
+      EXPECT_GE(panel.width(), 240) << where << ": the card is too narrow to read";
+      const QRectF window(lesson.rect());
+      std::vector<std::pair<const char*, const QWidget*>> buttons{{"button", lesson.coach()->continueButton()}};
+      if (beat == TutorialBeat::coachWelcome) {
+        EXPECT_NE(lesson.coach()->skipButton(), nullptr) << where << ": no skip link";
+        if (lesson.coach()->skipButton() != nullptr) buttons.emplace_back("skip link", lesson.coach()->skipButton());
+      }
+      for (const auto& [name, button] : buttons) {
+        const QRectF box(QPointF(button->mapTo(&lesson, QPoint(0, 0))), QSizeF(button->size()));
+        EXPECT_TRUE(button->isVisible()) << where << ": the " << name << " is hidden";
+        EXPECT_FALSE(box.isEmpty()) << where << ": the " << name << " has no room";
+        EXPECT_TRUE(window.contains(box)) << where << ": the " << name << " leaves the window";
+        EXPECT_TRUE(panel.contains(box)) << where << ": the " << name << " leaves the card";
+      }
+      for (const QLabel* paragraph : panelWidget->findChildren<QLabel*>(QStringLiteral("coachParagraph"))) {
+        EXPECT_GE(paragraph->font().pixelSize(), 12) << where << ": the body's type is too small to read";
+      }
+      const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
+      if (screen == nullptr) {
+        ADD_FAILURE() << where << ": no table in the lesson";
+        continue;
+      }
+      const KavroTableArea* area = screen->tableView()->tableArea();
+      for (int seat = 0; seat < 4; ++seat) {
+        const SeatAvatar* seatWidget = area->seatWidget(seat);
+        if (seatWidget == nullptr || !seatWidget->isVisible()) {
+          ADD_FAILURE() << where << ": seat " << seat << " is not shown";
+          continue;
+        }
+        const QPointF at = QPointF(seatWidget->mapTo(&lesson, QPoint(0, 0))) + seatWidget->boxRect().topLeft();
+        const SeatGeometry& g = seatWidget->geometry();
+        std::vector<std::pair<const char*, QRectF>> pieces{{"picture", g.portrait()}, {"name", g.nameLine()}};
+        if (seatWidget->options().showRoleMark) {
+          pieces.emplace_back("leader ring", g.roleMark(seatWidget->options().roleAmount.has_value()));
+        }
+        for (const auto& [name, piece] : pieces) {
+          EXPECT_FALSE(panel.intersects(piece.translated(at)))
+              << where << ": the card lies over seat " << seat << "'s " << name;
+        }
+      }
+      // The card about cutting leaves the deck it talks about in view.
+      if (const CutDeckOverlay* cut = screen->cutOverlay(); cut != nullptr && cut->isVisible()) {
+        const CutDeckOverlay::PanelLayout& shown = cut->panelLayout();
+        const QRectF deck = QRectF(shown.panel.topLeft(), shown.panel.size() * shown.scale)
+                                .translated(QPointF(cut->mapTo(&lesson, QPoint(0, 0))));
+        EXPECT_FALSE(panel.intersects(deck)) << where << ": the card lies over the deck to cut";
+      }
+      const InteractiveHand* hand = screen->tableView()->hand();
+      const QPointF handAt(hand->mapTo(&lesson, QPoint(0, 0)));
+      const bool roomBesideTheTable = size.width() >= 1280;
+      for (int card = 0; roomBesideTheTable && card < static_cast<int>(hand->shownCards().size()); ++card) {
+        const QRectF box(hand->cardTopLeft(card) + handAt, hand->cardSize().toSize());
+        EXPECT_FALSE(panel.intersects(box)) << where << ": the card lies over the hand's card " << card;
+      }
+    }
+  }
+  EXPECT_EQ(seen.size(), 12U);
   FrameClock::shared()->setMode(mode);
 }
 

@@ -7,7 +7,10 @@
 // exact moment. Scenes (all by default): first-run, splash-0, splash-50,
 // splash-100, home, friends, settings, demo, coach, await; and, not by
 // default, lead (the lesson's first "your turn"), ruff (its card about
-// ruffing, over the trick it talks about) and handoff-MS: a start with the lesson done, MS milliseconds of
+// ruffing, over the trick it talks about), lesson-STEP (the lesson played on
+// to the step named as the log names it, such as lesson-coachKing),
+// lesson-cards (every step of the lesson that shows a coach card, one
+// picture each) and handoff-MS: a start with the lesson done, MS milliseconds of
 // frames after the window shows (a sequence of them shows the hand-off into
 // the menu's one entrance). Run it under a display (xvfb-run) or offscreen.
 
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <optional>
 
 #include "engine/engine_bridge.h"
 #include "home/app_objects.h"
@@ -31,6 +35,7 @@
 #include "platform/key_value_store.h"
 #include "session/offline_kavro_session.h"
 #include "tutorial/persistence.h"
+#include "tutorial/tutorial_coach_copy.h"
 #include "tutorial/tutorial_kavro_session.h"
 #include "home/tutorial_screen.h"
 #include "widgets/table/cut_deck.h"
@@ -84,6 +89,15 @@ void storeDraft(Objects& o) {
   o.offlineMatch.save(draft);
 }
 
+// The lesson's step whose log name is `name`, if any.
+std::optional<TutorialBeat> beatNamed(const QString& name) {
+  for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<TutorialBeat>(i);
+    if (name.toStdString() == toString(beat)) return beat;
+  }
+  return std::nullopt;
+}
+
 bool shoot(const QString& scene, QSize size, const QString& dir) {
   Objects o;
   ScopedKeyValueStore scoped(&o.store);
@@ -134,7 +148,15 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
     for (int i = 0; i < 5; ++i) shell->home()->onTitleTap();
     frames(60);
   }
-  if (scene == "coach" || scene == "await" || scene == "lead" || scene == "ruff") {
+  std::optional<TutorialBeat> lessonStep;
+  if (scene.startsWith("lesson-")) {
+    lessonStep = beatNamed(scene.mid(7));
+    if (!lessonStep) {
+      std::fprintf(stderr, "home_shot: no lesson step %s\n", qPrintable(scene.mid(7)));
+      return false;
+    }
+  }
+  if (scene == "coach" || scene == "await" || scene == "lead" || scene == "ruff" || lessonStep) {
     app.openTutorial(QStringLiteral("home"));
     settle(300);
     frames(60);
@@ -146,16 +168,20 @@ bool shoot(const QString& scene, QSize size, const QString& dir) {
       settle(1500);
       frames(60);
     }
-    if (lesson != nullptr && (scene == "lead" || scene == "ruff")) {
-      // Played on as the player would, up to the lesson's first lead or
-      // to the card about ruffing.
-      const TutorialBeat target = scene == "lead" ? TutorialBeat::awaitPlay1 : TutorialBeat::coachRuff;
+    if (lesson != nullptr && (scene == "lead" || scene == "ruff" || lessonStep)) {
+      // Played on as the player would, up to the lesson's first lead, to
+      // the card about ruffing or to the step named.
+      const TutorialBeat target = lessonStep ? *lessonStep
+                                  : scene == "lead" ? TutorialBeat::awaitPlay1
+                                                    : TutorialBeat::coachRuff;
       for (int step = 0; step < 200 && lesson->session() != nullptr && lesson->session()->beat() != target; ++step) {
         TutorialKavroSession* session = lesson->session();
         switch (session->beat()) {
           case TutorialBeat::awaitTrump: session->act(DeclareTrumpAction{Suit::h}); break;
           case TutorialBeat::awaitPlay1: session->act(PlayCardAction{Card{Suit::s, 14}}); break;
           case TutorialBeat::awaitPlay2: session->act(PlayCardAction{Card{Suit::s, 13}}); break;
+          case TutorialBeat::awaitPlay3: session->act(PlayCardAction{Card{Suit::h, 9}}); break;
+          case TutorialBeat::awaitFinalCut: session->act(CutDeckAction{TutorialKavroSession::kLessonCutIndex}); break;
           case TutorialBeat::awaitPresentation: break;
           default: lesson->onCoachContinue(); break;
         }
@@ -200,6 +226,12 @@ int main(int argc, char** argv) {
   if (size.width() < 1 || size.height() < 1 || size.width() > 8192 || size.height() > 8192) {
     std::fprintf(stderr, "usage: home_shot [--size WxH] [--out DIR] [SCENE ...]\n");
     return 2;
+  }
+  if (scenes.removeAll(QStringLiteral("lesson-cards")) > 0) {
+    for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+      const auto beat = static_cast<TutorialBeat>(i);
+      if (tutorialCoachCopy(beat)) scenes << QStringLiteral("lesson-") + QString::fromStdString(toString(beat));
+    }
   }
   setDefaultCutPointChooser(engineChooseCutPoint);
   FrameClock::shared()->setMode(FrameClock::Mode::manual);

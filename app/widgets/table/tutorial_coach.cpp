@@ -7,6 +7,10 @@
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -14,6 +18,7 @@
 
 #include "widgets/paint/theme.h"
 #include "widgets/paint/blur_effects.h"
+#include "widgets/chrome/centered_column.h"
 #include "widgets/chrome/chrome_buttons.h"
 #include "widgets/paint/kit_fonts.h"
 #include "widgets/paint/paint_layers.h"
@@ -33,6 +38,22 @@ constexpr int kControlGap = 8;
 constexpr double kMenuRing = 4;
 // The card is never narrower than this (its words would wrap too often).
 constexpr int kMinPanelWidth = 240;
+// How much narrower each next try at a free place makes the card.
+constexpr int kWidthStep = 20;
+
+// The compact card, on a window with no room for the full one beside the
+// seats: tighter, in smaller type (the body never below 12 px), anchored
+// at the bottom below the player's own seat.
+constexpr int kCompactPadding = 12;        // at the sides
+constexpr int kCompactPaddingV = 8;        // above and below
+constexpr int kCompactEdge = 8;            // to the window's bottom edge
+constexpr int kCompactGap = 6;             // below the own seat and the controls beside it
+constexpr int kCompactButtonGap = 8;       // between the words and the button
+constexpr int kCompactButtonHeight = 40;   // still a comfortable touch target
+// The least room for the compact card: the button and two lines of words.
+constexpr int kCompactMinHeight = 2 * kCompactPaddingV + kCompactButtonHeight + kCompactButtonGap + 34;
+// How tall the fade is that shows more words past an edge of the text.
+constexpr int kFadeHeight = 22;
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -68,7 +89,144 @@ class CoachPanel : public QWidget {
   }
 };
 
+// The panel's fill at a height of it: its gradient from the raised surface
+// at the top to the surface at the bottom.
+QColor panelFillAt(double fraction) {
+  const QColor top = QColor::fromRgba(palette::raisedSurface);
+  const QColor bottom = QColor::fromRgba(palette::surface);
+  const double t = std::clamp(fraction, 0.0, 1.0);
+  return QColor::fromRgbF(static_cast<float>(top.redF() + (bottom.redF() - top.redF()) * t),
+                          static_cast<float>(top.greenF() + (bottom.greenF() - top.greenF()) * t),
+                          static_cast<float>(top.blueF() + (bottom.blueF() - top.blueF()) * t));
+}
+
+// A fade over an edge of the text, in the panel's own fill, that tells the
+// text goes on past that edge.
+class CoachFade : public QWidget {
+ public:
+  CoachFade(bool atBottom, QWidget* parent) : QWidget(parent), atBottom_(atBottom) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const QWidget* panel = parentWidget() != nullptr ? parentWidget()->parentWidget() : nullptr;
+    const double edgeY = mapTo(panel != nullptr ? panel : this, QPoint(0, atBottom_ ? height() : 0)).y();
+    const QColor fill = panelFillAt(panel != nullptr && panel->height() > 0 ? edgeY / panel->height() : 1.0);
+    QColor clear = fill;
+    clear.setAlpha(0);
+    QLinearGradient gradient(0, 0, 0, height());
+    gradient.setColorAt(atBottom_ ? 0.0 : 1.0, clear);
+    gradient.setColorAt(atBottom_ ? 1.0 : 0.0, fill);
+    QPainter painter(this);
+    painter.fillRect(rect(), gradient);
+  }
+
+ private:
+  bool atBottom_;
+};
+
 }  // namespace
+
+// The card's words (caption, title and body): as tall as they are on the
+// full card; on the compact card in the room left above the button,
+// scrolled by the wheel or a drag (a thin bar at the side shows where), a
+// fade at each edge past which there is more.
+class CoachText : public QScrollArea {
+ public:
+  explicit CoachText(QWidget* parent)
+      : QScrollArea(parent),
+        content_(new QWidget),
+        topFade_(new CoachFade(false, this)),
+        bottomFade_(new CoachFade(true, this)) {
+    setObjectName(QStringLiteral("coachText"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setStyleSheet(quietScrollAreaStyle());
+    viewport()->setAutoFillBackground(false);
+    setQuietScrollContent(this, content_);
+    bottomFade_->setObjectName(QStringLiteral("coachMoreBelow"));
+    topFade_->setObjectName(QStringLiteral("coachMoreAbove"));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    topFade_->hide();
+    bottomFade_->hide();
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { arrange(); });
+  }
+
+  QWidget* content() const { return content_; }
+  // How tall the words are, all of them, at width `w`.
+  int wordsHeight(int w) const { return contentHeight(w); }
+
+  void setScrolling(bool on) {
+    if (scrolling_ == on) return;
+    scrolling_ = on;
+    setVerticalScrollBarPolicy(on ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    QSizePolicy policy = sizePolicy();
+    policy.setVerticalPolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred);
+    setSizePolicy(policy);
+    verticalScrollBar()->setValue(0);
+    updateGeometry();
+    arrange();
+  }
+
+  bool hasHeightForWidth() const override { return !scrolling_; }
+  int heightForWidth(int w) const override { return scrolling_ ? 0 : contentHeight(w); }
+  QSize sizeHint() const override { return QSize(content_->sizeHint().width(), contentHeight(width())); }
+  QSize minimumSizeHint() const override { return QSize(0, scrolling_ ? 0 : contentHeight(width())); }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    QScrollArea::resizeEvent(event);
+    arrange();
+  }
+  // A drag moves the words as a finger would (the labels pass the press on).
+  void mousePressEvent(QMouseEvent* event) override {
+    dragFrom_ = event->position().y();
+    dragValue_ = verticalScrollBar()->value();
+    event->accept();
+  }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    if (!dragFrom_) return;
+    verticalScrollBar()->setValue(dragValue_ - static_cast<int>(std::lround(event->position().y() - *dragFrom_)));
+    event->accept();
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    dragFrom_.reset();
+    event->accept();
+  }
+
+ private:
+  int contentHeight(int w) const {
+    const QLayout* layout = content_->layout();
+    if (layout == nullptr) return 0;
+    return layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
+  }
+
+  void arrange() {
+    const QRect view = viewport()->geometry();
+    const int fade = std::min(kFadeHeight, view.height() / 2);
+    topFade_->setGeometry(view.x(), view.y(), view.width(), fade);
+    bottomFade_->setGeometry(view.x(), view.bottom() + 1 - fade, view.width(), fade);
+    const QScrollBar* bar = verticalScrollBar();
+    topFade_->setVisible(scrolling_ && bar->value() > bar->minimum());
+    bottomFade_->setVisible(scrolling_ && bar->value() < bar->maximum());
+    topFade_->raise();
+    bottomFade_->raise();
+  }
+
+  QWidget* content_;
+  QWidget* topFade_;
+  QWidget* bottomFade_;
+  bool scrolling_ = false;
+  std::optional<double> dragFrom_;
+  int dragValue_ = 0;
+};
 
 QStringList TutorialCoach::paragraphs(const QString& body) {
   static const QRegularExpression blankLine(QStringLiteral("\\n[ \\t]*\\n"));
@@ -86,23 +244,40 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   // The dim takes every pointer event, so the table below cannot be played.
   setAttribute(Qt::WA_NoSystemBackground);
 
-  auto* layout = new QVBoxLayout(panel_);
-  layout->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
-  layout->setSpacing(0);
-  QLabel* captionLabel = plainLabel(caption.toUpper(), 11, 800, palette::accent, panel_);
-  layout->addWidget(captionLabel);
-  layout->addSpacing(8);
-  layout->addWidget(plainLabel(copy.title, 21, 800, palette::textPrimary, panel_));
-  layout->addSpacing(10);
+  layout_ = new QVBoxLayout(panel_);
+  layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+  layout_->setSpacing(0);
+  text_ = new CoachText(panel_);
+  auto* words = new QVBoxLayout(text_->content());
+  words->setContentsMargins(0, 0, 0, 0);
+  words->setSpacing(0);
+  caption_ = plainLabel(caption.toUpper(), 11, 800, palette::accent, text_->content());
+  words->addWidget(caption_);
+  captionGap_ = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  words->addItem(captionGap_);
+  title_ = plainLabel(copy.title, 21, 800, palette::textPrimary, text_->content());
+  words->addWidget(title_);
   bool first = true;
   for (const QString& paragraph : paragraphs(copy.body)) {
-    if (!first) layout->addSpacing(10);
+    // Below the title, then between paragraphs.
+    auto* gap = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    words->addItem(gap);
+    textGaps_.push_back(gap);
     first = false;
-    QLabel* label = plainLabel(paragraph, 14, 400, 0xFFC9CCD3, panel_);
+    QLabel* label = plainLabel(paragraph, 14, 400, 0xFFC9CCD3, text_->content());
     label->setObjectName(QStringLiteral("coachParagraph"));
-    layout->addWidget(label);
+    words->addWidget(label);
+    body_.push_back(label);
   }
-  layout->addSpacing(20);
+  if (first) {
+    // No body: the title keeps its room below all the same.
+    auto* gap = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    words->addItem(gap);
+    textGaps_.push_back(gap);
+  }
+  layout_->addWidget(text_, 1);
+  buttonGap_ = new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  layout_->addItem(buttonGap_);
 
   ChromeButtonOptions options;
   options.label = copy.buttonLabel;
@@ -113,15 +288,20 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   options.labelColor = QColor::fromRgba(palette::textPrimary);
   options.fontWeight = 800;
   continue_ = new ChromeSecondaryButton(std::move(onContinue), options, panel_, clock);
-  layout->addWidget(continue_);
+  buttonRow_ = new QHBoxLayout;
+  buttonRow_->setContentsMargins(0, 0, 0, 0);
+  buttonRow_->setSpacing(8);
+  buttonRow_->addWidget(continue_, 1);
+  layout_->addLayout(buttonRow_);
 
   if (copy.showSkip && onSkip) {
-    layout->addSpacing(12);
+    skipGap_ = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout_->addItem(skipGap_);
     skip_ = new QPushButton(kSkipLabel, panel_);
     skip_->setFont(fonts::font(13, 600));
     AppChrome::bareTextButtonStyle().applyTo(skip_);
     connect(skip_, &QPushButton::clicked, this, [action = std::move(onSkip)] { action(); });
-    layout->addWidget(skip_, 0, Qt::AlignHCenter);
+    layout_->addWidget(skip_, 0, Qt::AlignHCenter);
   }
   if (parent != nullptr) {
     setGeometry(parent->rect());
@@ -159,6 +339,13 @@ void TutorialCoach::setSeats(std::vector<QRectF> seats) {
   update();
 }
 
+void TutorialCoach::setHand(std::vector<QRectF> cards) {
+  if (hand_ == cards) return;
+  hand_ = std::move(cards);
+  placePanel();
+  update();
+}
+
 void TutorialCoach::updateMask() {
   // The menu's button shows through the dim and takes its own clicks.
   if (menu_) {
@@ -169,18 +356,77 @@ void TutorialCoach::updateMask() {
   }
 }
 
+void TutorialCoach::setCompact(bool compact) {
+  if (compact_ == compact) return;
+  compact_ = compact;
+  if (compact) {
+    layout_->setContentsMargins(kCompactPadding, kCompactPaddingV, kCompactPadding, kCompactPaddingV);
+  } else {
+    layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+  }
+  // The compact card drops the caption (the dim and the card say it is the
+  // lesson speaking) and keeps every other word, in smaller type.
+  caption_->setVisible(!compact);
+  captionGap_->changeSize(0, compact ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  title_->setFont(fonts::font(compact ? 16 : 21, 800));
+  for (QLabel* label : body_) label->setFont(fonts::font(compact ? 12 : 14, 400));
+  for (QSpacerItem* gap : textGaps_) gap->changeSize(0, compact ? 6 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  buttonGap_->changeSize(0, compact ? kCompactButtonGap : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  const ChromeButtonOptions plain;
+  if (compact) {
+    continue_->setSize(kCompactButtonHeight, 14, QMarginsF(14, 8, 14, 8));
+  } else {
+    continue_->setSize(kButtonHeight, plain.fontSize, plain.padding);
+  }
+  if (skip_ != nullptr) {
+    // On the compact card the skip link stands beside the button, so the
+    // words keep the room a row of their own would take.
+    skip_->setFont(fonts::font(compact ? 12 : 13, 600));
+    layout_->removeWidget(skip_);
+    buttonRow_->removeWidget(skip_);
+    skipGap_->changeSize(0, compact ? 0 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    if (compact) {
+      buttonRow_->addWidget(skip_, 0, Qt::AlignVCenter);
+    } else {
+      layout_->addWidget(skip_, 0, Qt::AlignHCenter);
+    }
+  }
+  // Every layout that caches sizes learns of the new type and button,
+  // the nested ones too (an outer layout does not pass it down).
+  text_->content()->layout()->invalidate();
+  buttonRow_->invalidate();
+  text_->setScrolling(compact);
+  layout_->invalidate();
+}
+
 void TutorialCoach::placePanel() {
   const auto heightFor = [this](int width) {
     return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
                                                  : panel_->sizeHint().height();
   };
-  const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kScreenMargin));
-  const int height = heightFor(width);
-  QRect box((this->width() - width) / 2, std::max(kScreenMargin, (this->height() - height) / 2), width, height);
-  if (std::optional<QRect> clear = clearPlace()) {
+  // The full card wherever it leaves every seat whole; else the compact one
+  // below the player's own seat; only where neither fits, the full card
+  // over a seat.
+  setCompact(false);
+  if (std::optional<QRect> clear = clearPlace(true)) {
     panel_->setGeometry(*clear);
     return;
   }
+  // The compact card's height follows its words in the compact type.
+  setCompact(true);
+  if (std::optional<QRect> compact = compactPlace()) {
+    panel_->setGeometry(*compact);
+    panel_->layout()->activate();
+    return;
+  }
+  setCompact(false);
+  if (std::optional<QRect> clear = clearPlace(false)) {
+    panel_->setGeometry(*clear);
+    return;
+  }
+  const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kScreenMargin));
+  const int height = heightFor(width);
+  QRect box((this->width() - width) / 2, std::max(kScreenMargin, (this->height() - height) / 2), width, height);
   if (focus_ && QRectF(box).intersects(focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap))) {
     // Where no place keeps clear of everything: in the larger band beside
     // what the card talks about, kept inside the window.
@@ -191,7 +437,35 @@ void TutorialCoach::placePanel() {
   panel_->setGeometry(box);
 }
 
-std::optional<QRect> TutorialCoach::clearPlace() const {
+std::optional<QRect> TutorialCoach::compactPlace() const {
+  // Only where there are seats to leave whole: the player's own seat is the
+  // lowest one, and the card stands below it, over the hand (no card is
+  // played while the coach speaks), down to the window's bottom edge.
+  if (seats_.empty()) return std::nullopt;
+  double top = kScreenMargin;
+  for (const QRectF& seat : seats_) top = std::max(top, seat.bottom() + kCompactGap);
+  // What the card talks about stays in view above it.
+  if (focus_) top = std::max(top, focus_->bottom() + kFocusGap);
+  const int w = std::min(kMaxPanelWidth, width() - 2 * kScreenMargin);
+  const int x = (width() - w) / 2;
+  // So do the table's controls in its column (the reaction trigger beside
+  // the own seat, the menu's button).
+  for (const QRectF& control : controls_) {
+    if (control.right() > x && control.left() < x + w && control.bottom() > top) {
+      top = control.bottom() + kCompactGap;
+    }
+  }
+  const int y = static_cast<int>(std::ceil(top));
+  const int room = height() - kCompactEdge - y;
+  if (w < kMinPanelWidth || room < kCompactMinHeight) return std::nullopt;
+  // As tall as its words need, where they need less than the room.
+  const int words = text_->wordsHeight(w - 2 * kCompactPadding);
+  const int natural = 2 * kCompactPaddingV + words + kCompactButtonGap + kCompactButtonHeight;
+  const int h = std::min(room, natural);
+  return QRect(x, height() - kCompactEdge - h, w, h);
+}
+
+std::optional<QRect> TutorialCoach::clearPlace(bool leavingSeatsWhole) const {
   const auto heightFor = [this](int width) {
     return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
                                                  : panel_->sizeHint().height();
@@ -206,7 +480,62 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
       return QRectF(box).intersects(control.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
     });
   };
-  // A seat is either clear of the panel or under it whole.
+  const auto touches = [](const QRect& box, const std::vector<QRectF>& pieces) {
+    return std::any_of(pieces.begin(), pieces.end(), [&](const QRectF& piece) {
+      return QRectF(box).intersects(piece.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
+    });
+  };
+  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
+  // First a place that leaves every seat whole and in view (the player sees
+  // who the words speak of), and the hand's cards too where it can: found
+  // among the places whose edges line up with the window's margins, the
+  // seats, the controls and what the card talks about, at the card's full
+  // width and, where that finds none, narrower (never below the width its
+  // words read at). The nearest to the middle wins (to just below what the
+  // card talks about, when it talks about something on the table).
+  const auto freePlace = [&](bool keepOffHand) -> std::optional<QRect> {
+    std::vector<QRectF> edges = seats_;
+    edges.insert(edges.end(), controls_.begin(), controls_.end());
+    edges.insert(edges.end(), hand_.begin(), hand_.end());
+    if (focusRoom) edges.push_back(*focusRoom);
+    std::vector<int> widths{full};
+    for (int w = full - kWidthStep; w > kMinPanelWidth; w -= kWidthStep) widths.push_back(w);
+    if (full > kMinPanelWidth) widths.push_back(kMinPanelWidth);
+    for (const int w : widths) {
+      const int h = heightFor(w);
+      std::vector<int> xs{(width() - w) / 2, kScreenMargin, width() - kScreenMargin - w};
+      std::vector<int> ys{std::max(kScreenMargin, (height() - h) / 2), kScreenMargin, height() - kScreenMargin - h};
+      for (const QRectF& r : edges) {
+        xs.push_back(static_cast<int>(std::ceil(r.right() + kControlGap)));
+        xs.push_back(static_cast<int>(std::floor(r.left() - kControlGap)) - w);
+        ys.push_back(static_cast<int>(std::ceil(r.bottom() + kControlGap)));
+        ys.push_back(static_cast<int>(std::floor(r.top() - kControlGap)) - h);
+      }
+      const QPointF target = focus_ ? QPointF(focus_->center().x(), focus_->bottom() + kFocusGap + h / 2.0)
+                                    : QPointF(width() / 2.0, height() / 2.0);
+      std::optional<QRect> best;
+      double bestCost = 0;
+      for (const int x : xs) {
+        for (const int y : ys) {
+          const QRect box(x, y, w, h);
+          if (!clear(box) || touches(box, seats_) || (keepOffHand && touches(box, hand_))) continue;
+          const QPointF d = QRectF(box).center() - target;
+          const double cost = d.x() * d.x() + d.y() * d.y();
+          if (!best || cost < bestCost) {
+            best = box;
+            bestCost = cost;
+          }
+        }
+      }
+      if (best) return best;
+    }
+    return std::nullopt;
+  };
+  if (std::optional<QRect> box = freePlace(true)) return box;
+  if (std::optional<QRect> box = freePlace(false)) return box;
+  if (leavingSeatsWhole) return std::nullopt;
+  // A window too small for any such place: a seat is then either clear of
+  // the panel or under it whole, so no name is seen half.
   const auto cutsSeat = [&](const QRect& box) {
     return std::any_of(seats_.begin(), seats_.end(), [&](const QRectF& seat) {
       const QRectF panel(box);
@@ -255,7 +584,6 @@ std::optional<QRect> TutorialCoach::clearPlace() const {
     }
     return std::nullopt;
   };
-  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
   if (std::optional<QRect> box = placeIn((width() - full) / 2, full, true)) return box;
   // A narrow window: the card in the column left of the controls at the
   // right edge (the menu's button, the reaction trigger), at its own width

@@ -1,7 +1,8 @@
 #pragma once
 
 // The lesson's coach card: laid over the whole table on a black dim at 62 %,
-// a centred panel at most 360 wide with the caption in capitals, the title,
+// a panel at most 360 wide (centred where the table leaves it room, else
+// beside the seats: see setSeats) with the caption in capitals, the title,
 // the body (paragraphs on blank lines, single line breaks such as bullet
 // lines kept), a full-width secondary pill 48 high that continues, and,
 // only when the copy allows it and a skip action is given, the text button
@@ -21,11 +22,15 @@
 #include <optional>
 #include <vector>
 
+class QBoxLayout;
+class QLabel;
 class QPushButton;
+class QSpacerItem;
 
 namespace zolv {
 
 class ChromeSecondaryButton;
+class CoachText;
 class FrameClock;
 
 struct CoachCardText {
@@ -67,13 +72,26 @@ class TutorialCoach : public QWidget {
   void setTableControls(std::optional<QRectF> menuButton, std::vector<QRectF> others);
   const std::optional<QRectF>& menuButton() const { return menu_; }
 
-  // The players' seats (portrait and name, in the card's coordinates). The
-  // panel, centred across the window where the controls allow, stands
-  // where its edges cut through none of them where such a place exists
-  // (covering a seat whole is fine: the dim covers the table anyway), so no
-  // name is seen half.
+  // The players' seats (portrait, name and the role mark above the
+  // portrait, in the card's coordinates). The panel stands clear of all of
+  // them, so every seat stays whole and in view beside the words about
+  // them: in the middle where that is clear, else at the nearest place that
+  // is, narrower where it must (not below its readable width). Only where
+  // the window has no such place (a narrow or short window) does the card
+  // take its compact form: below the lowest seat (the player's own) down to
+  // the window's bottom edge, over the hand (no card is played while the
+  // coach speaks), without the caption, in smaller type, the skip link
+  // beside the button; words that still do not fit scroll inside it (wheel
+  // or drag), a fade at the edge past which there is more. Where not even
+  // that fits it lies over a seat, then over the whole seat where it can,
+  // so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
   const std::vector<QRectF>& seats() const { return seats_; }
+
+  // The hand's cards (in the card's coordinates): the panel keeps off them
+  // where a place clear of the seats allows, so the card a step asks for is
+  // in view beside the words that name it.
+  void setHand(std::vector<QRectF> cards);
 
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
@@ -89,16 +107,32 @@ class TutorialCoach : public QWidget {
   void placePanel();
   void updateMask();
   // Where the panel keeps clear of what the card talks about, of the
-  // controls and of the window's edges, or none.
-  std::optional<QRect> clearPlace() const;
+  // controls and of the window's edges, or none; with `leavingSeatsWhole`
+  // only a place clear of every seat.
+  std::optional<QRect> clearPlace(bool leavingSeatsWhole) const;
+  // Where the compact card stands (see setSeats), or none.
+  std::optional<QRect> compactPlace() const;
+  void setCompact(bool compact);
 
   QWidget* panel_;
+  QBoxLayout* layout_ = nullptr;
+  CoachText* text_ = nullptr;
+  QLabel* caption_ = nullptr;
+  QLabel* title_ = nullptr;
+  std::vector<QLabel*> body_;
+  QSpacerItem* captionGap_ = nullptr;
+  std::vector<QSpacerItem*> textGaps_;  // below the title, then between paragraphs
+  QSpacerItem* buttonGap_ = nullptr;
+  QBoxLayout* buttonRow_ = nullptr;
+  QSpacerItem* skipGap_ = nullptr;
+  bool compact_ = false;
   ChromeSecondaryButton* continue_;
   QPushButton* skip_ = nullptr;
   std::optional<QRectF> focus_;
   std::optional<QRectF> menu_;
   std::vector<QRectF> controls_;  // the menu's button and the others
   std::vector<QRectF> seats_;
+  std::vector<QRectF> hand_;
 };
 
 }  // namespace zolv
