@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <numbers>
 
 #include "widgets/paint/theme.h"
@@ -346,6 +348,31 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   const auto paragraphs = coach->panel()->findChildren<QLabel*>(QStringLiteral("coachParagraph"));
   ASSERT_FALSE(paragraphs.isEmpty());
   for (const QLabel* paragraph : paragraphs) EXPECT_GE(paragraph->font().pixelSize(), 12);
+  // The button stands in the title's row, the title beside it whole, so the
+  // body starts right under that row and has most of the card: at least
+  // three lines of it in view.
+  const QWidget* heading = coach->panel()->findChild<QWidget*>(QStringLiteral("coachHeading"));
+  ASSERT_NE(heading, nullptr);
+  EXPECT_TRUE(heading->isVisible());
+  EXPECT_GE(heading->width(), heading->sizeHint().width()) << "\"Quick lesson\" is cut short";
+  const QRect buttonBox(coach->continueButton()->mapTo(coach->panel(), QPoint(0, 0)),
+                        coach->continueButton()->size());
+  const QRect headingBox(heading->mapTo(coach->panel(), QPoint(0, 0)), heading->size());
+  EXPECT_LE(std::abs(buttonBox.center().y() - headingBox.center().y()), 2);
+  EXPECT_LT(headingBox.right(), buttonBox.left());
+  const QRect textBox(text->mapTo(coach->panel(), QPoint(0, 0)), text->size());
+  EXPECT_GE(textBox.top(), buttonBox.bottom() + 1);
+  EXPECT_LE(textBox.top(), buttonBox.bottom() + 1 + 4);
+  const int bodyTop = paragraphs.front()->mapTo(text->viewport(), QPoint(0, 0)).y();
+  EXPECT_GE(text->viewport()->height() - std::max(0, bodyTop), 3 * paragraphs.front()->fontMetrics().lineSpacing())
+      << "fewer than three lines of the body in view";
+  // The pill is drawn small, its touch area stays comfortable: a tap just
+  // above the pill still reaches the button.
+  EXPECT_LE(coach->continueButton()->pillRect().height(), 34);
+  EXPECT_GE(coach->continueButton()->height(), 40);
+  const QPoint abovePill = coach->continueButton()->mapTo(
+      coach, QPoint(coach->continueButton()->width() / 2, static_cast<int>(coach->continueButton()->pillRect().top()) - 2));
+  EXPECT_EQ(coach->childAt(abovePill), coach->continueButton());
   const QLabel* last = paragraphs.back();
   const auto lastBottom = [&] { return last->mapTo(text, QPoint(0, last->height())).y(); };
   EXPECT_GT(lastBottom(), text->height()) << "the words fit: nothing to scroll";

@@ -35,12 +35,14 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QFile>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -1351,9 +1353,25 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
         EXPECT_FALSE(box.isEmpty()) << where << ": the " << name << " has no room";
         EXPECT_TRUE(window.contains(box)) << where << ": the " << name << " leaves the window";
         EXPECT_TRUE(panel.contains(box)) << where << ": the " << name << " leaves the card";
+        // Nothing lies over it: a tap at its middle reaches it.
+        EXPECT_EQ(lesson.coach()->childAt(button->mapTo(lesson.coach(), button->rect().center())), button)
+            << where << ": the " << name << " does not take a tap";
       }
-      for (const QLabel* paragraph : panelWidget->findChildren<QLabel*>(QStringLiteral("coachParagraph"))) {
+      const auto paragraphs = panelWidget->findChildren<QLabel*>(QStringLiteral("coachParagraph"));
+      for (const QLabel* paragraph : paragraphs) {
         EXPECT_GE(paragraph->font().pixelSize(), 12) << where << ": the body's type is too small to read";
+      }
+      // On the phone the body has most of the card: at least three lines of
+      // it in view before any scrolling (all of it where it is shorter).
+      const auto* text = panelWidget->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+      if (size == QSize(360, 640) && text != nullptr && !paragraphs.isEmpty()) {
+        const QLabel* first = paragraphs.front();
+        const int bodyTop = std::max(0, first->mapTo(text->viewport(), QPoint(0, 0)).y());
+        const int bodyShown = text->viewport()->height() - bodyTop;
+        const QLabel* last = paragraphs.back();
+        const int bodyHeight = last->y() + last->height() - first->y();
+        EXPECT_GE(bodyShown, std::min(bodyHeight, 3 * first->fontMetrics().lineSpacing()))
+            << where << ": fewer than three lines of the body in view";
       }
       const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
       if (screen == nullptr) {

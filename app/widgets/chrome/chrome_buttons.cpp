@@ -251,7 +251,11 @@ PhysicalButton::PhysicalButton(ChromeButtonOptions options, std::function<void()
       press_(new AnimationController(pressDuration(options_.kind()), this, clock)),
       hover_(new AnimationController(kInvertedMs, this, clock)),
       underlay_(this, underlayReach(options_),
-                [this](QPainter& p) { paintUnderlay(p, QSizeF(size()), options_, look()); }) {
+                [this](QPainter& p) {
+                  const QRectF pill = pillRect();
+                  p.translate(pill.topLeft());
+                  paintUnderlay(p, pill.size(), options_, look());
+                }) {
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);
   setSizePolicy(options_.expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -296,6 +300,12 @@ void PhysicalButton::setSize(std::optional<double> height, double fontSize, QMar
   options_.height = height;
   options_.fontSize = fontSize;
   options_.padding = padding;
+  updateGeometry();
+  update();
+}
+
+void PhysicalButton::setTouchMargins(QMarginsF margins) {
+  touchMargins_ = margins;
   updateGeometry();
   update();
 }
@@ -436,7 +446,8 @@ QSize PhysicalButton::sizeHint() const {
   const fonts::TextBox text = fonts::measure(options_.label, labelStyle(options_));
   const double w = text.width + options_.padding.left() + options_.padding.right();
   const double h = options_.height.value_or(text.height + options_.padding.top() + options_.padding.bottom());
-  return QSize(static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h)));
+  return QSize(static_cast<int>(std::ceil(w + touchMargins_.left() + touchMargins_.right())),
+               static_cast<int>(std::ceil(h + touchMargins_.top() + touchMargins_.bottom())));
 }
 
 QSize PhysicalButton::minimumSizeHint() const {
@@ -445,10 +456,12 @@ QSize PhysicalButton::minimumSizeHint() const {
 
 void PhysicalButton::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paintBody(painter, QSizeF(size()), options_, look(), &blurCache_);
+  const QRectF pill = pillRect();
+  painter.translate(pill.topLeft());
+  paintBody(painter, pill.size(), options_, look(), &blurCache_);
   if (hasFocus() && property("zolvKeyboardFocus").toBool()) {
     painter.setRenderHint(QPainter::Antialiasing, true);
-    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const QRectF box = QRectF(QPointF(0, 0), pill.size()).adjusted(1, 1, -1, -1);
     const double r = effectiveRadius(options_.borderRadius, box);
     painter.setPen(QPen(QColor::fromRgba(palette::accent), 1.5));
     painter.setBrush(Qt::NoBrush);

@@ -138,6 +138,12 @@ class PhysicalButton : public QWidget {
   void setLabel(const QString& label);
   // The pill's height, label size and padding (a button drawn smaller).
   void setSize(std::optional<double> height, double fontSize, QMarginsF padding);
+  // Room around the pill that takes taps too (nothing painted there): a pill
+  // drawn small keeps a comfortable touch target.
+  void setTouchMargins(QMarginsF margins);
+  QMarginsF touchMargins() const { return touchMargins_; }
+  // The pill itself, in the button's coordinates.
+  QRectF pillRect() const { return QRectF(rect()) - touchMargins_; }
 
   // Paints the button filling `size` at the painter's origin. The glass looks
   // blur what is already painted behind it (see blur::blurBackdrop).
@@ -177,6 +183,7 @@ class PhysicalButton : public QWidget {
   void updateCursor();
 
   ChromeButtonOptions options_;
+  QMarginsF touchMargins_;
   std::function<void()> onPressed_;
   bool pressed_ = false;
   bool hovered_ = false;

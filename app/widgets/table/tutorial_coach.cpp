@@ -1,6 +1,7 @@
 #include "widgets/table/tutorial_coach.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,15 +44,24 @@ constexpr int kWidthStep = 20;
 
 // The compact card, on a window with no room for the full one beside the
 // seats: tighter, in smaller type (the body never below 12 px), anchored
-// at the bottom below the player's own seat.
+// at the bottom below the player's own seat. The button is a small pill at
+// the right of the title's row, so the body runs from right under that row
+// to the card's bottom.
 constexpr int kCompactPadding = 12;        // at the sides
-constexpr int kCompactPaddingV = 8;        // above and below
+constexpr int kCompactPaddingTop = 6;      // above the pill
+constexpr int kCompactPaddingV = 8;        // below the words
 constexpr int kCompactEdge = 8;            // to the window's bottom edge
 constexpr int kCompactGap = 6;             // below the own seat and the controls beside it
-constexpr int kCompactButtonGap = 8;       // between the words and the button
-constexpr int kCompactButtonHeight = 40;   // still a comfortable touch target
-// The least room for the compact card: the button and two lines of words.
-constexpr int kCompactMinHeight = 2 * kCompactPaddingV + kCompactButtonHeight + kCompactButtonGap + 34;
+constexpr int kCompactPillHeight = 32;     // the button as drawn...
+constexpr int kCompactTouchReach = 4;      // ...and how far above and below it a tap still hits it
+// The title's row: the button with its touch area (which reaches into the
+// card's top padding and, below, serves as the room between row and words).
+constexpr int kCompactRowHeight = kCompactPillHeight + 2 * kCompactTouchReach;
+constexpr int kCompactTitleGap = 8;        // between the title and the button
+constexpr int kCompactSkipHeight = 20;     // the skip link's slim row (its touch area)...
+constexpr int kCompactSkipPadding = 2;     // ...reaching into the card's bottom padding
+// The least room for the compact card: the title's row and two lines of words.
+constexpr int kCompactMinHeight = kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + 34 + kCompactPaddingV;
 // How tall the fade is that shows more words past an edge of the text.
 constexpr int kFadeHeight = 22;
 
@@ -124,6 +134,44 @@ class CoachFade : public QWidget {
 
  private:
   bool atBottom_;
+};
+
+// The compact card's title: one line in its row, a size smaller where the
+// button beside it leaves too little room (never below 14 px), and only then
+// cut short with an ellipsis (plain text).
+class CoachHeading : public QWidget {
+ public:
+  static constexpr int kPixelSize = 16;
+  static constexpr int kLeastPixelSize = 14;
+
+  CoachHeading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
+    setObjectName(QStringLiteral("coachHeading"));
+    setFont(fonts::font(kPixelSize, 800));
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAccessibleName(text_);
+  }
+  QSize sizeHint() const override {
+    return QSize(fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height());
+  }
+  QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QFont shown = font();
+    for (int size = kPixelSize; size >= kLeastPixelSize; --size) {
+      shown = fonts::font(size, 800);
+      if (QFontMetrics(shown).horizontalAdvance(text_) <= width()) break;
+    }
+    QPainter painter(this);
+    painter.setPen(QColor::fromRgba(palette::textPrimary));
+    painter.setFont(shown);
+    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QFontMetrics(shown).elidedText(text_, Qt::ElideRight, width()));
+  }
+
+ private:
+  QString text_;
 };
 
 }  // namespace
@@ -247,6 +295,13 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   layout_ = new QVBoxLayout(panel_);
   layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
   layout_->setSpacing(0);
+  headRow_ = new QHBoxLayout;
+  headRow_->setContentsMargins(0, 0, 0, 0);
+  headRow_->setSpacing(kCompactTitleGap);
+  heading_ = new CoachHeading(copy.title, panel_);
+  heading_->hide();
+  headRow_->addWidget(heading_, 1, Qt::AlignVCenter);
+  layout_->addLayout(headRow_);
   text_ = new CoachText(panel_);
   auto* words = new QVBoxLayout(text_->content());
   words->setContentsMargins(0, 0, 0, 0);
@@ -360,40 +415,55 @@ void TutorialCoach::setCompact(bool compact) {
   if (compact_ == compact) return;
   compact_ = compact;
   if (compact) {
-    layout_->setContentsMargins(kCompactPadding, kCompactPaddingV, kCompactPadding, kCompactPaddingV);
+    // The button's touch area above the pill fills part of the top padding.
+    layout_->setContentsMargins(kCompactPadding, kCompactPaddingTop - kCompactTouchReach, kCompactPadding,
+                                skip_ != nullptr ? kCompactSkipPadding : kCompactPaddingV);
   } else {
     layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
   }
   // The compact card drops the caption (the dim and the card say it is the
-  // lesson speaking) and keeps every other word, in smaller type.
+  // lesson speaking) and keeps every other word, in smaller type; its title
+  // stands in the row with the button, so the words below are the body's.
   caption_->setVisible(!compact);
   captionGap_->changeSize(0, compact ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  title_->setFont(fonts::font(compact ? 16 : 21, 800));
+  title_->setVisible(!compact);
+  heading_->setVisible(compact);
   for (QLabel* label : body_) label->setFont(fonts::font(compact ? 12 : 14, 400));
-  for (QSpacerItem* gap : textGaps_) gap->changeSize(0, compact ? 6 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  buttonGap_->changeSize(0, compact ? kCompactButtonGap : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  for (std::size_t i = 0; i < textGaps_.size(); ++i) {
+    // The first gap is the one below the title: on the compact card the
+    // touch area below the pill keeps that room.
+    const int gap = compact ? (i == 0 ? 0 : 6) : 10;
+    textGaps_[i]->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  }
+  buttonGap_->changeSize(0, compact ? 0 : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
   const ChromeButtonOptions plain;
+  headRow_->removeWidget(continue_);
+  buttonRow_->removeWidget(continue_);
   if (compact) {
-    continue_->setSize(kCompactButtonHeight, 14, QMarginsF(14, 8, 14, 8));
+    continue_->setSize(kCompactPillHeight, 13, QMarginsF(14, 6, 14, 6));
+    continue_->setTouchMargins(QMarginsF(0, kCompactTouchReach, 0, kCompactTouchReach));
+    continue_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    headRow_->addWidget(continue_, 0, Qt::AlignVCenter);
   } else {
     continue_->setSize(kButtonHeight, plain.fontSize, plain.padding);
+    continue_->setTouchMargins(QMarginsF());
+    continue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    buttonRow_->addWidget(continue_, 1);
   }
   if (skip_ != nullptr) {
-    // On the compact card the skip link stands beside the button, so the
-    // words keep the room a row of their own would take.
+    // On the compact card the skip link is a small text link at the right
+    // of a slim last row: the least room taken from the words.
     skip_->setFont(fonts::font(compact ? 12 : 13, 600));
+    skip_->setMinimumHeight(compact ? kCompactSkipHeight : 0);
+    skip_->setMaximumHeight(compact ? kCompactSkipHeight : QWIDGETSIZE_MAX);
     layout_->removeWidget(skip_);
-    buttonRow_->removeWidget(skip_);
     skipGap_->changeSize(0, compact ? 0 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    if (compact) {
-      buttonRow_->addWidget(skip_, 0, Qt::AlignVCenter);
-    } else {
-      layout_->addWidget(skip_, 0, Qt::AlignHCenter);
-    }
+    layout_->addWidget(skip_, 0, compact ? Qt::AlignRight : Qt::AlignHCenter);
   }
   // Every layout that caches sizes learns of the new type and button,
   // the nested ones too (an outer layout does not pass it down).
   text_->content()->layout()->invalidate();
+  headRow_->invalidate();
   buttonRow_->invalidate();
   text_->setScrolling(compact);
   layout_->invalidate();
@@ -457,10 +527,12 @@ std::optional<QRect> TutorialCoach::compactPlace() const {
   }
   const int y = static_cast<int>(std::ceil(top));
   const int room = height() - kCompactEdge - y;
-  if (w < kMinPanelWidth || room < kCompactMinHeight) return std::nullopt;
+  const int skipRow = skip_ != nullptr ? kCompactSkipHeight + kCompactSkipPadding - kCompactPaddingV : 0;
+  if (w < kMinPanelWidth || room < kCompactMinHeight + skipRow) return std::nullopt;
   // As tall as its words need, where they need less than the room.
   const int words = text_->wordsHeight(w - 2 * kCompactPadding);
-  const int natural = 2 * kCompactPaddingV + words + kCompactButtonGap + kCompactButtonHeight;
+  const int natural =
+      kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + words + kCompactPaddingV + skipRow;
   const int h = std::min(room, natural);
   return QRect(x, height() - kCompactEdge - h, w, h);
 }

@@ -80,9 +80,11 @@ class TutorialCoach : public QWidget {
   // the window has no such place (a narrow or short window) does the card
   // take its compact form: below the lowest seat (the player's own) down to
   // the window's bottom edge, over the hand (no card is played while the
-  // coach speaks), without the caption, in smaller type, the skip link
-  // beside the button; words that still do not fit scroll inside it (wheel
-  // or drag), a fade at the edge past which there is more. Where not even
+  // coach speaks), without the caption, in smaller type, the button a
+  // smaller pill at the right of the title's row and the skip link a small
+  // text link at the right of a slim last row, so the body has the rest;
+  // words that still do not fit scroll inside it (wheel or drag), a fade at
+  // the edge past which there is more. Where not even
   // that fits it lies over a seat, then over the whole seat where it can,
   // so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
@@ -119,6 +121,10 @@ class TutorialCoach : public QWidget {
   CoachText* text_ = nullptr;
   QLabel* caption_ = nullptr;
   QLabel* title_ = nullptr;
+  // The compact card's title row: the title on one line, cut short with an
+  // ellipsis where it must, and the button beside it.
+  QBoxLayout* headRow_ = nullptr;
+  QWidget* heading_ = nullptr;
   std::vector<QLabel*> body_;
   QSpacerItem* captionGap_ = nullptr;
   std::vector<QSpacerItem*> textGaps_;  // below the title, then between paragraphs
