@@ -246,6 +246,14 @@ class AppRun {
     readMore();
     return lines_;
   }
+  // The lines said so far that begin with `start`.
+  QStringList linesStartingWith(const QString& start) {
+    QStringList out;
+    for (const QString& line : lines()) {
+      if (line.startsWith(start)) out << line;
+    }
+    return out;
+  }
 
   qint64 pid() const { return process_.processId(); }
 
@@ -315,6 +323,15 @@ class AppRun {
   QStringList lines_;
   qsizetype next_ = 0;
 };
+
+// A copy of the built app in `folder`, where no engine library lies beside
+// it (nor in the build folders above it) unless the test puts one there.
+QString appCopyIn(const QString& folder) {
+  const QString copy = QDir(folder).filePath(QStringLiteral("app"));
+  if (!QFile::copy(QString::fromUtf8(test_paths::appBin()), copy)) return {};
+  if (!QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner)) return {};
+  return copy;
+}
 
 // The key-value file the app of `dataDir` reads.
 std::unique_ptr<SettingsKeyValueStore> storeOf(const QString& dataDir) {
@@ -891,19 +908,15 @@ TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
 TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOne) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
-  const QString copy = QDir(folder.path()).filePath(QStringLiteral("app"));
-  ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::appBin()), copy));
-  ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+  const QString copy = appCopyIn(folder.path());
+  ASSERT_FALSE(copy.isEmpty());
   const QStringList searched = engineLibraryCandidates(folder.path());
   for (const QString& place : searched) ASSERT_FALSE(QFileInfo::exists(place)) << place.toStdString();
   for (const QStringList& arguments : {QStringList{"--offline", "kavro"}, QStringList{}}) {
     SCOPED_TRACE(arguments.join(' ').toStdString());
     auto app = start(arguments, QSize(1280, 800), true, copy);
     EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
-    QStringList said;
-    for (const QString& line : app->lines()) {
-      if (line.startsWith(QStringLiteral("Zolv stopped: "))) said << line;
-    }
+    const QStringList said = app->linesStartingWith(QStringLiteral("Zolv stopped: "));
     ASSERT_EQ(said.size(), 1) << app->output().toStdString();
     EXPECT_TRUE(said[0].contains(engineLibraryFileName() + QStringLiteral(" was not found"))) << said[0].toStdString();
     for (const QString& place : searched) EXPECT_TRUE(said[0].contains(place)) << place.toStdString();
@@ -931,9 +944,8 @@ TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndS
     SCOPED_TRACE(c.name);
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const QString copy = QDir(folder.path()).filePath(QStringLiteral("app"));
-    ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::appBin()), copy));
-    ASSERT_TRUE(QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::ExeOwner));
+    const QString copy = appCopyIn(folder.path());
+    ASSERT_FALSE(copy.isEmpty());
     const QString library = QDir(folder.path()).filePath(engineLibraryFileName());
     QFile out(library);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -943,10 +955,7 @@ TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndS
       SCOPED_TRACE(arguments.join(' ').toStdString());
       auto app = start(arguments, QSize(1280, 800), true, copy);
       EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
-      QStringList said;
-      for (const QString& line : app->lines()) {
-        if (line.startsWith(QStringLiteral("Zolv stopped: "))) said << line;
-      }
+      const QStringList said = app->linesStartingWith(QStringLiteral("Zolv stopped: "));
       ASSERT_EQ(said.size(), 1) << app->output().toStdString();
       EXPECT_TRUE(said[0].contains(QStringLiteral("cannot load the engine library ") + library)) << said[0].toStdString();
       EXPECT_TRUE(said[0].contains(QString::fromUtf8(c.reason))) << said[0].toStdString();

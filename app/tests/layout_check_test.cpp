@@ -1125,6 +1125,24 @@ TEST_F(LayoutCheck, EveryTableStateAtEveryWindowSize) {
 // trick's cards in view.
 class LayoutCheckLesson : public LayoutCheck {
  protected:
+  // The lesson reads its preferences from a store of its own and runs on a
+  // clock the test steps.
+  void SetUp() override {
+    LayoutCheck::SetUp();
+    mode_ = FrameClock::shared()->mode();
+    FrameClock::shared()->setMode(FrameClock::Mode::manual);
+  }
+  void TearDown() override {
+    FrameClock::shared()->setMode(mode_);
+    LayoutCheck::TearDown();
+  }
+
+  MemoryKeyValueStore store_;
+  ScopedKeyValueStore scoped_{&store_};
+  TableBackgroundPreference background_;
+  UserAvatarPreference avatar_;
+  FrameClock::Mode mode_ = FrameClock::Mode::manual;
+
   // Plays the lesson on to `target` as the player would.
   bool driveTo(TutorialScreen& lesson, TutorialBeat target) {
     using B = TutorialBeat;
@@ -1207,18 +1225,12 @@ class LayoutCheckLesson : public LayoutCheck {
 };
 
 TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
-  MemoryKeyValueStore store;
-  ScopedKeyValueStore scoped(&store);
-  TableBackgroundPreference background;
-  UserAvatarPreference avatar;
-  const FrameClock::Mode mode = FrameClock::shared()->mode();
-  FrameClock::shared()->setMode(FrameClock::Mode::manual);
   std::vector<QSize> sizes{QSize(1280, 800), QSize(1280, 720), QSize(360, 640)};
   if (qGuiApp->devicePixelRatio() > 1.5) sizes = {QSize(1280, 800)};
   for (const TutorialBeat beat : {TutorialBeat::coachWelcome, TutorialBeat::coachTrump, TutorialBeat::awaitTrump,
                                   TutorialBeat::awaitPlay1, TutorialBeat::coachRuff, TutorialBeat::awaitPlay3,
                                   TutorialBeat::coachDone}) {
-    TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+    TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
     lesson.resize(sizes.front());
     lesson.show();
     if (!driveTo(lesson, beat)) {
@@ -1238,7 +1250,6 @@ TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
       }
     }
   }
-  FrameClock::shared()->setMode(mode);
 }
 
 // The coach card stands centred across the window where only the table's
@@ -1247,20 +1258,14 @@ TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
 // seat), and its edges cut through no seat's portrait or name where a place
 // that cuts none exists.
 TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt) {
-  MemoryKeyValueStore store;
-  ScopedKeyValueStore scoped(&store);
-  TableBackgroundPreference background;
-  UserAvatarPreference avatar;
   if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
-  const FrameClock::Mode mode = FrameClock::shared()->mode();
-  FrameClock::shared()->setMode(FrameClock::Mode::manual);
   struct Case {
     TutorialBeat beat;
     bool centredWhenNarrow;  // a card that talks about no trick
   };
   for (const Case& c : {Case{TutorialBeat::coachWelcome, true}, Case{TutorialBeat::coachTrump, true},
                         Case{TutorialBeat::coachRuff, false}, Case{TutorialBeat::coachDone, true}}) {
-    TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+    TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
     lesson.resize(1280, 800);
     lesson.show();
     if (!driveTo(lesson, c.beat)) {
@@ -1299,7 +1304,6 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
       }
     }
   }
-  FrameClock::shared()->setMode(mode);
 }
 
 // Every card of the lesson, on wide windows and on a phone-sized one: the
@@ -1310,14 +1314,8 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
 // also stays off the hand's cards (one of which the next step may ask for);
 // on the phone the compact card stands over the hand.
 TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
-  MemoryKeyValueStore store;
-  ScopedKeyValueStore scoped(&store);
-  TableBackgroundPreference background;
-  UserAvatarPreference avatar;
   if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
-  const FrameClock::Mode mode = FrameClock::shared()->mode();
-  FrameClock::shared()->setMode(FrameClock::Mode::manual);
-  TutorialScreen lesson(background, avatar, [] {}, nullptr, &scheduler_, &store);
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
   lesson.resize(1280, 800);
   lesson.show();
   std::set<TutorialBeat> seen;
@@ -1414,7 +1412,6 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
     }
   }
   EXPECT_EQ(seen.size(), 12U);
-  FrameClock::shared()->setMode(mode);
 }
 
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {
