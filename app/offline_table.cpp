@@ -336,9 +336,10 @@ QString appHelpText() {
       "  --autoplay        play the local seat through the table's own widgets\n"
       "  --matches N       with --autoplay: play N whole matches one after another in\n"
       "                    the same window, telling the memory in use after each\n"
-      "  --shots DIR       save a picture of each phase (cut, trump, playing, trick,\n"
-      "                    cut-replay, deal, round-end, match-end) into DIR when it\n"
-      "                    first shows\n"
+      "  --shots DIR       save a picture of each phase into DIR when it first shows,\n"
+      "                    named after it: cut, trump, playing, trick, cut-replay,\n"
+      "                    deal, match-end; round-end (2v2); bid-mine, bid-other,\n"
+      "                    hand-end (3v3)\n"
       "  --help            show this text\n");
 }
 
