@@ -1266,10 +1266,12 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
     // All let go at once: each start finds the lock held and tries again.
     for (auto& [pid, knock] : tries) delete std::exchange(knock, nullptr);
   }
-  // The lock goes first, so that the starts let go find it free.
+  // No one answers on the name any more, the lock is free (its note left),
+  // and then the held tries go: each start finds the folder as an earlier
+  // run left it.
+  taker.close();
   ::close(held);
   for (auto& [pid, knock] : tries) delete std::exchange(knock, nullptr);
-  taker.close();
   const auto running = [&] {
     std::vector<AppRun*> still;
     for (const auto& run : runs) {
