@@ -47,16 +47,43 @@ bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+QFuture<void> storeOpenMatchForExit(AppLifecycle& lifecycle, OfflineMatchStore& store) {
+  // An open offline table holds the store's flush.
+  if (!store.hasFlush()) return store.flushForExit();
+  lifecycle.noteExitMatch(AppLifecycle::ExitMatch::storing);
+  QPointer<AppLifecycle> told(&lifecycle);
+  return store.flushForExit([told](const std::optional<std::string>& failure) {
+    if (!told) return;
+    if (failure) told->noteExitMatch(AppLifecycle::ExitMatch::notStored, *failure);
+    else told->noteExitMatch(AppLifecycle::ExitMatch::stored);
+  });
+}
+
+QString exitMatchWords(const AppLifecycle& lifecycle) {
+  switch (lifecycle.exitMatch()) {
+    case AppLifecycle::ExitMatch::none: return {};
+    case AppLifecycle::ExitMatch::stored: return QStringLiteral("the open match is stored");
+    case AppLifecycle::ExitMatch::notStored:
+      return QStringLiteral("the open match could not be stored (%1)")
+          .arg(QString::fromStdString(lifecycle.exitMatchFailure()).simplified());
+    case AppLifecycle::ExitMatch::storing:
+      // The exit's limit came first.
+      return QStringLiteral("the open match could not be stored (the save did not finish within %1 s)")
+          .arg(AppLifecycle::kExitWaitMs / 1000);
+  }
+  return {};
+}
+
 OfflineExitFlush::OfflineExitFlush(AppLifecycle& lifecycle, OfflineMatchStore& store)
-    : lifecycle_(lifecycle), token_(lifecycle.addExitHandler([&lifecycle, &store] {
-        if (store.hasFlush()) lifecycle.noteExitStoresMatch();
-        return store.flushForExit();
-      })) {}
+    : lifecycle_(lifecycle),
+      token_(lifecycle.addExitHandler([&lifecycle, &store] { return storeOpenMatchForExit(lifecycle, store); })) {}
 
 OfflineExitFlush::~OfflineExitFlush() { lifecycle_.removeExitHandler(token_); }
 
-ExitOnTermination::ExitOnTermination(AppLifecycle& lifecycle)
-    : lifecycle_(lifecycle), signals_([this](int signal) { onSignal(signal); }) {
+ExitOnTermination::ExitOnTermination(AppLifecycle& lifecycle, std::function<void()> quit)
+    : lifecycle_(lifecycle),
+      quit_(quit ? std::move(quit) : [] { QCoreApplication::exit(0); }),
+      signals_([this](int signal) { onSignal(signal); }) {
   QCoreApplication* app = QCoreApplication::instance();
   if (app == nullptr) return;
 #if QT_CONFIG(sessionmanager)
@@ -70,11 +97,21 @@ ExitOnTermination::ExitOnTermination(AppLifecycle& lifecycle)
 }
 
 void ExitOnTermination::onSignal(int signal) {
-  lifecycle_.requestExit([] { QCoreApplication::exit(0); });
-  // The handlers have started: a stored match is claimed only when an open
-  // one is being stored.
-  qInfo("exit: %s received; %s", qUtf8Printable(TerminationSignals::signalName(signal)),
-        lifecycle_.exitStoresMatch() ? "the open match is stored and the app ends" : "the app ends");
+  const QString received = QStringLiteral("exit: %1 received; ").arg(TerminationSignals::signalName(signal));
+  if (lifecycle_.isExiting()) {
+    // A closed window's exit is under way: it ends the app.
+    qInfo("%s", qUtf8Printable(received + QStringLiteral("the app is already ending")));
+    return;
+  }
+  AppLifecycle& lifecycle = lifecycle_;
+  lifecycle_.requestExit([received, &lifecycle, quit = quit_] {
+    // Said once the handlers are done (or their limit has passed): a
+    // stored match is claimed only when the store said it went through.
+    const QString match = exitMatchWords(lifecycle);
+    qInfo("%s", qUtf8Printable(received + (match.isEmpty() ? QString() : match + QStringLiteral(" and ")) +
+                               QStringLiteral("the app ends")));
+    quit();
+  });
 }
 
 void ExitOnTermination::onSessionEnd() { lifecycle_.runExitHandlersNow(); }

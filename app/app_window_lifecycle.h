@@ -8,7 +8,10 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
+
+#include <functional>
 
 #include "offline/offline_match_store.h"
 #include "platform/app_lifecycle.h"
@@ -33,6 +36,16 @@ class AppWindowLifecycle : public QObject {
   bool ending_ = false;
 };
 
+// The exit's one way to store the open offline match: runs the store's
+// flush (at most 2 s) and tells `lifecycle` whether an open match was being
+// stored and, once the flush has ended, whether it truly was (and why not).
+QFuture<void> storeOpenMatchForExit(AppLifecycle& lifecycle, OfflineMatchStore& store);
+
+// The words an exit line uses for what `lifecycle`'s exit did with the open
+// match: "the open match is stored", "the open match could not be stored
+// (why)", or nothing when no match was open.
+QString exitMatchWords(const AppLifecycle& lifecycle);
+
 // While it lives, an exit request saves the open offline match: the store's
 // flush is one of the exit handlers (a save that hangs is cut off by the
 // exit's own limit).
@@ -52,12 +65,15 @@ class OfflineExitFlush {
 // INT, HUP; one ignored when the app started stays ignored) is an exit
 // request as closing the window makes one (the open match stored, the
 // window's placement kept, at most AppLifecycle::kExitWaitMs), after which
-// the app ends with its usual status 0. The desktop session's end, and a quit of the event loop that no
+// the app says in one line what became of the open match and ends with its
+// usual status 0. The desktop session's end, and a quit of the event loop that no
 // exit request came before, run the exit handlers at once: the app may get
 // no further turn of its loop.
 class ExitOnTermination {
  public:
-  explicit ExitOnTermination(AppLifecycle& lifecycle);
+  // `quit` ends the app once the exit is done (the event loop's exit with
+  // status 0 when none is given).
+  explicit ExitOnTermination(AppLifecycle& lifecycle, std::function<void()> quit = {});
   ExitOnTermination(const ExitOnTermination&) = delete;
   ExitOnTermination& operator=(const ExitOnTermination&) = delete;
 
@@ -69,6 +85,7 @@ class ExitOnTermination {
   void onSessionEnd();
 
   AppLifecycle& lifecycle_;
+  std::function<void()> quit_;
   TerminationSignals signals_;
 };
 

@@ -7,6 +7,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include "app_window_lifecycle.h"
 #include "auth/auth_scope.h"
 #include "auth/supabase_bootstrap.h"
 #include "friends/friends_screen.h"
@@ -346,9 +347,7 @@ void KavroApp::onPageRemoved() {
 
 QFuture<void> KavroApp::onExitRequested() {
   if (objects_.offlineMatch == nullptr) return QtFuture::makeReadyFuture();
-  // An open offline table holds the store's flush.
-  if (objects_.offlineMatch->hasFlush()) options_.lifecycle->noteExitStoresMatch();
-  return objects_.offlineMatch->flushForExit();
+  return storeOpenMatchForExit(*options_.lifecycle, *objects_.offlineMatch);
 }
 
 void KavroApp::toggleFullScreen() {

@@ -20,13 +20,22 @@ namespace {
 
 constexpr const char* kMaximizedProperty = "zolvRestoreMaximized";
 
-bool onSomeScreen(const QRect& frame) {
+// The available area of the screen that shows the most of `frame`, among
+// those that show enough of it to grab it; none when it is off every screen.
+std::optional<QRect> landingArea(const QRect& frame) {
+  std::optional<QRect> best;
+  qint64 bestShown = 0;
   for (const QScreen* screen : QGuiApplication::screens()) {
-    // Enough of the window's top must be reachable to grab it.
-    const QRect visible = screen->availableGeometry().intersected(frame);
-    if (visible.width() >= 100 && visible.height() >= 40) return true;
+    const QRect area = screen->availableGeometry();
+    const QRect visible = area.intersected(frame);
+    if (visible.width() < 100 || visible.height() < 40) continue;
+    const qint64 shown = qint64(visible.width()) * visible.height();
+    if (!best || shown > bestShown) {
+      best = area;
+      bestShown = shown;
+    }
   }
-  return false;
+  return best;
 }
 
 // The stored frame, or nothing (with the reason logged) when it cannot be used.
@@ -65,12 +74,15 @@ std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
     qWarning() << "Window: the stored placement is too small or too large; ignored";
     return std::nullopt;
   }
-  if (!onSomeScreen(frame)) {
+  const std::optional<QRect> area = landingArea(frame);
+  if (!area) {
     qWarning() << "Window: the stored placement is off every screen; ignored";
     return std::nullopt;
   }
   window.setProperty(kMaximizedProperty, o.value("maximized").toBool(false));
-  return frame;
+  // Kept on a larger screen than today's (or partly off it), the window
+  // would hang past its edges with its buttons out of reach.
+  return fittedWindowGeometry(frame, *area, minimum);
 }
 
 }  // namespace
@@ -82,6 +94,18 @@ QRect firstWindowGeometry(const QRect& available, const QSize& design, const QSi
   // left corner, with the title bar, on the screen.
   return QRect(available.x() + std::max(0, (available.width() - width) / 2),
                available.y() + std::max(0, (available.height() - height) / 2), width, height);
+}
+
+QRect fittedWindowGeometry(const QRect& frame, const QRect& available, const QSize& minimum) {
+  const int width = std::max(std::min(frame.width(), available.width()), minimum.width());
+  const int height = std::max(std::min(frame.height(), available.height()), minimum.height());
+  // Moved in as far as it must to lie within the area; one larger than the
+  // area (a screen below the minimum) keeps its top left corner on it.
+  const auto within = [](int at, int length, int start, int room) {
+    return length > room ? start : std::clamp(at, start, start + room - length);
+  };
+  return QRect(within(frame.x(), width, available.x(), available.width()),
+               within(frame.y(), height, available.y(), available.height()), width, height);
 }
 
 void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {

@@ -2,6 +2,7 @@
 
 #include "engine/validation.h"
 #include "engine/yorn/validation.h"
+#include "platform/beat_scheduler.h"
 #include "platform/ready_future.h"
 
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPromise>
-#include <QTimer>
 
 #include <exception>
 #include <memory>
@@ -302,7 +302,7 @@ void OfflineMatchStore::unregisterFlush(FlushToken token) {
 
 OfflineMatchStore::DraftTrouble OfflineMatchStore::takeTrouble() { return std::exchange(trouble_, DraftTrouble::none); }
 
-QFuture<void> OfflineMatchStore::flushForExit() {
+QFuture<void> OfflineMatchStore::flushForExit(FlushOutcome outcome) {
   if (!flush_) {
     return QtFuture::makeReadyFuture();
   }
@@ -311,7 +311,7 @@ QFuture<void> OfflineMatchStore::flushForExit() {
   QFuture<void> result = promise->future();
   promise->start();
   auto finished = std::make_shared<bool>(false);
-  auto finish = [promise, finished](const std::optional<std::string>& error) {
+  auto finish = [promise, finished, outcome = std::move(outcome)](const std::optional<std::string>& error) {
     if (*finished) {
       return;
     }
@@ -319,6 +319,7 @@ QFuture<void> OfflineMatchStore::flushForExit() {
     if (error) {
       debugLog("OfflineMatchStore.flushForExit failed: " + *error);
     }
+    if (outcome) outcome(error);
     promise->finish();
   };
 
@@ -330,14 +331,13 @@ QFuture<void> OfflineMatchStore::flushForExit() {
     return result;
   }
 
-  // The watcher and the timer live in one context object, dropped by
-  // whichever of the two comes first.
+  // The watcher and the limit share one context object, dropped by
+  // whichever of the two comes first; the limit runs on the store's timers.
+  BeatScheduler* timers = exitTimers();
   auto* wait = new QObject(this);
   auto* watcher = new QFutureWatcher<void>(wait);
-  auto* timer = new QTimer(wait);
-  timer->setSingleShot(true);
-  timer->setTimerType(Qt::PreciseTimer);
-  QObject::connect(watcher, &QFutureWatcherBase::finished, wait, [wait, pending, finish]() mutable {
+  auto limit = std::make_shared<BeatScheduler::TimerId>(0);
+  QObject::connect(watcher, &QFutureWatcherBase::finished, wait, [wait, pending, finish, timers, limit]() mutable {
     std::optional<std::string> error;
     try {
       pending.waitForFinished();
@@ -348,15 +348,26 @@ QFuture<void> OfflineMatchStore::flushForExit() {
       error = describe(std::current_exception());
     }
     finish(error);
+    if (*limit != 0) timers->cancel(std::exchange(*limit, 0));
     wait->deleteLater();
   });
-  QObject::connect(timer, &QTimer::timeout, wait, [wait, finish] {
+  QPointer<QObject> waiting(wait);
+  *limit = timers->startOneShot(std::chrono::milliseconds(kFlushTimeoutMs), [waiting, finish, limit] {
+    *limit = 0;
+    if (!waiting) return;
     finish("timed out after " + std::to_string(kFlushTimeoutMs) + " ms");
-    wait->deleteLater();
+    waiting->deleteLater();
   });
   watcher->setFuture(pending);
-  timer->start(kFlushTimeoutMs);
   return result;
+}
+
+void OfflineMatchStore::setExitTimers(BeatScheduler* timers) { timers_ = timers; }
+
+BeatScheduler* OfflineMatchStore::exitTimers() {
+  if (timers_ != nullptr) return timers_;
+  if (!ownTimers_) ownTimers_ = std::make_unique<QtBeatScheduler>();
+  return ownTimers_.get();
 }
 
 }  // namespace zolv

@@ -20,11 +20,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace zolv {
+
+class BeatScheduler;
 
 // The identity of one seat of the roster, which the engine's player form
 // does not carry.
@@ -148,8 +151,15 @@ class OfflineMatchStore : public QObject {
 
   // Runs the held callback and waits for it at most two seconds. Never
   // fails: a failure or the time-out logs "OfflineMatchStore.flushForExit
-  // failed: ..." and the future completes normally.
-  QFuture<void> flushForExit();
+  // failed: ..." and the future completes normally. `outcome`, when given,
+  // hears at that moment how the held callback ended: nothing when it went
+  // through, else why not (the time-out included); it is not called when no
+  // callback is held.
+  using FlushOutcome = std::function<void(const std::optional<std::string>& failure)>;
+  QFuture<void> flushForExit(FlushOutcome outcome = {});
+  // The flush's two seconds run on `timers` (not owned; it must outlive
+  // this), real time when none is set.
+  void setExitTimers(BeatScheduler* timers);
 
  Q_SIGNALS:
   void changed();
@@ -161,6 +171,7 @@ class OfflineMatchStore : public QObject {
   };
 
   KeyValueStore& store() const;
+  BeatScheduler* exitTimers();
   // Schedules one `changed()` for right after the current synchronous work.
   void notify();
 
@@ -169,6 +180,8 @@ class OfflineMatchStore : public QObject {
   DraftTrouble trouble_ = DraftTrouble::none;
   std::optional<Flush> flush_;
   FlushToken nextToken_ = 0;
+  BeatScheduler* timers_ = nullptr;
+  std::unique_ptr<BeatScheduler> ownTimers_;
 };
 
 }  // namespace zolv

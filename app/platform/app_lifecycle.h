@@ -14,14 +14,20 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <string>
 
 namespace zolv {
+
+class BeatScheduler;
 
 class AppLifecycle : public QObject {
   Q_OBJECT
 
  public:
-  explicit AppLifecycle(QObject* parent = nullptr) : QObject(parent) {}
+  // `timers` measure the exit's limit (not owned; real time when none).
+  explicit AppLifecycle(BeatScheduler* timers = nullptr, QObject* parent = nullptr);
+  ~AppLifecycle() override;
 
   // The one definition of "paused".
   static bool pausedFor(Qt::WindowStates states, bool visible) {
@@ -38,14 +44,19 @@ class AppLifecycle : public QObject {
   // Returns a token for `removeExitHandler`.
   int addExitHandler(std::function<QFuture<void>()> handler);
   void removeExitHandler(int token);
-  // Runs the handlers and then `quit` once (later, through the event loop);
-  // a second request while one runs is ignored.
+  // Runs the handlers and then `quit` once (later, through the event loop),
+  // when all have finished or kExitWaitMs after the request, whichever comes
+  // first; a second request while one runs is ignored.
   void requestExit(std::function<void()> quit);
   bool isExiting() const { return exiting_; }
-  // An exit handler that stores an open match says so while it is called,
-  // so that whoever asked for the exit can tell it truly.
-  void noteExitStoresMatch() { exitStoresMatch_ = true; }
-  bool exitStoresMatch() const { return exitStoresMatch_; }
+  // What became of an open match during the exit, as the handler that
+  // stores it tells (`storing` while it is called, then how it ended), so
+  // that whoever asked for the exit can say it truly once the exit is done.
+  enum class ExitMatch { none, storing, stored, notStored };
+  // `failure`: why it was not stored.
+  void noteExitMatch(ExitMatch match, std::string failure = {});
+  ExitMatch exitMatch() const { return exitMatch_; }
+  const std::string& exitMatchFailure() const { return exitMatchFailure_; }
   // Calls every exit handler now, without waiting for what they return:
   // for the moments when the app may not get another turn of its event loop
   // (the desktop session is ending, the loop is quitting). The handlers of
@@ -56,9 +67,12 @@ class AppLifecycle : public QObject {
   void pausedChanged(bool paused);
 
  private:
+  BeatScheduler* timers_ = nullptr;
+  std::unique_ptr<BeatScheduler> ownTimers_;
   bool paused_ = false;
   bool exiting_ = false;
-  bool exitStoresMatch_ = false;
+  ExitMatch exitMatch_ = ExitMatch::none;
+  std::string exitMatchFailure_;
   int nextToken_ = 1;
   std::map<int, std::function<QFuture<void>()>> exitHandlers_;
 };

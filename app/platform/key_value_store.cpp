@@ -298,9 +298,11 @@ void openSettings(std::unique_ptr<QSettings>& settings, const QString& path) {
   settings->setFallbacksEnabled(false);
 }
 
-// Replaces the store's file with `content`, never through a link.
-bool writeStoreFile(const QString& path, const QString& root, const QByteArray& content) {
-  return writeStoredFile(path, root, content, StoredFileAccess::everyoneReads, kPreferencesLog);
+// Replaces the store's file with `content`, never through a link. The mode
+// is the replaced file's, or that of `modeOf` (the player's file, set aside).
+bool writeStoreFile(const QString& path, const QString& root, const QByteArray& content,
+                    const QString& modeOf = {}) {
+  return writeStoredFile(path, root, content, StoredFileAccess::everyoneReads, kPreferencesLog, modeOf);
 }
 
 // Removes the links among the folders between `root` and the file at `path`
@@ -417,7 +419,9 @@ void salvageOversized(const QString& path, const QString& root) {
   // Without scratch space the kept lines are not tried together; each has
   // passed the line checks.
   if (const std::optional<QByteArray> readable = readableLines(kept, unreadable)) kept = *readable;
-  const bool written = writeStoreFile(path, root, kept);
+  // The new file keeps the mode of the player's file: one only its owner
+  // reads stays so, as a cleaned file does.
+  const bool written = writeStoreFile(path, root, kept, aside);
   qWarning().noquote() << QStringLiteral("preferences: file over %1 bytes set aside as %2; kept %3 line(s) within the "
                                          "bounds, dropped %4%5")
                               .arg(kMaxStoredFileBytes)

@@ -311,7 +311,7 @@ void syncFolder(const QByteArray& folder) {
 }  // namespace
 
 bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
-                     const QString& logPrefix) {
+                     const QString& logPrefix, const QString& modeOf) {
   if (!fitsFileSizeLimit(bytes.size())) return false;
   // The new file is made in the folder it is renamed in: a linked folder on
   // the way would put it elsewhere.
@@ -329,7 +329,8 @@ bool writeStoredFile(const QString& path, const QString& root, const QByteArray&
                                                             QStringLiteral(".XXXXXX")));
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
   if (fd < 0) return false;
-  bool ok = access == StoredFileAccess::ownerOnly || ::fchmod(fd, sharedFileMode(target)) == 0;
+  bool ok = access == StoredFileAccess::ownerOnly ||
+            ::fchmod(fd, sharedFileMode(modeOf.isEmpty() ? target : QFile::encodeName(modeOf))) == 0;
   // Every byte is accounted for: a write cut short by a full disk or a
   // file-size limit is no whole file.
   qint64 done = 0;
@@ -355,7 +356,7 @@ bool writeStoredFile(const QString& path, const QString& root, const QByteArray&
 #else
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
-  file.setPermissions(mode);
+  file.setPermissions(!modeOf.isEmpty() && QFileInfo(modeOf).isFile() ? QFileInfo(modeOf).permissions() : mode);
   return file.write(bytes) == bytes.size() && file.commit() && QFileInfo(path).size() == bytes.size();
 #endif
 }

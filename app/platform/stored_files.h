@@ -119,13 +119,15 @@ enum class StoredFileAccess { ownerOnly, everyoneReads };
 // symbolic link, whose target stays as it was; a FIFO, never opened) is
 // replaced, never written through, and a crash leaves the old file or the
 // new one, never a part. An owner-only file is made 0600; one everyone
-// reads keeps the mode of the regular file it replaces, and a new one is
-// 0644 within the process's creation mask. A link among the folders between `root` and `path`
+// reads keeps the mode of the regular file it replaces (or, when
+// `modeOf` is given, of the regular file there: the one that stood at
+// `path` and was set aside under that name), and a new one is 0644 within
+// the process's creation mask. A link among the folders between `root` and `path`
 // goes first (one log line each, starting with `logPrefix`); missing folders
 // are made. A write cut short (a full disk, a file-size limit) leaves the old
 // file as it was. False when `path` was not replaced.
 bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
-                     const QString& logPrefix);
+                     const QString& logPrefix, const QString& modeOf = {});
 
 // A write past the process's file-size limit fails like any other failed
 // write (EFBIG) instead of ending the process with SIGXFSZ. Called first

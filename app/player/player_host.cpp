@@ -148,22 +148,27 @@ void PlayerHost::begin() {
   followConnection();
 }
 
-void PlayerHost::startScreen() {
+std::optional<std::string> PlayerHost::attachScreen() {
   // The screen's first look at the session runs the computer players up to
   // the local player's first decision (a new match's cut, bids and trump,
   // or a resumed one's moves still due): the host hears of that run as of
   // any later one, so the match is stored before the player's first move.
+  // One connection, to the session there is now (a refused one's
+  // replacement is another object).
+  disconnect(advanceConnection_);
   advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
-  if (const std::optional<std::string> failure = buildScreen()) {
+  return buildScreen();
+}
+
+void PlayerHost::startScreen() {
+  if (const std::optional<std::string> failure = attachScreen()) {
     // A resumed match that fails on its first steps: the draft is refused
     // and the player sits down at a new match.
     qWarning() << "PlayerHost: the resumed match failed:" << QString::fromStdString(*failure);
     if (inputs_.offlineStore != nullptr) inputs_.offlineStore->refuse(*failure);
     destroyScreen();
-    disconnect(advanceConnection_);
     replaceRefusedSession();
-    advanceConnection_ = connect(&session(), &GameSession::advanced, this, [this] { onMatchAdvanced(); });
-    if (const std::optional<std::string> again = buildScreen()) {
+    if (const std::optional<std::string> again = attachScreen()) {
       qWarning() << "PlayerHost: a new match failed too:" << QString::fromStdString(*again);
     }
   }

@@ -172,6 +172,9 @@ class PlayerHost : public QWidget {
   // Once: the online seat is given up, and the table forgotten.
   void leftTable();
   void startScreen();
+  // Follows the advances of the session there is now and builds the screen
+  // over it; the screen's failure, if any.
+  std::optional<std::string> attachScreen();
   void layoutChildren();
   void trackStarted();
 

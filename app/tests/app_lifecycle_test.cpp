@@ -15,12 +15,16 @@
 #include <QSessionManager>
 #endif
 
+#include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <csignal>
 
 #include "app_window_lifecycle.h"
+#include "offline_store_test_support.h"
+#include "platform/beat_scheduler.h"
 #include "platform/key_value_store.h"
 #include "platform/termination_signals.h"
 
@@ -112,8 +116,17 @@ TEST(AppLifecycleWindow, CloseWaitsForTheHandlers) {
   EXPECT_FALSE(window.isVisible());
 }
 
+// Runs what the event loop has queued now (nothing that waits for time).
+void runQueued() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// The exit's 2 s are its own clock's (stepped here): a handler that hangs
+// keeps the window open until the limit, not a moment less, and then lets it
+// close. The waits are for states: a busy machine only makes them slower.
 TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
-  AppLifecycle lifecycle;
+  ManualBeatScheduler timers;
+  AppLifecycle lifecycle(&timers);
   QPromise<void> never;
   never.start();
   lifecycle.addExitHandler([&] { return never.future(); });
@@ -121,20 +134,29 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
   new AppWindowLifecycle(&window, lifecycle);
   window.show();
   window.close();
-  QCoreApplication::processEvents();
+  runQueued();
   EXPECT_TRUE(window.isVisible());
-  spinUntil([&] { return !window.isVisible(); }, AppLifecycle::kExitWaitMs + 2000);
+  timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs - 1));
+  runQueued();
+  EXPECT_TRUE(window.isVisible());
+  timers.advance(std::chrono::milliseconds(1));
+  spinUntil([&] { return !window.isVisible(); }, 60000);
   EXPECT_FALSE(window.isVisible());
+  never.finish();
 }
 
 // The offline table's save is an exit handler: closing waits for it, and a
-// save that never finishes lets the window close after the 2 s limit.
+// save that never finishes lets the window close after the 2 s limit (the
+// store's and the exit's, both on the stepped clock). What became of the
+// match is noted for the exit's line.
 TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTheWindowOpen) {
   for (const bool hangs : {false, true}) {
     SCOPED_TRACE(hangs ? "the save hangs" : "the save finishes");
-    AppLifecycle lifecycle;
+    ManualBeatScheduler timers;
+    AppLifecycle lifecycle(&timers);
     MemoryKeyValueStore backing;
     OfflineMatchStore store(backing);
+    store.setExitTimers(&timers);
     QPromise<void> saving;
     saving.start();
     int saves = 0;
@@ -150,12 +172,21 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
     OfflineExitFlush flush(lifecycle, store);
     window.show();
     window.close();
-    QCoreApplication::processEvents();
+    runQueued();
     EXPECT_EQ(saves, 1);  // once: the flush of the one that is gone runs no more
     EXPECT_TRUE(window.isVisible());
-    if (!hangs) saving.finish();
-    spinUntil([&] { return !window.isVisible(); }, AppLifecycle::kExitWaitMs + 2000);
+    EXPECT_EQ(lifecycle.exitMatch(), AppLifecycle::ExitMatch::storing);
+    if (hangs) {
+      timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs - 1));
+      runQueued();
+      EXPECT_TRUE(window.isVisible());
+      timers.advance(std::chrono::milliseconds(1));
+    } else {
+      saving.finish();
+    }
+    spinUntil([&] { return !window.isVisible(); }, 60000);
     EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(lifecycle.exitMatch(), hangs ? AppLifecycle::ExitMatch::notStored : AppLifecycle::ExitMatch::stored);
     if (hangs) saving.finish();
   }
 }
@@ -235,6 +266,75 @@ TEST(TerminationSignals, ASignalIgnoredOnEntryStaysIgnored) {
     }
     EXPECT_EQ(handlerOf(ignored), SIG_IGN);
     EXPECT_EQ(handlerOf(other), SIG_DFL);
+  }
+}
+
+// The line a termination signal's exit ends with says what became of the
+// open match, once the exit is done: stored only when the save went
+// through; otherwise that it could not be stored and why (a write that
+// failed, a save that did not finish within the limit); nothing of a match
+// when none was open. A signal while a closed window's exit runs only says
+// that the app is already ending.
+TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
+  SignalHandlingSet termDefault(SIGTERM, SIG_DFL);
+  enum class Save { none, succeeds, fails, hangs, windowClosedFirst };
+  struct Case {
+    Save save;
+    const char* line;
+  };
+  for (const Case& c : {
+           Case{Save::none, "exit: SIGTERM received; the app ends"},
+           Case{Save::succeeds, "exit: SIGTERM received; the open match is stored and the app ends"},
+           Case{Save::fails,
+                "exit: SIGTERM received; the open match could not be stored (the file is over the size limit) and the "
+                "app ends"},
+           Case{Save::hangs,
+                "exit: SIGTERM received; the open match could not be stored (timed out after 2000 ms) and the app "
+                "ends"},
+           Case{Save::windowClosedFirst, "exit: SIGTERM received; the app is already ending"},
+       }) {
+    SCOPED_TRACE(c.line);
+    ManualBeatScheduler timers;
+    AppLifecycle lifecycle(&timers);
+    MemoryKeyValueStore backing;
+    OfflineMatchStore store(backing);
+    store.setExitTimers(&timers);
+    QPromise<void> saving;
+    saving.start();
+    if (c.save != Save::none) {
+      store.registerFlush([&]() -> QFuture<void> {
+        if (c.save == Save::succeeds) return QtFuture::makeReadyFuture();
+        if (c.save == Save::fails) {
+          return QtFuture::makeExceptionalFuture<void>(
+              std::make_exception_ptr(KeyValueStoreError("the file is over the size limit")));
+        }
+        return saving.future();
+      });
+    }
+    OfflineExitFlush flush(lifecycle, store);
+    int quits = 0;
+    ExitOnTermination wiring(lifecycle, [&] { ++quits; });
+    ASSERT_TRUE(wiring.handlesSignals());
+    QWidget window;
+    new AppWindowLifecycle(&window, lifecycle);
+    window.show();
+    if (c.save == Save::windowClosedFirst) window.close();
+    testing_support::LogCapture log;
+    const auto said = [&] { return log.startingWith("exit: "); };
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    spinUntil([&] { return lifecycle.isExiting() && (c.save != Save::windowClosedFirst || !said().empty()); }, 60000);
+    ASSERT_TRUE(lifecycle.isExiting());
+    if (c.save == Save::hangs || c.save == Save::windowClosedFirst) {
+      runQueued();
+      if (c.save == Save::hangs) {
+        EXPECT_TRUE(said().empty()) << said().front();
+      }
+      timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs));
+    }
+    spinUntil([&] { return !said().empty() && (quits > 0 || c.save == Save::windowClosedFirst); }, 60000);
+    EXPECT_EQ(said(), std::vector<std::string>{c.line});
+    EXPECT_EQ(quits, c.save == Save::windowClosedFirst ? 0 : 1);
+    saving.finish();
   }
 }
 

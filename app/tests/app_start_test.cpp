@@ -27,6 +27,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -36,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_bridge.h"
@@ -122,8 +124,9 @@ class AppRun {
   // `program`: another copy of the app (the built one when empty), run with
   // no library path of the environment, so that it finds only what its own
   // search finds.
+  // `fileSizeLimit`: the largest file the app may write, as `ulimit -f` sets.
   AppRun(const QString& display, const QString& dataDir, const QStringList& arguments, bool reduceMotion = true,
-         const QString& program = {}) {
+         const QString& program = {}, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!program.isEmpty()) environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
     // An empty `display`: no window system at all, as over ssh or from a
@@ -144,6 +147,12 @@ class AppRun {
     environment.insert(QStringLiteral("HOME"), dataDir);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    if (fileSizeLimit) {
+      process_.setChildProcessModifier([limit = *fileSizeLimit] {
+        const rlimit files{limit, limit};
+        ::setrlimit(RLIMIT_FSIZE, &files);
+      });
+    }
     process_.start(program.isEmpty() ? QString::fromUtf8(test_paths::appBin()) : program, arguments);
   }
   ~AppRun() {
@@ -392,7 +401,7 @@ class AppStartTest : public testing_support::RealEngineTest {
                                 const QString& program = {}) {
     const QString& screen = display(size);
     EXPECT_FALSE(screen.isEmpty()) << "Xvfb did not start (scripts/setup.sh installs it)";
-    return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion, program);
+    return std::make_unique<AppRun>(screen, dataDir(), arguments, reduceMotion, program, fileSizeLimit_);
   }
 
   // Starts the app with no display at all.
@@ -409,6 +418,8 @@ class AppStartTest : public testing_support::RealEngineTest {
   }
 
   QTemporaryDir data_;
+  // The largest file the apps started from here may write (none: no limit).
+  std::optional<rlim_t> fileSizeLimit_;
 };
 
 TEST_F(AppStartTest, AFirstStartHandsTheSplashOffThenStartAsksForTheAvatarAndOpensTheLesson) {
@@ -462,6 +473,36 @@ TEST_F(AppStartTest, AStoredPlacementIsRestoredAtTheNextStart) {
   EXPECT_EQ(app->waitFor("^probe: window ").value_or(""), "probe: window 100 50 700 660 on 0 0 1280 800");
   app->send("close");
   EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+}
+
+// A window kept on a larger screen than today's comes back fitted to
+// today's, as the first window is: closed at 1280x720, started again with
+// the same data folder on a 360x640 screen, it fills that screen (home and
+// its buttons within reach) instead of hanging 920 pixels past its edge.
+TEST_F(AppStartTest, AWindowKeptOnALargerScreenFitsTheSmallerScreenOfTheNextStart) {
+  storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
+  auto wide = start({}, QSize(1280, 720));
+  ASSERT_TRUE(wide->waitFor("^probe: ready$")) << wide->output().toStdString();
+  wide->send("window");
+  EXPECT_EQ(wide->waitFor("^probe: window ").value_or(""), "probe: window 0 0 1280 720 on 0 0 1280 720");
+  wide->send("close");
+  EXPECT_EQ(wide->exitCode(), 0) << wide->output().toStdString();
+
+  auto phone = start({}, QSize(360, 640));
+  ASSERT_TRUE(phone->waitFor("^probe: ready$")) << phone->output().toStdString();
+  phone->send("window");
+  EXPECT_EQ(phone->waitFor("^probe: window ").value_or(""), "probe: window 0 0 360 640 on 0 0 360 640");
+  EXPECT_TRUE(phone->waitForWidget("| Play Online")) << phone->output().toStdString();
+  ASSERT_TRUE(phone->click("main-tab-settings"));
+  EXPECT_TRUE(phone->waitForWidget("main-page-settings"));
+  phone->send("close");
+  EXPECT_EQ(phone->exitCode(), 0) << phone->output().toStdString();
+  // What is kept now is the window as it was on this screen.
+  const QJsonObject kept =
+      QJsonDocument::fromJson(QByteArray::fromStdString(storeOf(dataDir())->read(kWindowPlacementKey).value_or("")))
+          .object();
+  EXPECT_EQ(kept.value("width").toInt(), 360);
+  EXPECT_EQ(kept.value("height").toInt(), 640);
 }
 
 // The local seat's turn in the middle of a trick of a later round: nothing
@@ -902,6 +943,29 @@ TEST_F(AppStartTest, TerminatingTheHomeAppStoresTheOpenMatch) {
   EXPECT_EQ(stored->match, before.match);
 }
 
+// An open match that cannot be stored (every write over 1 KB refused, as
+// under `ulimit -f 1`; a data folder that cannot be written fails the same
+// way): the exit's one line says so and why, never that it is stored, and
+// the app still ends with status 0; the match stored before stays as it was.
+TEST_F(AppStartTest, ATerminationThatCannotStoreTheMatchSaysSo) {
+  const OfflineMatchDraft before = draftMidTrick();
+  fileSizeLimit_ = 1024;
+  auto app = continueStoredMatch(before);
+  ASSERT_TRUE(app);
+  app->signal(SIGTERM);
+  EXPECT_EQ(app->exitCode(), 0) << app->output().toStdString();
+  const QStringList said = app->linesStartingWith(QStringLiteral("exit: "));
+  ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+  EXPECT_TRUE(said[0].startsWith(QStringLiteral("exit: SIGTERM received; the open match could not be stored (")))
+      << said[0].toStdString();
+  EXPECT_TRUE(said[0].endsWith(QStringLiteral(") and the app ends"))) << said[0].toStdString();
+  EXPECT_FALSE(app->output().contains(QStringLiteral("the open match is stored"))) << app->output().toStdString();
+  const std::optional<OfflineMatchDraft> stored = storedDraft();
+  ASSERT_TRUE(stored);
+  EXPECT_EQ(stored->match, before.match);
+  EXPECT_EQ(stored->savedAt, before.savedAt);
+}
+
 // A copy of the app in a folder without the engine library (and none where
 // its search goes): no window, one line naming the cause and every place
 // looked in, exit status 1; the home app and the table tool alike.
@@ -1137,12 +1201,19 @@ TEST_F(AppStartTest, ALockFileNoOneHoldsIsTakenOver) {
 // left-over lock and not yet written itself into it, so the others find it
 // held under the other computer's note. The test plays that start: it holds
 // the lock under that note, and takes the connections of the starts' tries
-// to hand over without answering (as a start not yet listening), until every
+// to hand over without answering (as a start not yet answering), until every
 // start has found the lock so and tried again twice; then it lets go, the
 // note left as it was. One start takes it over and opens the one window;
 // the four others hand their links to it and leave with status 0. A start
 // that believed the note at once would name the other computer and exit 1
 // while the test still holds it.
+//
+// The tries go in rounds: a try is held open until every start has made
+// its own, then all are let go together. So starts that a busy machine
+// began seconds apart still find the lock held side by side, each within
+// the 2 s a start gives a note of another computer before it believes it;
+// the waits are for these states, with bounds that only turn a hang into a
+// failure.
 TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
   storeOf(dataDir())->setString(kTutorialCompletedKey, "1");
   const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
@@ -1157,41 +1228,50 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
   ASSERT_TRUE(taker.listen(name));
   std::vector<std::unique_ptr<AppRun>> runs;
   for (int i = 0; i < 5; ++i) runs.push_back(start({QStringLiteral("playzolv://join?invite=five%1").arg(i)}));
+  const auto output = [&] {
+    std::string said;
+    for (const auto& run : runs) said += run->output().toStdString() + "\n---\n";
+    return said;
+  };
   // Each start tries to hand over, then looks at the lock, and again: its
   // third try comes after it found the lock held twice.
-  std::map<qint64, int> tries;
-  const auto everyStartTriedThrice = [&] {
-    return std::all_of(runs.begin(), runs.end(), [&](const auto& run) { return tries[run->pid()] >= 3; });
-  };
-  QElapsedTimer waited;
-  waited.start();
-  while (!everyStartTriedThrice() && waited.elapsed() < kStepMs) {
-    if (taker.waitForNewConnection(20)) {
-      while (QLocalSocket* knock = taker.nextPendingConnection()) {
-        ucred peer {};
-        socklen_t size = sizeof peer;
-        if (::getsockopt(static_cast<int>(knock->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) {
-          ++tries[peer.pid];
+  std::map<qint64, QLocalSocket*> tries;  // this round's, held open
+  for (int round = 1; round <= 3; ++round) {
+    tries.clear();
+    QElapsedTimer waited;
+    waited.start();
+    while (tries.size() < runs.size() && waited.elapsed() < kStepMs) {
+      if (taker.waitForNewConnection(20)) {
+        while (QLocalSocket* knock = taker.nextPendingConnection()) {
+          ucred peer {};
+          socklen_t size = sizeof peer;
+          if (::getsockopt(static_cast<int>(knock->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) {
+            delete knock;
+            continue;
+          }
+          // A start's try is held until the round ends: a second one of a
+          // round is the same start gone on (its own wait ended); it counts.
+          if (QLocalSocket* earlier = std::exchange(tries[peer.pid], knock)) delete earlier;
         }
-        knock->abort();
-        delete knock;
+      }
+      for (const auto& run : runs) {
+        ASSERT_FALSE(run->ended(0) || run->hasSaid(QStringLiteral("Zolv is already running")))
+            << "a start gave way while the lock was held (round " << round << ")\n"
+            << run->output().toStdString();
       }
     }
-    for (const auto& run : runs) {
-      ASSERT_FALSE(run->ended(0) || run->hasSaid(QStringLiteral("Zolv is already running")))
-          << "a start gave way while the lock was held\n"
-          << run->output().toStdString();
-    }
+    ASSERT_EQ(tries.size(), runs.size()) << "round " << round << ": not every start tried\n" << output();
+    for (const auto& run : runs) ASSERT_EQ(tries.count(run->pid()), 1u) << "round " << round << "\n" << output();
+    if (round == 3) break;
+    // All let go at once: each start finds the lock held and tries again.
+    for (auto& [pid, knock] : tries) delete std::exchange(knock, nullptr);
   }
+  // No one answers on the name any more, the lock is free (its note left),
+  // and then the held tries go: each start finds the folder as an earlier
+  // run left it.
   taker.close();
   ::close(held);
-  ASSERT_TRUE(everyStartTriedThrice()) << [&] {
-    std::string said;
-    for (const auto& run : runs) {
-      said += std::to_string(tries[run->pid()]) + " tries: " + run->output().toStdString() + "\n---\n";
-    }
-    return said;
-  }();
+  for (auto& [pid, knock] : tries) delete std::exchange(knock, nullptr);
   const auto running = [&] {
     std::vector<AppRun*> still;
     for (const auto& run : runs) {
@@ -1199,10 +1279,12 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
     }
     return still;
   };
-  while (running().size() > 1 && waited.elapsed() < 2 * kStepMs) {
+  QElapsedTimer settling;
+  settling.start();
+  while (running().size() > 1 && settling.elapsed() < 2 * kStepMs) {
   }
   const std::vector<AppRun*> left = running();
-  ASSERT_EQ(left.size(), 1u) << "windows: " << left.size();
+  ASSERT_EQ(left.size(), 1u) << "windows: " << left.size() << "\n" << output();
   AppRun* first = left.front();
   for (const auto& run : runs) {
     if (run.get() == first) continue;
@@ -1335,41 +1417,94 @@ TEST(FirstWindowGeometry, FitsTheAvailableAreaCentred) {
   }
 }
 
+// A kept frame is fitted to the available area of the screen it lands on,
+// as the first window is: shrunk to the area (never below the minimum) and
+// moved in to lie within it; one that fits stays where it was.
+TEST(FittedWindowGeometry, ShrinksAndMovesAKeptFrameOntoTheScreen) {
+  const QSize minimum(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+  struct Case {
+    QRect frame;
+    QRect available;
+    QRect expected;
+  };
+  for (const Case& c : {
+           // Kept on a 1280x720 screen, started on a phone-sized one.
+           Case{QRect(0, 0, 1280, 720), QRect(0, 0, 360, 640), QRect(0, 0, 360, 640)},
+           Case{QRect(100, 50, 700, 660), QRect(0, 0, 1280, 800), QRect(100, 50, 700, 660)},  // fits: stays
+           Case{QRect(900, 300, 700, 660), QRect(0, 0, 1280, 800), QRect(580, 140, 700, 660)},  // hangs past the edges
+           Case{QRect(-21, 10, 500, 700), QRect(0, 0, 1280, 800), QRect(0, 10, 500, 700)},
+           Case{QRect(0, 0, 1920, 1080), QRect(0, 27, 1366, 741), QRect(0, 27, 1366, 741)},  // below a top bar
+           Case{QRect(2000, 100, 1280, 800), QRect(1920, 0, 1920, 1040), QRect(2000, 100, 1280, 800)},
+           Case{QRect(3000, 500, 1280, 800), QRect(1920, 0, 1920, 1040), QRect(2560, 240, 1280, 800)},
+           Case{QRect(100, 100, 1280, 800), QRect(0, 0, 800, 600), QRect(0, 0, 800, 640)},  // below the minimum
+       }) {
+    EXPECT_EQ(fittedWindowGeometry(c.frame, c.available, minimum), c.expected)
+        << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+  }
+}
+
+// A placement kept on a screen larger than the one the window lands on now
+// comes back fitted to it, its maximised state kept.
+TEST(WindowPlacement, AKeptPlacementLargerThanTheScreenIsFittedToIt) {
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const bool maximized : {false, true}) {
+    SCOPED_TRACE(maximized ? "maximised" : "normal");
+    MemoryKeyValueStore store;
+    store.write(kWindowPlacementKey, QStringLiteral(R"({"x":0,"y":0,"width":%1,"height":%2,"maximized":%3})")
+                                         .arg(available.width() + 480)
+                                         .arg(available.height() + 120)
+                                         .arg(maximized ? "true" : "false")
+                                         .toStdString());
+    QWidget window;
+    window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+    window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
+    restoreWindowPlacement(window, store);
+    const QRect expected(available.topLeft(),
+                         QSize(available.width(), std::max(available.height(), KavroApp::kMinimumHeight)));
+    EXPECT_EQ(window.geometry(), expected);
+    showWithPlacement(window);
+    EXPECT_EQ(window.isMaximized(), maximized);
+  }
+}
+
 // A stored placement is taken when readable, large enough and on a screen,
-// fractions rounded half away from zero; otherwise the window takes the first
-// window's frame.
+// fractions rounded half away from zero, and fitted to that screen;
+// otherwise the window takes the first window's frame. (The window's
+// minimum here is lower than the app's, so that the frames fit the tests'
+// screen of 800x600 and come back exactly.)
 TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
+  const QSize minimum(KavroApp::kMinimumWidth, 400);
   struct Case {
     const char* stored;
     bool taken;
-    QRect frame = QRect(20, 10, 500, 700);
+    QRect frame = QRect(20, 10, 500, 500);
   };
   for (const Case& c : {
-           Case{R"({"x":20,"y":10,"width":500,"height":700,"maximized":false})", true},
-           Case{R"({"x":100.5,"y":10.4,"width":500.5,"height":699.6})", true, QRect(101, 10, 501, 700)},
-           Case{R"({"x":-20.5,"y":9.5,"width":500,"height":700})", true, QRect(-21, 10, 500, 700)},
-           Case{R"({"x":20,"y":10,"width":359.5,"height":700})", true, QRect(20, 10, 360, 700)},
-           Case{R"({"x":20,"y":10,"width":359.4,"height":700})", false},  // rounds below the minimum
+           Case{R"({"x":20,"y":10,"width":500,"height":500,"maximized":false})", true},
+           Case{R"({"x":100.5,"y":10.4,"width":500.5,"height":499.6})", true, QRect(101, 10, 501, 500)},
+           // -21 once rounded, then moved in to the screen's edge.
+           Case{R"({"x":-20.5,"y":9.5,"width":500,"height":500})", true, QRect(0, 10, 500, 500)},
+           Case{R"({"x":20,"y":10,"width":359.5,"height":500})", true, QRect(20, 10, 360, 500)},
+           Case{R"({"x":20,"y":10,"width":359.4,"height":500})", false},  // rounds below the minimum
            Case{"{not json", false},
            Case{R"(["x",1])", false},
-           Case{R"({"x":"20","y":10,"width":500,"height":700})", false},
-           Case{R"({"x":20,"y":10,"width":200,"height":700})", false},    // narrower than the minimum
+           Case{R"({"x":"20","y":10,"width":500,"height":500})", false},
+           Case{R"({"x":20,"y":10,"width":200,"height":500})", false},    // narrower than the minimum
            Case{R"({"x":20,"y":10,"width":500,"height":300})", false},    // lower than the minimum
-           Case{R"({"x":20,"y":10,"width":99999,"height":700})", false},  // beyond any screen
-           Case{R"({"x":5000,"y":10,"width":500,"height":700})", false},  // off every screen
-           Case{R"({"x":20,"y":-2000,"width":500,"height":700})", false},
-           Case{R"({"x":1e300,"y":10,"width":500,"height":700})", false},
+           Case{R"({"x":20,"y":10,"width":99999,"height":500})", false},  // beyond any screen
+           Case{R"({"x":5000,"y":10,"width":500,"height":500})", false},  // off every screen
+           Case{R"({"x":20,"y":-2000,"width":500,"height":500})", false},
+           Case{R"({"x":1e300,"y":10,"width":500,"height":500})", false},
        }) {
     SCOPED_TRACE(c.stored);
     MemoryKeyValueStore store;
     store.write(kWindowPlacementKey, c.stored);
     QWidget window;
-    window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+    window.setMinimumSize(minimum);
     window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
     restoreWindowPlacement(window, store);
     const QRect first = firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
-                                            QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
-                                            window.minimumSize());
+                                            QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight), minimum);
     EXPECT_EQ(window.geometry(), c.taken ? c.frame : first);
   }
   // Nothing stored, or a store that cannot be read: the first window's frame.

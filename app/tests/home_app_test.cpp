@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
@@ -87,7 +86,9 @@ class KavroAppTest : public ::testing::Test {
   ScopedAnalytics scopedAnalytics{&analytics};
   FrameClock clock{FrameClock::Mode::manual};
   ManualBeatScheduler scheduler;
-  AppLifecycle lifecycle;
+  // The exit's limits (the window's and the save's).
+  ManualBeatScheduler exitTimers;
+  AppLifecycle lifecycle{&exitTimers};
   OfflineAiDifficulty difficulty;
   TableBackgroundPreference background;
   UserAvatarPreference avatar;
@@ -291,20 +292,36 @@ TEST_F(KavroAppTest, JoinLinksOverAnOnlineEntryTakeItsPlaceAndOneBackLeadsBelow)
   }
 }
 
+// Closing the window waits for the open table's save, but no longer than
+// 2 s of the exit's own clock (stepped here, so a busy machine can make the
+// waits slower, never the limit shorter or longer): still open a moment
+// before the limit, closed at it, and the match told as not stored.
 TEST_F(KavroAppTest, AHangingSaveLetsTheWindowCloseAfterTwoSeconds) {
+  drafts.setExitTimers(&exitTimers);
   auto a = app();
   QPromise<void> never;
   never.start();
-  drafts.registerFlush([&never] { return never.future(); });
+  int saves = 0;
+  drafts.registerFlush([&] {
+    ++saves;
+    return never.future();
+  });
   new AppWindowLifecycle(a.get(), lifecycle);
-  QElapsedTimer waited;
-  waited.start();
+  const auto runQueued = [] {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  };
   a->close();
+  runQueued();
+  EXPECT_EQ(saves, 1);
   EXPECT_TRUE(a->isVisible());
-  spinUntil([&] { return !a->isVisible(); }, 4000);
+  exitTimers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs - 1));
+  runQueued();
+  EXPECT_TRUE(a->isVisible());
+  exitTimers.advance(std::chrono::milliseconds(1));
+  spinUntil([&] { return !a->isVisible(); }, 60000);
   EXPECT_FALSE(a->isVisible());
-  EXPECT_GE(waited.elapsed(), AppLifecycle::kExitWaitMs - 100);
-  EXPECT_LT(waited.elapsed(), AppLifecycle::kExitWaitMs + 1500);
+  EXPECT_EQ(lifecycle.exitMatch(), AppLifecycle::ExitMatch::notStored);
+  EXPECT_EQ(lifecycle.exitMatchFailure(), "timed out after 2000 ms");
   never.finish();
 }
 

@@ -529,6 +529,34 @@ TEST_F(SettingsStoreTest, AnOversizedFileKeepsItsEntriesWithinTheBounds) {
   EXPECT_TRUE(quiet.startingWith("preferences:").empty());
 }
 
+// A file over the file bound keeps the mode the player gave it: the new
+// file made of its kept entries has it (a file only its owner reads stays
+// so, as a cleaned one does), and so has the one set aside.
+TEST_F(SettingsStoreTest, AnOversizedFileKeepsItsModeWhenItIsSetAside) {
+  for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
+    SCOPED_TRACE(mode);
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+    QFile::remove(path() + ".too-large");
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write("[General]\nkavro%3AsoundMuted=true\nkavro%3AuserAvatar=\"");
+    file.write(QByteArray(kMaxStoredFileBytes, 'n'));
+    file.write("\"\n");
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+    KeptFileNotices::instance().take();
+    {
+      SettingsKeyValueStore store(path());
+      EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
+      EXPECT_EQ(modeOf(path()), mode);
+      EXPECT_EQ(modeOf(path() + ".too-large"), mode);
+      store.setString("kavro:offlineAiLevel", "2");
+    }
+    EXPECT_EQ(modeOf(path()), mode);
+    EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{path() + ".too-large"});
+  }
+}
+
 // What a later start would set aside is refused when written, as a failed
 // save: one entry over the line bound, or one that takes the file over the
 // file bound. The file stays as it was and opens without a word.

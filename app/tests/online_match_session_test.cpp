@@ -630,6 +630,23 @@ TEST_F(MatchSessionTest, OnlyASnapshotTakenSettlesATableInDoubt) {
 
 class MatchSessionTableTest : public MatchSessionTest {
  protected:
+  // A real table's requests wait as the app's do: creating or starting one
+  // runs the engine (the computer players up to the user's first turn),
+  // which a slow build on a busy machine may take seconds over. The tight
+  // limits of the tests above are about time-outs; here a time-out is a
+  // fault, and the waits below are for states. A test that is about a
+  // time-out sets its own.
+  OnlineMatchSessionConfig config(const AccessTokenProvider* tokens = nullptr) {
+    OnlineMatchSessionConfig c = MatchSessionTest::config(tokens);
+    const OnlineMatchSessionConfig shipped;
+    c.connectWaitMs = shipped.connectWaitMs;
+    c.authTimeoutMs = shipped.authTimeoutMs;
+    c.requestTimeoutMs = shipped.requestTimeoutMs;
+    return c;
+  }
+  using MatchSessionTest::authed;
+  std::unique_ptr<OnlineMatchSessionController> authed() { return MatchSessionTest::authed(config()); }
+
   // A four-player table with bots, started; the stream attached and quiet at
   // the user's first turn.
   std::unique_ptr<OnlineMatchSessionController> playing() { return playing(config()); }
