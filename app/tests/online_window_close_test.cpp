@@ -8,11 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app_window_lifecycle.h"
@@ -75,6 +77,30 @@ struct AppWindow {
   OfflineMatchStore drafts{appStore};
   ProfileController profile;
   std::unique_ptr<KavroApp> window;
+};
+
+// Counts the widgets put into a window (built in it, or moved into it) while
+// it lives: a window that is going must build nothing, however its end
+// comes about (the lobby's seats rebuilt on a pause or on voice leaving).
+class WidgetsBuiltIn : public QObject {
+ public:
+  explicit WidgetsBuiltIn(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+  ~WidgetsBuiltIn() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && window_ != nullptr && watched->isWidgetType() &&
+        static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+      auto* parent = static_cast<QWidget*>(watched);
+      if (parent == window_ || window_->isAncestorOf(parent)) ++count_;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  int count_ = 0;
 };
 
 enum class Role { host, guest };
@@ -146,6 +172,8 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
     const int others = c.role == Role::guest ? 1 : 0;
     ASSERT_EQ(server.openLinkCount(), others + 1);
 
+    // From here the window is going.
+    std::optional<WidgetsBuiltIn> built(std::in_place, app->window.get());
     if (c.close == Close::signal) {
       // What a signal does: the exit request, whose end quits the loop;
       // then main takes the window down while it still shows.
@@ -160,6 +188,8 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       ASSERT_FALSE(app->window->isVisible());
     }
     app.reset();
+    EXPECT_EQ(built->count(), 0) << "widgets were built in the window as it went";
+    built.reset();
     // The table's link closes with the page, through the event loop.
     spinUntil([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
