@@ -1,8 +1,9 @@
 // The app's window closed while it shows an online lobby, as main ends the
 // app: a termination signal asks for the exit and, once its handlers have
 // run, the window goes while it is still shown; closing the window hides it
-// first. The app ends without building anything in the window that goes,
-// the seat stays the player's (no quit reaches the server) and the next
+// first. The app ends without building anything in the window that goes
+// (its hide is no pause, and nothing rebuilds the lobby in it), the seat
+// stays the player's (no quit reaches the server) and the next
 // start's "Continue your match" sits down in it again. Both games, as the
 // table's creator and as a guest who joined by code.
 
@@ -172,8 +173,12 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
     const int others = c.role == Role::guest ? 1 : 0;
     ASSERT_EQ(server.openLinkCount(), others + 1);
 
-    // From here the window is going.
+    // From here the window is going: its hide is no pause (what listens to
+    // one would rebuild pages in it), and nothing is built in it.
     std::optional<WidgetsBuiltIn> built(std::in_place, app->window.get());
+    int pauses = 0;
+    const QMetaObject::Connection paused =
+        QObject::connect(&player.lifecycle, &AppLifecycle::pausedChanged, [&](bool on) { pauses += on ? 1 : 0; });
     if (c.close == Close::signal) {
       // What a signal does: the exit request, whose end quits the loop;
       // then main takes the window down while it still shows.
@@ -188,6 +193,9 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       ASSERT_FALSE(app->window->isVisible());
     }
     app.reset();
+    QObject::disconnect(paused);
+    EXPECT_EQ(pauses, 0) << "the window's going paused the app";
+    EXPECT_FALSE(player.lifecycle.isPaused());
     EXPECT_EQ(built->count(), 0) << "widgets were built in the window as it went";
     built.reset();
     // The table's link closes with the page, through the event loop.
