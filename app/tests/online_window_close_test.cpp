@@ -157,15 +157,18 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       chooser->codeInput()->setText(QString::fromStdString(*host->session()->inviteCode()));
       chooser->joinWithCode(chooser->codeInput()->text());
     }
+    // The lobby settled: the seat shown and the request that took it over
+    // (its end still changes what the seats offer).
     spinUntil([&] {
       LobbyScreen* lobby = app->lobby();
       return lobby != nullptr && lobby->view() == LobbyScreen::View::lobby && lobby->session()->seat().has_value() &&
-             lobby->lobbyTable()->chipFor(*lobby->session()->seat()) != nullptr;
+             !lobby->session()->busy() && lobby->lobbyTable()->chipFor(*lobby->session()->seat()) != nullptr;
     });
     LobbyScreen* lobby = app->lobby();
     ASSERT_NE(lobby, nullptr);
     ASSERT_EQ(lobby->view(), LobbyScreen::View::lobby);
     ASSERT_TRUE(lobby->session()->seat().has_value());
+    ASSERT_FALSE(lobby->session()->busy());
     const int seat = *lobby->session()->seat();
     const std::string code = *lobby->session()->inviteCode();
     const std::string matchId = *lobby->session()->matchId();
