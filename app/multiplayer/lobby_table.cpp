@@ -61,6 +61,28 @@ TableFelt feltFor(GameType mode, double height) {
   return TableFelt{mode != GameType::yorn || height < kYornRoomyHeight};
 }
 
+// The felt keeps this far from what a chip shows; it is made no smaller
+// than this share of its size.
+constexpr double kFeltClearance = 4;
+constexpr double kFeltLeastScale = 0.5;
+constexpr double kFeltScaleStep = 0.02;
+
+// The lines a chip writes: their styles and centres in the chip's box.
+const fonts::TextStyle kLabelStyle{kLabelSize, 700};
+const fonts::TextStyle kNameStyle{kNameSize, 700};
+const fonts::TextStyle kBotOnStartStyle{kBotOnStartSize, 500};
+constexpr double kTextWidth = LobbySeatChip::kWidth - 8;
+constexpr double kLabelCentreY = 10;
+constexpr double kNameTop = kPictureTop + LobbySeatChip::kOpenHalo + 4;
+constexpr double kNameCentreY = kNameTop + 8;
+constexpr double kBotOnStartCentreY = kNameTop + 24;
+const QString kBotOnStart = QStringLiteral("Bot on start");
+
+QRectF lineBox(const QString& text, const fonts::TextStyle& style, double centreY) {
+  const fonts::TextBox box = fonts::measure(text, style);
+  return QRectF(LobbySeatChip::kWidth / 2 - box.width / 2, centreY - box.height / 2, box.width, box.height);
+}
+
 QString seatNumberLabel(int seat) { return QStringLiteral("Seat %1").arg(seat + 1); }
 
 QString compassLabel(int seat) {
@@ -235,9 +257,17 @@ void DashedCirclePainter::paint(QPainter& painter, const QRectF& box) const {
   painter.restore();
 }
 
-QSizeF TableFelt::size() const { return compact ? QSizeF(168, 100) : QSizeF(188, 120); }
-double TableFelt::radius() const { return compact ? 50 : 60; }
-double TableFelt::spadeSize() const { return compact ? 28 : 32; }
+QSizeF TableFelt::size() const { return (compact ? QSizeF(168, 100) : QSizeF(188, 120)) * scale; }
+double TableFelt::radius() const { return (compact ? 50 : 60) * scale; }
+double TableFelt::spadeSize() const { return (compact ? 28 : 32) * scale; }
+
+QPainterPath TableFelt::outline(QPointF center) const {
+  const QSizeF box = size();
+  QPainterPath path;
+  path.addRoundedRect(QRectF(center.x() - box.width() / 2, center.y() - box.height() / 2, box.width(), box.height()),
+                      radius(), radius());
+  return path;
+}
 
 void TableFelt::paint(QPainter& painter, QPointF center) const {
   const QSizeF box = size();
@@ -279,13 +309,11 @@ void LobbySeatChip::paint(QPainter& painter, const LobbySeatChipModel& model, co
   }
 
   // The label.
-  const fonts::TextStyle labelStyle{kLabelSize, 700};
   const QColor labelColor = model.isMe           ? QColor::fromRgba(palette::textPrimary)
                             : model.onViewerTeam ? model.ringColor
                                                  : QColor::fromRgba(palette::textSecondary);
-  const double textWidth = kWidth - 8;
-  fonts::paintCentred(painter, fonts::elided(model.label, labelStyle, textWidth), labelStyle,
-                      QPointF(kWidth / 2, 10), labelColor);
+  fonts::paintCentred(painter, fonts::elided(model.label, kLabelStyle, kTextWidth), kLabelStyle,
+                      QPointF(kWidth / 2, kLabelCentreY), labelColor);
 
   // The picture.
   const QRectF picture = pictureBox();
@@ -341,17 +369,24 @@ void LobbySeatChip::paint(QPainter& painter, const LobbySeatChipModel& model, co
                  model.voiceMark);
 
   // The name and, for an empty seat, what happens to it.
-  const fonts::TextStyle nameStyle{kNameSize, 700};
-  const double nameTop = kPictureTop + kOpenHalo + 4;
-  fonts::paintCentred(painter, fonts::elided(model.nameText(), nameStyle, textWidth), nameStyle,
-                      QPointF(kWidth / 2, nameTop + 8),
+  fonts::paintCentred(painter, fonts::elided(model.nameText(), kNameStyle, kTextWidth), kNameStyle,
+                      QPointF(kWidth / 2, kNameCentreY),
                       model.empty() ? QColor::fromRgba(palette::textSecondary) : QColor::fromRgba(palette::textPrimary));
   if (model.empty()) {
-    const fonts::TextStyle small{kBotOnStartSize, 500};
-    fonts::paintCentred(painter, QStringLiteral("Bot on start"), small, QPointF(kWidth / 2, nameTop + 24),
+    fonts::paintCentred(painter, kBotOnStart, kBotOnStartStyle, QPointF(kWidth / 2, kBotOnStartCentreY),
                         QColor::fromRgba(palette::textSecondary));
   }
   painter.restore();
+}
+
+std::vector<QRectF> LobbySeatChip::shownBoxes(const LobbySeatChipModel& model) {
+  const QPointF centre = pictureBox().center();
+  std::vector<QRectF> boxes{
+      lineBox(fonts::elided(model.label, kLabelStyle, kTextWidth), kLabelStyle, kLabelCentreY),
+      QRectF(centre.x() - kOpenHalo / 2, centre.y() - kOpenHalo / 2, kOpenHalo, kOpenHalo),
+      lineBox(fonts::elided(model.nameText(), kNameStyle, kTextWidth), kNameStyle, kNameCentreY)};
+  if (model.empty()) boxes.push_back(lineBox(kBotOnStart, kBotOnStartStyle, kBotOnStartCentreY));
+  return boxes;
 }
 
 void LobbySeatChip::paintEvent(QPaintEvent*) {
@@ -476,6 +511,30 @@ QRectF LobbyTable::chipBox(QSizeF size, QPointF alignment) {
   return QRectF(x, y, LobbySeatChip::kWidth, LobbySeatChip::kHeight);
 }
 
+TableFelt LobbyTable::felt(QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode) {
+  TableFelt felt = feltFor(mode, size.height());
+  const QPointF centre(size.width() / 2, size.height() / 2);
+  std::vector<QRectF> shown;
+  for (const LobbySeatChipModel& chip : chips) {
+    const QPointF at = chipBox(size, chip.alignment).topLeft();
+    for (const QRectF& box : LobbySeatChip::shownBoxes(chip)) {
+      shown.push_back(box.translated(at).adjusted(-kFeltClearance, -kFeltClearance, kFeltClearance, kFeltClearance));
+    }
+  }
+  const auto clear = [&] {
+    const QPainterPath outline = felt.outline(centre);
+    return std::none_of(shown.begin(), shown.end(), [&](const QRectF& box) { return outline.intersects(box); });
+  };
+  while (felt.scale - kFeltScaleStep >= kFeltLeastScale - 1e-9 && !clear()) felt.scale -= kFeltScaleStep;
+  return felt;
+}
+
+QPainterPath LobbyTable::feltOutline() const {
+  std::vector<LobbySeatChipModel> models;
+  for (const LobbySeatChip* chip : chips_) models.push_back(chip->model());
+  return felt(QSizeF(size()), models, mode_).outline(QPointF(width() / 2.0, height() / 2.0));
+}
+
 void LobbyTable::placeChips() {
   for (LobbySeatChip* chip : chips_) {
     chip->move(chipBox(size(), chip->model().alignment).topLeft().toPoint());
@@ -483,7 +542,7 @@ void LobbyTable::placeChips() {
 }
 
 void LobbyTable::paint(QPainter& painter, QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode) {
-  feltFor(mode, size.height()).paint(painter, QPointF(size.width() / 2, size.height() / 2));
+  felt(size, chips, mode).paint(painter, QPointF(size.width() / 2, size.height() / 2));
   for (const LobbySeatChipModel& chip : chips) {
     painter.save();
     painter.translate(chipBox(size, chip.alignment).topLeft());
@@ -507,8 +566,10 @@ QSize LobbyTable::minimumSizeHint() const {
 }
 
 void LobbyTable::paintEvent(QPaintEvent*) {
+  std::vector<LobbySeatChipModel> models;
+  for (const LobbySeatChip* chip : chips_) models.push_back(chip->model());
   QPainter painter(this);
-  feltFor(mode_, height()).paint(painter, QPointF(width() / 2.0, height() / 2.0));
+  felt(QSizeF(size()), models, mode_).paint(painter, QPointF(width() / 2.0, height() / 2.0));
 }
 
 void LobbyTable::resizeEvent(QResizeEvent*) { placeChips(); }

@@ -14,6 +14,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPainterPath>
 #include <QPointF>
 #include <QPointer>
 #include <QString>
@@ -110,6 +111,10 @@ class LobbySeatChip : public QWidget {
   // Paints the chip in its 92 x 112 box at the painter's origin; `face` is
   // the decoded picture of an asset face (may be null).
   static void paint(QPainter& painter, const LobbySeatChipModel& model, const QImage& face, bool hovered = false);
+  // What the chip shows, in its box: the label's, the name's and (an empty
+  // seat) "Bot on start"'s lines as they are written, and the picture with
+  // the room of an open seat's halo.
+  static std::vector<QRectF> shownBoxes(const LobbySeatChipModel& model);
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -134,12 +139,16 @@ struct DashedCirclePainter {
   void paint(QPainter& painter, const QRectF& box) const;
 };
 
-// The small dark felt in the middle with a faint still brand spade.
+// The small dark felt in the middle with a faint still brand spade, drawn
+// at `scale` of its size (where the chips leave it less room).
 struct TableFelt {
   bool compact = true;
+  double scale = 1;
   QSizeF size() const;
   double radius() const;
   double spadeSize() const;
+  // Its outline with its centre at `center`.
+  QPainterPath outline(QPointF center) const;
   void paint(QPainter& painter, QPointF center) const;
 };
 
@@ -167,6 +176,12 @@ class LobbyTable : public QWidget {
   static void paint(QPainter& painter, QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode);
   // Where a chip's box stands in a table of `size`.
   static QRectF chipBox(QSizeF size, QPointF alignment);
+  // The felt of a table of `size`: the mode's, made smaller where it would
+  // reach what a chip shows (a narrow window puts the side chips' names
+  // beside the felt), so that it lies clear of every chip's lines and picture.
+  static TableFelt felt(QSizeF size, const std::vector<LobbySeatChipModel>& chips, GameType mode);
+  // The felt's outline in this table as it stands.
+  QPainterPath feltOutline() const;
 
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;

@@ -55,10 +55,12 @@ namespace {
 constexpr QRgb kRed = 0xFFE2574C;
 constexpr int kFailureWidth = 360;
 constexpr int kLobbyWidth = 420;
-// The lobby view's gaps: between its rows, and between the code and its
-// copy line.
+// The lobby view's gaps: between its rows, between the code and its copy
+// line, and between the code and Invite, one under the other or side by side.
 constexpr int kLobbyGap = 4;
 constexpr int kCodeLineGap = 2;
+constexpr int kCodeInviteStackedGap = 6;
+constexpr int kCodeInviteSideGap = 16;
 
 QPushButton* textButton(const QString& text, QRgb color, std::function<void()> action, QWidget* parent) {
   auto* button = new QPushButton(text, parent);
@@ -282,7 +284,7 @@ void LobbyScreen::buildViews() {
     top->setMaximumWidth(kLobbyWidth);
     codeRow_ = new QBoxLayout(QBoxLayout::TopToBottom, top);
     codeRow_->setContentsMargins(0, 0, 0, 0);
-    codeRow_->setSpacing(6);
+    codeRow_->setSpacing(kCodeInviteStackedGap);
     auto* codeColumn = new QVBoxLayout;
     codeColumn->setContentsMargins(0, 0, 0, 0);
     codeColumn->setSpacing(kCodeLineGap);
@@ -487,17 +489,16 @@ void LobbyScreen::fitLobbyTop() {
   if (lobbyPage_ == nullptr || codeRow_ == nullptr || lobbyNotes_ == nullptr || lobbyFooter_ == nullptr) return;
   // Side by side when the page, laid out one under the other, could not
   // show the seats at their least height without a scroll.
-  const int spacing = 6;
   int fixed = lobbyFooter_->sizeHint().height() + kLobbyGap;
   if (lobbyNotes_->isVisibleTo(lobbyPage_)) fixed += lobbyNotes_->sizeHint().height() + kLobbyGap;
-  const int stacked = code_->minimumHeight() + kCodeLineGap + copyLine_->sizeHint().height() + spacing +
+  const int stacked = code_->minimumHeight() + kCodeLineGap + copyLine_->sizeHint().height() + kCodeInviteStackedGap +
                       invite_->sizeHint().height() + kLobbyGap;
   const int seats = hint_->sizeHint().height() + table_->minimumSizeHint().height();
   const bool sideBySide = lobbyPage_->height() - fixed - stacked < seats;
   const QBoxLayout::Direction direction = sideBySide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
   if (codeRow_->direction() == direction) return;
   codeRow_->setDirection(direction);
-  codeRow_->setSpacing(sideBySide ? 16 : spacing);
+  codeRow_->setSpacing(sideBySide ? kCodeInviteSideGap : kCodeInviteStackedGap);
 }
 
 void LobbyScreen::keepOwnSeatInView() {

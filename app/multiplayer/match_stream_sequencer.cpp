@@ -77,7 +77,7 @@ void MatchStreamSequencer::keepEarly(const EventMessage& message) {
   early_.insert_or_assign(*message.seq, message);
 }
 
-bool MatchStreamSequencer::takeEarly() {
+bool MatchStreamSequencer::takeEarly(const Applied& applied) {
   bool delivered = false;
   while (!early_.empty() && lastSeq_ && !awaitingSnapshot_) {
     const auto first = early_.begin();
@@ -93,11 +93,7 @@ bool MatchStreamSequencer::takeEarly() {
       logRefusedEvent(why, message, shownVersion_.value_or(0));
       continue;
     }
-    lastSeq_ = message.seq;
-    seqShownOnLink_ = true;
-    baseVersion_ = message.event.payload.stateVersion;
-    shownVersion_ = baseVersion_;
-    deliver(message.event);
+    apply(message, applied);
     delivered = true;
   }
   return delivered;
@@ -132,7 +128,8 @@ void MatchStreamSequencer::requestState(bool check) {
 }
 
 MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const SnapshotMessage& message,
-                                                                       const Accepted& accepted) {
+                                                                       const Accepted& accepted,
+                                                                       const Applied& applied) {
   if (beyondReach(message.seq, message.snapshot.payload.stateVersion)) {
     // Kept, its numbers would make every real snapshot after it look old and
     // every real event a gap: the table would stay where it is while the
@@ -160,7 +157,7 @@ MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const Sna
   if (wasCheck && awaitingSnapshot_ && message.seq && message.seq == lastSeq_ &&
       message.snapshot.payload.stateVersion == baseVersion_) {
     awaitingSnapshot_ = false;
-    return takeEarly() ? SnapshotTaken::shown : SnapshotTaken::confirmed;
+    return takeEarly(applied) ? SnapshotTaken::shown : SnapshotTaken::confirmed;
   }
   lastSeq_ = message.seq;
   seqShownOnLink_ = message.seq.has_value();
@@ -170,14 +167,13 @@ MatchStreamSequencer::SnapshotTaken MatchStreamSequencer::takeSnapshot(const Sna
   shownVersion_ = baseVersion_;
   deliver(message.snapshot);
   // Events that overtook it on the way go on from it.
-  takeEarly();
+  takeEarly(applied);
   return SnapshotTaken::shown;
 }
 
-bool MatchStreamSequencer::takeEvent(const EventMessage& message, const Accepted& accepted) {
-  const char* refusal = eventRefusal(message);
-  const bool lateReplay = message.replay && shownVersion_ && message.event.payload.stateVersion < *shownVersion_;
-  if (refusal == nullptr && accepted) accepted(lateReplay);
+bool MatchStreamSequencer::takeEvent(const EventMessage& message, const Applied& applied) {
+  // Kept or left out, an event is judged when its turn comes (the snapshot
+  // awaited may pass it meanwhile), and it answers nothing before.
   if (awaitingSnapshot_) {
     if (!message.replay) keepEarly(message);
     return false;
@@ -193,28 +189,33 @@ bool MatchStreamSequencer::takeEvent(const EventMessage& message, const Accepted
       return false;
     }
   }
-  if (refusal != nullptr) {
+  if (const char* refusal = eventRefusal(message)) {
     // Its number is the next one, but no step moves the state there. The
     // sequence stays: a real event with this number may still come, and if
     // none does, the next one is a gap.
     logRefusedEvent(refusal, message, shownVersion_.value_or(0));
     return false;
   }
-  if (lateReplay) {
+  if (message.replay && shownVersion_ && message.event.payload.stateVersion < *shownVersion_) {
     // A moment shown before: showing it again would take the table back,
     // and the next action would be sent against it.
     qWarning("MatchSession: dropped a replayed event older than the stream shown (version %lld)",
              static_cast<long long>(message.event.payload.stateVersion));
     return false;
   }
+  apply(message, applied);
+  return true;
+}
+
+void MatchStreamSequencer::apply(const EventMessage& message, const Applied& applied) {
   if (!message.replay) {
     lastSeq_ = message.seq;
     seqShownOnLink_ = true;
   }
   baseVersion_ = message.event.payload.stateVersion;
   shownVersion_ = baseVersion_;
+  if (applied) applied(message);
   deliver(message.event);
-  return true;
 }
 
 bool MatchStreamSequencer::takeRejected(const RejectedMessage& message, const Accepted& accepted) {

@@ -71,12 +71,18 @@ class MatchStreamSequencer {
     refused,    // its numbers reach past what could follow the stream shown
   };
 
-  // Runs once for a message whose numbers could follow the stream shown
-  // (one refused never runs it), before anything of it reaches the stream
-  // callback, whether or not it is shown then: the controller settles the
-  // action in flight on it. `late`: a snapshot, refusal or replayed event
-  // older than the stream shown.
+  // Runs once for a snapshot or refusal whose numbers could follow the
+  // stream shown (one refused never runs it), before anything of it reaches
+  // the stream callback, whether or not it is shown then: the controller
+  // settles the action in flight on it. `late`: older than the stream shown.
   using Accepted = std::function<void(bool late)>;
+  // Runs for an event only as it is applied (its state becomes the one
+  // shown), just before it reaches the stream callback: the controller
+  // settles the action in flight on it. An event kept ahead of its turn is
+  // judged when its turn comes, against the state shown then (the snapshot
+  // in between may have passed it), so one refused then, dropped or left
+  // out never runs it.
+  using Applied = std::function<void(const EventMessage& message)>;
 
   // `requestSnapshot` asks the server for a fresh snapshot.
   explicit MatchStreamSequencer(std::function<void()> requestSnapshot);
@@ -104,14 +110,14 @@ class MatchStreamSequencer {
   // shown when it answered a check and showed nothing new, when it is older
   // than the stream already shown (a lower sequence number or state version:
   // a late copy), or when it is refused (see above; a snapshot awaited stays
-  // awaited).
-  SnapshotTaken takeSnapshot(const SnapshotMessage& message, const Accepted& accepted = {});
+  // awaited). `applied` runs for each kept event that goes on from it.
+  SnapshotTaken takeSnapshot(const SnapshotMessage& message, const Accepted& accepted = {},
+                             const Applied& applied = {});
   // False when the event was not shown: a snapshot is awaited, the event
   // left a gap (the snapshot is then requested), it was refused, or it is a
   // replay older than the state shown; an event ahead of the sequence is
-  // kept until the snapshot. `accepted` runs for every event not refused,
-  // also one kept, left out by a gap or dropped as late.
-  bool takeEvent(const EventMessage& message, const Accepted& accepted = {});
+  // kept until the snapshot. `applied` runs only when it is shown.
+  bool takeEvent(const EventMessage& message, const Applied& applied = {});
   // A refused action's snapshot goes to the stream callback only, never to
   // the buffer; false (nothing shown) when its state is older than the one
   // shown or its version is refused (then `accepted` does not run).
@@ -139,9 +145,11 @@ class MatchStreamSequencer {
   const char* eventRefusal(const EventMessage& message) const;
 
   void deliver(const StreamMessage& message);
+  // Makes an event's state the one shown and delivers it, `applied` first.
+  void apply(const EventMessage& message, const Applied& applied);
   // Keeps an event ahead of the sequence; shows those that now continue it.
   void keepEarly(const EventMessage& message);
-  bool takeEarly();
+  bool takeEarly(const Applied& applied);
 
   std::function<void()> requestSnapshot_;
   std::int64_t baseVersion_ = 0;

@@ -818,8 +818,10 @@ void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
   // the stream heard, so that a server sending only such snapshots is asked
   // again, then reconnected, then given up.
   bool settled = false;
-  const Taken taken =
-      stream_.takeSnapshot(snapshot, [&](bool late) { settled = settleBySnapshot(version, late); });
+  // Events that overtook it go on from it, each settling as it is shown.
+  const Taken taken = stream_.takeSnapshot(
+      snapshot, [&](bool late) { settled = settleBySnapshot(version, late); },
+      [&](const EventMessage& applied) { settled = settleByEvent(applied.event.payload.stateVersion) || settled; });
   // Only a snapshot taken tells where a table in doubt stands: a refused one
   // may be no state of it at all, and a late one is a state it has left.
   if (taken == Taken::shown || taken == Taken::confirmed) endDoubt();
@@ -844,14 +846,11 @@ void OnlineMatchSessionController::take(const SnapshotMessage& snapshot) {
 
 void OnlineMatchSessionController::take(const EventMessage& event) {
   // A turn event of the same turn (its ready report, say) leaves the state
-  // version alone and answers nothing. A refused one answers nothing either.
-  bool settled = false;
-  const bool shown =
-      stream_.takeEvent(event, [&](bool) { settled = settleByEvent(event.event.payload.stateVersion); });
-  if (!shown) {
-    if (settled) notify();
-    return;
-  }
+  // version alone and answers nothing. One not shown (refused, kept for
+  // after the snapshot, dropped) answers nothing either.
+  const bool shown = stream_.takeEvent(
+      event, [this](const EventMessage& applied) { settleByEvent(applied.event.payload.stateVersion); });
+  if (!shown) return;
   // A replay shows the table something again; only the next event in the
   // sequence tells that the stream goes on.
   if (event.replay) {

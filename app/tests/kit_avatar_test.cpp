@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QWidget>
 
@@ -577,6 +578,70 @@ TEST(SeatWidget, BubblesComeFromTheInstalledFactory) {
   o.emote.reset();
   seatWidget.setOptions(o);
   EXPECT_EQ(seatWidget.emoteBubble(), nullptr);
+  setReactionBubbleFactory({});
+}
+
+// A seat by the window's edge: its bubbles shift in, and when the seat or
+// the widgets around it move or the window changes size, they are placed
+// again, each seen whole (inside the window and every widget around it) and
+// still over the seat's picture.
+TEST(SeatWidget, BubblesByTheWindowsEdgeShiftInAndFollowTheWindow) {
+  setReactionBubbleFactory({[](const ActiveEmote&, QWidget* parent) { return new QWidget(parent); },
+                            [](const ActiveSticker&, QWidget* parent) { return new QWidget(parent); }});
+  SeatClock clock;
+  QWidget window;
+  window.resize(480, 400);
+  auto* area = new QWidget(&window);
+  area->setGeometry(0, 0, 480, 400);
+  SeatAvatarOptions o;
+  o.emote = ActiveEmote{QStringLiteral("laugh"), 1};
+  o.sticker = ActiveSticker{QStringLiteral("sticker:kot"), 1};
+  auto* seat = new SeatAvatar(o, area, clock.epoch(), &clock.frames);
+  seat->setAvatarScale(1);
+  window.show();
+  const auto faults = [&](const std::string& where) {
+    QCoreApplication::processEvents();
+    const QRect picture = seat->geometry().portrait().translated(seat->boxRect().topLeft()).toRect().translated(
+        seat->mapTo(&window, QPoint(0, 0)));
+    for (const QWidget* bubble : {seat->emoteBubble(), seat->stickerBubble()}) {
+      ASSERT_NE(bubble, nullptr) << where;
+      const QRect box(bubble->mapTo(&window, QPoint(0, 0)), bubble->size());
+      QRect seen = box;
+      for (const QWidget* in = bubble->parentWidget(); in != nullptr; in = in->parentWidget()) {
+        seen &= QRect(in == &window ? QPoint(0, 0) : in->mapTo(&window, QPoint(0, 0)), in->size());
+      }
+      EXPECT_EQ(seen, box) << where << ": a bubble is cut";
+      EXPECT_TRUE(box.contains(picture.center())) << where << ": a bubble has left the seat";
+    }
+  };
+  struct Case {
+    const char* where;
+    QPointF direction;  // toward the table's centre
+    QPointF seatAt;     // the seat's box in the area
+  };
+  for (const Case& c : {Case{"left edge", {1, 0}, {0, 150}}, Case{"right edge", {-1, 0}, {396, 150}},
+                        Case{"top edge", {0, 1}, {200, 0}}, Case{"bottom edge", {0, -1}, {200, 300}},
+                        Case{"top left corner", {1, 1}, {0, 0}}}) {
+    o.reactionDirection = c.direction;
+    seat->setOptions(o);
+    seat->placeBox(c.seatAt);
+    faults(c.where);
+  }
+  // What is around the seat changes while the seat stays where it is in its
+  // area: the area comes to the window's edge, the window becomes narrower.
+  o.reactionDirection = {1, 0};
+  seat->setOptions(o);
+  area->move(40, 0);
+  seat->placeBox({0, 150});
+  faults("area inset");
+  area->move(0, 0);
+  faults("area moved to the window's edge");
+  o.reactionDirection = {-1, 0};
+  seat->setOptions(o);
+  seat->placeBox({340, 150});
+  faults("room to the right");
+  window.resize(440, 400);
+  faults("window narrowed");
   setReactionBubbleFactory({});
 }
 

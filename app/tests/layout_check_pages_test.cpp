@@ -14,7 +14,8 @@
 //   - a layer that covers a part whole and takes the pointer (a dialog's
 //     veil, the lesson's coach card, the next page of a stack) hides what
 //     lies under it, so only what lies above is checked;
-//   - a lobby shows every seat and the hint over them without a scroll;
+//   - a lobby shows every seat and the hint over them without a scroll, and
+//     what its seats show (their lines and pictures) lies clear of the felt;
 //   - a scrolling page is checked at every half page of its scroll: each
 //     piece must be seen whole and clear at one of them at least (a row
 //     under the floating tab bar can be scrolled clear).
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
@@ -333,7 +335,7 @@ struct PageState {
   // at the page's first scroll position.
   QStringList inView = {};
   // A lobby whose every seat and the hint over them meet the eye as it
-  // opens, without a scroll, at every window size.
+  // opens, without a scroll, at every window size, clear of the felt.
   bool seatsInView = false;
 };
 
@@ -373,6 +375,27 @@ std::vector<std::string> checkSeatsInView(const QWidget* window) {
                           : std::string("the hint over the seats");
       out.push_back(name + " " + boxText(QRectF(box)) + " is not wholly in view without a scroll, only " +
                     boxText(QRectF(seen)));
+    }
+  }
+  return out;
+}
+
+// What the lobby's seat chips show (their lines and pictures) lies clear of
+// the table's felt.
+std::vector<std::string> checkFeltClear(const QWidget* window) {
+  std::vector<std::string> out;
+  for (const LobbyTable* table : window->findChildren<LobbyTable*>()) {
+    if (!table->isVisibleTo(window)) continue;
+    const QPainterPath felt = table->feltOutline();
+    for (const LobbySeatChip* chip : table->chips()) {
+      if (!chip->isVisibleTo(window)) continue;
+      for (const QRectF& shown : LobbySeatChip::shownBoxes(chip->model())) {
+        const QRectF box = shown.translated(chip->pos());
+        if (!felt.intersects(box)) continue;
+        out.push_back("the chip of seat " + std::to_string(chip->model().seat) + " (" +
+                      chip->model().label.toStdString() + ") shows " + boxText(box) +
+                      " over the felt " + boxText(felt.boundingRect()));
+      }
     }
   }
   return out;
@@ -500,7 +523,10 @@ TEST_F(LayoutCheckPages, EveryPageAtEveryWindowSize) {
       for (const QSize& size : sizes) {
         relayOut(&window, size, clock);
         report(what, size, checkInView(&window, state.inView));
-        if (state.seatsInView) report(what, size, checkSeatsInView(&window));
+        if (state.seatsInView) {
+          report(what, size, checkSeatsInView(&window));
+          report(what, size, checkFeltClear(&window));
+        }
         report(what, size, checkWindow(&window));
       }
     } catch (const std::exception& error) {

@@ -80,6 +80,8 @@
 #include "yorn/widgets/kavro_prompt.h"
 #include "yorn/widgets/yorn_result_banners.h"
 #include "session/emotes.h"
+#include "session/stickers.h"
+#include "widgets/table/reaction_bubble_views.h"
 #include "widgets/table/reactions.h"
 #include "home/tutorial_screen.h"
 #include "tutorial/tutorial_coach_copy.h"
@@ -1449,6 +1451,105 @@ TEST_F(LayoutCheck, AClickOnTheReactionButtonOpensTheTrayInEveryState) {
       }
     }
   }
+}
+
+// A seat's reaction bubbles as the window shows them: each must be seen
+// whole (inside the window and every widget around it) and still stand over
+// its seat's picture.
+std::vector<std::string> bubbleFaults(const QWidget& window, const SeatAvatar* seat, int number) {
+  std::vector<std::string> faults;
+  const QRectF portrait = toWindow(seat, seat->geometry().portrait().translated(seat->boxRect().topLeft()));
+  for (const auto& [what, bubble] : {std::pair<std::string, const QWidget*>{"emote", seat->emoteBubble()},
+                                     std::pair<std::string, const QWidget*>{"sticker", seat->stickerBubble()}}) {
+    const std::string name = "the " + what + " bubble of seat " + std::to_string(number);
+    if (bubble == nullptr || !bubble->isVisibleTo(&window)) {
+      faults.push_back(name + " is not shown");
+      continue;
+    }
+    const QRect box(bubble->mapTo(&window, QPoint(0, 0)), bubble->size());
+    QRect seen = box;
+    for (const QWidget* in = bubble->parentWidget(); in != nullptr; in = in->parentWidget()) {
+      seen &= QRect(in == &window ? QPoint(0, 0) : in->mapTo(&window, QPoint(0, 0)), in->size());
+      if (in == &window) break;
+    }
+    if (seen != box) faults.push_back(name + " " + boxText(QRectF(box)) + " is cut to " + boxText(QRectF(seen)));
+    if (!QRectF(box).contains(portrait.center())) {
+      faults.push_back(name + " " + boxText(QRectF(box)) + " has left its seat's picture " + boxText(portrait));
+    }
+  }
+  return faults;
+}
+
+// An emote, then a sticker, at every seat of both games' online tables, at
+// every window size: every bubble is seen whole, the ones at a seat by the
+// window's edge shifted in. With ZOLV_LAYOUT_SHOTS=DIR the table is saved
+// with them as DIR/<state>-reactions-<W>x<H>.png.
+TEST_F(LayoutCheck, EveryReactionBubbleIsSeenWholeAtEveryWindowSize) {
+  const ReactionBubbleFactory factory = reactionBubbleFactory();
+  installReactionBubbles();
+  // The bubbles run on the shared clock: stepped to the middle of their run,
+  // where they stand at full size.
+  FrameClock* shared = FrameClock::shared();
+  const FrameClock::Mode mode = shared->mode();
+  shared->setMode(FrameClock::Mode::manual);
+  const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS");
+  int states = 0;
+  for (const TableState& state : tableStates()) {
+    if (state.name != "kavro my turn online" && state.name != "yorn my turn online") continue;
+    ++states;
+    online_ = true;
+    resumed_ = false;
+    shotName_.clear();
+    const MatchViewPayload payload = payloadOf(state);
+    for (const QSize& size : windowSizes()) {
+      const auto look = [&](auto& screen, const std::vector<const SeatAvatar*>& seats) {
+        std::vector<std::string> faults;
+        for (int seat = 0; seat < static_cast<int>(seats.size()); ++seat) {
+          screen.reactions().showEmote(seat, emotes().front().code);
+          screen.reactions().showSticker(seat, stickers().front().code);
+        }
+        QCoreApplication::processEvents();
+        shared->advance(kReactionBubbleRunMs / 2);
+        QCoreApplication::processEvents();
+        for (int seat = 0; seat < static_cast<int>(seats.size()); ++seat) {
+          for (const std::string& fault : bubbleFaults(screen, seats[static_cast<std::size_t>(seat)], seat)) {
+            faults.push_back(fault);
+          }
+        }
+        if (!dir.isEmpty()) {
+          screen.grab().save(dir + "/" + QString::fromStdString(state.name).replace(' ', '-') + "-reactions-" +
+                             QString::number(size.width()) + "x" + QString::number(size.height()) + ".png");
+        }
+        return faults;
+      };
+      std::vector<std::string> faults;
+      if (state.yornGame) {
+        faults = onScreen<YornPlayerGameScreen>(payload, std::nullopt, size, 0, [](auto&) {},
+                                                [&](YornPlayerGameScreen& screen, int) {
+                                                  std::vector<const SeatAvatar*> seats;
+                                                  for (int seat = 0; seat < 6; ++seat) {
+                                                    seats.push_back(screen.tableArea()->seatWidget(seat));
+                                                  }
+                                                  return look(screen, seats);
+                                                });
+      } else {
+        faults = onScreen<PlayerGameScreen>(payload, std::nullopt, size, 0, [](auto&) {},
+                                            [&](PlayerGameScreen& screen, int) {
+                                              std::vector<const SeatAvatar*> seats;
+                                              for (int seat = 0; seat < 4; ++seat) {
+                                                seats.push_back(screen.tableView()->tableArea()->seatWidget(seat));
+                                              }
+                                              return look(screen, seats);
+                                            });
+      }
+      for (const std::string& fault : faults) {
+        ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
+      }
+    }
+  }
+  EXPECT_EQ(states, 2);
+  shared->setMode(mode);
+  setReactionBubbleFactory(factory);
 }
 
 // --- the score line and the banners at the end of a match ----------------------

@@ -256,17 +256,17 @@ TEST(MatchStreamSequencer, NumbersThatFallBackPastWhatCouldBeAreRefused) {
                         Case{"a state version below zero", event(6, -1)},
                         Case{"a state one behind", event(6, version - 1)}}) {
     SCOPED_TRACE(c.name);
-    int accepted = 0;
-    EXPECT_FALSE(stream.takeEvent(c.message, [&](bool) { ++accepted; }));
-    EXPECT_EQ(accepted, 0) << "a refused event answers nothing";
+    int applied = 0;
+    EXPECT_FALSE(stream.takeEvent(c.message, [&](const EventMessage&) { ++applied; }));
+    EXPECT_EQ(applied, 0) << "a refused event answers nothing";
     EXPECT_EQ(stream.lastSeq(), 5);
     EXPECT_EQ(stream.baseVersion(), version);
     EXPECT_FALSE(stream.awaitingSnapshot());
   }
   for (const EventMessage& replay : {event(std::nullopt, kFirst, true), event(3, version - 1, true)}) {
-    int late = 0;
-    EXPECT_FALSE(stream.takeEvent(replay, [&](bool isLate) { late += isLate ? 1 : 0; }));
-    EXPECT_EQ(late, 1);
+    int applied = 0;
+    EXPECT_FALSE(stream.takeEvent(replay, [&](const EventMessage&) { ++applied; }));
+    EXPECT_EQ(applied, 0) << "a late replay answers nothing";
     EXPECT_EQ(stream.baseVersion(), version);
   }
   EXPECT_EQ(seen.items, (std::vector<std::string>{"snapshot " + std::to_string(version - 1),
@@ -300,6 +300,53 @@ TEST(MatchStreamSequencer, NumbersThatFallBackPastWhatCouldBeAreRefused) {
   EXPECT_EQ(stream.baseVersion(), version + 3);
   EXPECT_TRUE(stream.takeEvent(event(9, version + 4)));
   EXPECT_EQ(stream.baseVersion(), version + 4);
+}
+
+// An event that overtook the snapshot is judged when its turn comes, against
+// the state shown then: the snapshot may have passed it, and then it is
+// refused and answers nothing (the action in flight stays unsettled until
+// something shown answers it). One that goes on from the snapshot answers
+// as it is shown: after the snapshot, just before itself. Neither answers
+// while it waits, nor does one left out by a gap.
+TEST(MatchStreamSequencer, AKeptEventAnswersOnlyWhenItIsShown) {
+  int requests = 0;
+  MatchStreamSequencer stream([&] { ++requests; });
+  std::vector<std::string> order;
+  Seen seen;
+  MatchStreamHandlers handlers = seen.handlers();
+  handlers.onStream = [&, show = handlers.onStream](const StreamMessage& message) {
+    show(message);
+    order.push_back("shown " + seen.items.back());
+  };
+  stream.install(handlers);
+  const auto answer = [&](const EventMessage& message) {
+    order.push_back("answered event " + std::to_string(message.event.payload.stateVersion));
+  };
+  ASSERT_EQ(stream.takeSnapshot(snapshot(4, 10)), Taken::shown);
+  order.clear();
+
+  // 5 is missing: 6 is kept, and the snapshot asked for passes it.
+  EXPECT_FALSE(stream.takeEvent(event(6, 12), answer));
+  EXPECT_EQ(requests, 1);
+  EXPECT_TRUE(order.empty()) << "kept, it answers nothing yet";
+  EXPECT_EQ(stream.takeSnapshot(snapshot(5, 13), {}, answer), Taken::shown);
+  EXPECT_EQ(order, (std::vector<std::string>{"shown snapshot 13"})) << "refused in its turn, it never answers";
+  EXPECT_EQ(stream.baseVersion(), 13);
+
+  // Kept while the snapshot is awaited, 8 and 9 go on from it in their turn.
+  order.clear();
+  stream.requestState(false);
+  EXPECT_FALSE(stream.takeEvent(event(9, 16), answer));
+  EXPECT_FALSE(stream.takeEvent(event(8, 15), answer));
+  EXPECT_TRUE(order.empty());
+  EXPECT_EQ(stream.takeSnapshot(snapshot(7, 14), {}, answer), Taken::shown);
+  EXPECT_EQ(order, (std::vector<std::string>{"shown snapshot 14", "answered event 15", "shown event 15",
+                                             "answered event 16", "shown event 16"}));
+
+  // In its turn, an event answers just before it is shown.
+  order.clear();
+  EXPECT_TRUE(stream.takeEvent(event(10, 17), answer));
+  EXPECT_EQ(order, (std::vector<std::string>{"answered event 17", "shown event 17"}));
 }
 
 }  // namespace

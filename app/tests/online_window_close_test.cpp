@@ -1,18 +1,21 @@
 // The app's window closed while it shows an online lobby, as main ends the
 // app: a termination signal asks for the exit and, once its handlers have
 // run, the window goes while it is still shown; closing the window hides it
-// first. The app ends without building anything in the window that goes,
-// the seat stays the player's (no quit reaches the server) and the next
+// first. The app ends without building anything in the window that goes
+// (its hide is no pause, and nothing rebuilds the lobby in it), the seat
+// stays the player's (no quit reaches the server) and the next
 // start's "Continue your match" sits down in it again. Both games, as the
 // table's creator and as a guest who joined by code.
 
 #include <gtest/gtest.h>
 
+#include <QChildEvent>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QTest>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "app_window_lifecycle.h"
@@ -77,6 +80,30 @@ struct AppWindow {
   std::unique_ptr<KavroApp> window;
 };
 
+// Counts the widgets put into a window (built in it, or moved into it) while
+// it lives: a window that is going must build nothing, however its end
+// comes about (the lobby's seats rebuilt on a pause or on voice leaving).
+class WidgetsBuiltIn : public QObject {
+ public:
+  explicit WidgetsBuiltIn(QWidget* window) : window_(window) { QCoreApplication::instance()->installEventFilter(this); }
+  ~WidgetsBuiltIn() override { QCoreApplication::instance()->removeEventFilter(this); }
+  int count() const { return count_; }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ChildAdded && window_ != nullptr && watched->isWidgetType() &&
+        static_cast<QChildEvent*>(event)->child()->isWidgetType()) {
+      auto* parent = static_cast<QWidget*>(watched);
+      if (parent == window_ || window_->isAncestorOf(parent)) ++count_;
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> window_;
+  int count_ = 0;
+};
+
 enum class Role { host, guest };
 enum class Close { signal, window };
 
@@ -130,15 +157,18 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       chooser->codeInput()->setText(QString::fromStdString(*host->session()->inviteCode()));
       chooser->joinWithCode(chooser->codeInput()->text());
     }
+    // The lobby settled: the seat shown and the request that took it over
+    // (its end still changes what the seats offer).
     spinUntil([&] {
       LobbyScreen* lobby = app->lobby();
       return lobby != nullptr && lobby->view() == LobbyScreen::View::lobby && lobby->session()->seat().has_value() &&
-             lobby->lobbyTable()->chipFor(*lobby->session()->seat()) != nullptr;
+             !lobby->session()->busy() && lobby->lobbyTable()->chipFor(*lobby->session()->seat()) != nullptr;
     });
     LobbyScreen* lobby = app->lobby();
     ASSERT_NE(lobby, nullptr);
     ASSERT_EQ(lobby->view(), LobbyScreen::View::lobby);
     ASSERT_TRUE(lobby->session()->seat().has_value());
+    ASSERT_FALSE(lobby->session()->busy());
     const int seat = *lobby->session()->seat();
     const std::string code = *lobby->session()->inviteCode();
     const std::string matchId = *lobby->session()->matchId();
@@ -146,6 +176,12 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
     const int others = c.role == Role::guest ? 1 : 0;
     ASSERT_EQ(server.openLinkCount(), others + 1);
 
+    // From here the window is going: its hide is no pause (what listens to
+    // one would rebuild pages in it), and nothing is built in it.
+    std::optional<WidgetsBuiltIn> built(std::in_place, app->window.get());
+    int pauses = 0;
+    const QMetaObject::Connection paused =
+        QObject::connect(&player.lifecycle, &AppLifecycle::pausedChanged, [&](bool on) { pauses += on ? 1 : 0; });
     if (c.close == Close::signal) {
       // What a signal does: the exit request, whose end quits the loop;
       // then main takes the window down while it still shows.
@@ -160,6 +196,11 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       ASSERT_FALSE(app->window->isVisible());
     }
     app.reset();
+    QObject::disconnect(paused);
+    EXPECT_EQ(pauses, 0) << "the window's going paused the app";
+    EXPECT_FALSE(player.lifecycle.isPaused());
+    EXPECT_EQ(built->count(), 0) << "widgets were built in the window as it went";
+    built.reset();
     // The table's link closes with the page, through the event loop.
     spinUntil([&] {
       QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

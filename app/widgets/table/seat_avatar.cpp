@@ -2,6 +2,7 @@
 
 #include <QCache>
 #include <QDataStream>
+#include <QEvent>
 #include <QIODevice>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 #include "widgets/paint/theme.h"
 #include "widgets/paint/animation_controller.h"
@@ -188,6 +190,17 @@ QRectF SeatGeometry::stickerBox(QPointF direction) const {
   const QPointF n = reactionNudge(direction);
   return QRectF((width - kStickerBubbleBox) / 2 + n.x(), stripHeight + (d - kStickerBubbleBox) / 2 + n.y(),
                 kStickerBubbleBox, kStickerBubbleBox);
+}
+
+QRect shiftedInside(const QRect& box, const QRect& frame) {
+  const auto shift = [](int low, int high, int frameLow, int frameHigh) {
+    if (high - low > frameHigh - frameLow) return (frameLow + frameHigh) / 2 - (low + high) / 2;
+    if (low < frameLow) return frameLow - low;
+    if (high > frameHigh) return frameHigh - high;
+    return 0;
+  };
+  return box.translated(shift(box.left(), box.right(), frame.left(), frame.right()),
+                        shift(box.top(), box.bottom(), frame.top(), frame.bottom()));
 }
 
 QString seatDisplayName(const QString& name) {
@@ -388,6 +401,10 @@ double SeatAvatar::overflowReach(const SeatAvatarOptions& options, double avatar
   if (options.emote || options.sticker) {
     const QRectF box = g.stickerBox(options.reactionDirection).united(g.emoteBox(options.reactionDirection));
     reach = std::max({reach, -box.left(), -box.top(), box.right() - g.width, box.bottom() - g.height()});
+    // Shifted in from an edge the seat's box reaches, a bubble overhangs
+    // the other side by at most what it overhangs both sides together.
+    const double bubble = std::max(kEmoteBubbleBox, kStickerBubbleBox);
+    reach = std::max({reach, bubble - g.width, bubble - g.height()});
   }
   // A celebrating seat grows by up to 11 % about its centre.
   return reach + 0.06 * std::max(g.width, g.height()) + 1;
@@ -474,15 +491,6 @@ void SeatAvatar::syncPulse(AnimationController*& pulse, bool on, double duration
 
 void SeatAvatar::syncBubbles(const SeatAvatarOptions& previous, bool first) {
   const ReactionBubbleFactory& factory = reactionBubbleFactory();
-  const QPointF origin = boxRect().topLeft();
-  auto place = [&](QWidget* bubble, const QRectF& box) {
-    if (bubble == nullptr) return;
-    const QRectF r = box.translated(origin);
-    bubble->setGeometry(QRect(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top())),
-                              static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height()))));
-    bubble->setAttribute(Qt::WA_TransparentForMouseEvents, true);
-    bubble->show();
-  };
   if (first || !(previous.emote == options_.emote)) {
     delete emoteBubble_.data();
     emoteBubble_ = options_.emote && factory.emote ? factory.emote(*options_.emote, this) : nullptr;
@@ -491,10 +499,65 @@ void SeatAvatar::syncBubbles(const SeatAvatarOptions& previous, bool first) {
     delete stickerBubble_.data();
     stickerBubble_ = options_.sticker && factory.sticker ? factory.sticker(*options_.sticker, this) : nullptr;
   }
-  place(emoteBubble_, geometry_.emoteBox(options_.reactionDirection));
-  place(stickerBubble_, geometry_.stickerBox(options_.reactionDirection));
+  for (QWidget* bubble : {emoteBubble_.data(), stickerBubble_.data()}) {
+    if (bubble == nullptr) continue;
+    bubble->setAttribute(Qt::WA_TransparentForMouseEvents, true);
+    bubble->show();
+  }
   // The sticker lies above the emote.
   if (stickerBubble_ != nullptr) stickerBubble_->raise();
+  placeBubbles();
+}
+
+void SeatAvatar::placeBubbles() {
+  const bool any = emoteBubble_ != nullptr || stickerBubble_ != nullptr;
+  // What is seen of the seat: its widget, cut by every widget around it up
+  // to the window.
+  QRect seen = rect();
+  std::vector<QPointer<QWidget>> around;
+  for (QWidget* in = this; !in->isWindow() && in->parentWidget() != nullptr;) {
+    in = in->parentWidget();
+    seen &= QRect(mapFrom(in, QPoint(0, 0)), in->size());
+    if (any) around.emplace_back(in);
+  }
+  if (around != watched_) {
+    for (const QPointer<QWidget>& w : watched_) {
+      if (w != nullptr) w->removeEventFilter(this);
+    }
+    watched_ = std::move(around);
+    for (const QPointer<QWidget>& w : watched_) w->installEventFilter(this);
+  }
+  if (!any) return;
+  const QPointF origin = boxRect().topLeft();
+  const auto place = [&](QWidget* bubble, const QRectF& box) {
+    if (bubble == nullptr) return;
+    const QRectF r = box.translated(origin);
+    const QRect at(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top())),
+                   static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
+    bubble->setGeometry(seen.isEmpty() ? at : shiftedInside(at, seen));
+  };
+  place(emoteBubble_, geometry_.emoteBox(options_.reactionDirection));
+  place(stickerBubble_, geometry_.stickerBox(options_.reactionDirection));
+}
+
+void SeatAvatar::moveEvent(QMoveEvent* event) {
+  TableItem::moveEvent(event);
+  placeBubbles();
+}
+
+void SeatAvatar::resizeEvent(QResizeEvent* event) {
+  TableItem::resizeEvent(event);
+  placeBubbles();
+}
+
+bool SeatAvatar::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+    // A widget around the seat moved or changed size: what it leaves in view
+    // of the seat may have changed. The moves its layout makes next come
+    // here too, the last one with everything in place.
+    placeBubbles();
+  }
+  return TableItem::eventFilter(watched, event);
 }
 
 void SeatAvatar::relayout() {

@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/reaction_bubbles.h"
@@ -86,6 +87,11 @@ struct SeatGeometry {
   QRectF emoteBox(QPointF direction) const;
   QRectF stickerBox(QPointF direction) const;
 };
+
+// `box` moved the least it takes to lie inside `frame` (centred on it where
+// it is the larger): a seat's reaction bubble by the window's edge is shifted
+// in, not cut.
+QRect shiftedInside(const QRect& box, const QRect& frame);
 
 enum class SeatVoiceMark { none, speakerOff, micCrossed, micFilled, micOutlined };
 
@@ -153,17 +159,27 @@ class SeatAvatar : public TableItem {
   // Paints the seat for `avatarScale` with its box at the origin.
   static void paint(QPainter& painter, const SeatAvatarOptions& options, double avatarScale,
                     const SeatPulse& pulse);
-  // How far the seat's drawing reaches beyond its box.
+  // How far the seat's drawing reaches beyond its box. With a reaction on
+  // show, also far enough that a bubble shifted in from the window's edge
+  // (see placeBubbles) stays inside the widget.
   static double overflowReach(const SeatAvatarOptions& options, double avatarScale);
 
  protected:
   void paintItem(QPainter& painter) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void apply(const SeatAvatarOptions& previous, bool first);
   // Creates the repeating pulse while `on`, disposes it otherwise.
   void syncPulse(AnimationController*& pulse, bool on, double durationMs);
   void syncBubbles(const SeatAvatarOptions& previous, bool first);
+  // Puts the bubbles on the seat, each shifted in as far as it takes to be
+  // seen whole: inside the window and every widget around the seat. While a
+  // bubble shows, the widgets around the seat are watched, so that a move
+  // or resize of any of them places it again.
+  void placeBubbles();
   void relayout();
 
   SeatAvatarOptions options_;
@@ -176,6 +192,8 @@ class SeatAvatar : public TableItem {
   TurnCountdownRing* ring_ = nullptr;
   QPointer<QWidget> emoteBubble_;
   QPointer<QWidget> stickerBubble_;
+  // The widgets around the seat watched for the bubbles.
+  std::vector<QPointer<QWidget>> watched_;
 };
 
 }  // namespace zolv
