@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <exception>
 #include <iostream>
-#include <optional>
 #include <variant>
 
 #if defined(__GLIBC__)
@@ -94,8 +93,11 @@ int refuseStart(const QString& refusal) {
 // toolkit would end the process over one that does not).
 int refuseStart(int& argc, char** argv, const QString& refusal) {
   std::cerr << refusal.toStdString() << std::endl;
-  if (!displayAvailable() || zolv::windowSystemFault()) return 1;
+  if (!displayAvailable()) return 1;
+  zolv::WindowSystemCheck windowSystem;
+  if (windowSystem.fault()) return 1;
   const QApplication application(argc, argv);
+  windowSystem.release();
   showRefusal(refusal);
   return 1;
 }
@@ -163,8 +165,10 @@ int run(int argc, char** argv) {
   if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal);
   // A window system that cannot be reached would end the process inside
   // the toolkit: it is told in one line instead, the data folder let go.
-  if (const std::optional<QString> fault = zolv::windowSystemFault()) return zolv::stopOnError(*fault);
+  zolv::WindowSystemCheck windowSystem;
+  if (windowSystem.fault()) return zolv::stopOnError(*windowSystem.fault());
   zolv::ReportingApplication application(argc, argv);
+  windowSystem.release();
   zolv::bootstrapSentry();
   applyMotionPreference();
   zolv::ShellServices services(QApplication::arguments(), home, std::move(claim.lock));

@@ -25,27 +25,39 @@ namespace {
 // An environment value as a message may show it (anyone may have set it).
 QString echoed(const QByteArray& value) { return QStringLiteral("\"%1\"").arg(shortEcho(QString::fromLocal8Bit(value), 64)); }
 
-// Opens and closes a connection to the X display as the toolkit's X11
-// platform does (libxcb, which that platform needs as well; DISPLAY and the
-// X authority of the environment). None when it opens.
-std::optional<QString> xDisplayFault() {
-  const QByteArray display = qgetenv("DISPLAY");
-  if (display.isEmpty()) return QStringLiteral("DISPLAY is not set");
-  QLibrary xcb(QStringLiteral("xcb"), 1);
+// The functions of libxcb that the check calls (the toolkit's X11 platform
+// needs that library as well).
+struct Xcb {
   using Connect = void* (*)(const char*, int*);
   using HasError = int (*)(void*);
   using Disconnect = void (*)(void*);
-  const auto connect = reinterpret_cast<Connect>(xcb.resolve("xcb_connect"));
-  const auto hasError = reinterpret_cast<HasError>(xcb.resolve("xcb_connection_has_error"));
-  const auto disconnect = reinterpret_cast<Disconnect>(xcb.resolve("xcb_disconnect"));
-  if (connect == nullptr || hasError == nullptr || disconnect == nullptr) {
+  Connect connect = nullptr;
+  HasError hasError = nullptr;
+  Disconnect disconnect = nullptr;
+};
+
+// Opens a connection to the X display as the toolkit's X11 platform does
+// (DISPLAY and the X authority of the environment), kept in `connection`
+// when it opens. None when it opens.
+std::optional<QString> xDisplayFault(void*& connection, Xcb::Disconnect& disconnect) {
+  const QByteArray display = qgetenv("DISPLAY");
+  if (display.isEmpty()) return QStringLiteral("DISPLAY is not set");
+  QLibrary library(QStringLiteral("xcb"), 1);
+  Xcb xcb;
+  xcb.connect = reinterpret_cast<Xcb::Connect>(library.resolve("xcb_connect"));
+  xcb.hasError = reinterpret_cast<Xcb::HasError>(library.resolve("xcb_connection_has_error"));
+  xcb.disconnect = reinterpret_cast<Xcb::Disconnect>(library.resolve("xcb_disconnect"));
+  if (xcb.connect == nullptr || xcb.hasError == nullptr || xcb.disconnect == nullptr) {
     return QStringLiteral("the X11 client library (libxcb) cannot be loaded for the display ") + echoed(display);
   }
   // Always a connection object, one that tells its error when it failed.
-  void* connection = connect(display.constData(), nullptr);
-  const bool opened = connection != nullptr && hasError(connection) == 0;
-  if (connection != nullptr) disconnect(connection);
-  if (opened) return std::nullopt;
+  void* opened = xcb.connect(display.constData(), nullptr);
+  if (opened != nullptr && xcb.hasError(opened) == 0) {
+    connection = opened;
+    disconnect = xcb.disconnect;
+    return std::nullopt;
+  }
+  if (opened != nullptr) xcb.disconnect(opened);
   return QStringLiteral("the X display %1 (DISPLAY) cannot be opened").arg(echoed(display));
 }
 
@@ -81,7 +93,7 @@ std::optional<QString> waylandFault() {
 
 }  // namespace
 
-std::optional<QString> windowSystemFault() {
+WindowSystemCheck::WindowSystemCheck() {
   // The platforms the toolkit would try, in its order: those QT_QPA_PLATFORM
   // names, or its own choice of X11 or, in a Wayland session, Wayland.
   const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
@@ -96,25 +108,33 @@ std::optional<QString> windowSystemFault() {
   for (const QByteArray& platform : platforms) {
     std::optional<QString> fault;
     if (platform == "xcb") {
-      fault = xDisplayFault();
+      fault = xDisplayFault(xConnection_, xDisconnect_);
     } else if (platform.startsWith("wayland")) {
       fault = waylandFault();
     } else {
       // Offscreen, a framebuffer, VNC, or a name unknown here: no display to
       // ask first.
-      return std::nullopt;
+      return;
     }
-    if (!fault) return std::nullopt;
+    if (!fault) return;
     if (!faults.contains(*fault)) faults << *fault;
   }
-  if (faults.isEmpty()) return std::nullopt;
-  return QStringLiteral("no display to show the window on: ") + faults.join(QStringLiteral("; "));
+  if (!faults.isEmpty()) fault_ = QStringLiteral("no display to show the window on: ") + faults.join(QStringLiteral("; "));
+}
+
+void WindowSystemCheck::release() {
+  if (xConnection_ != nullptr) xDisconnect_(xConnection_);
+  xConnection_ = nullptr;
 }
 
 #else
 
-std::optional<QString> windowSystemFault() { return std::nullopt; }
+WindowSystemCheck::WindowSystemCheck() = default;
+
+void WindowSystemCheck::release() {}
 
 #endif
+
+WindowSystemCheck::~WindowSystemCheck() { release(); }
 
 }  // namespace zolv
