@@ -23,7 +23,9 @@ namespace zolv {
 namespace {
 
 // An environment value as a message may show it (anyone may have set it).
-QString echoed(const QByteArray& value) { return QStringLiteral("\"%1\"").arg(shortEcho(QString::fromLocal8Bit(value), 64)); }
+QString echoed(const QByteArray& value) {
+  return QStringLiteral("\"%1\"").arg(shortEcho(QString::fromLocal8Bit(value), 64));
+}
 
 // The functions of libxcb that the check calls (the toolkit's X11 platform
 // needs that library as well).
@@ -42,6 +44,8 @@ struct Xcb {
 std::optional<QString> xDisplayFault(void*& connection, Xcb::Disconnect& disconnect) {
   const QByteArray display = qgetenv("DISPLAY");
   if (display.isEmpty()) return QStringLiteral("DISPLAY is not set");
+  // Loaded for the rest of the run (a QLibrary that goes leaves it loaded),
+  // so the connection kept can be closed later.
   QLibrary library(QStringLiteral("xcb"), 1);
   Xcb xcb;
   xcb.connect = reinterpret_cast<Xcb::Connect>(library.resolve("xcb_connect"));
