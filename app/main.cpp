@@ -34,6 +34,7 @@
 #include "widgets/paint/motion_policy.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/reaction_bubble_views.h"
+#include "window_system.h"
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -56,10 +57,9 @@ void applyMotionPreference() {
 int run(int argc, char** argv);
 int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services);
 
-// Whether a window could be shown: a start from a desktop menu has no
+// Whether a window could be seen: a start from a desktop menu has no
 // terminal, so what it says there alone no one reads. No display (or a
-// platform that shows nothing) means standard error alone; a window system
-// that cannot be reached would end the process instead of the message.
+// platform that shows nothing) means standard error alone.
 bool displayAvailable() {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
   const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
@@ -70,24 +70,36 @@ bool displayAvailable() {
 #endif
 }
 
-// A start that gives way to another app on its data folder: the reason on
-// standard error and, where a display is, in a message window that the
-// player closes; status 1 either way. With the application object of the
-// run when there is one.
-int refuseStart(const QString& refusal) {
-  std::cerr << refusal.toStdString() << std::endl;
-  if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr || !displayAvailable()) return 1;
+// The reason of a start that gives way, in a message window that the player
+// closes; with the application object of the run.
+void showRefusal(const QString& refusal) {
   QMessageBox box(QMessageBox::Warning, QStringLiteral("Zolv"), refusal, QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
   zolv::installWindowProbe(&box);
   box.exec();
+}
+
+// A start that gives way to another app on its data folder: the reason on
+// standard error and, where a display is, in a message window too; status 1
+// either way. With the application object of the run.
+int refuseStart(const QString& refusal) {
+  std::cerr << refusal.toStdString() << std::endl;
+  if (displayAvailable()) showRefusal(refusal);
   return 1;
 }
 
+// The same before any window system is reached: the line is said first,
+// and the message window is built only over a display that answers (the
+// toolkit would end the process over one that does not).
 int refuseStart(int& argc, char** argv, const QString& refusal) {
-  if (!displayAvailable()) return refuseStart(refusal);
+  std::cerr << refusal.toStdString() << std::endl;
+  if (!displayAvailable()) return 1;
+  zolv::WindowSystemCheck windowSystem;
+  if (windowSystem.fault()) return 1;
   const QApplication application(argc, argv);
-  return refuseStart(refusal);
+  windowSystem.release();
+  showRefusal(refusal);
+  return 1;
 }
 
 }  // namespace
@@ -134,19 +146,29 @@ int run(int argc, char** argv) {
   QCoreApplication::setApplicationName("Zolv");
   // The one supported locale.
   QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-  // A second start hands its link to the running app and leaves (the table
-  // tool's runs with options stand alone). That needs no window system, so
-  // it is settled before one is reached: a start without a display hands its
-  // link over too.
+  // What needs no window system is settled before one is reached, under
+  // the core application alone. A second start hands its link to the
+  // running app and leaves (the table tool's runs with options stand
+  // alone): a start without a display hands its link over too.
   const bool home = std::holds_alternative<zolv::ShowHome>(command);
   zolv::InstanceClaim claim;
-  if (home) {
+  {
     const QCoreApplication core(argc, argv);
-    claim = zolv::ShellServices::claimInstance(QCoreApplication::arguments());
+    if (home) claim = zolv::ShellServices::claimInstance(QCoreApplication::arguments());
+    if (claim.role == zolv::StartRole::handedOff) return 0;
+    // Without its engine the app can deal no table: it is looked for
+    // before any window shows, with or without a display (and the search's
+    // every place is told when it is not found; main's handler), not at the
+    // first card.
+    if (claim.refusal.isEmpty()) zolv::EngineLibrary::shared().load();
   }
-  if (claim.role == zolv::StartRole::handedOff) return 0;
   if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal);
+  // A window system that cannot be reached would end the process inside
+  // the toolkit: it is told in one line instead, the data folder let go.
+  zolv::WindowSystemCheck windowSystem;
+  if (windowSystem.fault()) return zolv::stopOnError(*windowSystem.fault());
   zolv::ReportingApplication application(argc, argv);
+  windowSystem.release();
   zolv::bootstrapSentry();
   applyMotionPreference();
   zolv::ShellServices services(QApplication::arguments(), home, std::move(claim.lock));
@@ -163,10 +185,6 @@ int run(int argc, char** argv) {
 }
 
 int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services) {
-  // Without its engine the app can deal no table: it is looked for before
-  // any window shows (and the search's every place is told when it is not
-  // found), not at the first card.
-  zolv::EngineLibrary::shared().load();
   // A logout, a shutdown or Ctrl+C stores the open match and ends the app as
   // closing its window does.
   zolv::ExitOnTermination exitOnTermination(zolv::appLifecycle());

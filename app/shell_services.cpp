@@ -1,6 +1,7 @@
 #include "shell_services.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QtDebug>
 
 #include <exception>
@@ -33,6 +34,12 @@ InstanceClaim ShellServices::claimInstance(const QStringList& arguments) {
   LinkSource links;
   QString name;
   const std::unique_ptr<SingleInstanceServer> server = instanceServer(links, name, nullptr);
+  const QString dataFolder = appDataFolder();
+  if (!dataFolder.isEmpty() && !QFileInfo(dataFolder).isDir()) {
+    // The app still starts: what it would store is lost with the run, and
+    // each failed save says so.
+    qWarning("data folder: %s cannot be made; nothing of this run is kept", qUtf8Printable(dataFolder));
+  }
   InstanceClaim claim;
   claim.role = startAsFirstOrHandOff(*server, name, linkFromArguments(arguments));
   switch (claim.role) {

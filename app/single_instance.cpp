@@ -176,6 +176,9 @@ LockHolder holderIn(int fd) {
 
 InstanceLock::Take InstanceLock::tryTake() {
   if (fd_ >= 0) return Take::taken;
+  // What made it fail (no folder, no rights, no locks here) stays for the
+  // run: it is said once, not at every claim.
+  if (failed_) return Take::failed;
   // A few turns: a holder may let the file go (and remove it) between this
   // start opening it and locking it.
   for (int turn = 0; turn < 5; ++turn) {
@@ -184,11 +187,11 @@ InstanceLock::Take InstanceLock::tryTake() {
       case FileLockTry::Outcome::gone:
         continue;
       case FileLockTry::Outcome::failed:
-        if (attempt.notAFile) {
-          qWarning("single instance: the data folder's lock is not a plain file");
-        } else {
-          qWarning("single instance: cannot take the data folder's lock: %s", std::strerror(attempt.error));
-        }
+        qWarning("single instance: cannot take the data folder's lock %s (%s); a start at the same moment may not "
+                 "be noticed",
+                 qUtf8Printable(path_),
+                 attempt.notAFile ? "it is not a plain file" : std::strerror(attempt.error));
+        failed_ = true;
         return Take::failed;
       case FileLockTry::Outcome::held:
         holder_ = holderIn(attempt.fd);
@@ -246,8 +249,15 @@ InstanceLock::Take InstanceLock::tryTake() {
     // never its age.
     fallback_->setStaleLockTime(0);
   }
-  if (fallback_->isLocked() || fallback_->tryLock(0)) return Take::taken;
-  if (fallback_->error() != QLockFile::LockFailedError) return Take::failed;
+  if (fallback_->isLocked()) return Take::taken;
+  if (failed_) return Take::failed;
+  if (fallback_->tryLock(0)) return Take::taken;
+  if (fallback_->error() != QLockFile::LockFailedError) {
+    qWarning("single instance: cannot take the data folder's lock %s; a start at the same moment may not be noticed",
+             qUtf8Printable(path_));
+    failed_ = true;
+    return Take::failed;
+  }
   holder_ = {};
   qint64 pid = 0;
   QString host;
@@ -293,8 +303,7 @@ SingleInstanceServer::Claim SingleInstanceServer::claim() {
       case InstanceLock::Take::held:
         return lock_->holder().onAnotherComputer() ? Claim::elsewhere : Claim::another;
       case InstanceLock::Take::failed:
-        qWarning("single instance: the data folder's lock cannot be made; a start at the same moment may not be "
-                 "noticed");
+        // Said by the lock; listening alone decides.
         break;
     }
   }

@@ -92,7 +92,8 @@ class InstanceLock {
     held,    // a live run holds it; `holder()` tells who
     failed,  // it cannot be made (no folder, no rights, no locks on this file system)
   };
-  // Without waiting.
+  // Without waiting. A lock that could not be made is not tried again
+  // (its cause is said once, in the log).
   Take tryTake();
   bool isTaken() const;
   // Lets it go and removes the file (a later start finds none).
@@ -103,6 +104,7 @@ class InstanceLock {
  private:
   QString path_;
   LockHolder holder_;
+  bool failed_ = false;
   int fd_ = -1;
   std::unique_ptr<QLockFile> fallback_;
 };

@@ -155,17 +155,23 @@ FileLockTry tryLockFile(const QString& path, LockOpen how) {
   const QByteArray file = QFile::encodeName(path);
   FileLockTry attempt;
   int fd = -1;
+  // Whether the file is opened as one that is there already.
+  bool existing = how == LockOpen::existing;
   if (how == LockOpen::create) {
     fd = ::open(file.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     attempt.created = fd >= 0;
+    existing = fd < 0 && errno == EEXIST;
   }
-  if (fd < 0 && (how == LockOpen::existing || errno == EEXIST)) {
+  if (existing) {
     const int access = how == LockOpen::create ? O_RDWR : O_RDONLY;
     fd = ::open(file.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   }
   if (fd < 0) {
     attempt.error = errno;
-    attempt.outcome = attempt.error == ENOENT ? FileLockTry::Outcome::gone : FileLockTry::Outcome::failed;
+    // A file that was there and is not now went away meanwhile. A creating
+    // open that finds no such file or folder lacks the folder to make it
+    // in: no file went, and trying again changes nothing.
+    attempt.outcome = attempt.error == ENOENT && existing ? FileLockTry::Outcome::gone : FileLockTry::Outcome::failed;
     // A link in its place is no file to lock (O_NOFOLLOW says ELOOP).
     attempt.notAFile = attempt.error == ELOOP;
     return attempt;

@@ -79,8 +79,9 @@ struct FileLockTry {
   enum class Outcome {
     locked,  // `fd` is open and locked, and `path` names that file
     held,    // another open of the file holds the lock; `fd` is open to read it
-    gone,    // no file at `path`, or it was removed or replaced meanwhile: try again
-    failed,  // no regular file there (`notAFile`), or the open or the lock failed (`error`)
+    gone,    // the file is not at `path` (any more), or it was replaced meanwhile: try again
+    failed,  // no regular file there (`notAFile`), no folder to create it in, or the open or the
+             // lock failed (`error`)
   };
   Outcome outcome = Outcome::failed;
   int fd = -1;  // open for `locked` and `held`; the caller closes it

@@ -33,6 +33,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -125,13 +126,16 @@ class AppRun {
   // no library path of the environment, so that it finds only what its own
   // search finds.
   // `fileSizeLimit`: the largest file the app may write, as `ulimit -f` sets.
+  // `adjust`: changes to the environment made last.
   AppRun(const QString& display, const QString& dataDir, const QStringList& arguments, bool reduceMotion = true,
-         const QString& program = {}, std::optional<rlim_t> fileSizeLimit = std::nullopt) {
+         const QString& program = {}, std::optional<rlim_t> fileSizeLimit = std::nullopt,
+         const std::function<void(QProcessEnvironment&)>& adjust = {}) {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     if (!program.isEmpty()) environment.remove(QStringLiteral("LD_LIBRARY_PATH"));
     // An empty `display`: no window system at all, as over ssh or from a
     // service (the platform left to the app's default).
     environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    environment.remove(QStringLiteral("XDG_SESSION_TYPE"));
     if (display.isEmpty()) {
       environment.remove(QStringLiteral("DISPLAY"));
       environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -145,6 +149,7 @@ class AppRun {
     // Links the app would open go nowhere outside the test.
     environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir).filePath(QStringLiteral("xdg")));
     environment.insert(QStringLiteral("HOME"), dataDir);
+    if (adjust) adjust(environment);
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     if (fileSizeLimit) {
@@ -342,6 +347,17 @@ QString appCopyIn(const QString& folder) {
   return copy;
 }
 
+// ":N" of an X display that no server serves here: neither its socket nor
+// its lock file is there. Empty when every number tried is taken.
+QString goneDisplay() {
+  for (int number = 987; number < 1087; ++number) {
+    const QString socket = QStringLiteral("/tmp/.X11-unix/X%1").arg(number);
+    const QString lock = QStringLiteral("/tmp/.X%1-lock").arg(number);
+    if (!QFileInfo::exists(socket) && !QFileInfo::exists(lock)) return QStringLiteral(":%1").arg(number);
+  }
+  return {};
+}
+
 // The key-value file the app of `dataDir` reads.
 std::unique_ptr<SettingsKeyValueStore> storeOf(const QString& dataDir) {
   return std::make_unique<SettingsKeyValueStore>(QDir(dataDir).filePath(QStringLiteral("preferences.ini")));
@@ -405,8 +421,16 @@ class AppStartTest : public testing_support::RealEngineTest {
   }
 
   // Starts the app with no display at all.
-  std::unique_ptr<AppRun> startWithoutDisplay(const QStringList& arguments) {
-    return std::make_unique<AppRun>(QString(), dataDir(), arguments);
+  std::unique_ptr<AppRun> startWithoutDisplay(const QStringList& arguments, const QString& program = {}) {
+    return std::make_unique<AppRun>(QString(), dataDir(), arguments, true, program);
+  }
+
+  // Starts the app on an X display that no server serves (a server that
+  // has gone, as a DISPLAY left from an ended session names).
+  std::unique_ptr<AppRun> startOnAGoneDisplay(const QStringList& arguments, const QString& program = {}) {
+    const QString gone = goneDisplay();
+    EXPECT_FALSE(gone.isEmpty());
+    return std::make_unique<AppRun>(gone, dataDir(), arguments, true, program);
   }
 
   // The draft the app of this data folder has stored, if any.
@@ -968,7 +992,10 @@ TEST_F(AppStartTest, ATerminationThatCannotStoreTheMatchSaysSo) {
 
 // A copy of the app in a folder without the engine library (and none where
 // its search goes): no window, one line naming the cause and every place
-// looked in, exit status 1; the home app and the table tool alike.
+// looked in, exit status 1; the home app and the table tool alike, on a
+// display, without one and on one that does not answer (the engine is the
+// cause told: with it the app still could not start). The data folder is
+// let go.
 TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOne) {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
@@ -976,15 +1003,22 @@ TEST_F(AppStartTest, WithoutItsEngineTheAppSaysWhereItLookedAndExitsWithStatusOn
   ASSERT_FALSE(copy.isEmpty());
   const QStringList searched = engineLibraryCandidates(folder.path());
   for (const QString& place : searched) ASSERT_FALSE(QFileInfo::exists(place)) << place.toStdString();
-  for (const QStringList& arguments : {QStringList{"--offline", "kavro"}, QStringList{}}) {
-    SCOPED_TRACE(arguments.join(' ').toStdString());
-    auto app = start(arguments, QSize(1280, 800), true, copy);
-    EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
-    const QStringList said = app->linesStartingWith(QStringLiteral("Zolv stopped: "));
-    ASSERT_EQ(said.size(), 1) << app->output().toStdString();
-    EXPECT_TRUE(said[0].contains(engineLibraryFileName() + QStringLiteral(" was not found"))) << said[0].toStdString();
-    for (const QString& place : searched) EXPECT_TRUE(said[0].contains(place)) << place.toStdString();
-    EXPECT_FALSE(app->output().contains("probe: ready"));
+  enum class Display { working, none, gone };
+  for (const Display display : {Display::working, Display::none, Display::gone}) {
+    for (const QStringList& arguments : {QStringList{"--offline", "kavro"}, QStringList{}}) {
+      SCOPED_TRACE(arguments.join(' ').toStdString() + " display " + std::to_string(static_cast<int>(display)));
+      auto app = display == Display::working ? start(arguments, QSize(1280, 800), true, copy)
+                 : display == Display::none  ? startWithoutDisplay(arguments, copy)
+                                             : startOnAGoneDisplay(arguments, copy);
+      EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();
+      const QStringList said = app->lines();
+      ASSERT_EQ(said.size(), 1) << app->output().toStdString();
+      EXPECT_TRUE(said[0].startsWith(QStringLiteral("Zolv stopped: the engine library ") + engineLibraryFileName() +
+                                     QStringLiteral(" was not found")))
+          << said[0].toStdString();
+      for (const QString& place : searched) EXPECT_TRUE(said[0].contains(place)) << place.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
+    }
   }
 }
 
@@ -1002,7 +1036,8 @@ TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndS
   };
   const Case cases[] = {
       {"cut short", whole.left(4096), "the file is cut short"},
-      {"garbage", QByteArray(64 * 1024, '\x5a'), ""},
+      // No ELF file at all: the system's loader says why.
+      {"garbage", QByteArray(64 * 1024, '\x5a'), "invalid ELF header"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -1026,6 +1061,57 @@ TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndS
       EXPECT_FALSE(app->output().contains("probe: ready"));
     }
   }
+}
+
+// A first start where no window system answers (none is set, as over ssh
+// or from a service; or the display names a server that has gone): one line
+// naming the cause and status 1, never the toolkit's abort; the data folder's
+// lock is let go. The home app and the table tool alike.
+TEST_F(AppStartTest, WithoutADisplayThatAnswersAFirstStartSaysSoInOneLineAndExitsOne) {
+  const QString gone = goneDisplay();
+  ASSERT_FALSE(gone.isEmpty());
+  struct Case {
+    const char* name;
+    QString display;
+    QString cause;
+  };
+  const Case cases[] = {
+      {"no display", QString(), QStringLiteral("DISPLAY is not set")},
+      {"a display whose server has gone", gone,
+       QStringLiteral("the X display \"%1\" (DISPLAY) cannot be opened").arg(gone)},
+  };
+  for (const Case& c : cases) {
+    for (const QStringList& arguments : {QStringList{}, QStringList{"--offline", "kavro"}}) {
+      SCOPED_TRACE(c.name + (" " + arguments.join(' ').toStdString()));
+      AppRun app(c.display, dataDir(), arguments);
+      EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
+      const QStringList said = app.lines();
+      ASSERT_EQ(said.size(), 1) << app.output().toStdString();
+      EXPECT_EQ(said[0], QStringLiteral("Zolv stopped: no display to show the window on: ") + c.cause);
+      EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
+    }
+  }
+}
+
+// A data folder that cannot be made (where it belongs no folder can be
+// created): the app starts at once, with a line saying that nothing of the
+// run is kept; it is not taken for a folder that another app holds.
+TEST_F(AppStartTest, ADataFolderThatCannotBeMadeStartsWithAWarning) {
+  const QString unmakable = QStringLiteral("/proc/none/data");
+  ASSERT_FALSE(QDir().mkpath(unmakable));
+  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, [this](QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("HOME"), dataDir());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir()).filePath(QStringLiteral("xdg")));
+  });
+  ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+  EXPECT_TRUE(app.waitForWidget("| Start")) << app.output().toStdString();
+  EXPECT_TRUE(app.output().contains("data folder: /proc/none/data cannot be made; nothing of this run is kept"))
+      << app.output().toStdString();
+  for (const char* never : {"already running", "waiting for it to answer"}) {
+    EXPECT_FALSE(app.output().contains(QLatin1String(never))) << app.output().toStdString();
+  }
+  app.send("close");
+  EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
 }
 
 // The name the app of `dataDir` listens on (its home is that folder too).
@@ -1301,7 +1387,9 @@ TEST_F(AppStartTest, FiveStartsOverALeftOverLockOpenOneWindow) {
 // A run on another computer that shares the folder (its lock held through
 // the network file system) cannot be reached through this computer's
 // socket: the start names that computer in one line and exits 1; where
-// there is a display, a message window says it too until it is closed.
+// there is a display, a message window says it too until it is closed; a
+// display that does not answer shows nothing, and the line is said all
+// the same.
 TEST_F(AppStartTest, AFolderHeldOnAnotherComputerIsNamedAndTheStartExitsOne) {
   const QByteArray path = QFile::encodeName(singleInstanceLockPath(dataDir()));
   const int held = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -1311,11 +1399,16 @@ TEST_F(AppStartTest, AFolderHeldOnAnotherComputerIsNamedAndTheStartExitsOne) {
   ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
   const QString refusal = QStringLiteral("Zolv is already running with this data folder on the computer \"far-away\" "
                                          "(process 4242); close it there, then start again.");
-  for (const bool withDisplay : {true, false}) {
-    SCOPED_TRACE(withDisplay ? "with a display" : "without a display");
-    auto app = withDisplay ? start({QStringLiteral("playzolv://join?invite=ab12")})
-                           : startWithoutDisplay({QStringLiteral("playzolv://join?invite=ab12")});
-    if (withDisplay) {
+  enum class Display { working, none, gone };
+  for (const Display display : {Display::working, Display::none, Display::gone}) {
+    SCOPED_TRACE(display == Display::working ? "with a display"
+                 : display == Display::none  ? "without a display"
+                                             : "with a display that does not answer");
+    const QStringList link{QStringLiteral("playzolv://join?invite=ab12")};
+    auto app = display == Display::working ? start(link)
+               : display == Display::none  ? startWithoutDisplay(link)
+                                           : startOnAGoneDisplay(link);
+    if (display == Display::working) {
       EXPECT_TRUE(showsTheRefusalUntilClosed(*app, refusal));
     } else {
       EXPECT_EQ(app->exitCode(), 1) << app->output().toStdString();

@@ -166,7 +166,8 @@ TEST(EngineBridgeCalls, ALibraryFileCutShortOrOfNoUseIsRefusedWithItsReason) {
       {"cut before its last byte", bytes.left(bytes.size() - 1), "section headers reach past the end"},
       {"cut inside its ELF header", bytes.left(40), "the file is cut short"},
       {"cut inside its program headers", bytes.left(64 + 56 + 20), "program headers reach past the end"},
-      {"garbage", QByteArray(8192, 'z'), "cannot load the engine library"},
+      // No ELF file at all: the system's loader says why.
+      {"garbage", QByteArray(8192, 'z'), "invalid ELF header"},
   };
   QTemporaryDir dir;
   ASSERT_TRUE(dir.isValid());

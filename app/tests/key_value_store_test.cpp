@@ -23,6 +23,8 @@
 #include "tests/test_paths.h"
 
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
@@ -324,35 +326,44 @@ TEST_F(SettingsStoreTest, ACleaningKeepsTheFilesModeAndTheCopyIsTheOwnersAlone) 
 
 // A stored file everyone may read is made within the process's creation
 // mask when it is new (a player's umask 077 keeps it theirs), and keeps the
-// mode of the file it replaces; an owner-only one is 0600 either way.
+// mode of the file it replaces; an owner-only one is 0600 either way. Each
+// mask is set in a child process of its own: the mask is the whole
+// process's, and the rest of the run must not make its files under it.
 TEST(StoredFileModes, ANewFileFollowsTheCreationMaskAndAReplacedOneKeepsItsMode) {
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   struct Case {
     mode_t mask;
     StoredFileAccess access;
-    mode_t made;
+    const char* said;
   };
   const Case cases[] = {
-      {022, StoredFileAccess::everyoneReads, 0644},
-      {077, StoredFileAccess::everyoneReads, 0600},
-      {027, StoredFileAccess::everyoneReads, 0640},
-      {022, StoredFileAccess::ownerOnly, 0600},
+      {022, StoredFileAccess::everyoneReads, "made 644, kept 604"},
+      {077, StoredFileAccess::everyoneReads, "made 600, kept 604"},
+      {027, StoredFileAccess::everyoneReads, "made 640, kept 604"},
+      {022, StoredFileAccess::ownerOnly, "made 600, kept 600"},
   };
-  int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(n);
-    const QString file = dir.filePath(QStringLiteral("f%1").arg(n++));
-    const mode_t before = ::umask(c.mask);
-    const bool written = writeStoredFile(file, dir.path(), "one", c.access, "test");
-    ::umask(before);
-    ASSERT_TRUE(written);
-    EXPECT_EQ(modeOf(file), c.made);
-    if (c.access == StoredFileAccess::everyoneReads) {
-      ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0604), 0);
-      ASSERT_TRUE(writeStoredFile(file, dir.path(), "two", c.access, "test"));
-      EXPECT_EQ(modeOf(file), mode_t{0604});
-    }
+    SCOPED_TRACE(c.said);
+    EXPECT_EXIT(
+        {
+          QTemporaryDir dir;
+          const QString file = dir.filePath(QStringLiteral("f"));
+          ::umask(c.mask);
+          const bool made = writeStoredFile(file, dir.path(), "one", c.access, "test");
+          const mode_t madeMode = modeOf(file);
+          // A player's narrower (or wider) mode on the file stays.
+          const bool changed = ::chmod(QFile::encodeName(file).constData(), 0604) == 0;
+          const bool replaced = writeStoredFile(file, dir.path(), "two", c.access, "test");
+          const mode_t keptMode = modeOf(file);
+          dir.remove();
+          if (made && changed && replaced) {
+            std::fprintf(stderr, "made %o, kept %o\n", static_cast<unsigned>(madeMode), static_cast<unsigned>(keptMode));
+          } else {
+            std::fprintf(stderr, "a write failed\n");
+          }
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), c.said);
   }
 }
 

@@ -18,6 +18,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -33,6 +34,7 @@
 #include "platform/stored_files.h"
 #include "single_instance.h"
 #include "testing/doubles/platform_fakes.h"
+#include "tests/offline_store_test_support.h"
 
 namespace zolv::links_test {
 namespace {
@@ -540,6 +542,41 @@ TEST(SingleInstance, AStartWaitsForTheLockHolderAndHandsOver) {
     second.kill();
     second.waitForFinished(2000);
   }
+}
+
+// A data folder that cannot be made (no folder can be created where it
+// belongs) has no lock to take: no one holds it, so the start is the first
+// at once, listening alone deciding, and says why in one line; the lock is
+// not tried again at the next claim. An existing folder's lock file that
+// is not there (any more) is one to look for again.
+TEST(SingleInstance, AFolderThatCannotBeMadeHasNoHolder) {
+  const QString folder = QStringLiteral("/proc/none/data");
+  ASSERT_FALSE(QDir().mkpath(folder));
+  const FileLockTry made = tryLockFile(singleInstanceLockPath(folder), LockOpen::create);
+  EXPECT_EQ(made.outcome, FileLockTry::Outcome::failed);
+  EXPECT_EQ(made.error, ENOENT);
+  EXPECT_EQ(made.fd, -1);
+  QTemporaryDir data;
+  ASSERT_TRUE(data.isValid());
+  EXPECT_EQ(tryLockFile(singleInstanceLockPath(data.path()), LockOpen::existing).outcome,
+            FileLockTry::Outcome::gone);
+
+  const QString name = singleInstanceName(folder);
+  LinkSource links;
+  testing_support::LogCapture log;
+  SingleInstanceServer server(name, links, singleInstanceLockPath(folder));
+  EXPECT_EQ(startAsFirstOrHandOff(server, name, std::nullopt, 3000), StartRole::first);
+  EXPECT_TRUE(server.isListening());
+  // The run's next server, over the same lock, as the start hands it on.
+  SingleInstanceServer next(name, links, {}, nullptr, server.giveUpLock());
+  EXPECT_EQ(next.claim(), SingleInstanceServer::Claim::unlockable);
+  EXPECT_TRUE(next.isListening());
+  const auto said = log.startingWith("single instance:");
+  ASSERT_EQ(said.size(), 1u);
+  EXPECT_NE(said[0].find("cannot take the data folder's lock /proc/none/data/instance.lock (No such file or "
+                         "directory)"),
+            std::string::npos)
+      << said[0];
 }
 
 // A lock left by an app that was killed does not keep the next start out.

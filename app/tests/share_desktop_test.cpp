@@ -12,6 +12,18 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+
 #include "event_loop_support.h"
 #include "share/desktop_share_service.h"
 #include "shell_services.h"
@@ -159,6 +171,52 @@ TEST(DesktopShare, APictureStillBeingSharedOutlivesTheClearing) {
   click(panel->closeButton());
   spinUntil([&sharing] { return sharing.isFinished(); });
   EXPECT_FALSE(QFile::exists(path));
+}
+
+// From here on every flock of this thread fails with ENOLCK, as it does on
+// a file system without locks. False when the system takes no such filter.
+bool failEveryFlock() {
+#if defined(__x86_64__)
+  constexpr __u32 kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Where no lock can be had (a file system without locks: every flock fails
+// with ENOLCK), nothing tells a left picture from one that a running share
+// still shows: the clearing leaves them all. (In a child process: the filter
+// stays with the process that took it.)
+TEST(DesktopShare, WithoutLocksTheClearingLeavesEveryPicture) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QTemporaryDir data;
+        const DataDirFor restore(data);
+        const QString picture = QDir(sharePictureFolder()).filePath(QStringLiteral("zolv-share-left.png"));
+        QDir().mkpath(sharePictureFolder());
+        QFile(picture).open(QIODevice::WriteOnly);
+        const bool filtered = failEveryFlock();
+        removeOldSharePictures();
+        const bool kept = QFile::exists(picture);
+        data.remove();
+        std::fprintf(stderr, "%s\n", !filtered ? "no flock filter" : kept ? "the picture stays" : "the picture went");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "the picture stays");
 }
 
 TEST(DesktopShare, TheShellInstallsTheShareDialogForTheRun) {

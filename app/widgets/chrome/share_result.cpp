@@ -90,12 +90,16 @@ void removeUnheldPicture(const QString& path) {
 #ifdef Q_OS_UNIX
   if (storedFileKind(path) == StoredFileKind::regular) {
     // A share holds its picture's lock until its dialog closes, and the
-    // system lets go of it when that run ends, however it ends.
+    // system lets go of it when that run ends, however it ends. Only a lock
+    // this start takes tells that no share holds it: a picture whose lock
+    // cannot be had (held, or no locks on this file system, or no open)
+    // stays, and so does one gone meanwhile.
     const FileLockTry attempt = tryLockFile(path, LockOpen::existing);
     if (attempt.outcome == FileLockTry::Outcome::locked) QFile::remove(path);
     if (attempt.fd >= 0) ::close(attempt.fd);
-    // Held, or gone meanwhile: left as it is.
-    if (attempt.outcome != FileLockTry::Outcome::failed) return;
+    // What took the picture's name meanwhile and is no regular file (a
+    // link, a FIFO) is no share's: it goes as below.
+    if (attempt.outcome != FileLockTry::Outcome::failed || !attempt.notAFile) return;
   }
 #endif
   QFile::remove(path);

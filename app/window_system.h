@@ -1,0 +1,44 @@
+#pragma once
+
+// Whether the window system can be reached, asked before any window-system
+// application object is built: the toolkit ends the process with an abort
+// (several lines of its own and SIGABRT) when it cannot connect, and the
+// app would leave without saying why in its own words or letting go of
+// what it holds.
+
+#include <QString>
+
+#include <optional>
+
+namespace zolv {
+
+// One look at the window systems the toolkit may use here. The connection
+// it opened to an X display is held until `release` (or its end): an X
+// server whose last client leaves resets, and refuses connections while it
+// does, so the toolkit's own connection must be made before this one goes.
+class WindowSystemCheck {
+ public:
+  WindowSystemCheck();
+  ~WindowSystemCheck();
+  WindowSystemCheck(const WindowSystemCheck&) = delete;
+  WindowSystemCheck& operator=(const WindowSystemCheck&) = delete;
+
+  // Why no window can be shown, in words that start "no display to show
+  // the window on: ...": every window system the toolkit may use here was
+  // tried and none answers (DISPLAY not set, an X display that cannot be
+  // opened, a Wayland socket that takes no connection). None when one
+  // answers, when the platform needs no display (offscreen, a framebuffer,
+  // VNC), and wherever this cannot be told in advance (the toolkit is left
+  // to decide).
+  const std::optional<QString>& fault() const { return fault_; }
+
+  // Closes the connection held (call once the toolkit has its own).
+  void release();
+
+ private:
+  std::optional<QString> fault_;
+  void* xConnection_ = nullptr;
+  void (*xDisconnect_)(void*) = nullptr;
+};
+
+}  // namespace zolv
