@@ -74,7 +74,7 @@ SeatLook kavroSeatLook(const KavroTableAreaInputs& in, int seat) {
   }
   const std::optional<int> active = kavroActiveSeat(in);
   look.active = active == seat;
-  look.hakem = in.view.hakemSeat == seat && !(in.matchBannerShown && seat == (in.mySeat & 3));
+  look.hakem = in.view.hakemSeat == seat && !(in.ownMarkUnderBanner && seat == (in.mySeat & 3));
   if (look.active && in.turn && in.turn->phase == TurnPhase::awaitingMove && in.turn->expiresAt > 0 &&
       in.turn->durationMs > 0) {
     look.expiresAt = in.turn->expiresAt;
@@ -136,6 +136,13 @@ void KavroTableArea::setInputs(KavroTableAreaInputs inputs) {
   inputs_ = std::move(inputs);
   applySeats();
   relayout();
+  update();
+}
+
+void KavroTableArea::setOwnMarkUnderBanner(bool under) {
+  if (inputs_.ownMarkUnderBanner == under) return;
+  inputs_.ownMarkUnderBanner = under;
+  applySeats();
   update();
 }
 

@@ -51,9 +51,10 @@ struct KavroTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
-  // The match banner stands on the table's centre, over the own seat, which
-  // takes no part any more: the seat shows no halo there, under its lines.
-  bool matchBannerShown = false;
+  // The match banner's lines lie over the own seat's halo (the seat takes no
+  // part any more): the seat shows no halo under them. Where the banner
+  // does not reach it, the halo stays.
+  bool ownMarkUnderBanner = false;
 };
 
 // What a seat shows, as decided from the inputs (tests read it).
@@ -91,6 +92,8 @@ class KavroTableArea : public QWidget {
   void setKeys(std::array<LocatorKey, 4> ringKeys, std::array<LocatorKey, 4> slotKeys);
   void setLayout(const GameLayout& layout);
   void setInputs(KavroTableAreaInputs inputs);
+  // Sets `ownMarkUnderBanner` alone, as the banner is placed.
+  void setOwnMarkUnderBanner(bool under);
   const KavroTableAreaInputs& inputs() const { return inputs_; }
 
   SeatAvatar* seatWidget(int seat) const;

@@ -6,6 +6,7 @@
 
 #include "player/seat_room.h"
 #include "widgets/table/seat_avatar.h"
+#include "widgets/table/result_banners.h"
 
 namespace zolv {
 
@@ -45,6 +46,21 @@ BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const st
   room.room = QRectF(region.left(), region.top(), region.width(), std::max(0.0, std::min(region.bottom(), *handTop) - region.top()))
                   .translated(-origin);
   return room;
+}
+
+bool bannerCoversRoleMark(const ResultBanner& banner, const SeatAvatar* seat) {
+  constexpr double kMarkGap = 4;
+  if (seat == nullptr) return false;
+  const QRectF local = seat->geometry().roleMark(seat->options().roleAmount.has_value());
+  const QRectF mark(seat->mapTo(banner.window(), local.topLeft() + seat->boxRect().topLeft()), local.size());
+  const QPointF origin = banner.mapTo(banner.window(), QPointF(0, 0));
+  const QRectF near = mark.adjusted(-kMarkGap, -kMarkGap, kMarkGap, kMarkGap);
+  std::vector<QRectF> lines = banner.lineBoxes();
+  if (const std::optional<QRectF> emblem = banner.emblemBox()) lines.push_back(*emblem);
+  for (const QRectF& line : lines) {
+    if (line.translated(origin).intersects(near)) return true;
+  }
+  return false;
 }
 
 }  // namespace zolv

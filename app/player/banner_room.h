@@ -32,4 +32,9 @@ BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const st
                            const QRectF& region, std::optional<double> handTop, const std::vector<QRect>& controls,
                            bool matchOver = false, const SeatAvatar* ownSeat = nullptr);
 
+// Whether `banner`'s lines, where it stands now, come within a few pixels of
+// the role mark (the hakem's halo or the bid) that `seat` shows or would
+// show: only then does the mark give way to the banner.
+bool bannerCoversRoleMark(const ResultBanner& banner, const SeatAvatar* seat);
+
 }  // namespace zolv

@@ -672,30 +672,15 @@ TEST_F(TrumpPromptTest, TheKavroPromptEntersFromTheAskerBehindItsChip) {
   clock.advance(200);
   tap(prompt, slotCentre(prompt, Suit::h));
   EXPECT_FALSE(prompt->isPicked());
-  // The chip grows towards 2.15 on its way to the panel's edge, where it
-  // stops short of the panel, and fades once e passes 0.55; the panel grows
-  // in its place meanwhile, so the chip never lies over it.
-  ASSERT_TRUE(m.panelBox);
-  EXPECT_EQ(m.panelBox->center(), *m.panelCenter);
+  // The chip grows towards 2.15 on its way to the panel's centre and fades
+  // once e passes 0.55.
   SuitPromptMoment late = m;
   late.enter = 0.999999;
   const SuitPromptFrame end = SuitSelectPrompt::frameAt(late);
   EXPECT_NEAR(end.chipScale, 2.15, 1e-3);
-  const QPointF rest = SuitSelectPrompt::chipRestPoint(*m.askerPoint, *m.panelBox);
-  EXPECT_NEAR(end.chipCenter->x(), rest.x(), 1e-3);
-  EXPECT_NEAR(end.chipCenter->y(), rest.y(), 1e-3);
+  EXPECT_NEAR(end.chipCenter->x(), m.panelCenter->x(), 1e-3);
+  EXPECT_NEAR(end.chipCenter->y(), m.panelCenter->y(), 1e-3);
   EXPECT_NEAR(end.chipOpacity, 0, 1e-3);
-  const QRectF restBox = SuitSelectPrompt::chipBox(rest, SuitSelectPrompt::kChipGrowth);
-  EXPECT_NEAR(std::max({m.panelBox->left() - restBox.right(), restBox.left() - m.panelBox->right(),
-                        m.panelBox->top() - restBox.bottom(), restBox.top() - m.panelBox->bottom()}),
-              SuitSelectPrompt::kChipGap, 1e-6);
-  for (int i = 0; i < 100; ++i) {
-    late.enter = i / 100.0;
-    const SuitPromptFrame f = SuitSelectPrompt::frameAt(late);
-    ASSERT_TRUE(f.chipCenter);
-    EXPECT_EQ(f.offset, QPointF(0, 0)) << late.enter;
-    EXPECT_FALSE(SuitSelectPrompt::chipBox(*f.chipCenter, f.chipScale).intersects(*m.panelBox)) << late.enter;
-  }
   for (double enter : {0.05, 0.1, 0.2}) {
     late.enter = enter;
     const double e = curves::easeOutCubic().valueForProgress(enter);
@@ -719,32 +704,123 @@ TEST_F(TrumpPromptTest, TheKavroPromptEntersFromTheAskerBehindItsChip) {
   EXPECT_EQ(suits, std::vector<Suit>{Suit::h});
 }
 
-// Wherever the asker sits around the panel, the chip's way from it keeps the
-// chip, at its size at each moment, off the panel; an asker so near that
-// its chip starts over the panel takes it away from the panel as it grows.
-TEST_F(TrumpPromptTest, TheChipStopsShortOfThePanelFromEverySide) {
-  const QRectF panel(300, 200, 400, 220);
-  SuitPromptMoment m;
-  m.hasAsker = true;
-  m.panelCenter = panel.center();
-  m.panelBox = panel;
-  for (const QPointF asker : {QPointF(80, 700), QPointF(500, 40), QPointF(980, 310), QPointF(500, 760),
-                              QPointF(120, 260), QPointF(500, 310), QPointF(500, 190)}) {
-    m.askerPoint = asker;
-    const bool startsClear = !SuitSelectPrompt::chipBox(asker, 1).intersects(panel);
-    for (int i = 0; i < 200; ++i) {
-      m.enter = i / 200.0;
-      const SuitPromptFrame f = SuitSelectPrompt::frameAt(m);
-      ASSERT_TRUE(f.chipCenter);
-      const bool over = SuitSelectPrompt::chipBox(*f.chipCenter, f.chipScale).intersects(panel);
-      if (startsClear) {
-        EXPECT_FALSE(over) << asker.x() << "," << asker.y() << " at " << m.enter;
+// The entrance of a measured six-player prompt at moments through it: the
+// panel grows out of the asker (offset (asker - centre)(1 - f), scale
+// 0.45 + 0.55 f about its centre, opacity f) behind the chip, which travels
+// from the asker to the panel's centre growing 1 + 1.15 e, opaque until
+// e = 0.55 and then fading; after a pick the panel goes back to the asker.
+TEST_F(TrumpPromptTest, TheKavroEntranceFollowsItsFormulasAtEveryMoment) {
+  auto* prompt = new YornKavroPrompt([](Suit) {}, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  ASSERT_TRUE(prompt->isEntering());
+  const SuitPromptMoment measured = prompt->moment();
+  const QPointF asker(80, 500 - 36);
+  const QPointF centre = prompt->currentLayout().panel.center();
+  ASSERT_EQ(*measured.askerPoint, asker);
+  ASSERT_EQ(*measured.panelCenter, centre);
+  const QPointF toAsker = asker - centre;
+  const auto near = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) < 1e-6; };
+  struct Moment {
+    double enter;
+    double pick;  // with a pick of hearts when above 0
+  };
+  for (const Moment at : std::vector<Moment>{{0, 0}, {0.05, 0}, {0.1, 0}, {0.2, 0}, {0.3, 0}, {0.45, 0}, {0.6, 0},
+                                             {0.8, 0}, {0.95, 0}, {1, 0.25}, {1, 0.6}, {1, 1}}) {
+    SCOPED_TRACE("enter " + std::to_string(at.enter) + ", pick " + std::to_string(at.pick));
+    SuitPromptMoment m = measured;
+    m.enter = at.enter;
+    if (at.pick > 0) {
+      m.pickedSuit = Suit::h;
+      m.pick = at.pick;
+    }
+    const double e = curves::easeOutCubic().valueForProgress(at.enter);
+    const double f = curves::easeOut().valueForProgress(std::clamp((e - 0.2) / 0.8, 0.0, 1.0));
+    const double l = at.pick > 0 ? curves::easeInCubic().valueForProgress(at.pick) : 0.0;
+    const double b = at.pick > 0 ? 1 - curves::easeIn().valueForProgress(std::clamp(at.pick / 0.35, 0.0, 1.0)) : 1.0;
+    const SuitPromptFrame fr = SuitSelectPrompt::frameAt(m);
+    EXPECT_TRUE(near(fr.offset, toAsker * (1 - f) + toAsker * l))
+        << fr.offset.x() << "," << fr.offset.y() << " against " << (toAsker * (1 - f) + toAsker * l).x() << ","
+        << (toAsker * (1 - f) + toAsker * l).y();
+    EXPECT_NEAR(fr.scale, (0.45 + 0.55 * f) * (1 - 0.55 * l), 1e-9);
+    EXPECT_NEAR(fr.opacity, f * b, 1e-9);
+    if (at.enter >= 1) {
+      EXPECT_FALSE(fr.chipCenter);
+      continue;
+    }
+    ASSERT_TRUE(fr.chipCenter);
+    EXPECT_TRUE(near(*fr.chipCenter, asker + (centre - asker) * e))
+        << fr.chipCenter->x() << "," << fr.chipCenter->y();
+    EXPECT_NEAR(fr.chipScale, 1 + 1.15 * e, 1e-9);
+    EXPECT_NEAR(fr.chipOpacity, e <= 0.55 ? 1.0 : std::clamp(1 - (e - 0.55) / 0.45, 0.0, 1.0), 1e-9);
+    const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale);
+    EXPECT_NEAR(chip.width(), 72 * fr.chipScale, 1e-9);
+    EXPECT_NEAR(chip.height(), 28 * fr.chipScale, 1e-9);
+    EXPECT_TRUE(near(chip.center(), *fr.chipCenter));
+  }
+}
+
+// What is painted follows the formulas: early in the entrance only the chip
+// shows, filling its box; at 0.3 the panel is partly grown and drawn toward
+// the asker, its place at rest left bare where the moved panel does not
+// reach.
+TEST_F(TrumpPromptTest, TheKavroEntranceIsPaintedWhereItsFormulasPutIt) {
+  auto* prompt = new YornKavroPrompt([](Suit) {}, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  ASSERT_TRUE(prompt->isEntering());
+  const QSizeF area(prompt->size());
+  const GameLayout metrics = GameLayout::of(prompt);
+  const auto painted = [&](double enter) {
+    SuitPromptMoment m = prompt->moment();
+    m.enter = enter;
+    QImage image = canvas(static_cast<int>(area.width()), static_cast<int>(area.height()));
+    QPainter p(&image);
+    SuitSelectPrompt::paint(p, prompt->options(), area, metrics, m);
+    p.end();
+    return std::make_pair(image, SuitSelectPrompt::frameAt(m));
+  };
+  const auto inkBounds = [](const QImage& image) {
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        if (qAlpha(image.pixel(x, y)) > 0) ink |= QRect(x, y, 1, 1);
       }
     }
-    const QRectF rest = SuitSelectPrompt::chipBox(SuitSelectPrompt::chipRestPoint(asker, panel),
-                                                  SuitSelectPrompt::kChipGrowth);
-    EXPECT_FALSE(rest.intersects(panel.adjusted(-5.9, -5.9, 5.9, 5.9))) << asker.x() << "," << asker.y();
+    return ink;
+  };
+  for (const double enter : {0.0, 0.04}) {
+    const auto [image, fr] = painted(enter);
+    ASSERT_DOUBLE_EQ(fr.opacity, 0) << enter;  // the panel not yet drawn
+    ASSERT_TRUE(fr.chipCenter);
+    const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale);
+    const QRectF ink = inkBounds(image);
+    // Its border's pen and the smoothing reach a pixel or two past the box.
+    EXPECT_LE(std::abs(ink.left() - chip.left()), 2.5) << enter;
+    EXPECT_LE(std::abs(ink.right() + 1 - chip.right()), 2.5) << enter;
+    EXPECT_LE(std::abs(ink.top() - chip.top()), 2.5) << enter;
+    EXPECT_LE(std::abs(ink.bottom() + 1 - chip.bottom()), 2.5) << enter;
   }
+  const auto [image, fr] = painted(0.3);
+  const QRectF rest = prompt->currentLayout().panel;
+  ASSERT_GT(fr.opacity, 0.3);
+  ASSERT_LT(fr.scale, 0.95);
+  ASSERT_GT(fr.scale, 0.6);
+  const QPointF drawnCentre = rest.center() + fr.offset;
+  const QRectF drawn(drawnCentre - QPointF(rest.width(), rest.height()) * fr.scale / 2, rest.size() * fr.scale);
+  // Toward the asker at the lower left, by more than a card.
+  EXPECT_LT(fr.offset.x(), -60);
+  EXPECT_GT(fr.offset.y(), 40);
+  EXPECT_GT(qAlpha(image.pixel(drawnCentre.toPoint())), 0);
+  // The corner of the place at rest away from the asker lies bare: at most
+  // a trace of the moved panel's shadow where the panel at rest is solid.
+  const QRectF reach = drawn.marginsAdded(QMarginsF(40, 40, 40, 40))
+                           .united(SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale));
+  const QPoint farCorner = (rest.topRight() + QPointF(-8, 8)).toPoint();
+  ASSERT_FALSE(reach.contains(farCorner));
+  const int atRest = qAlpha(painted(1.0).first.pixel(farCorner));
+  ASSERT_GT(atRest, 80);
+  EXPECT_LT(qAlpha(image.pixel(farCorner)), atRest / 4);
 }
 
 TEST_F(TrumpPromptTest, AnAskerNotLaidOutShowsThePanelAtOnceAndFadesInPlace) {

@@ -16,14 +16,19 @@
 //     prompts) are drawn over the middle of the table and cover no card of
 //     the trick (what the player decides on), no seat and no hand that
 //     takes taps, and their titles lie over nothing;
-//   - the six-player trump prompt's "trump?" chip, on its way in from the
-//     asking seat, lies over none of the prompt's lines and cards;
+//   - the six-player trump prompt enters from the asking seat at every size:
+//     it sets off 36 above the asker's picture towards its panel's centre,
+//     and through its entrance its panel and "trump?" chip are drawn where
+//     the entrance's formulas put them;
 //   - the cut overlay and the banners stand over the table, which stays in
 //     view around them: their lines and buttons keep off every seat; at the
 //     end of the match, when nothing in the hand or at the own seat can be
 //     acted on any more, the match banner stands on the table's centre and
 //     may lie over the own seat's picture and the cards left, never over
-//     what the seat writes (its name, its bid or halo, its marks).
+//     what the seat writes (its name, its bid or halo, its marks); the own
+//     seat's bid or halo gives way only where the banner's lines reach it;
+//   - a sweep's emblem (KOT, G-KOT), its glow included, is read like a
+//     banner's line: it keeps off every seat's name.
 // Each state is also checked online (other people at the table: their voice
 // marks, the microphone over the reaction trigger) and resumed (the screen
 // shows its first snapshot before it is laid out, as a stored match does).
@@ -68,6 +73,7 @@
 #include "tools/shown_kavro_session.h"
 #include "tools/shown_yorn_session.h"
 #include "widgets/table/cut_deck.h"
+#include "widgets/paint/curves.h"
 #include "widgets/paint/frame_clock.h"
 #include "widgets/table/options_menu.h"
 #include "widgets/table/reaction_picker.h"
@@ -312,6 +318,12 @@ void addBanner(Pieces& pieces, const ResultBanner* banner, const std::string& ow
     }
     ++line;
   }
+  // A sweep's emblem as it shows, its glow included: read like a line.
+  if (const std::optional<QRectF> emblem = banner->emblemBox()) {
+    if (Piece* piece = pieces.add(owner + " emblem", banner, *emblem, PieceKind::text, owner, kOverlayZ)) {
+      piece->overSpent = overSpent;
+    }
+  }
 }
 
 bool isShown(const QWidget* widget) { return widget != nullptr && widget->isVisible(); }
@@ -321,6 +333,28 @@ QRectF columnBox(const ResultBanner* banner) {
   QRectF column;
   for (const QRectF& box : banner->lineBoxes()) column |= toWindow(banner, box);
   return column;
+}
+
+// At the end of the match the own seat's role mark (`hasMark`: its bid, or
+// the hakem's halo) gives way only to a match banner whose lines come within
+// 4 px of it: where the banner does not reach it, it shows.
+void addOwnMark(std::vector<std::string>& faults, const ResultBanner* banner, const SeatAvatar* seat, bool hasMark,
+                const std::string& what) {
+  if (!isShown(banner) || seat == nullptr || !seat->isVisible() || !hasMark) return;
+  const QRectF mark = toWindow(seat, seat->geometry()
+                                         .roleMark(seat->options().roleAmount.has_value())
+                                         .translated(seat->boxRect().topLeft()));
+  bool reached = false;
+  for (const QRectF& line : banner->lineBoxes()) {
+    reached = reached || toWindow(banner, line).intersects(mark.adjusted(-4, -4, 4, 4));
+  }
+  if (!reached && !seat->options().showRoleMark) {
+    faults.push_back("the own seat's " + what + " " + boxText(mark) + " is hidden, though the match banner " +
+                     boxText(columnBox(banner)) + " does not reach it");
+  }
+  if (reached && seat->options().showRoleMark) {
+    faults.push_back("the own seat's " + what + " " + boxText(mark) + " shows under the match banner's lines");
+  }
 }
 
 // How far a result banner's column may stand from the table's centre.
@@ -439,37 +473,65 @@ void addSuitPrompt(Pieces& pieces, const SuitSelectPrompt* prompt, const std::st
   if (layout.defer13) pieces.add(owner + " 13th", prompt, *layout.defer13, PieceKind::control, owner, kPromptZ + 1);
 }
 
-// A prompt entering from an asker (the six-player trump ask): at every
-// moment of its entrance its "trump?" chip, on its way from the asker, lies
-// over none of the panel's lines, cards and buttons while both are seen.
-void addEntrance(std::vector<std::string>& faults, const SuitSelectPrompt* prompt, const std::string& owner) {
+// A prompt entering from an asker (the six-player trump ask), at whatever
+// size the table has: it set off 36 above the centre of the asking seat's
+// picture (`asker`) towards the panel's centre at rest, and at moments
+// through the entrance the panel is drawn where the entrance puts it (offset
+// (asker point - centre)(1 - f), scale 0.45 + 0.55 f, opacity f) and the
+// "trump?" chip in its 72 x 28 box centred on lerp(asker point, centre, e),
+// grown 1 + 1.15 e, opaque until e = 0.55 and then fading.
+void addEntrance(std::vector<std::string>& faults, const SuitSelectPrompt* prompt, const SeatAvatar* asker,
+                 const std::string& owner) {
   if (!isShown(prompt) || !prompt->options().askerKey) return;
+  if (asker == nullptr || !asker->isVisible()) {
+    faults.push_back(owner + " has an asker but the asking seat is not shown");
+    return;
+  }
   SuitPromptMoment m = prompt->moment();
-  if (!m.askerPoint || !m.panelCenter) return;  // an asker not laid out: the panel shows at once
-  const SuitPromptLayout lay = prompt->currentLayout();
-  std::vector<std::pair<std::string, QRectF>> parts{{"title", lay.title}, {"subtitle", lay.subtitle}};
-  for (std::size_t i = 0; i < lay.slots.size(); ++i) parts.emplace_back("suit " + std::to_string(i), lay.slots[i]);
-  if (lay.defer11) parts.emplace_back("11th", *lay.defer11);
-  if (lay.defer13) parts.emplace_back("13th", *lay.defer13);
-  constexpr int kMoments = 50;
-  for (int i = 0; i < kMoments; ++i) {
-    m.enter = static_cast<double>(i) / kMoments;
+  if (!m.askerPoint || !m.panelCenter) {
+    faults.push_back(owner + " does not enter from the asking seat: it was not measured");
+    return;
+  }
+  const auto far = [](QPointF a, QPointF b) { return std::hypot(a.x() - b.x(), a.y() - b.y()) > 0.5; };
+  const auto pointText = [](QPointF p) { return boxText(QRectF(p, QSizeF(0, 0))); };
+  const QRectF portrait = toWindow(asker, asker->geometry().portrait().translated(asker->boxRect().topLeft()));
+  const QPointF askerPoint = portrait.center() - QPointF(0, SuitSelectPrompt::kChipRise);
+  const QPointF centre = toWindow(prompt, prompt->currentLayout().panel).center();
+  const QPointF measuredAsker = toWindow(prompt, QRectF(*m.askerPoint, QSizeF(0, 0))).topLeft();
+  const QPointF measuredCentre = toWindow(prompt, QRectF(*m.panelCenter, QSizeF(0, 0))).topLeft();
+  if (far(measuredAsker, askerPoint)) {
+    faults.push_back(owner + " sets off from " + pointText(measuredAsker) + ", not 36 above the asker's picture " +
+                     pointText(askerPoint));
+  }
+  if (far(measuredCentre, centre)) {
+    faults.push_back(owner + " enters towards " + pointText(measuredCentre) + ", not its panel's centre " +
+                     pointText(centre));
+  }
+  const QPointF toAsker = *m.askerPoint - *m.panelCenter;
+  for (const double enter : {0.0, 0.1, 0.3, 0.6, 0.9}) {
+    m.enter = enter;
     const SuitPromptFrame fr = SuitSelectPrompt::frameAt(m);
-    if (!fr.chipCenter || fr.chipOpacity <= 0 || fr.opacity <= 0) continue;
-    const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter, fr.chipScale);
-    const QPointF centre = lay.panel.center();
-    std::vector<std::string> under;
-    for (const auto& [name, box] : parts) {
-      const QRectF drawn(centre + fr.offset + (box.topLeft() - centre) * fr.scale, box.size() * fr.scale);
-      if (overlaps(chip, drawn)) under.push_back(name);
+    const double e = curves::easeOutCubic().valueForProgress(enter);
+    const double f = curves::easeOut().valueForProgress(std::clamp((e - 0.2) / 0.8, 0.0, 1.0));
+    const std::string at = owner + " entering (" + std::to_string(enter) + "): ";
+    if (far(fr.offset, toAsker * (1 - f))) {
+      faults.push_back(at + "its panel is moved " + pointText(fr.offset) + ", not " + pointText(toAsker * (1 - f)) +
+                       " toward the asker");
     }
-    if (under.empty()) continue;
-    std::string names;
-    for (const std::string& name : under) names += (names.empty() ? "" : ", ") + name;
-    faults.push_back(owner + " entering (" + std::to_string(m.enter) + "): its \"" +
-                     prompt->options().askerLabel.toStdString() + "\" chip " + boxText(toWindow(prompt, chip)) +
-                     " lies over its " + names);
-    return;  // one moment tells
+    if (std::abs(fr.scale - (0.45 + 0.55 * f)) > 1e-6 || std::abs(fr.opacity - f) > 1e-6) {
+      faults.push_back(at + "its panel is drawn at " + std::to_string(fr.scale) + " and opacity " +
+                       std::to_string(fr.opacity) + ", not " + std::to_string(0.45 + 0.55 * f) + " and " +
+                       std::to_string(f));
+    }
+    const QPointF chip = *m.askerPoint + (*m.panelCenter - *m.askerPoint) * e;
+    const double chipOpacity = e <= 0.55 ? 1.0 : std::clamp(1 - (e - 0.55) / 0.45, 0.0, 1.0);
+    if (!fr.chipCenter || far(*fr.chipCenter, chip) || std::abs(fr.chipScale - (1 + 1.15 * e)) > 1e-6 ||
+        std::abs(fr.chipOpacity - chipOpacity) > 1e-6) {
+      faults.push_back(at + "its \"" + prompt->options().askerLabel.toStdString() + "\" chip is " +
+                       (fr.chipCenter ? "at " + pointText(*fr.chipCenter) + " grown " + std::to_string(fr.chipScale)
+                                      : std::string("not drawn")) +
+                       ", not at " + pointText(chip) + " grown " + std::to_string(1 + 1.15 * e));
+    }
   }
 }
 
@@ -524,6 +586,8 @@ const std::vector<TableState>& tableStates() {
       {"kavro trick won", false, "trick_full.json", "ev_trick_won.json", 300, {}},
       {"kavro sweep", false, "round_end.json", "ev_round_won_kot.json", 1200, {}},
       {"kavro round end", false, "round_end.json", "ev_round_won_kot.json", 1540, {}},
+      {"kavro gkot", false, "round_end.json", "ev_round_won_gkot.json", 1200, {}},
+      {"kavro gkot round end", false, "round_end.json", "ev_round_won_gkot.json", 1540, {}},
       {"kavro match end", false, "match_end.json", "", 0, {}},
       {"yorn cut", true, "yorn_cut.json", "", 0, {}},
       {"yorn cut waiting", true, "yorn_cut.json", "", 0, {{"turnSeat", 2}}},
@@ -839,7 +903,12 @@ class LayoutCheck : public testing_support::RealEngineTest {
         addReadability(faults, screen.matchOverBanner(), "match banner");
         addReadability(faults, screen.kavroPrompt(), "trump prompt");
         addReadability(faults, screen.bidPanel());
-        addEntrance(faults, screen.kavroPrompt(), "trump prompt");
+        const SeatAvatar* own = screen.tableArea()->seatWidget(me);
+        addOwnMark(faults, screen.matchOverBanner(), own, own != nullptr && own->options().roleAmount.has_value(),
+                   "bid");
+        const SeatAvatar* asker =
+            shown.pendingKavroSeat ? screen.tableArea()->seatWidget(*shown.pendingKavroSeat) : nullptr;
+        addEntrance(faults, screen.kavroPrompt(), asker, "trump prompt");
         saveEntrance(screen, screen.kavroPrompt(), size);
         return faults;
       };
@@ -873,6 +942,8 @@ class LayoutCheck : public testing_support::RealEngineTest {
       addReadability(faults, screen.roundOverBanner(), "round banner");
       addReadability(faults, screen.matchOverBanner(), "match banner");
       addReadability(faults, screen.trumpPrompt(), "trump prompt");
+      addOwnMark(faults, screen.matchOverBanner(), area->seatWidget(me & 3), area->inputs().view.hakemSeat == (me & 3),
+                 "halo");
       return faults;
     });
   }

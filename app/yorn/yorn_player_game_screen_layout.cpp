@@ -216,7 +216,10 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
 // own seat and the cards left, which take no part any more.
 void YornPlayerGameScreen::placeHandOver(int rowTop) {
   auto* banner = qobject_cast<ResultBanner*>(handOver_.widget());
-  if (banner == nullptr) return;
+  if (banner == nullptr) {
+    checkOwnMark();
+    return;
+  }
   std::vector<const SeatAvatar*> seats;
   for (YornSeatPos pos : kYornSeatPositions) seats.push_back(table_->seatWidget(yornSeatAt(pos, mySeat())));
   const std::vector<QRect> controls{corner_->geometry(), picker_->controlsRect().translated(picker_->pos())};
@@ -227,6 +230,15 @@ void YornPlayerGameScreen::placeHandOver(int rowTop) {
   const bool matchOver = qobject_cast<YornMatchOverBanner*>(banner) != nullptr;
   banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver,
                                   table_->seatWidget(mySeat())));
+  checkOwnMark();
+}
+
+void YornPlayerGameScreen::checkOwnMark() {
+  const auto* banner = qobject_cast<const YornMatchOverBanner*>(handOver_.widget());
+  const bool covered = banner != nullptr && bannerCoversRoleMark(*banner, table_->seatWidget(mySeat()));
+  if (covered == ownMarkCovered_) return;
+  ownMarkCovered_ = covered;
+  table_->setOwnMarkUnderBanner(covered);
 }
 
 }  // namespace zolv

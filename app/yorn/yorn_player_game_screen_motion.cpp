@@ -214,7 +214,11 @@ void YornPlayerGameScreen::syncHandOver() {
     inputs.onShare = [this, winner] { shareMatchResult(winner); };
     inputs.busy = sharing_;
     auto* banner = qobject_cast<YornMatchOverBanner*>(
-        handOver_.sync(QStringLiteral("match"), [&]() -> QWidget* { return new YornMatchOverBanner(inputs, this, frames_); }));
+        handOver_.sync(QStringLiteral("match"), [&]() -> QWidget* {
+          auto* made = new YornMatchOverBanner(inputs, this, frames_);
+          connect(made, &ResultBanner::placed, this, [this] { checkOwnMark(); });
+          return made;
+        }));
     if (banner != nullptr) banner->setInputs(inputs);
     if (QWidget* layer = handOver_.widget()) layer->show();
     return;

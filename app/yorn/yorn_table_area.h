@@ -87,9 +87,10 @@ struct YornTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
-  // The match banner stands on the table's centre, over the own seat, which
-  // takes no part any more: the seat shows no bid there, under its lines.
-  bool matchBannerShown = false;
+  // The match banner's lines lie over the own seat's bid (the seat takes no
+  // part any more): the seat shows no bid under them. Where the banner
+  // does not reach it, the bid stays.
+  bool ownMarkUnderBanner = false;
 };
 
 // A seat's voice marks: speaking, its microphone off (a seat with an identity
@@ -116,6 +117,8 @@ class YornTableArea : public QWidget {
   YornTableArea(const YornTableKeys& keys, QWidget* parent = nullptr);
 
   void setInputs(YornTableAreaInputs inputs);
+  // Sets `ownMarkUnderBanner` alone, as the banner is placed.
+  void setOwnMarkUnderBanner(bool under);
   const YornTableAreaInputs& inputs() const { return inputs_; }
 
   SeatAvatar* seatWidget(int seat) const;

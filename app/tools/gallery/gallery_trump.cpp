@@ -186,7 +186,6 @@ void paintKavroPromptEntry(QPainter& painter, QSizeF size, const GalleryRequest&
   moment.enter = enter;
   moment.askerPoint = asker + QPointF(0, -SuitSelectPrompt::kChipRise);
   moment.panelCenter = lay.panel.center();
-  moment.panelBox = lay.panel;
   SuitSelectPrompt::paint(painter, options, size, metrics, moment);
 }
 

@@ -475,6 +475,7 @@ void ResultBanner::applyColumn() {
     });
   }
   placeChildren();
+  Q_EMIT placed();
 }
 
 void ResultBanner::rebuildButtons(const BannerColumn& previous) {
@@ -552,7 +553,9 @@ std::vector<QRectF> ResultBanner::piecesAt(double k, QPointF centre, bool legibl
     const SweepCardPlace place{centre, k};
     const QSizeF area(size());
     content = SweepCelebration::contentRectIn(area, celebration_->gKot(), column.size(), place);
-    out.push_back(SweepCelebration::emblemRectIn(area, celebration_->gKot(), column.size(), place)
+    // The emblem as it shows, its glow included: a seat's name beside it
+    // stays clear of the glow too.
+    out.push_back(SweepCelebration::emblemShownRectIn(area, celebration_->gKot(), column.size(), place)
                       .translated(-content.topLeft()));
   } else {
     const QSizeF s = column.size();
@@ -703,6 +706,13 @@ bool ResultBanner::place() {
   legible_ = false;
   centre_ = room_.stayCentred ? natural : QPointF(natural.x(), room.center().y());
   return changed();
+}
+
+std::optional<QRectF> ResultBanner::emblemBox() const {
+  if (!celebration_) return std::nullopt;
+  return SweepCelebration::emblemShownRectIn(QSizeF(celebration_->size()), celebration_->gKot(), shown_.size(),
+                                             celebration_->place())
+      .translated(celebration_->pos());
 }
 
 std::vector<QRectF> ResultBanner::lineBoxes() const {

@@ -258,6 +258,16 @@ class ResultBanner : public QWidget {
   // The box of each line of the column as placed now, in the banner's
   // coordinates (the layout check reads them).
   std::vector<QRectF> lineBoxes() const;
+  // A sweep's emblem as it shows at rest (its glow included), in the
+  // banner's coordinates; none without a sweep.
+  std::optional<QRectF> emblemBox() const;
+
+ Q_SIGNALS:
+  // The column was placed anew (moved, scaled or given new lines): what
+  // depends on where it stands (a seat's mark it may lie over) looks again.
+  void placed();
+
+ public:
 
  protected:
   ResultBanner(QWidget* parent, FrameClock* clock);

@@ -126,19 +126,20 @@ void paintDivider(QPainter& painter, const QRectF& box, const SuitPromptLayout& 
   painter.restore();
 }
 
-// The dark "trump?" speech chip of the asking seat.
-void paintChip(QPainter& painter, QPointF center, double scale, const QString& text) {
+// The dark "trump?" speech chip of the asking seat, filling `box` (its
+// `SuitSelectPrompt::chipBox`): drawn at its size 1 and scaled to the box.
+void paintChip(QPainter& painter, const QRectF& box, const QString& text) {
   painter.save();
-  painter.translate(center);
-  painter.scale(scale, scale);
-  const QRectF box(-kChipSize.width() / 2, -kChipSize.height() / 2, kChipSize.width(), kChipSize.height());
+  painter.translate(box.topLeft());
+  painter.scale(box.width() / kChipSize.width(), box.height() / kChipSize.height());
+  const QRectF base(QPointF(0, 0), kChipSize);
   QPainterPath shape;
-  shape.addRoundedRect(box, box.height() / 2, box.height() / 2);
+  shape.addRoundedRect(base, base.height() / 2, base.height() / 2);
   painter.fillPath(shape, withAlpha(palette::raisedSurface, 0.94));
   painter.setPen(QPen(withAlpha(QColor(Qt::white), 0.14), 1));
   painter.setBrush(Qt::NoBrush);
   painter.drawPath(shape);
-  paintCentredText(painter, text, chipStyle(), QPointF(0, 0), withAlpha(palette::textPrimary, 0.78));
+  paintCentredText(painter, text, chipStyle(), base.center(), withAlpha(palette::textPrimary, 0.78));
   painter.restore();
 }
 
@@ -366,34 +367,22 @@ SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
   fr.f = curves::easeOut().valueForProgress(clamp01((e - 0.2) / 0.8));
   const bool bothKnown = m.askerPoint.has_value() && m.panelCenter.has_value();
   fr.l = picked && m.hasAsker && bothKnown ? curves::easeInCubic().valueForProgress(clamp01(c)) : 0.0;
-  // The panel grows in its place, where the chip that comes from the asker
-  // stops short of it, and shrinks back to the asker after a pick. (Grown
-  // out of the asker, it would pass under the chip, whose path it crosses.)
-  if (bothKnown) fr.offset = (*m.askerPoint - *m.panelCenter) * fr.l;
+  // With an asker the panel grows out of the asker's place while fading in,
+  // and shrinks back there after a pick; the chip travels from the asker to
+  // the panel's centre, fading as the panel arrives under it.
+  if (bothKnown) {
+    const QPointF toAsker = *m.askerPoint - *m.panelCenter;
+    fr.offset = toAsker * (1 - fr.f) + toAsker * fr.l;
+  }
   fr.scale = (0.45 + 0.55 * fr.f) * (1 - 0.55 * fr.l);
   fr.opacity = fr.f * fr.b;
   const bool entering = m.hasAsker && m.enter < 1;
   if (entering && bothKnown) {
-    const QPointF rest = m.panelBox ? chipRestPoint(*m.askerPoint, *m.panelBox) : *m.panelCenter;
-    fr.chipCenter = lerpValue(*m.askerPoint, rest, e);
-    fr.chipScale = 1 + (kChipGrowth - 1) * e;
+    fr.chipCenter = lerpValue(*m.askerPoint, *m.panelCenter, e);
+    fr.chipScale = 1 + kChipGrowth * e;
     fr.chipOpacity = e <= 0.55 ? 1.0 : clamp01(1 - (e - 0.55) / 0.45);
   }
   return fr;
-}
-
-QPointF SuitSelectPrompt::chipRestPoint(QPointF asker, const QRectF& panel) {
-  // The panel grown by the chip's half at its full size and the gap: the
-  // chip's centre stays outside it. From the panel's centre towards the
-  // asker, the point on its edge (past the asker where the asker is inside:
-  // the chip then moves away from the panel as it grows).
-  const double halfWidth = panel.width() / 2 + kChipWidth * kChipGrowth / 2 + kChipGap;
-  const double halfHeight = panel.height() / 2 + kChipHeight * kChipGrowth / 2 + kChipGap;
-  const QPointF centre = panel.center();
-  QPointF away = asker - centre;
-  if (std::abs(away.x()) < 1e-6 && std::abs(away.y()) < 1e-6) away = QPointF(0, -1);
-  const double reach = std::max(std::abs(away.x()) / halfWidth, std::abs(away.y()) / halfHeight);
-  return centre + away / reach;
 }
 
 QRectF SuitSelectPrompt::chipBox(QPointF center, double scale) {
@@ -499,7 +488,7 @@ void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options
   if (fr.chipCenter && fr.chipOpacity > 0) {
     painter.save();
     painter.setOpacity(painter.opacity() * fr.chipOpacity);
-    paintChip(painter, *fr.chipCenter, fr.chipScale, options.askerLabel);
+    paintChip(painter, chipBox(*fr.chipCenter, fr.chipScale), options.askerLabel);
     painter.restore();
   }
 
@@ -605,7 +594,6 @@ SuitPromptMoment SuitSelectPrompt::moment() const {
   m.flightTo = flightTo_;
   m.askerPoint = askerPoint_;
   m.panelCenter = panelCenter_;
-  m.panelBox = panelBox_;
   m.pulse = pulse_ != nullptr ? pulse_->value() : 0.0;
   if (pressed_ && pressed_->defer) m.pressedDefer = pressed_->defer;
   m.hoveredDefer = hoveredDefer_;
@@ -645,8 +633,6 @@ void SuitSelectPrompt::measureAndEnter() {
   }
   askerPoint_ = *asker + QPointF(0, -kChipRise);
   panelCenter_ = *panel;
-  const QRectF box = currentLayout().panel;
-  panelBox_ = box.translated(*panel - box.center());
   enterCtrl_->forward(0);
 }
 

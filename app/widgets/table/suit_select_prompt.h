@@ -4,10 +4,10 @@
 // the four aces (spades, hearts, diamonds, clubs; some may be disallowed) and
 // optionally a row to defer the trump to the 11th or 13th card.
 //
-// With an asker (the six-player kavro) a "trump?" speech chip travels from
-// the asking seat to the panel's edge while the panel grows in its place
-// (the chip never lies over the panel's lines or cards), and the panel
-// shrinks back to the asker after a pick.
+// With an asker (the six-player kavro) the panel grows out of the asking
+// seat while fading in, behind a "trump?" speech chip that travels from the
+// seat to the panel's centre, growing, and fades as the panel arrives; after
+// a pick the panel shrinks back to the asker.
 // A pick flies as a badge from its card or button to the table's trump badge
 // (`badgeKey`; else the top middle of the prompt) in 420 ms, and only then is
 // it reported, once. A choice is sent exactly once: after the first report,
@@ -102,9 +102,6 @@ struct SuitPromptMoment {
   std::optional<QPointF> flightTo;
   std::optional<QPointF> askerPoint;  // 36 above the asker's centre
   std::optional<QPointF> panelCenter;
-  // The panel's box at rest: the chip comes to rest beside it (none: at
-  // the panel's centre).
-  std::optional<QRectF> panelBox;
   double pulse = 0;                   // the guided card's pulse, 0..1 linear
   std::optional<int> pressedDefer;    // the defer button under a pressed pointer
   std::optional<int> hoveredDefer;
@@ -134,12 +131,11 @@ class SuitSelectPrompt : public QWidget {
   static constexpr double kEnterMs = 380;
   static constexpr double kPickMs = 420;
   static constexpr double kChipRise = 36;
-  // The speech chip's box at its size during the entrance (it grows to
-  // kChipGrowth times it), and its least gap to the panel at rest.
+  // The speech chip's box at the start of the entrance; over the entrance
+  // it grows by kChipGrowth times that size (to 2.15 times it).
   static constexpr double kChipWidth = 72;
   static constexpr double kChipHeight = 28;
-  static constexpr double kChipGrowth = 2.15;
-  static constexpr double kChipGap = 6;
+  static constexpr double kChipGrowth = 1.15;
 
   SuitSelectPrompt(SuitSelectOptions options, QWidget* parent = nullptr, FrameClock* clock = nullptr);
   ~SuitSelectPrompt() override;
@@ -196,12 +192,7 @@ class SuitSelectPrompt : public QWidget {
   static constexpr double kDeferHeight = 44;
   // The panel formulas.
   static SuitPromptFrame frameAt(const SuitPromptMoment& moment);
-  // Where the chip that set off at `asker` comes to rest beside `panel`: on
-  // the line from the panel's centre to the asker, where the chip at its
-  // full size just keeps kChipGap off the panel. Every point between the
-  // asker and there keeps the chip, at its size there, off the panel too.
-  static QPointF chipRestPoint(QPointF asker, const QRectF& panel);
-  // The chip's box about `center` at `scale`.
+  // The chip's box about `center` at `scale`: where `paint` draws it.
   static QRectF chipBox(QPointF center, double scale);
   // Paints the whole prompt (panel, chip and pick flight) for an area of
   // `area` at the painter's origin.
@@ -258,7 +249,6 @@ class SuitSelectPrompt : public QWidget {
   std::optional<QPointF> flightTo_;
   std::optional<QPointF> askerPoint_;
   std::optional<QPointF> panelCenter_;
-  std::optional<QRectF> panelBox_;
   bool reported_ = false;
   bool measured_ = false;
   std::uint64_t measureListener_ = 0;

@@ -343,6 +343,33 @@ QSizeF MetallicSweepEmblem::boxSize(const SweepEmblemLook& look) { return emblem
 
 double MetallicSweepEmblem::glowReach(const SweepEmblemLook& look) { return glowReachOf(emblemMetrics(look)); }
 
+double MetallicSweepEmblem::shownReach(const SweepEmblemLook& look) {
+  // Read off the glow's picture at the pulse's height, from the middle of
+  // its top and of its left edge inward: the first pixel that shows.
+  const EmblemMetrics m = emblemMetrics(look);
+  const int top = kPulseSteps - 1;
+  const std::shared_ptr<const QImage> glow = emblemGlow(look, m, top, 1.0);
+  const double reach = glowReachOf(m);
+  const double plate = -plateRect(m, 1.0).top();  // the plate's growth at the pulse's height
+  double shown = std::max(plate, -plateRect(m, 1.0).left());
+  if (glow == nullptr || glow->isNull()) return shown;
+  const int midX = glow->width() / 2;
+  const int midY = glow->height() / 2;
+  for (int y = 0; y < midY; ++y) {
+    if (qAlpha(glow->pixel(midX, y)) >= kShownGlowAlpha) {
+      shown = std::max(shown, reach - y);
+      break;
+    }
+  }
+  for (int x = 0; x < midX; ++x) {
+    if (qAlpha(glow->pixel(x, midY)) >= kShownGlowAlpha) {
+      shown = std::max(shown, reach - x);
+      break;
+    }
+  }
+  return shown;
+}
+
 void MetallicSweepEmblem::paint(QPainter& painter, const SweepEmblemLook& look, double t, double glowScale) {
   t = std::clamp(t, 0.0, 1.0);
   const EmblemMetrics m = emblemMetrics(look);
@@ -590,6 +617,11 @@ QRectF SweepCelebration::contentRectIn(QSizeF area, bool gKot, QSizeF contentSiz
 
 QRectF SweepCelebration::emblemRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place) {
   return cardLayout(area, gKot, contentSize, place).emblem;
+}
+
+QRectF SweepCelebration::emblemShownRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place) {
+  const double reach = MetallicSweepEmblem::shownReach(emblemFor(gKot)) * place.scale;
+  return emblemRectIn(area, gKot, contentSize, place).adjusted(-reach, -reach, reach, reach);
 }
 
 void SweepCelebration::paint(QPainter& painter, QSizeF area, const SweepCelebrationFrame& frame, QSizeF contentSize,

@@ -98,6 +98,11 @@ class MetallicSweepEmblem : public TableItem {
   // The emblem's box (the plate at rest) and how far its glow reaches beyond.
   static QSizeF boxSize(const SweepEmblemLook& look);
   static double glowReach(const SweepEmblemLook& look);
+  // How far beyond its box the emblem still shows: the plate at the height
+  // of its pulse and its glow out to where it fades below kShownGlowAlpha.
+  // What stands beside the emblem keeps off this much, not only off its box.
+  static double shownReach(const SweepEmblemLook& look);
+  static constexpr int kShownGlowAlpha = 26;  // of 255: a tenth
   // Paints the emblem's box at the origin at pulse `t` (0..1, eased). The
   // glow is made for `glowScale` device pixels per unit (0: the painter's),
   // so an emblem that is being scaled keeps using the glow of its rest size.
@@ -226,6 +231,8 @@ class SweepCelebration : public QWidget {
   // The content's and the emblem's boxes within `area` at rest.
   static QRectF contentRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place = {});
   static QRectF emblemRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place = {});
+  // The emblem as it shows, its box grown by its shown reach.
+  static QRectF emblemShownRectIn(QSizeF area, bool gKot, QSizeF contentSize, const SweepCardPlace& place = {});
 
  Q_SIGNALS:
   void settledChanged();
