@@ -178,4 +178,8 @@ class SeatAvatar : public TableItem {
   QPointer<QWidget> stickerBubble_;
 };
 
+// What a seat shows, in its widget's coordinates: the portrait, the name
+// line as wide as its words are written and the role mark when shown.
+QRectF seatShownBox(const SeatAvatar& seat);
+
 }  // namespace zolv
