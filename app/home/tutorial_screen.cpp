@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -59,7 +60,7 @@ void TutorialScreen::onSession() {
   coachBeat_ = beat;
   if (!copy) return;
   CoachCardText text{QString::fromStdString(copy->title), QString::fromStdString(copy->body),
-                     QString::fromStdString(copy->buttonLabel), copy->showSkip};
+                     QString::fromStdString(copy->buttonLabel), copy->showSkip, tutorialCoachEndsWithAction(beat)};
   std::function<void()> skip;
   if (beat == TutorialBeat::coachWelcome) skip = [this] { onSkip(); };
   coach_ = new TutorialCoach(std::move(text), [this] { onCoachContinue(); }, std::move(skip), kCaption, this);
@@ -136,8 +137,12 @@ void TutorialScreen::focusCoach() {
       }
     }
   }
-  // The hand's cards, one of which the next step may ask for.
+  // The hand's cards, one of which the next step may ask for; those the
+  // words name stay in view (the part of each that the next card leaves
+  // uncovered, with its rank).
   std::vector<QRectF> hand;
+  std::vector<QRectF> named;
+  const std::vector<Card> namedCards = coachBeat_ ? tutorialCoachNamedCards(*coachBeat_) : std::vector<Card>{};
   if (screen != nullptr && screen->tableView() != nullptr) {
     InteractiveHand* watched = screen->tableView()->hand();
     if (watched != nullptr && watched != watchedHand_) {
@@ -149,12 +154,22 @@ void TutorialScreen::focusCoach() {
     if (const InteractiveHand* row = watched; row != nullptr && row->isVisible()) {
       const QSizeF size = row->cardSize().toSize();
       const QPoint at = row->mapTo(this, QPoint(0, 0));
-      for (int i = 0; i < static_cast<int>(row->shownCards().size()); ++i) {
-        hand.emplace_back(row->cardTopLeft(i) + QPointF(at), size);
+      const std::vector<Card>& shown = row->shownCards();
+      for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+        const QRectF card(row->cardTopLeft(i) + QPointF(at), size);
+        hand.push_back(card);
+        const Card& c = shown[static_cast<std::size_t>(i)];
+        const bool isNamed = std::any_of(namedCards.begin(), namedCards.end(),
+                                         [&](const Card& n) { return n.suit == c.suit && n.rank == c.rank; });
+        if (!isNamed) continue;
+        QRectF inView = card;
+        if (i + 1 < static_cast<int>(shown.size())) inView.setRight(row->cardTopLeft(i + 1).x() + at.x());
+        named.push_back(inView);
       }
     }
   }
   coach_->setHand(std::move(hand));
+  coach_->setSpokenOf(std::move(named));
   coach_->setSeats(std::move(seats));
   coach_->setFocusArea(trick);
 }

@@ -180,6 +180,12 @@ void KavroTableArea::applySeats() {
     options.voiceEnabled = inputs_.voice != nullptr;
     seats_[seatIndex(seat)]->setOptions(std::move(options));
   }
+  Q_EMIT seatsChanged();
+}
+
+QRectF KavroTableArea::ownSeatShown() const {
+  const SeatAvatar* seat = seats_[seatIndex(inputs_.mySeat)];
+  return seatShownBox(*seat).translated(QPointF(seat->pos()));
 }
 
 void KavroTableArea::resizeEvent(QResizeEvent* event) {
@@ -326,6 +332,7 @@ void KavroTableArea::relayout() {
   felt_ = place.felt;
   reachX_ = place.reachX;
   reachY_ = place.reachY;
+  Q_EMIT seatsChanged();
 }
 
 QRectF KavroTableArea::slotRect(int seat) const {

@@ -102,6 +102,15 @@ class KavroTableArea : public QWidget {
   QRectF feltRect() const { return felt_; }
   // The seats' scale: the layout's, or less in a short table.
   double seatScale() const { return seatScale_; }
+  // What the own seat shows (its portrait, its name as written and the role
+  // mark above it), in this widget's coordinates.
+  QRectF ownSeatShown() const;
+
+ Q_SIGNALS:
+  // The seats were placed or changed what they show.
+  void seatsChanged();
+
+ public:
 
   // Called with the seat when another seat is tapped.
   std::function<void(int seat)> onSeatTap;

@@ -60,6 +60,9 @@ KavroTableView::KavroTableView(EventPlayer& player, QWidget* parent, FrameClock*
   scoreLine_ = new RoundScoreLine(this, frames_);
   area_ = new KavroTableArea(this);
   area_->setKeys(ringKeys_, slotKeys_);
+  // The lesson's instruction over the hand keeps off the own seat and its
+  // "Your turn", wherever the seat stands and whatever it shows.
+  connect(area_, &KavroTableArea::seatsChanged, this, [this] { keepDirectiveOffOwnSeat(); });
   area_->onSeatTap = [this](int seat) {
     if (callbacks_.onSeatTap) callbacks_.onSeatTap(seat);
   };
@@ -124,11 +127,15 @@ void KavroTableView::relayout() {
   hand_->placeRow(QRectF(0, handTop, w, handH));
 
   area_->setLayout(layout);
-  directiveRoom_ = hand_->directiveRoom();
-  const double regionBottom = handTop - directiveRoom_;
+  // The table keeps its room while the lesson's instruction shows over the
+  // hand: the instruction stands beside the own seat instead (see
+  // InteractiveHand::setDirectiveKeepOff), so the seats stay where play
+  // puts them.
+  const double regionBottom = handTop;
   const QRect region(0, static_cast<int>(std::round(y)), static_cast<int>(w),
                      std::max(0, static_cast<int>(regionBottom - y)));
   area_->setGeometry(region);
+  keepDirectiveOffOwnSeat();
   // The banners stand over the whole table: their wash and a sweep's confetti
   // spread past the band between the score line and the hand, so they would
   // be cut at straight lines there. Their column stays near the band's
@@ -286,11 +293,13 @@ void KavroTableView::rebuild() {
   Q_EMIT rebuilt();
 }
 
+void KavroTableView::keepDirectiveOffOwnSeat() {
+  if (hand_ == nullptr || area_ == nullptr) return;
+  hand_->setDirectiveKeepOff(area_->ownSeatShown().translated(QPointF(area_->pos())));
+}
+
 void KavroTableView::applyHand(const KavroTableDecision& d) {
   hand_->setInputs(d.hand);
-  // The lesson's instruction over the hand takes room from the table, so it
-  // never covers the own seat and its "Your turn".
-  if (hand_->directiveRoom() != directiveRoom_) relayout();
 }
 
 void KavroTableView::applyScores(const KavroTableDecision& d) {

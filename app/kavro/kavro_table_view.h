@@ -197,6 +197,8 @@ class KavroTableView : public QWidget {
   void applyProgress();
   void measureFeed(std::int64_t beatId, int team);
   void applyHand(const KavroTableDecision& d);
+  // Tells the hand where the own seat stands, for the lesson's instruction.
+  void keepDirectiveOffOwnSeat();
   void applyScores(const KavroTableDecision& d);
   void applyTable(const KavroTableDecision& d);
   void applyFx(const KavroTableDecision& d);
@@ -239,7 +241,6 @@ class KavroTableView : public QWidget {
   MatchOverBannerInputs matchInputs_;
   bool ownMarkCovered_ = false;  // the match banner lies over the own seat's halo
   bool showScoreLine_ = true;
-  double directiveRoom_ = 0;  // what the hand's instruction takes above the row
 
   // The last good frame's decoded state.
   std::optional<PlayerView> view_;

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -313,6 +314,36 @@ TEST(KitCoach, CaptionInCapitalsAndBulletLinesKept) {
   for (const QString& line : bullets) EXPECT_TRUE(line.startsWith(QStringLiteral("\u2022 "))) << line.toStdString();
 }
 
+// The compact card keeps the caption, in capitals, in view above its title:
+// whole, inside the card, over no other word.
+TEST(KitCoach, TheCompactCardShowsTheCaption) {
+  QWidget table;
+  table.setAttribute(Qt::WA_DontShowOnScreen);
+  table.resize(360, 640);
+  auto* coach = new TutorialCoach(textOf(TutorialBeat::coachAfter1), [] {}, {}, QStringLiteral("How to play"), &table);
+  coach->setSeats({QRectF(140, 385, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72),
+                   QRectF(281, 278, 80, 72)});
+  table.show();
+  const QWidget* heading = coach->panel()->findChild<QWidget*>(QStringLiteral("coachHeading"));
+  ASSERT_NE(heading, nullptr);
+  ASSERT_TRUE(heading->isVisible()) << "not the compact card";
+  const QLabel* shown = nullptr;
+  for (const QLabel* label : coach->panel()->findChildren<QLabel*>()) {
+    if (label->text() == QStringLiteral("HOW TO PLAY") && label->isVisible()) shown = label;
+  }
+  ASSERT_NE(shown, nullptr) << "no caption on the compact card";
+  const QRect caption(shown->mapTo(coach->panel(), QPoint(0, 0)), shown->size());
+  EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect()) << "the caption is cut";
+  EXPECT_TRUE(coach->panel()->rect().contains(caption));
+  EXPECT_GE(shown->width(), shown->sizeHint().width());
+  const QRect title(heading->mapTo(coach->panel(), QPoint(0, 0)), heading->size());
+  EXPECT_LE(caption.bottom(), title.top()) << "the caption is not above the title";
+  for (const QLabel* paragraph : coach->panel()->findChildren<QLabel*>(QStringLiteral("coachParagraph"))) {
+    const QRect box(paragraph->mapTo(coach->panel(), QPoint(0, 0)), paragraph->size());
+    EXPECT_FALSE(box.intersects(caption)) << "the caption lies over the words";
+  }
+}
+
 // A phone-sized table whose seats leave no room for the full card: the
 // compact card stands below the lowest seat down to the bottom edge, the
 // skip link beside its button, and words that do not fit scroll inside it,
@@ -358,7 +389,11 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   const QRect buttonBox(coach->continueButton()->mapTo(coach->panel(), QPoint(0, 0)),
                         coach->continueButton()->size());
   const QRect headingBox(heading->mapTo(coach->panel(), QPoint(0, 0)), heading->size());
-  EXPECT_LE(std::abs(buttonBox.center().y() - headingBox.center().y()), 2);
+  // The caption stands small above the title, the two centred on the button.
+  const auto* caption = coach->panel()->findChild<QLabel*>(QStringLiteral("coachCaption"));
+  ASSERT_NE(caption, nullptr);
+  const QRect captionBox(caption->mapTo(coach->panel(), QPoint(0, 0)), caption->size());
+  EXPECT_LE(std::abs(buttonBox.center().y() - captionBox.united(headingBox).center().y()), 2);
   EXPECT_LT(headingBox.right(), buttonBox.left());
   const QRect textBox(text->mapTo(coach->panel(), QPoint(0, 0)), text->size());
   EXPECT_GE(textBox.top(), buttonBox.bottom() + 1);
@@ -406,6 +441,20 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   EXPECT_GT(paragraphs.front()->mapTo(text, QPoint(0, 0)).y(), scrolledTop);
   EXPECT_FALSE(above->isVisible());
   EXPECT_TRUE(below->isVisible());
+
+  // Placed again (the table laid out anew), the words stay where the player
+  // scrolled them to.
+  for (int i = 0; i < 2; ++i) {
+    QWheelEvent wheel(at, global, QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(text->viewport(), &wheel);
+  }
+  const int scrolled = text->verticalScrollBar()->value();
+  EXPECT_GT(scrolled, 0);
+  coach->setSeats({QRectF(140, 386, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72),
+                   QRectF(281, 278, 80, 72)});
+  coach->setHand({QRectF(20, 543, 60, 84)});
+  EXPECT_EQ(text->verticalScrollBar()->value(), scrolled) << "the words went back to their start";
+  EXPECT_TRUE(above->isVisible());
 
   // Once the table has room again the full card comes back, at its size.
   coach->setSeats({});

@@ -58,6 +58,7 @@
 #include <vector>
 
 #include "engine_test_support.h"
+#include "engine/format.h"
 #include "multiplayer/protocol/payload.h"
 #include "player/beat_scheduler.h"
 #include "kavro/kavro_session_player_port.h"
@@ -1334,10 +1335,14 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
   if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
   struct Case {
     TutorialBeat beat;
-    bool centredWhenNarrow;  // a card that talks about no trick
+    // A card that talks about no trick and names no card of the hand (one
+    // that does stands above the top seat on the phone, beside the menu's
+    // button, so the cards stay in view).
+    bool centredWhenNarrow;
   };
-  for (const Case& c : {Case{TutorialBeat::coachWelcome, true}, Case{TutorialBeat::coachTrump, true},
-                        Case{TutorialBeat::coachRuff, false}, Case{TutorialBeat::coachDone, true}}) {
+  for (const Case& c : {Case{TutorialBeat::coachWelcome, true}, Case{TutorialBeat::coachTrump, false},
+                        Case{TutorialBeat::coachAfter1, true}, Case{TutorialBeat::coachRuff, false},
+                        Case{TutorialBeat::coachDone, true}}) {
     TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
     lesson.resize(1280, 800);
     lesson.show();
@@ -1436,12 +1441,16 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       // On the phone the body has most of the card: at least three lines of
       // it in view before any scrolling (all of it where it is shorter).
       const auto* text = panelWidget->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+      // The line that says what to do, kept in view below the words that
+      // scroll, counts as body in view.
+      const auto* action = panelWidget->findChild<QLabel*>(QStringLiteral("coachAction"));
+      const int actionShown = action != nullptr && action->isVisible() ? action->height() : 0;
       if (size == QSize(360, 640) && text != nullptr && !paragraphs.isEmpty()) {
         const QLabel* first = paragraphs.front();
         const int bodyTop = std::max(0, first->mapTo(text->viewport(), QPoint(0, 0)).y());
-        const int bodyShown = text->viewport()->height() - bodyTop;
+        const int bodyShown = text->viewport()->height() - bodyTop + actionShown;
         const QLabel* last = paragraphs.back();
-        const int bodyHeight = last->y() + last->height() - first->y();
+        const int bodyHeight = last->y() + last->height() - first->y() + actionShown;
         EXPECT_GE(bodyShown, std::min(bodyHeight, 3 * first->fontMetrics().lineSpacing()))
             << where << ": fewer than three lines of the body in view";
       }
@@ -1485,6 +1494,159 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
     }
   }
   EXPECT_EQ(seen.size(), 12U);
+}
+
+// The cards of the hand that a coach card's words name (the first five,
+// the card to lead, the card to ruff with, the five the cut gave) stay in
+// view beside the card at every window size: the part of each that the next
+// card leaves uncovered, with its rank, lies under no part of the card.
+TEST_F(LayoutCheckLesson, TheCardsTheWordsNameStayInView) {
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
+  lesson.resize(1280, 800);
+  lesson.show();
+  int checked = 0;
+  for (const TutorialBeat beat : {TutorialBeat::coachTrump, TutorialBeat::coachLead, TutorialBeat::coachKing,
+                                  TutorialBeat::coachRuff, TutorialBeat::coachCutResult}) {
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    const std::vector<Card> named = tutorialCoachNamedCards(beat);
+    ASSERT_FALSE(named.empty()) << toString(beat);
+    for (const QSize& size : {QSize(360, 640), QSize(1280, 720), QSize(1280, 800)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      ASSERT_TRUE(lesson.coach() != nullptr && lesson.coach()->isVisible()) << where << ": no coach card";
+      const QWidget* panelWidget = lesson.coach()->panel();
+      const QRectF panel(QPointF(panelWidget->mapTo(&lesson, QPoint(0, 0))), QSizeF(panelWidget->size()));
+      const InteractiveHand* hand = lesson.host()->findChild<PlayerGameScreen*>()->tableView()->hand();
+      const QPointF at(hand->mapTo(&lesson, QPoint(0, 0)));
+      const std::vector<Card>& shown = hand->shownCards();
+      int found = 0;
+      for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
+        const Card& card = shown[static_cast<std::size_t>(i)];
+        if (std::none_of(named.begin(), named.end(),
+                         [&](const Card& n) { return n.suit == card.suit && n.rank == card.rank; })) {
+          continue;
+        }
+        ++found;
+        QRectF inView(hand->cardTopLeft(i) + at, hand->cardSize().toSize());
+        if (i + 1 < static_cast<int>(shown.size())) inView.setRight(hand->cardTopLeft(i + 1).x() + at.x());
+        EXPECT_FALSE(panel.intersects(inView))
+            << where << ": the card lies over the " << rankLabel(card.rank) << suitToJson(card.suit) << " it names";
+        ++checked;
+      }
+      EXPECT_EQ(found, static_cast<int>(named.size())) << where << ": a named card is not in the hand";
+    }
+  }
+  EXPECT_GT(checked, 0);
+}
+
+// The paragraph that says what to do ("Play the 9 of hearts.", "Cut about
+// halfway ...") is read without scrolling, on the phone too: whole, inside
+// the card and under no fade.
+TEST_F(LayoutCheckLesson, TheLineThatSaysWhatToDoIsInViewWithoutScrolling) {
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
+  lesson.resize(1280, 800);
+  lesson.show();
+  for (const TutorialBeat beat : {TutorialBeat::coachTrump, TutorialBeat::coachLead, TutorialBeat::coachKing,
+                                  TutorialBeat::coachRuff, TutorialBeat::coachStrategicCut}) {
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    const QStringList paragraphs = TutorialCoach::paragraphs(QString::fromStdString(tutorialCoachCopy(beat)->body));
+    ASSERT_FALSE(paragraphs.isEmpty());
+    const QString action = paragraphs.back();
+    for (const QSize& size : {QSize(360, 640), QSize(1280, 720)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      ASSERT_TRUE(lesson.coach() != nullptr && lesson.coach()->isVisible()) << where << ": no coach card";
+      const QWidget* panel = lesson.coach()->panel();
+      const QLabel* line = nullptr;
+      for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text() == action && label->isVisible()) line = label;
+      }
+      ASSERT_NE(line, nullptr) << where << ": the line is not shown";
+      EXPECT_EQ(line->visibleRegion().boundingRect(), line->rect()) << where << ": the line is cut until scrolled";
+      const QRect box(line->mapTo(panel, QPoint(0, 0)), line->size());
+      EXPECT_TRUE(panel->rect().contains(box)) << where << ": the line leaves the card";
+      for (const char* fade : {"coachMoreBelow", "coachMoreAbove"}) {
+        const QWidget* over = panel->findChild<QWidget*>(QString::fromLatin1(fade));
+        if (over == nullptr || !over->isVisible()) continue;
+        EXPECT_FALSE(QRect(over->mapTo(panel, QPoint(0, 0)), over->size()).intersects(box))
+            << where << ": the line lies under the fade";
+      }
+    }
+  }
+}
+
+// While the lesson asks for a card, its instruction over the hand moves no
+// seat: every seat stands where the table puts it without the instruction
+// (as in any match), and the trick's cards keep off every seat.
+TEST_F(LayoutCheckLesson, TheSeatsStayWhereNormalPlayPutsThem) {
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  const std::vector<QSize> sizes{QSize(360, 640), QSize(1280, 720), QSize(1280, 800)};
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
+  lesson.resize(sizes.front());
+  lesson.show();
+  const auto seatsAt = [&](const QSize& size) {
+    lesson.resize(size);
+    settleTable();
+    std::vector<QRect> seats;
+    const KavroTableArea* area = lesson.host()->findChild<PlayerGameScreen*>()->tableView()->tableArea();
+    for (int seat = 0; seat < 4; ++seat) {
+      const SeatAvatar* widget = area->seatWidget(seat);
+      seats.emplace_back(widget->mapTo(&lesson, QPoint(0, 0)), widget->size());
+    }
+    return seats;
+  };
+  struct Step {
+    TutorialBeat before;  // the table without the instruction
+    TutorialBeat play;
+  };
+  for (const Step& step : {Step{TutorialBeat::coachLead, TutorialBeat::awaitPlay1},
+                           Step{TutorialBeat::coachKing, TutorialBeat::awaitPlay2},
+                           Step{TutorialBeat::coachRuff, TutorialBeat::awaitPlay3}}) {
+    if (!driveTo(lesson, step.before)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(step.before);
+      return;
+    }
+    std::vector<std::vector<QRect>> normal;
+    for (const QSize& size : sizes) normal.push_back(seatsAt(size));
+    if (!driveTo(lesson, step.play)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(step.play);
+      return;
+    }
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+      const std::string where = toString(step.play) + " at " + std::to_string(sizes[i].width()) + "x" +
+                                std::to_string(sizes[i].height());
+      const std::vector<QRect> seats = seatsAt(sizes[i]);
+      const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
+      const auto* directive = screen->tableView()->hand()->findChild<ActionDirective*>();
+      EXPECT_TRUE(directive != nullptr && directive->isVisible()) << where << ": no instruction";
+      for (int seat = 0; seat < 4; ++seat) {
+        EXPECT_EQ(seats[static_cast<std::size_t>(seat)], normal[i][static_cast<std::size_t>(seat)])
+            << where << ": seat " << seat << " moved";
+      }
+      const KavroTableArea* area = screen->tableView()->tableArea();
+      for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
+        const QRectF card = area->slotRect(play.seat).translated(QPointF(area->mapTo(&lesson, QPoint(0, 0))));
+        for (int seat = 0; seat < 4; ++seat) {
+          const SeatAvatar* widget = area->seatWidget(seat);
+          const QRectF shown = coachSeatBox(*widget).translated(QPointF(widget->mapTo(&lesson, QPoint(0, 0))));
+          EXPECT_FALSE(card.intersects(shown)) << where << ": the card of seat " << play.seat << " touches seat "
+                                               << seat;
+        }
+      }
+    }
+  }
 }
 
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {

@@ -85,4 +85,34 @@ std::optional<TutorialCoachCopy> tutorialCoachCopy(TutorialBeat beat) {
   }
 }
 
+std::vector<Card> tutorialCoachNamedCards(TutorialBeat beat) {
+  switch (beat) {
+    case TutorialBeat::coachTrump:
+      return {Card{Suit::h, 14}, Card{Suit::h, 13}, Card{Suit::h, 9}, Card{Suit::s, 14}, Card{Suit::s, 13}};
+    case TutorialBeat::coachLead:
+      return {Card{Suit::s, 14}};
+    case TutorialBeat::coachKing:
+      return {Card{Suit::s, 13}};
+    case TutorialBeat::coachRuff:
+      return {Card{Suit::h, 9}};
+    case TutorialBeat::coachCutResult:
+      return {Card{Suit::h, 14}, Card{Suit::h, 13}, Card{Suit::h, 12}, Card{Suit::h, 11}, Card{Suit::h, 10}};
+    default:
+      return {};
+  }
+}
+
+bool tutorialCoachEndsWithAction(TutorialBeat beat) {
+  switch (beat) {
+    case TutorialBeat::coachTrump:
+    case TutorialBeat::coachLead:
+    case TutorialBeat::coachKing:
+    case TutorialBeat::coachRuff:
+    case TutorialBeat::coachStrategicCut:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace zolv

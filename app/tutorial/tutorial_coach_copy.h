@@ -6,6 +6,9 @@
 
 #include <optional>
 #include <string>
+#include <vector>
+
+#include "engine/types.h"
 
 namespace zolv {
 
@@ -21,5 +24,14 @@ struct TutorialCoachCopy {
 // The card of a coach step; none for the moves and `awaitPresentation`,
 // which show no card.
 std::optional<TutorialCoachCopy> tutorialCoachCopy(TutorialBeat beat);
+
+// The cards of the player's hand that a coach step's words name (the first
+// five, the card to lead, the card to ruff with, the five the cut gave), so
+// the table keeps them in view beside the card; none for the other steps.
+std::vector<Card> tutorialCoachNamedCards(TutorialBeat beat);
+
+// Whether a coach step's last paragraph says what to do in the move its
+// button leads to ("Play the 9 of hearts."), so the card keeps it in view.
+bool tutorialCoachEndsWithAction(TutorialBeat beat);
 
 }  // namespace zolv

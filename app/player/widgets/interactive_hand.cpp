@@ -161,15 +161,40 @@ QMarginsF InteractiveHand::overflow() const {
   const QMargins card = PlayingCardFace::overflowFor();
   double top = kSelectedRaise + card.top();
   if (!directive_->isHidden()) {
-    top = std::max(top, kSelectedRaise + 8 + directive_->boxSize().height() + directive_->overflow().top());
+    top = std::max(top, kSelectedRaise + kDirectiveGap + directive_->boxSize().height() + directive_->overflow().top());
   }
   return QMarginsF(0, top, 0, kDisabledSink * scale_ + card.bottom());
 }
 
-double InteractiveHand::directiveRoom() const {
-  const bool shown = inputs_.enabled && inputs_.directive && !inputs_.directive->isEmpty();
-  if (!shown) return 0;
-  return kSelectedRaise + 8 + directive_->boxSize().height() + directive_->overflow().top();
+void InteractiveHand::setDirectiveKeepOff(std::optional<QRectF> box) {
+  if (directiveKeepOff_ == box) return;
+  directiveKeepOff_ = box;
+  relayout();
+}
+
+std::pair<QRectF, double> InteractiveHand::directivePlace() const {
+  // The row's box in the parent's coordinates (the widget's own until the
+  // row is placed).
+  const QRectF row = placedRow_ ? *placedRow_ : QRectF(QPointF(x(), y() + rowTop()), QSizeF(width(), handHeight()));
+  const QString& text = *inputs_.directive;
+  const double bottom = row.top() - kDirectiveGap - kSelectedRaise;
+  const double centred = std::max(120.0, std::min(320.0, row.width() - 2 * kDirectiveMargin));
+  const QSizeF size = ActionDirective::sizeFor(text, centred);
+  const QRectF middle(row.center().x() - size.width() / 2, bottom - size.height(), size.width(), size.height());
+  if (!directiveKeepOff_) return {middle, centred};
+  const QRectF keepOff = directiveKeepOff_->adjusted(-kDirectiveGap, -kDirectiveGap, kDirectiveGap, kDirectiveGap);
+  if (!middle.intersects(keepOff)) return {middle, centred};
+  // Beside what stands above the row, its words wrapped into the room
+  // there; the pill's bottom stays where it was. At its left where that
+  // room holds it: the table's reaction trigger stands at the right.
+  const double leftRoom = keepOff.left() - (row.left() + kDirectiveMargin);
+  const double rightRoom = row.right() - kDirectiveMargin - keepOff.right();
+  const bool left = leftRoom >= kDirectiveLeastWidth || leftRoom >= rightRoom;
+  const double room = std::min(320.0, left ? leftRoom : rightRoom);
+  if (room < kDirectiveLeastWidth) return {middle, centred};
+  const QSizeF beside = ActionDirective::sizeFor(text, room);
+  const double x = left ? keepOff.left() - beside.width() : keepOff.right();
+  return {QRectF(x, bottom - beside.height(), beside.width(), beside.height()), room};
 }
 
 void InteractiveHand::attachRowKey(const LocatorKey& key) {
@@ -202,19 +227,22 @@ void InteractiveHand::relayout() {
   const double rowWidth = shown_.empty() ? 0 : cardW + (n - 1) * step_;
   leftEdge_ = (width - rowWidth) / 2;
 
-  // The tutorial's instruction stands centred 8 above the row.
+  // The tutorial's instruction stands centred 8 above the row (above a
+  // raised card), or beside the own seat where centred it would cover it.
   const bool directive = inputs_.enabled && inputs_.directive && !inputs_.directive->isEmpty();
+  std::optional<QRectF> directiveBox;
   if (directive) {
-    directive_->setMaxWidth(std::max(120.0, std::min(320.0, width - 16)));
+    const auto [box, wrapWidth] = directivePlace();
+    directive_->setMaxWidth(wrapWidth);
     directive_->setText(*inputs_.directive);
+    directiveBox = box;
   }
   directive_->setVisible(directive);
   followPlacedRow();
-  if (directive) {
-    // Centred in the width the row has now: following the placed row may
-    // have resized the hand since `width` was read.
-    const QSizeF box = directive_->boxSize();
-    directive_->placeBox(QPointF((this->width() - box.width()) / 2, rowTop() - 8 - box.height() - kSelectedRaise));
+  if (directiveBox) {
+    // In the widget's coordinates as they are now: following the placed
+    // row may have moved the hand since the place was worked out.
+    directive_->placeBox(directiveBox->topLeft() - QPointF(pos()));
   }
 
   syncMotions();

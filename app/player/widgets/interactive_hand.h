@@ -24,6 +24,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/types.h"
@@ -81,6 +82,12 @@ class InteractiveHand : public QWidget {
   static constexpr double kDisabledMs = 200;
   static constexpr double kDisabledSink = 14;  // x scale
   static constexpr double kDragTipGap = 64;    // x scale
+  // The tutorial's instruction: its room above the row (over a raised
+  // card) and beside what it keeps off, its room to the row's ends, and
+  // the least width it wraps in beside the own seat.
+  static constexpr double kDirectiveGap = 8;
+  static constexpr double kDirectiveMargin = 8;
+  static constexpr double kDirectiveLeastWidth = 110;
   // The row's accessible name while the player may play from it, and
   // otherwise.
   static inline const QString kPlayableName = QStringLiteral("Your hand: play a card");
@@ -104,9 +111,12 @@ class InteractiveHand : public QWidget {
   double leftEdge() const { return leftEdge_; }
   CardSize cardSize() const;
   double handHeight() const { return kHandHeight * scale_; }
-  // How far above the row's box the tutorial's instruction reaches (0
-  // without one), so the screen can keep that room free of other pieces.
-  double directiveRoom() const;
+  // What stands right above the row's middle (the own seat, in the
+  // parent's coordinates), or none. The tutorial's instruction keeps off it:
+  // where it would cover it centred above the row, it stands beside it, on
+  // the side with more room, wrapping its words into that room; so the
+  // table keeps its seats where play puts them and the own seat stays whole.
+  void setDirectiveKeepOff(std::optional<QRectF> box);
   // How far the disabled row sinks below its box.
   double disabledSink() const { return kDisabledSink * scale_; }
 
@@ -179,6 +189,9 @@ class InteractiveHand : public QWidget {
   bool someIllegal() const;
   QPointF restTopLeft(int index) const;
   void followPlacedRow();
+  // Where the instruction stands (its box in the parent's coordinates) and
+  // the width its words wrap in.
+  std::pair<QRectF, double> directivePlace() const;
   void syncMotions();
   void syncFaceKeys();
   void updateDragLayer();
@@ -192,6 +205,7 @@ class InteractiveHand : public QWidget {
   double step_ = 60;
   double leftEdge_ = 0;
   std::optional<QRectF> placedRow_;
+  std::optional<QRectF> directiveKeepOff_;
   bool placing_ = false;
 
   std::optional<Card> selected_;

@@ -213,6 +213,16 @@ QString seatNameLine(const SeatAvatarOptions& options) {
   return options.isSelf && options.isTurn ? kYourTurn : seatDisplayName(options.name);
 }
 
+QRectF seatShownBox(const SeatAvatar& seat) {
+  const SeatGeometry& g = seat.geometry();
+  const fonts::TextStyle style = nameStyle(g);
+  const double written = fonts::measure(fonts::elided(seatNameLine(seat.options()), style, g.width), style).width;
+  const QRectF line = g.nameLine();
+  QRectF shown = g.portrait().united(QRectF(line.center().x() - written / 2, line.top(), written, line.height()));
+  if (seat.options().showRoleMark) shown = shown.united(g.roleMark(seat.options().roleAmount.has_value()));
+  return shown.translated(seat.boxRect().topLeft());
+}
+
 bool seatCountdownRuns(const SeatAvatarOptions& options) {
   return options.isTurn && options.expiresAt && *options.expiresAt >= 1 && options.durationMs &&
          *options.durationMs > 0;

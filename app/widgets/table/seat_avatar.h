@@ -196,4 +196,8 @@ class SeatAvatar : public TableItem {
   std::vector<QPointer<QWidget>> watched_;
 };
 
+// What a seat shows, in its widget's coordinates: the portrait, the name
+// line as wide as its words are written and the role mark when shown.
+QRectF seatShownBox(const SeatAvatar& seat);
+
 }  // namespace zolv

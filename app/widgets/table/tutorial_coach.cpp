@@ -60,8 +60,9 @@ constexpr int kCompactRowHeight = kCompactPillHeight + 2 * kCompactTouchReach;
 constexpr int kCompactTitleGap = 8;        // between the title and the button
 constexpr int kCompactSkipHeight = 20;     // the skip link's slim row (its touch area)...
 constexpr int kCompactSkipPadding = 2;     // ...reaching into the card's bottom padding
-// The least room for the compact card: the title's row and two lines of words.
-constexpr int kCompactMinHeight = kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + 34 + kCompactPaddingV;
+// The compact card's caption, small above the title in the title's row.
+constexpr int kCompactCaptionSize = 10;
+constexpr int kCompactCaptionGap = 1;
 // How tall the fade is that shows more words past an edge of the text.
 constexpr int kFadeHeight = 22;
 
@@ -204,10 +205,19 @@ class CoachText : public QScrollArea {
     topFade_->hide();
     bottomFade_->hide();
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { arrange(); });
-    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { arrange(); });
+    connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] {
+      applyKept();
+      arrange();
+    });
   }
 
   QWidget* content() const { return content_; }
+  // Scrolls to `value` as soon as the words reach that far (at once where
+  // they do), as when the card is placed again.
+  void keepScrolledTo(int value) {
+    keep_ = value;
+    applyKept();
+  }
   // How tall the words are, all of them, at width `w`.
   int wordsHeight(int w) const { return contentHeight(w); }
 
@@ -219,6 +229,7 @@ class CoachText : public QScrollArea {
     policy.setVerticalPolicy(on ? QSizePolicy::Ignored : QSizePolicy::Preferred);
     setSizePolicy(policy);
     verticalScrollBar()->setValue(0);
+    keep_.reset();
     updateGeometry();
     arrange();
   }
@@ -235,6 +246,7 @@ class CoachText : public QScrollArea {
   }
   // A drag moves the words as a finger would (the labels pass the press on).
   void mousePressEvent(QMouseEvent* event) override {
+    keep_.reset();
     dragFrom_ = event->position().y();
     dragValue_ = verticalScrollBar()->value();
     event->accept();
@@ -256,6 +268,13 @@ class CoachText : public QScrollArea {
     return layout->hasHeightForWidth() ? layout->totalHeightForWidth(w) : layout->totalSizeHint().height();
   }
 
+  void applyKept() {
+    if (!keep_) return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setValue(std::min(*keep_, bar->maximum()));
+    if (bar->maximum() >= *keep_) keep_.reset();
+  }
+
   void arrange() {
     const QRect view = viewport()->geometry();
     const int fade = std::min(kFadeHeight, view.height() / 2);
@@ -272,6 +291,7 @@ class CoachText : public QScrollArea {
   QWidget* topFade_;
   QWidget* bottomFade_;
   bool scrolling_ = false;
+  std::optional<int> keep_;  // where to scroll once the words reach that far
   std::optional<double> dragFrom_;
   int dragValue_ = 0;
 };
@@ -298,22 +318,35 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   headRow_ = new QHBoxLayout;
   headRow_->setContentsMargins(0, 0, 0, 0);
   headRow_->setSpacing(kCompactTitleGap);
+  // The compact card's caption and title, one above the other, centred on
+  // the button beside them.
+  headColumn_ = new QVBoxLayout;
+  headColumn_->setContentsMargins(0, 0, 0, 0);
+  headColumn_->setSpacing(kCompactCaptionGap);
+  headColumn_->addStretch(1);
   heading_ = new CoachHeading(copy.title, panel_);
   heading_->hide();
-  headRow_->addWidget(heading_, 1, Qt::AlignVCenter);
+  headColumn_->addWidget(heading_);
+  headColumn_->addStretch(1);
+  headRow_->addLayout(headColumn_, 1);
   layout_->addLayout(headRow_);
   text_ = new CoachText(panel_);
-  auto* words = new QVBoxLayout(text_->content());
+  words_ = new QVBoxLayout(text_->content());
+  QBoxLayout* words = words_;
   words->setContentsMargins(0, 0, 0, 0);
   words->setSpacing(0);
   caption_ = plainLabel(caption.toUpper(), 11, 800, palette::accent, text_->content());
+  caption_->setObjectName(QStringLiteral("coachCaption"));
   words->addWidget(caption_);
   captionGap_ = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
   words->addItem(captionGap_);
   title_ = plainLabel(copy.title, 21, 800, palette::textPrimary, text_->content());
   words->addWidget(title_);
+  QStringList shownParagraphs = paragraphs(copy.body);
+  QString action;
+  if (copy.actionLast && !shownParagraphs.isEmpty()) action = shownParagraphs.takeLast();
   bool first = true;
-  for (const QString& paragraph : paragraphs(copy.body)) {
+  for (const QString& paragraph : shownParagraphs) {
     // Below the title, then between paragraphs.
     auto* gap = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
     words->addItem(gap);
@@ -331,6 +364,15 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
     textGaps_.push_back(gap);
   }
   layout_->addWidget(text_, 1);
+  if (!action.isEmpty()) {
+    // Below the words that scroll, so it is read without scrolling; on the
+    // full card it follows them as any paragraph does.
+    actionGap_ = new QSpacerItem(0, first ? 0 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    layout_->addItem(actionGap_);
+    action_ = plainLabel(action, 14, 400, 0xFFC9CCD3, panel_);
+    action_->setObjectName(QStringLiteral("coachAction"));
+    layout_->addWidget(action_);
+  }
   buttonGap_ = new QSpacerItem(0, 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
   layout_->addItem(buttonGap_);
 
@@ -401,6 +443,19 @@ void TutorialCoach::setHand(std::vector<QRectF> cards) {
   update();
 }
 
+void TutorialCoach::setSpokenOf(std::vector<QRectF> cards) {
+  if (spoken_ == cards) return;
+  spoken_ = std::move(cards);
+  placePanel();
+  update();
+}
+
+bool TutorialCoach::touches(const QRect& box, const std::vector<QRectF>& pieces) {
+  return std::any_of(pieces.begin(), pieces.end(), [&](const QRectF& piece) {
+    return QRectF(box).intersects(piece.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
+  });
+}
+
 void TutorialCoach::updateMask() {
   // The menu's button shows through the dim and takes its own clicks.
   if (menu_) {
@@ -424,11 +479,31 @@ void TutorialCoach::setCompact(bool compact) {
   // The compact card drops the caption (the dim and the card say it is the
   // lesson speaking) and keeps every other word, in smaller type; its title
   // stands in the row with the button, so the words below are the body's.
-  caption_->setVisible(!compact);
+  // The compact card keeps the caption, in the title's row above the
+  // title, so it takes none of the room the words have.
+  words_->removeWidget(caption_);
+  headColumn_->removeWidget(caption_);
+  if (compact) {
+    caption_->setParent(panel_);
+    caption_->setFont(fonts::font(kCompactCaptionSize, 800));
+    headColumn_->insertWidget(1, caption_);
+  } else {
+    caption_->setParent(text_->content());
+    caption_->setFont(fonts::font(11, 800));
+    words_->insertWidget(0, caption_);
+  }
+  caption_->show();
   captionGap_->changeSize(0, compact ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
   title_->setVisible(!compact);
   heading_->setVisible(compact);
   for (QLabel* label : body_) label->setFont(fonts::font(compact ? 12 : 14, 400));
+  if (action_ != nullptr) {
+    action_->setFont(fonts::font(compact ? 12 : 14, 400));
+    // After the other paragraphs as they are spaced; right under the title
+    // where it is the only one.
+    const int gap = body_.empty() ? 0 : (compact ? 6 : 10);
+    actionGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  }
   for (std::size_t i = 0; i < textGaps_.size(); ++i) {
     // The first gap is the one below the title: on the compact card the
     // touch area below the pill keeps that room.
@@ -463,6 +538,7 @@ void TutorialCoach::setCompact(bool compact) {
   // Every layout that caches sizes learns of the new type and button,
   // the nested ones too (an outer layout does not pass it down).
   text_->content()->layout()->invalidate();
+  headColumn_->invalidate();
   headRow_->invalidate();
   buttonRow_->invalidate();
   text_->setScrolling(compact);
@@ -475,8 +551,12 @@ void TutorialCoach::placePanel() {
                                                  : panel_->sizeHint().height();
   };
   // The full card wherever it leaves every seat whole; else the compact one
-  // below the player's own seat; only where neither fits, the full card
-  // over a seat.
+  // below the player's own seat (or above the top seat); only where neither
+  // fits, the full card over a seat. Trying the full card turns the compact
+  // form off for a moment, which scrolls its words back to their start: a
+  // compact card placed again keeps where the player has scrolled to.
+  const bool wasCompact = compact_;
+  const int scrolled = text_->verticalScrollBar()->value();
   setCompact(false);
   if (std::optional<QRect> clear = clearPlace(true)) {
     panel_->setGeometry(*clear);
@@ -487,6 +567,7 @@ void TutorialCoach::placePanel() {
   if (std::optional<QRect> compact = compactPlace()) {
     panel_->setGeometry(*compact);
     panel_->layout()->activate();
+    if (wasCompact) text_->keepScrolledTo(scrolled);
     return;
   }
   setCompact(false);
@@ -510,31 +591,80 @@ void TutorialCoach::placePanel() {
 std::optional<QRect> TutorialCoach::compactPlace() const {
   // Only where there are seats to leave whole: the player's own seat is the
   // lowest one, and the card stands below it, over the hand (no card is
-  // played while the coach speaks), down to the window's bottom edge.
+  // played while the coach speaks), down to the window's bottom edge; where
+  // its words speak of cards of the hand, above the highest seat (the
+  // partner's) from the window's top edge, so those cards stay in view.
   if (seats_.empty()) return std::nullopt;
-  double top = kScreenMargin;
-  for (const QRectF& seat : seats_) top = std::max(top, seat.bottom() + kCompactGap);
-  // What the card talks about stays in view above it.
-  if (focus_) top = std::max(top, focus_->bottom() + kFocusGap);
-  const int w = std::min(kMaxPanelWidth, width() - 2 * kScreenMargin);
-  const int x = (width() - w) / 2;
-  // So do the table's controls in its column (the reaction trigger beside
-  // the own seat, the menu's button).
-  for (const QRectF& control : controls_) {
-    if (control.right() > x && control.left() < x + w && control.bottom() > top) {
-      top = control.bottom() + kCompactGap;
+  const double w = std::min(kMaxPanelWidth, width() - 2 * kScreenMargin);
+  const double left = (width() - w) / 2;
+  double below = kScreenMargin;
+  double above = height();
+  for (const QRectF& seat : seats_) {
+    below = std::max(below, seat.bottom() + kCompactGap);
+    above = std::min(above, seat.top() - kCompactGap);
+  }
+  // Below the controls in its column at its full width, else beside them
+  // (narrower, from right below the own seat), else at the top.
+  std::vector<std::optional<QRect>> places{compactIn(left, left + w, below, height() - kCompactEdge, true, false),
+                                           compactIn(left, left + w, below, height() - kCompactEdge, true, true),
+                                           compactIn(left, left + w, kCompactEdge, above, false, true)};
+  for (const std::optional<QRect>& place : places) {
+    if (place && !touches(*place, spoken_)) return place;
+  }
+  // Over the cards the words name only where no band leaves them in view.
+  for (const std::optional<QRect>& place : places) {
+    if (place) return place;
+  }
+  return std::nullopt;
+}
+
+std::optional<QRect> TutorialCoach::compactIn(double left, double right, double top, double bottom, bool atBottom,
+                                              bool besideControls) const {
+  // What the card talks about stays in view beside it.
+  if (focus_) {
+    if (atBottom) {
+      top = std::max(top, focus_->bottom() + kFocusGap);
+    } else {
+      bottom = std::min(bottom, focus_->top() - kFocusGap);
     }
   }
+  // So do the table's controls in its band: the card keeps beside them
+  // (`besideControls`, where it stays readable so), else below them at the
+  // bottom (the reaction trigger beside the own seat) or above them at the
+  // top.
+  for (const QRectF& control : controls_) {
+    if (control.right() <= left || control.left() >= right || control.bottom() <= top || control.top() >= bottom) {
+      continue;
+    }
+    const bool atLeft = control.center().x() < width() / 2.0;
+    const double narrowedLeft = atLeft ? control.right() + kCompactGap : left;
+    const double narrowedRight = atLeft ? right : control.left() - kCompactGap;
+    if (besideControls && narrowedRight - narrowedLeft >= kMinPanelWidth) {
+      left = narrowedLeft;
+      right = narrowedRight;
+    } else if (atBottom) {
+      top = control.bottom() + kCompactGap;
+    } else {
+      bottom = control.top() - kCompactGap;
+    }
+  }
+  const int x = static_cast<int>(std::ceil(left));
+  const int w = static_cast<int>(std::floor(right)) - x;
   const int y = static_cast<int>(std::ceil(top));
-  const int room = height() - kCompactEdge - y;
+  const int room = static_cast<int>(std::floor(bottom)) - y;
   const int skipRow = skip_ != nullptr ? kCompactSkipHeight + kCompactSkipPadding - kCompactPaddingV : 0;
-  if (w < kMinPanelWidth || room < kCompactMinHeight + skipRow) return std::nullopt;
+  const int textWidth = w - 2 * kCompactPadding;
+  // The line that says what to do stays whole below the words, which keep
+  // at least a line above it (two lines where there is no such line).
+  const int actionHeight = action_ != nullptr ? action_->heightForWidth(textWidth) : 0;
+  const int actionGap = actionGap_ != nullptr ? actionGap_->sizeHint().height() : 0;
+  const int leastWords = action_ == nullptr ? 34 : actionHeight + (body_.empty() ? 0 : actionGap + 16);
+  const int frame = kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + kCompactPaddingV + skipRow;
+  if (w < kMinPanelWidth || room < frame + leastWords) return std::nullopt;
   // As tall as its words need, where they need less than the room.
-  const int words = text_->wordsHeight(w - 2 * kCompactPadding);
-  const int natural =
-      kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + words + kCompactPaddingV + skipRow;
-  const int h = std::min(room, natural);
-  return QRect(x, height() - kCompactEdge - h, w, h);
+  const int words = text_->wordsHeight(textWidth) + (action_ != nullptr ? actionGap + actionHeight : 0);
+  const int h = std::min(room, frame + words);
+  return QRect(x, atBottom ? y + room - h : y, w, h);
 }
 
 std::optional<QRect> TutorialCoach::clearPlace(bool leavingSeatsWhole) const {
@@ -548,14 +678,7 @@ std::optional<QRect> TutorialCoach::clearPlace(bool leavingSeatsWhole) const {
     if (box.top() < kScreenMargin || box.bottom() + 1 > height() - kScreenMargin) return false;
     if (box.left() < kScreenMargin || box.right() + 1 > width() - kScreenMargin) return false;
     if (focusRoom && QRectF(box).intersects(*focusRoom)) return false;
-    return std::none_of(controls_.begin(), controls_.end(), [&](const QRectF& control) {
-      return QRectF(box).intersects(control.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
-    });
-  };
-  const auto touches = [](const QRect& box, const std::vector<QRectF>& pieces) {
-    return std::any_of(pieces.begin(), pieces.end(), [&](const QRectF& piece) {
-      return QRectF(box).intersects(piece.adjusted(-kControlGap, -kControlGap, kControlGap, kControlGap));
-    });
+    return !touches(box, controls_);
   };
   const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
   // First a place that leaves every seat whole and in view (the player sees
@@ -590,7 +713,9 @@ std::optional<QRect> TutorialCoach::clearPlace(bool leavingSeatsWhole) const {
       for (const int x : xs) {
         for (const int y : ys) {
           const QRect box(x, y, w, h);
-          if (!clear(box) || touches(box, seats_) || (keepOffHand && touches(box, hand_))) continue;
+          if (!clear(box) || touches(box, seats_) || touches(box, spoken_) || (keepOffHand && touches(box, hand_))) {
+            continue;
+          }
           const QPointF d = QRectF(box).center() - target;
           const double cost = d.x() * d.x() + d.y() * d.y();
           if (!best || cost < bestCost) {

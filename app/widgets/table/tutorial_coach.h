@@ -38,6 +38,10 @@ struct CoachCardText {
   QString body;  // paragraphs separated by one empty line
   QString buttonLabel;
   bool showSkip = false;
+  // The body's last paragraph says what to do next (the move the button
+  // leads to): every form of the card keeps it in view, the compact one
+  // below the rest of the words, which scroll above it.
+  bool actionLast = false;
 };
 
 class TutorialCoach : public QWidget {
@@ -84,7 +88,10 @@ class TutorialCoach : public QWidget {
   // smaller pill at the right of the title's row and the skip link a small
   // text link at the right of a slim last row, so the body has the rest;
   // words that still do not fit scroll inside it (wheel or drag), a fade at
-  // the edge past which there is more. Where not even
+  // the edge past which there is more. The compact card keeps the caption,
+  // small, above the title. Where its words speak of cards of the hand (see
+  // setSpokenOf) it stands above the highest seat instead, from the
+  // window's top edge, beside the table's controls. Where not even
   // that fits it lies over a seat, then over the whole seat where it can,
   // so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
@@ -94,6 +101,11 @@ class TutorialCoach : public QWidget {
   // where a place clear of the seats allows, so the card a step asks for is
   // in view beside the words that name it.
   void setHand(std::vector<QRectF> cards);
+
+  // The parts in view of the hand's cards that the words speak of (in the
+  // card's coordinates): no form of the card lies over them wherever the
+  // window leaves it a place, so the player sees the cards it names.
+  void setSpokenOf(std::vector<QRectF> cards);
 
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
@@ -114,6 +126,15 @@ class TutorialCoach : public QWidget {
   std::optional<QRect> clearPlace(bool leavingSeatsWhole) const;
   // Where the compact card stands (see setSeats), or none.
   std::optional<QRect> compactPlace() const;
+  // The compact card in the band from `top` to `bottom` between `left` and
+  // `right`, anchored at the band's bottom or top edge, beside the table's
+  // controls in the band or below (above) them, or none where the band is
+  // too small for it.
+  std::optional<QRect> compactIn(double left, double right, double top, double bottom, bool atBottom,
+                                 bool besideControls) const;
+  // Whether `box` touches one of `pieces` (with the room kept beside the
+  // table's controls).
+  static bool touches(const QRect& box, const std::vector<QRectF>& pieces);
   void setCompact(bool compact);
 
   QWidget* panel_;
@@ -121,6 +142,14 @@ class TutorialCoach : public QWidget {
   CoachText* text_ = nullptr;
   QLabel* caption_ = nullptr;
   QLabel* title_ = nullptr;
+  // The words' layout, and the compact card's column of caption and title
+  // in the title's row: the caption moves between the two.
+  QBoxLayout* words_ = nullptr;
+  QBoxLayout* headColumn_ = nullptr;
+  // The last paragraph where it says what to do (CoachCardText::actionLast),
+  // below the scrolling words, and the room above it.
+  QLabel* action_ = nullptr;
+  QSpacerItem* actionGap_ = nullptr;
   // The compact card's title row: the title on one line, cut short with an
   // ellipsis where it must, and the button beside it.
   QBoxLayout* headRow_ = nullptr;
@@ -139,6 +168,7 @@ class TutorialCoach : public QWidget {
   std::vector<QRectF> controls_;  // the menu's button and the others
   std::vector<QRectF> seats_;
   std::vector<QRectF> hand_;
+  std::vector<QRectF> spoken_;
 };
 
 }  // namespace zolv
