@@ -1434,6 +1434,12 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
         EXPECT_EQ(lesson.coach()->childAt(button->mapTo(lesson.coach(), button->rect().center())), button)
             << where << ": the " << name << " does not take a tap";
       }
+      // The compact card's title is shown whole, in smaller type where it must.
+      if (const QWidget* heading = panelWidget->findChild<QWidget*>(QStringLiteral("coachHeading"));
+          heading != nullptr && heading->isVisible()) {
+        EXPECT_FALSE(heading->property("cutShort").toBool())
+            << where << ": the title is cut short in " << heading->width() << " px";
+      }
       const auto paragraphs = panelWidget->findChildren<QLabel*>(QStringLiteral("coachParagraph"));
       for (const QLabel* paragraph : paragraphs) {
         EXPECT_GE(paragraph->font().pixelSize(), 12) << where << ": the body's type is too small to read";

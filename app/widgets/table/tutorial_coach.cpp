@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -138,12 +139,13 @@ class CoachFade : public QWidget {
 };
 
 // The compact card's title: one line in its row, a size smaller where the
-// button beside it leaves too little room (never below 14 px), and only then
-// cut short with an ellipsis (plain text).
+// button beside it leaves too little room (never below the body's 12 px),
+// and only then cut short with an ellipsis (plain text). Its "cutShort"
+// property tells whether it had to be.
 class CoachHeading : public QWidget {
  public:
   static constexpr int kPixelSize = 16;
-  static constexpr int kLeastPixelSize = 14;
+  static constexpr int kLeastPixelSize = 12;
 
   CoachHeading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
     setObjectName(QStringLiteral("coachHeading"));
@@ -158,12 +160,11 @@ class CoachHeading : public QWidget {
   QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
 
  protected:
+  void resizeEvent(QResizeEvent*) override {
+    setProperty("cutShort", QFontMetrics(shownFont()).horizontalAdvance(text_) > width());
+  }
   void paintEvent(QPaintEvent*) override {
-    QFont shown = font();
-    for (int size = kPixelSize; size >= kLeastPixelSize; --size) {
-      shown = fonts::font(size, 800);
-      if (QFontMetrics(shown).horizontalAdvance(text_) <= width()) break;
-    }
+    const QFont shown = shownFont();
     QPainter painter(this);
     painter.setPen(QColor::fromRgba(palette::textPrimary));
     painter.setFont(shown);
@@ -171,7 +172,18 @@ class CoachHeading : public QWidget {
                      QFontMetrics(shown).elidedText(text_, Qt::ElideRight, width()));
   }
 
+
  private:
+  // The largest size at which the whole title fits, else the least size.
+  QFont shownFont() const {
+    QFont shown = font();
+    for (int size = kPixelSize; size >= kLeastPixelSize; --size) {
+      shown = fonts::font(size, 800);
+      if (QFontMetrics(shown).horizontalAdvance(text_) <= width()) break;
+    }
+    return shown;
+  }
+
   QString text_;
 };
 
