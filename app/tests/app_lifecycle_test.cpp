@@ -145,6 +145,20 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
   never.finish();
 }
 
+// An exit on a stepped clock with the offline match's store and a save the
+// test finishes (or never does).
+struct ExitRig {
+  ExitRig() {
+    store.setExitTimers(&timers);
+    saving.start();
+  }
+  ManualBeatScheduler timers;
+  AppLifecycle lifecycle{&timers};
+  MemoryKeyValueStore backing;
+  OfflineMatchStore store{backing};
+  QPromise<void> saving;
+};
+
 // The offline table's save is an exit handler: closing waits for it, and a
 // save that never finishes lets the window close after the 2 s limit (the
 // store's and the exit's, both on the stepped clock). What became of the
@@ -152,13 +166,11 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
 TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTheWindowOpen) {
   for (const bool hangs : {false, true}) {
     SCOPED_TRACE(hangs ? "the save hangs" : "the save finishes");
-    ManualBeatScheduler timers;
-    AppLifecycle lifecycle(&timers);
-    MemoryKeyValueStore backing;
-    OfflineMatchStore store(backing);
-    store.setExitTimers(&timers);
-    QPromise<void> saving;
-    saving.start();
+    ExitRig rig;
+    ManualBeatScheduler& timers = rig.timers;
+    AppLifecycle& lifecycle = rig.lifecycle;
+    OfflineMatchStore& store = rig.store;
+    QPromise<void>& saving = rig.saving;
     int saves = 0;
     store.registerFlush([&] {
       ++saves;
@@ -294,13 +306,11 @@ TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
            Case{Save::windowClosedFirst, "exit: SIGTERM received; the app is already ending"},
        }) {
     SCOPED_TRACE(c.line);
-    ManualBeatScheduler timers;
-    AppLifecycle lifecycle(&timers);
-    MemoryKeyValueStore backing;
-    OfflineMatchStore store(backing);
-    store.setExitTimers(&timers);
-    QPromise<void> saving;
-    saving.start();
+    ExitRig rig;
+    ManualBeatScheduler& timers = rig.timers;
+    AppLifecycle& lifecycle = rig.lifecycle;
+    OfflineMatchStore& store = rig.store;
+    QPromise<void>& saving = rig.saving;
     if (c.save != Save::none) {
       store.registerFlush([&]() -> QFuture<void> {
         if (c.save == Save::succeeds) return QtFuture::makeReadyFuture();

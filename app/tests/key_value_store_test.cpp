@@ -23,6 +23,7 @@
 #include "tests/test_paths.h"
 
 #include <csignal>
+#include <initializer_list>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -35,6 +36,17 @@ namespace {
 class SettingsStoreTest : public testing::Test {
  protected:
   QString path() const { return dir_.filePath("prefs/preferences.ini"); }
+  // Lays the player's file down anew with `parts` as its bytes and `mode` as
+  // its permission bits, and clears the notes of files kept aside.
+  void writePlayersFile(std::initializer_list<QByteArray> parts, mode_t mode) {
+    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    for (const QByteArray& part : parts) file.write(part);
+    file.close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+    KeptFileNotices::instance().take();
+  }
   QTemporaryDir dir_;
 };
 
@@ -304,14 +316,8 @@ mode_t modeOf(const QString& path) {
 TEST_F(SettingsStoreTest, ACleaningKeepsTheFilesModeAndTheCopyIsTheOwnersAlone) {
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}, mode_t{0644}}) {
     SCOPED_TRACE(mode);
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
     QFile::remove(path() + ".damaged");
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[General]\nstray words\nkavro%3AsoundMuted=true\n");
-    file.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
-    KeptFileNotices::instance().take();
+    ASSERT_NO_FATAL_FAILURE(writePlayersFile({"[General]\nstray words\nkavro%3AsoundMuted=true\n"}, mode));
     {
       SettingsKeyValueStore store(path());
       EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
@@ -546,16 +552,10 @@ TEST_F(SettingsStoreTest, AnOversizedFileKeepsItsEntriesWithinTheBounds) {
 TEST_F(SettingsStoreTest, AnOversizedFileKeepsItsModeWhenItIsSetAside) {
   for (const mode_t mode : {mode_t{0600}, mode_t{0640}}) {
     SCOPED_TRACE(mode);
-    ASSERT_TRUE(QDir().mkpath(dir_.filePath("prefs")));
     QFile::remove(path() + ".too-large");
-    QFile file(path());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("[General]\nkavro%3AsoundMuted=true\nkavro%3AuserAvatar=\"");
-    file.write(QByteArray(kMaxStoredFileBytes, 'n'));
-    file.write("\"\n");
-    file.close();
-    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
-    KeptFileNotices::instance().take();
+    ASSERT_NO_FATAL_FAILURE(writePlayersFile(
+        {"[General]\nkavro%3AsoundMuted=true\nkavro%3AuserAvatar=\"", QByteArray(kMaxStoredFileBytes, 'n'), "\"\n"},
+        mode));
     {
       SettingsKeyValueStore store(path());
       EXPECT_EQ(store.keys(), std::vector<std::string>{"kavro:soundMuted"});
