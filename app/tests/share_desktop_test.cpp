@@ -12,19 +12,26 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
 #include <linux/seccomp.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+#include <string>
+#include <thread>
 
 #include "event_loop_support.h"
+#include "offline_store_test_support.h"
 #include "share/desktop_share_service.h"
 #include "shell_services.h"
 #include "widgets/chrome/chrome_buttons.h"
@@ -217,6 +224,159 @@ TEST(DesktopShare, WithoutLocksTheClearingLeavesEveryPicture) {
         std::_Exit(0);
       },
       ::testing::ExitedWithCode(0), "the picture stays");
+}
+
+// Whether the file open at `fd` in this process is open only to read.
+bool openOnlyToRead(int fd) {
+  std::FILE* info = std::fopen(("/proc/self/fdinfo/" + std::to_string(fd)).c_str(), "r");
+  if (info == nullptr) return false;
+  unsigned flags = 0;
+  char line[128];
+  bool found = false;
+  while (!found && std::fgets(line, sizeof line, info) != nullptr) found = std::sscanf(line, "flags: %o", &flags) == 1;
+  std::fclose(info);
+  return found && (flags & O_ACCMODE) == O_RDONLY;
+}
+
+// From here on a flock of this thread acts as on NFS, where flock is a lock
+// on the whole file taken as a write lock: on a file open only to read it
+// fails with EBADF, and any other runs as usual. Each flock is held for a
+// thread of this process to answer from the file's open mode. False when
+// the system takes no such filter.
+bool flockAsOnNfs() {
+#if defined(__x86_64__)
+  constexpr __u32 kArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+  constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
+#else
+  return false;
+#endif
+  sock_filter program[] = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
+  const long listener = ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter);
+  if (listener < 0) return false;
+  // The answering thread never calls flock itself.
+  std::thread([fd = static_cast<int>(listener)] {
+    for (;;) {
+      seccomp_notif request{};
+      if (::ioctl(fd, SECCOMP_IOCTL_NOTIF_RECV, &request) != 0) {
+        if (errno == EINTR) continue;
+        return;
+      }
+      seccomp_notif_resp response{};
+      response.id = request.id;
+      if (openOnlyToRead(static_cast<int>(request.data.args[0]))) {
+        response.error = -EBADF;
+      } else {
+        response.flags = SECCOMP_USER_NOTIF_FLAG_CONTINUE;
+      }
+      ::ioctl(fd, SECCOMP_IOCTL_NOTIF_SEND, &response);
+    }
+  }).detach();
+  return true;
+}
+
+// On NFS the clearing still tells a left picture from one that a running
+// share holds: the left one goes, the held one stays. (In a child process,
+// as above.)
+TEST(DesktopShare, OnNfsTheClearingStillRemovesALeftPicture) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        QTemporaryDir data;
+        const DataDirFor restore(data);
+        const QDir folder(sharePictureFolder());
+        QDir().mkpath(folder.path());
+        const QString left = folder.filePath(QStringLiteral("zolv-share-left.png"));
+        const QString held = folder.filePath(QStringLiteral("zolv-share-held.png"));
+        QFile(left).open(QIODevice::WriteOnly);
+        QFile holder(held);
+        const bool holding = holder.open(QIODevice::ReadWrite) && ::flock(holder.handle(), LOCK_EX | LOCK_NB) == 0;
+        const bool filtered = flockAsOnNfs();
+        // The filter acts: a file open only to read takes no lock.
+        QFile reader(left);
+        const bool readOnlyRefused =
+            reader.open(QIODevice::ReadOnly) && ::flock(reader.handle(), LOCK_EX | LOCK_NB) != 0 && errno == EBADF;
+        reader.close();
+        removeOldSharePictures();
+        const bool leftGone = !QFile::exists(left);
+        const bool heldKept = QFile::exists(held);
+        holder.close();
+        data.remove();
+        std::fprintf(stderr, "%s\n",
+                     !filtered || !holding || !readOnlyRefused ? "no NFS-like flock"
+                     : leftGone && heldKept                     ? "the left picture went, the held one stayed"
+                     : leftGone                                 ? "the held picture went"
+                                                                : "the left picture stayed");
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "the left picture went, the held one stayed");
+}
+
+// The clearing follows no link: where the cache folder or the picture folder
+// in it is a symbolic link, nothing is cleared through it (its target's
+// pictures stay), and one line says so. The next shared picture is written
+// in a folder of the app's own: the link goes, its target untouched.
+TEST(DesktopShare, TheClearingAndTheNextPictureFollowNoLink) {
+  for (const bool linkTheCache : {true, false}) {
+    SCOPED_TRACE(linkTheCache ? "the cache folder is a link" : "the picture folder is a link");
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const DataDirFor restore(data);
+    const QString cache = data.filePath("zolv-cache");
+    const QString elsewhere = data.filePath("elsewhere");
+    const QString target = linkTheCache ? elsewhere : elsewhere + "/share";
+    const QString theirs = elsewhere + "/share/zolv-share-theirs.png";
+    ASSERT_TRUE(QDir().mkpath(elsewhere + "/share"));
+    {
+      QFile file(theirs);
+      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+      file.write("not ours");
+    }
+    ASSERT_TRUE(linkTheCache || QDir().mkpath(cache));
+    const QString link = linkTheCache ? cache : cache + "/share";
+    ASSERT_TRUE(QFile::link(target, link));
+
+    testing_support::LogCapture log;
+    removeOldSharePictures();
+    EXPECT_TRUE(QFile::exists(theirs));
+    const auto said = log.startingWith("share:");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("symbolic link"), std::string::npos) << said[0];
+
+    QWidget window;
+    window.resize(800, 600);
+    window.show();
+    DesktopShareService service(&window);
+    ScopedShareService scoped(&service);
+    auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
+    capture->resize(120, 80);
+    capture->show();
+    QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"));
+    auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
+    ASSERT_NE(panel, nullptr);
+    const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
+    EXPECT_EQ(QFileInfo(path).absolutePath(), cache + "/share");
+    EXPECT_EQ(storedFileKind(link), StoredFileKind::folder);
+    EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
+    EXPECT_EQ(QDir(elsewhere + "/share").entryList(QDir::Files | QDir::System | QDir::Hidden),
+              QStringList{"zolv-share-theirs.png"});
+    click(panel->closeButton());
+    spinUntil([&sharing] { return sharing.isFinished(); });
+    EXPECT_FALSE(QFile::exists(path));
+    QFile kept(theirs);
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "not ours");
+  }
 }
 
 TEST(DesktopShare, TheShellInstallsTheShareDialogForTheRun) {
