@@ -99,6 +99,35 @@ struct DataDirFor {
   ~DataDirFor() { previous.isNull() ? qunsetenv("ZOLV_DATA_DIR") : qputenv("ZOLV_DATA_DIR", previous); }
 };
 
+// A result shared through the desktop's share dialog, in a window of its
+// own: the picture of a small label, its dialog open until `close`.
+struct OpenShare {
+  QWidget window;
+  DesktopShareService service{&window};
+  ScopedShareService scoped{&service};
+  QFuture<void> sharing;
+  ShareSheetPanel* panel = nullptr;
+  QString path;  // of the shared picture, as the dialog shows it
+
+  OpenShare() {
+    window.resize(800, 600);
+    window.show();
+    auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
+    capture->resize(120, 80);
+    capture->show();
+    sharing = captureAndShareResult(capture, QStringLiteral("I just won"), QStringLiteral("3v3"));
+    if (ModalOverlay* sheet = ModalOverlay::find(&window, kShareSheetName)) {
+      panel = qobject_cast<ShareSheetPanel*>(sheet->content());
+    }
+    if (panel != nullptr) path = QDir::fromNativeSeparators(panel->pathLabel()->text());
+  }
+  // Closes the dialog and waits for the share to finish.
+  void close() {
+    click(panel->closeButton());
+    spinUntil([this] { return sharing.isFinished(); });
+  }
+};
+
 // A shared result's picture lies in the app's own cache folder, only for its
 // owner, under a name no clock tells in advance, and goes when the dialog
 // closes; what an earlier run left there goes at the next start (a link
@@ -108,30 +137,20 @@ TEST(DesktopShare, TheSharedPictureIsPrivateFreshAndGoesWithTheDialog) {
   ASSERT_TRUE(data.isValid());
   const DataDirFor restore(data);
   const QString folder = data.filePath("zolv-cache/share");
-  QWidget window;
-  window.resize(800, 600);
-  window.show();
-  DesktopShareService service(&window);
-  ScopedShareService scoped(&service);
-  auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
-  capture->resize(120, 80);
-  capture->show();
   const qint64 before = QDateTime::currentMSecsSinceEpoch();
-  QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"), QStringLiteral("3v3"));
+  OpenShare share;
   const qint64 after = QDateTime::currentMSecsSinceEpoch();
-  auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
-  ASSERT_NE(panel, nullptr);
-  const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
+  ASSERT_NE(share.panel, nullptr);
+  const QString& path = share.path;
   EXPECT_EQ(QFileInfo(path).absolutePath(), folder);
   for (qint64 ms = before; ms <= after; ++ms) {
     EXPECT_NE(QFileInfo(path).fileName(), "zolv-share-" + QString::number(ms) + ".png");
   }
   EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
   EXPECT_EQ(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
-  EXPECT_FALSE(panel->pictureLabel()->pixmap().isNull());
-  click(panel->closeButton());
-  spinUntil([&sharing] { return sharing.isFinished(); });
-  EXPECT_TRUE(sharing.isFinished());
+  EXPECT_FALSE(share.panel->pictureLabel()->pixmap().isNull());
+  share.close();
+  EXPECT_TRUE(share.sharing.isFinished());
   EXPECT_FALSE(QFile::exists(path));
 
   const QString photo = data.filePath("photo.png");
@@ -157,38 +176,29 @@ TEST(DesktopShare, APictureStillBeingSharedOutlivesTheClearing) {
   QTemporaryDir data;
   ASSERT_TRUE(data.isValid());
   const DataDirFor restore(data);
-  QWidget window;
-  window.resize(800, 600);
-  window.show();
-  DesktopShareService service(&window);
-  ScopedShareService scoped(&service);
-  auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
-  capture->resize(120, 80);
-  capture->show();
-  QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"));
-  auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
-  ASSERT_NE(panel, nullptr);
-  const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
-  QFile left(QDir(QFileInfo(path).absolutePath()).filePath("zolv-share-left.png"));
+  OpenShare share;
+  ASSERT_NE(share.panel, nullptr);
+  QFile left(QDir(QFileInfo(share.path).absolutePath()).filePath("zolv-share-left.png"));
   ASSERT_TRUE(left.open(QIODevice::WriteOnly));
   left.close();
   removeOldSharePictures();
   EXPECT_FALSE(left.exists());
-  EXPECT_TRUE(QFile::exists(path));
-  click(panel->closeButton());
-  spinUntil([&sharing] { return sharing.isFinished(); });
-  EXPECT_FALSE(QFile::exists(path));
+  EXPECT_TRUE(QFile::exists(share.path));
+  share.close();
+  EXPECT_FALSE(QFile::exists(share.path));
 }
 
-// From here on every flock of this thread fails with ENOLCK, as it does on
-// a file system without locks. False when the system takes no such filter.
-bool failEveryFlock() {
+// Installs, for this thread, a filter that answers each flock with `action`
+// and lets every other call through. What seccomp answers (with
+// SECCOMP_FILTER_FLAG_NEW_LISTENER in `flags`, the listener's descriptor), or
+// -1 when the system takes no such filter.
+long filterFlock(__u32 action, unsigned flags) {
 #if defined(__x86_64__)
   constexpr __u32 kArch = AUDIT_ARCH_X86_64;
 #elif defined(__aarch64__)
   constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
 #else
-  return false;
+  return -1;
 #endif
   sock_filter program[] = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
@@ -196,12 +206,17 @@ bool failEveryFlock() {
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA)),
+      BPF_STMT(BPF_RET | BPF_K, action),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
   };
-  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return -1;
+  return ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, flags, &filter);
 }
+
+// From here on every flock of this thread fails with ENOLCK, as it does on
+// a file system without locks. False when the system takes no such filter.
+bool failEveryFlock() { return filterFlock(SECCOMP_RET_ERRNO | (ENOLCK & SECCOMP_RET_DATA), 0) >= 0; }
 
 // Where no lock can be had (a file system without locks: every flock fails
 // with ENOLCK), nothing tells a left picture from one that a running share
@@ -244,25 +259,7 @@ bool openOnlyToRead(int fd) {
 // thread of this process to answer from the file's open mode. False when
 // the system takes no such filter.
 bool flockAsOnNfs() {
-#if defined(__x86_64__)
-  constexpr __u32 kArch = AUDIT_ARCH_X86_64;
-#elif defined(__aarch64__)
-  constexpr __u32 kArch = AUDIT_ARCH_AARCH64;
-#else
-  return false;
-#endif
-  sock_filter program[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kArch, 1, 0),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_flock, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_USER_NOTIF),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
-  if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0) return false;
-  const long listener = ::syscall(__NR_seccomp, SECCOMP_SET_MODE_FILTER, SECCOMP_FILTER_FLAG_NEW_LISTENER, &filter);
+  const long listener = filterFlock(SECCOMP_RET_USER_NOTIF, SECCOMP_FILTER_FLAG_NEW_LISTENER);
   if (listener < 0) return false;
   // The answering thread never calls flock itself.
   std::thread([fd = static_cast<int>(listener)] {
@@ -353,26 +350,15 @@ TEST(DesktopShare, TheClearingAndTheNextPictureFollowNoLink) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("symbolic link"), std::string::npos) << said[0];
 
-    QWidget window;
-    window.resize(800, 600);
-    window.show();
-    DesktopShareService service(&window);
-    ScopedShareService scoped(&service);
-    auto* capture = new QLabel(QStringLiteral("7\u20133"), &window);
-    capture->resize(120, 80);
-    capture->show();
-    QFuture<void> sharing = captureAndShareResult(capture, QStringLiteral("I just won"));
-    auto* panel = qobject_cast<ShareSheetPanel*>(ModalOverlay::find(&window, kShareSheetName)->content());
-    ASSERT_NE(panel, nullptr);
-    const QString path = QDir::fromNativeSeparators(panel->pathLabel()->text());
-    EXPECT_EQ(QFileInfo(path).absolutePath(), cache + "/share");
+    OpenShare share;
+    ASSERT_NE(share.panel, nullptr);
+    EXPECT_EQ(QFileInfo(share.path).absolutePath(), cache + "/share");
     EXPECT_EQ(storedFileKind(link), StoredFileKind::folder);
-    EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
+    EXPECT_EQ(storedFileKind(share.path), StoredFileKind::regular);
     EXPECT_EQ(QDir(elsewhere + "/share").entryList(QDir::Files | QDir::System | QDir::Hidden),
               QStringList{"zolv-share-theirs.png"});
-    click(panel->closeButton());
-    spinUntil([&sharing] { return sharing.isFinished(); });
-    EXPECT_FALSE(QFile::exists(path));
+    share.close();
+    EXPECT_FALSE(QFile::exists(share.path));
     QFile kept(theirs);
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), "not ours");
