@@ -39,9 +39,9 @@ void removeOldSharePictures();
 // ".png" in `sharePictureFolder`, created new, never through a link: a link
 // at the picture folder or the cache folder goes first, its target
 // untouched) and shares it with `text` and `title`; the file is removed once
-// the share has finished (the dialog closed), whether it worked or not. Nothing happens (a
-// finished future) when the widget is missing or not shown. A failure to
-// encode, write or share fails the future.
+// the share has finished (the dialog closed), whether it worked or not.
+// Nothing happens (a finished future) when the widget is missing or not
+// shown. A failure to encode, write or share fails the future.
 QFuture<void> captureAndShareResult(QWidget* capture, const QString& text,
                                     const QString& title = QStringLiteral("Zolv"));
 
