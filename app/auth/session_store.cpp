@@ -40,6 +40,15 @@ void FileSessionStore::save(const std::string& text) {
     qWarning().noquote() << "auth: session file not written: the session is over" << kMaxSessionFileBytes << "bytes";
     return;
   }
+  // A folder in the file's place would stop every save (a file is never
+  // renamed over a folder), and it may hold the player's own files: it is
+  // moved aside whole, and the player is told where it went. (Only where no
+  // link leads to it: a linked folder on the way goes in the write below.)
+  QString movedAside;
+  if (!storedFileThroughLink(path_, root_) && storedFileKind(path_) == StoredFileKind::folder &&
+      setAsideNotAFile(path_, QStringLiteral("auth"), &movedAside) && !movedAside.isEmpty()) {
+    KeptFileNotices::instance().note(movedAside);
+  }
   // Owner-only before any secret is in it; a link or a FIFO in the file's
   // place is replaced, never written through or opened.
   if (!writeStoredFile(path_, root_, QByteArray::fromStdString(text), StoredFileAccess::ownerOnly,

@@ -24,7 +24,9 @@ class SessionStore {
 // content) and leave the session in memory only. The file is never read or
 // written through a symbolic link (nor through a linked folder between `root`
 // and it): a save removes the link, leaving its target untouched, and writes
-// a regular file.
+// a regular file. A folder in the file's place is moved aside whole (as
+// ".not-a-file", see `setAsideNotAFile`) by the next save, and noted for the
+// player.
 class FileSessionStore final : public SessionStore {
  public:
   // A larger file is no session of ours: it is ignored with one log line, and

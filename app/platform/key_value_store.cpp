@@ -12,6 +12,7 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 
 #include <algorithm>
 #include <charconv>
@@ -332,6 +333,23 @@ bool holdsEveryEntry(const QString& path, qsizetype keys) {
   return lines == keys;
 }
 
+// Why a save of the file at `path` failed, as far as a trial tells (Qt
+// does not say): a new file of its size, made and written in its folder as
+// the save makes one, and the file's own write permission, which the save
+// asks for too. ": " and the cause, or nothing when neither fails.
+std::string saveFailureCause(const QString& path) {
+  const QFileInfo file(path);
+  {
+    QTemporaryFile trial(QDir(file.absolutePath()).filePath("." + file.fileName() + ".trial-XXXXXX"));
+    const qint64 size = std::max<qint64>(file.size(), 1);
+    if (!trial.open() || trial.write(QByteArray(size, '\n')) != size || !trial.flush()) {
+      return ": " + trial.errorString().toStdString();
+    }
+  }
+  if (file.exists() && !file.isWritable()) return ": the file is read-only";
+  return {};
+}
+
 // Keeps `content` at `aside` in place of an older copy there (a link there
 // is replaced, its target untouched), through the same writer as the
 // cleaned file: the copy is whole and on disk before the cleaned file is
@@ -615,13 +633,15 @@ void SettingsKeyValueStore::flush(const std::string& what) {
     // one. Not at once: while the cause lasts (a full disk) the new one would
     // meet the same error when it first syncs and keep it too.
     const QString path = settings_->fileName();
+    std::string cause;
     if (settings_->status() == QSettings::FormatError) {
       openSettings(settings_, path);
       repairedOnSave_ = repairSettings(settings_, path, root_, keptDamagedCopy_);
     } else {
       reopenBeforeNextChange_ = true;
+      cause = saveFailureCause(path);
     }
-    throw KeyValueStoreError("could not " + what + " in " + path.toStdString());
+    throw KeyValueStoreError("could not " + what + " in " + path.toStdString() + cause);
   }
   if (!holdsEveryEntry(settings_->fileName(), settings_->allKeys().size())) {
     rewriteAfterFailure_ = true;
@@ -736,6 +756,17 @@ QFuture<void> withPreferenceStore(const std::function<void(KeyValueStore&)>& wor
       // Without a store the value lives in memory only.
     }
   });
+}
+
+QFuture<void> PreferenceSaves::save(const std::function<void(KeyValueStore&)>& work) {
+  QFuture<void> saved = withPreferenceStore(work);
+  std::optional<std::string> failure = futureFailure(saved);
+  if (failure && failure != toldFailure_) {
+    qWarning().noquote() << QString::fromStdString("preferences: " + key_ +
+                                                   " not stored; the new value holds for this run only: " + *failure);
+  }
+  toldFailure_ = std::move(failure);
+  return saved;
 }
 
 }  // namespace zolv

@@ -181,6 +181,23 @@ KeyValueStore* setKeyValueStore(KeyValueStore* store);
 // returned future's. This is how preferences persist their values.
 QFuture<void> withPreferenceStore(const std::function<void(KeyValueStore&)>& work);
 
+// One preference's saves, as its setters make them. `save` runs `work` as
+// withPreferenceStore does and returns the same future; a failure (not a
+// missing service) is also told in one log line that names the key and the
+// cause: "preferences: KEY not stored; ...: CAUSE". While the key's saves go
+// on failing for the same cause nothing more is said, so a run on a
+// read-only folder says it once per preference, however often it is
+// changed; a save that works, or another cause, starts over.
+class PreferenceSaves {
+ public:
+  explicit PreferenceSaves(std::string key) : key_(std::move(key)) {}
+  QFuture<void> save(const std::function<void(KeyValueStore&)>& work);
+
+ private:
+  std::string key_;
+  std::optional<std::string> toldFailure_;
+};
+
 // Installs a store for a scope and puts the previous one back.
 using ScopedKeyValueStore = ScopedService<KeyValueStore, &setKeyValueStore>;
 

@@ -163,8 +163,22 @@ FileLockTry tryLockFile(const QString& path, LockOpen how) {
     existing = fd < 0 && errno == EEXIST;
   }
   if (existing) {
-    const int access = how == LockOpen::create ? O_RDWR : O_RDONLY;
-    fd = ::open(file.constData(), access | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    // Looked at before it is opened: what is no regular file is not opened
+    // at all (an open, even a non-blocking one, may act on a device).
+    switch (storedFileKind(path)) {
+      case StoredFileKind::regular: break;
+      case StoredFileKind::missing:
+        attempt.outcome = FileLockTry::Outcome::gone;
+        attempt.error = ENOENT;
+        return attempt;
+      default:
+        attempt.notAFile = true;
+        return attempt;
+    }
+    // Opened to read and write: where flock is a lock on the whole file
+    // (NFS) it is a write lock, which a file open only to read cannot take
+    // (EBADF).
+    fd = ::open(file.constData(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
   }
   if (fd < 0) {
     attempt.error = errno;

@@ -70,11 +70,12 @@ std::optional<StoredFileRead> readStoredFile(const QString& path, qint64 maxByte
 std::optional<StoredFileRead> readOpenStoredFile(int fd, qint64 maxBytes, OtherNames otherNames = OtherNames::read);
 
 // One try at the system's exclusive lock (flock) on the regular file at
-// `path`, without waiting. The file is opened without following a link and
-// without blocking, checked to be a regular file, and locked; once locked it
-// is looked up again by name, since a lock on a file that was removed or
-// replaced meanwhile guards nothing. The lock ends with the process that
-// holds it, however that ends, and a child started later does not inherit it.
+// `path`, without waiting. The file is looked at, opened without following a
+// link and without blocking, checked again to be a regular file, and locked;
+// once locked it is looked up again by name, since a lock on a file that was
+// removed or replaced meanwhile guards nothing. The lock ends with the
+// process that holds it, however that ends, and a child started later does
+// not inherit it.
 struct FileLockTry {
   enum class Outcome {
     locked,  // `fd` is open and locked, and `path` names that file
@@ -89,8 +90,11 @@ struct FileLockTry {
   bool notAFile = false;
   int error = 0;
 };
-// `existing`: the file is opened to read; `create`: to read and write, and a
-// missing one is made (owner-only), which `created` tells.
+// The file is opened to read and write either way, so that the lock is had
+// where flock is a whole-file write lock (NFS); nothing is written to it
+// here. `existing`: a missing file is not made; `create`: a missing one is
+// made (owner-only), which `created` tells. What is found there and is no
+// regular file is not opened.
 enum class LockOpen { existing, create };
 FileLockTry tryLockFile(const QString& path, LockOpen how);
 #endif

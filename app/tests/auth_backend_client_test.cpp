@@ -14,6 +14,8 @@
 #include "auth/pkce.h"
 #include "auth/session_store.h"
 #include "auth_test_support.h"
+#include "offline_store_test_support.h"
+#include "platform/stored_files.h"
 
 namespace zolv::auth_backend_client_test {
 namespace {
@@ -206,6 +208,54 @@ TEST(AuthBackendClient, TheSessionFileIsNeverWrittenThroughALink) {
     EXPECT_EQ(store.load(), std::optional<std::string>("{\"refresh_token\":\"r2\"}"));
     EXPECT_EQ(QFile::permissions(store.path()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  }
+}
+
+// A folder in the session file's place (it may hold the player's files) is
+// moved aside whole by the next save, with one line, and the player is told
+// where it went; the session is then written and read back. A folder of that
+// name in a linked folder's target is none of ours: the linked folder goes,
+// and the target stays as it was.
+TEST(AuthBackendClient, AFolderInTheSessionFilesPlaceIsMovedAsideBySaving) {
+  for (const bool linkTheFolder : {false, true}) {
+    SCOPED_TRACE(linkTheFolder ? "in a linked folder's target" : "in the data folder");
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString root = dir.filePath("data");
+    const QString elsewhere = dir.filePath("elsewhere");
+    const QString path = root + "/auth/session.json";
+    const QString folder = linkTheFolder ? elsewhere + "/session.json" : path;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+      QFile notes(folder + "/notes.txt");
+      ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+      notes.write("the player's");
+    }
+    if (linkTheFolder) {
+      ASSERT_TRUE(QDir().mkpath(root));
+      ASSERT_TRUE(QFile::link(elsewhere, root + "/auth"));
+    }
+    KeptFileNotices::instance().take();
+    testing_support::LogCapture log;
+    FileSessionStore store(path, root);
+    EXPECT_FALSE(store.load());
+    store.save(R"({"refresh_token":"r1"})");
+    EXPECT_EQ(store.load(), std::optional<std::string>(R"({"refresh_token":"r1"})"));
+    EXPECT_EQ(storedFileKind(path), StoredFileKind::regular);
+    EXPECT_TRUE(log.startingWith("auth: session file not written").empty());
+    const QString aside = path + ".not-a-file";
+    QFile notes((linkTheFolder ? folder : aside) + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), "the player's");
+    if (linkTheFolder) {
+      EXPECT_TRUE(KeptFileNotices::instance().take().isEmpty());
+      EXPECT_EQ(QDir(elsewhere).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                QStringList{"session.json"});
+    } else {
+      EXPECT_EQ(KeptFileNotices::instance().take(), QStringList{aside});
+      const auto said = log.startingWith("auth: " + path.toStdString() + " is a folder; moved aside to");
+      EXPECT_EQ(said.size(), 1u);
+    }
   }
 }
 

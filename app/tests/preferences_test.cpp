@@ -3,9 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QWidget>
 
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -175,6 +182,116 @@ TEST(Preferences, MissingStoreIsIgnoredAndAFailingOneFailsTheFuture) {
   TableBackgroundPreference background;
   EXPECT_THROW(background.load().waitForFinished(), KeyValueStoreError);
   EXPECT_EQ(background.style(), TableBackgroundStyle::black);
+}
+
+// A setter whose save fails says so in one line that names the key and the
+// cause. A run where every save fails says it once per preference, however
+// often the value is changed; after a save that works, the next failure is
+// told again.
+TEST(Preferences, AFailedSaveIsToldOncePerPreferenceUntilOneWorks) {
+  struct Setter {
+    const char* key;
+    std::function<void(All&, int)> set;  // the n-th change
+  };
+  const std::vector<Setter> setters = {
+      {kSoundMutedKey, [](All& a, int n) { (void)a.sound.setMuted(n % 2 == 0); }},
+      {kVoiceChatEnabledKey, [](All& a, int n) { (void)a.voice.setEnabled(n % 2 == 1); }},
+      {kUserAvatarKey, [](All& a, int n) { (void)a.avatar.setAvatarKey(n % 2 == 0 ? "female_1" : "male_2"); }},
+      {kTableBackgroundKey,
+       [](All& a, int n) {
+         (void)a.background.setStyle(n % 2 == 0 ? TableBackgroundStyle::redFelt : TableBackgroundStyle::greenFelt);
+       }},
+      {kOfflineAiLevelKey, [](All& a, int n) { (void)a.level.setLevel(n % 2 == 0 ? 1 : 2); }},
+  };
+  for (const Setter& setter : setters) {
+    SCOPED_TRACE(setter.key);
+    MemoryKeyValueStore store;
+    ScopedKeyValueStore useStore(&store);
+    RecordingAnalytics analytics;
+    ScopedAnalytics useAnalytics(&analytics);
+    All all;
+    testing_support::LogCapture log;
+    const std::string told = std::string("preferences: ") + setter.key + " not stored";
+    store.failWrites = true;
+    for (int n = 0; n < 4; ++n) setter.set(all, n);
+    const auto said = log.startingWith(told);
+    ASSERT_EQ(said.size(), 1u) << (log.all().empty() ? std::string() : log.all().back());
+    EXPECT_NE(said[0].find(std::string("write of ") + setter.key + " failed"), std::string::npos) << said[0];
+    EXPECT_EQ(log.startingWith("preferences:").size(), 1u);
+    store.failWrites = false;
+    setter.set(all, 4);
+    EXPECT_EQ(store.writeCount, 1);
+    store.failWrites = true;
+    setter.set(all, 5);
+    EXPECT_EQ(log.startingWith(told).size(), 2u);
+  }
+}
+
+// In a mount namespace of this process's own (a child's), `folder` becomes
+// a read-only mount of itself, or a full file system that holds only the
+// preferences file `file` with the level 3 (`full`). Empty when that is
+// done, else what the system refused.
+std::string makeUnwritable(const QString& folder, const QString& file, bool full) {
+  const QByteArray path = QFile::encodeName(folder);
+  if (::unshare(CLONE_NEWNS) != 0) return "no mount namespace";
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return "no private mounts";
+  if (full && ::mount("tmpfs", path.constData(), "tmpfs", 0, "size=64k") != 0) return "no small file system";
+  SettingsKeyValueStore(file, folder).setInt(kOfflineAiLevelKey, 3);
+  if (full) {
+    QFile filler(folder + "/filler");
+    if (!filler.open(QIODevice::WriteOnly)) return "no filler";
+    const QByteArray block(4096, 'f');
+    while (filler.write(block) == block.size() && filler.flush()) {
+    }
+    return {};
+  }
+  if (::mount(path.constData(), path.constData(), nullptr, MS_BIND, nullptr) != 0 ||
+      ::mount(nullptr, path.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+    return "no read-only mount";
+  }
+  return {};
+}
+
+// On a data folder that cannot be written (a read-only mount, a full disk)
+// the chosen level holds for the run and one line names the setting and the
+// cause, also when it is chosen again; the file stays as it was. (In a child
+// process: the mounts stay with it.)
+TEST(Preferences, OnAFolderThatCannotBeWrittenTheLineNamesTheCause) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const bool full : {false, true}) {
+    SCOPED_TRACE(full ? "a full disk" : "a read-only folder");
+    const std::string cause = full ? "No space left on device" : "Read-only file system";
+    EXPECT_EXIT(
+        {
+          QTemporaryDir data;
+          const QString file = data.filePath("preferences.ini");
+          const std::string refused = makeUnwritable(data.path(), file, full);
+          std::vector<std::string> said;
+          int level = 0;
+          QByteArray stored;
+          if (refused.empty()) {
+            SettingsKeyValueStore store(file, data.path());
+            ScopedKeyValueStore use(&store);
+            testing_support::LogCapture log;
+            OfflineAiDifficulty difficulty;
+            (void)difficulty.setLevel(1);
+            (void)difficulty.setLevel(2);
+            (void)difficulty.setLevel(1);
+            level = difficulty.level();
+            said = log.startingWith("preferences:");
+            QFile written(file);
+            if (written.open(QIODevice::ReadOnly)) stored = written.readAll();
+          }
+          ::umount2(QFile::encodeName(data.path()).constData(), MNT_DETACH);
+          data.remove();
+          for (const std::string& line : said) std::fprintf(stderr, "%s\n", line.c_str());
+          std::fprintf(stderr, "%s; lines: %zu; level %d; %s\n", refused.empty() ? "tried" : refused.c_str(),
+                       said.size(), level, stored.contains("kavro%3AofflineAiLevel=3\n") ? "file kept" : "file changed");
+          std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0),
+        "preferences: kavro:offlineAiLevel not stored[^\n]*: " + cause + "\ntried; lines: 1; level 1; file kept");
+  }
 }
 
 // What start-up waits on: a failing store is logged once per preference and

@@ -1,8 +1,10 @@
 #include "widgets/chrome/share_result.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QTemporaryFile>
 #include <QWidget>
@@ -69,11 +71,17 @@ namespace {
 const QString kShareLog = QStringLiteral("share");
 const QString kSharePictureTemplate = QStringLiteral("zolv-share-XXXXXX.png");
 
-// The picture folder, made when missing; a link in its place (or between
-// the cache folder and it) goes, never followed. Empty when it cannot be had.
+// The cache folder and the picture folder in it are the app's own: a link
+// at either leads elsewhere and is never followed. This is the folder above
+// them, where the app's own stretch begins.
+QString cacheFolderParent() { return QFileInfo(QDir::cleanPath(appCacheFolder())).absolutePath(); }
+
+// The picture folder, made when missing; a link in its place or in the
+// cache folder's goes (its target untouched), never written through. Empty
+// when it cannot be had.
 QString readySharePictureFolder() {
   const QString folder = sharePictureFolder();
-  if (folder.isEmpty() || !removeStoredFileLinks(folder, appCacheFolder(), kShareLog)) return {};
+  if (folder.isEmpty() || !removeStoredFileLinks(folder, cacheFolderParent(), kShareLog)) return {};
   if (!QDir().mkpath(folder) || storedFileKind(folder) != StoredFileKind::folder) return {};
   QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
   return folder;
@@ -121,7 +129,15 @@ bool holdPicture(QFile& file) {
 
 void removeOldSharePictures() {
   const QString folder = sharePictureFolder();
-  if (folder.isEmpty() || storedFileKind(folder) != StoredFileKind::folder) return;
+  if (folder.isEmpty()) return;
+  // Through a link the pictures would be cleared in another folder, which
+  // may hold files of the same names that are none of ours.
+  if (storedFileThroughLink(folder, cacheFolderParent())) {
+    qWarning().noquote() << kShareLog + QStringLiteral(": ") + folder +
+                                QStringLiteral(" is reached through a symbolic link; no old picture is cleared there");
+    return;
+  }
+  if (storedFileKind(folder) != StoredFileKind::folder) return;
   const QDir dir(folder);
   for (const QString& name : dir.entryList({QStringLiteral("zolv-share-*.png")},
                                            QDir::Files | QDir::System | QDir::Hidden)) {

@@ -30,16 +30,18 @@ QString sharePictureFolder();
 
 // Removes the pictures an earlier run shared and left (it ended while its
 // share dialog was open); a picture whose share is still open, in this run
-// or another one, stays. Every start calls it.
+// or another one, stays. Nothing is cleared where the cache folder or its
+// picture folder is a symbolic link (one log line). Every start calls it.
 void removeOldSharePictures();
 
 // Renders `capture` at three image pixels per logical pixel, writes it as a
 // PNG under a new name no other file had ("zolv-share-" + random letters +
-// ".png" in `sharePictureFolder`, created new, never through a link) and
-// shares it with `text` and `title`; the file is removed once the share has
-// finished (the dialog closed), whether it worked or not. Nothing happens (a
-// finished future) when the widget is missing or not shown. A failure to
-// encode, write or share fails the future.
+// ".png" in `sharePictureFolder`, created new, never through a link: a link
+// at the picture folder or the cache folder goes first, its target
+// untouched) and shares it with `text` and `title`; the file is removed once
+// the share has finished (the dialog closed), whether it worked or not.
+// Nothing happens (a finished future) when the widget is missing or not
+// shown. A failure to encode, write or share fails the future.
 QFuture<void> captureAndShareResult(QWidget* capture, const QString& text,
                                     const QString& title = QStringLiteral("Zolv"));
 

@@ -59,7 +59,7 @@ QFuture<void> SoundPreference::setMuted(bool muted) {
   if (muted == muted_) return QtFuture::makeReadyFuture();
   muted_ = muted;
   Q_EMIT changed();
-  return withPreferenceStore([muted](KeyValueStore& store) { store.setBool(kSoundMutedKey, muted); });
+  return saves_.save([muted](KeyValueStore& store) { store.setBool(kSoundMutedKey, muted); });
 }
 
 // --- VoiceChatPreference ---
@@ -77,7 +77,7 @@ QFuture<void> VoiceChatPreference::setEnabled(bool enabled) {
   if (enabled == enabled_) return QtFuture::makeReadyFuture();
   enabled_ = enabled;
   Q_EMIT changed();
-  return withPreferenceStore([enabled](KeyValueStore& store) { store.setBool(kVoiceChatEnabledKey, enabled); });
+  return saves_.save([enabled](KeyValueStore& store) { store.setBool(kVoiceChatEnabledKey, enabled); });
 }
 
 // --- UserAvatarPreference ---
@@ -106,7 +106,7 @@ QFuture<void> UserAvatarPreference::setAvatarKey(const QString& id) {
   avatarKey_ = id;
   Q_EMIT changed();
   if (different) track(QStringLiteral("avatar_changed"), {{QStringLiteral("avatar_id"), id}});
-  return withPreferenceStore([id](KeyValueStore& store) { store.setString(kUserAvatarKey, id.toStdString()); });
+  return saves_.save([id](KeyValueStore& store) { store.setString(kUserAvatarKey, id.toStdString()); });
 }
 
 // --- OfflineAiDifficulty ---
@@ -133,7 +133,7 @@ QFuture<void> OfflineAiDifficulty::setLevel(int level) {
   level_ = level;
   Q_EMIT changed();
   track(QStringLiteral("offline_ai_difficulty_changed"), {{QStringLiteral("ai_level"), level}});
-  return withPreferenceStore([level](KeyValueStore& store) { store.setInt(kOfflineAiLevelKey, level); });
+  return saves_.save([level](KeyValueStore& store) { store.setInt(kOfflineAiLevelKey, level); });
 }
 
 // --- SoundScope and the app-wide sound preference ---

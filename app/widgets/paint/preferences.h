@@ -8,12 +8,15 @@
 // setter says so, and mirrors the value in the preference store under its
 // "kavro:" key. Setters change the value and notify before they touch the
 // store. A missing store is ignored; any other store failure is the returned
-// future's, and the value in memory is kept.
+// future's, and the value in memory is kept; a setter's failure is also
+// logged (`PreferenceSaves`).
 
 #include <QFuture>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+
+#include "platform/key_value_store.h"
 
 class QWidget;
 
@@ -41,6 +44,7 @@ class SoundPreference : public QObject {
 
  private:
   bool muted_ = false;
+  PreferenceSaves saves_{kSoundMutedKey};
 };
 
 class VoiceChatPreference : public QObject {
@@ -59,6 +63,7 @@ class VoiceChatPreference : public QObject {
 
  private:
   bool enabled_ = true;
+  PreferenceSaves saves_{kVoiceChatEnabledKey};
 };
 
 class UserAvatarPreference : public QObject {
@@ -86,6 +91,7 @@ class UserAvatarPreference : public QObject {
  private:
   QString avatarKey_ = QStringLiteral("male_1");
   bool hasChosenAvatar_ = false;
+  PreferenceSaves saves_{kUserAvatarKey};
 };
 
 // 1, 2 and 3; 3 is the strongest.
@@ -108,6 +114,7 @@ class OfflineAiDifficulty : public QObject {
 
  private:
   int level_ = 3;
+  PreferenceSaves saves_{kOfflineAiLevelKey};
 };
 
 // The sound preference provided to every widget below `root`. `of` finds the

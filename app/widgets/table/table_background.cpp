@@ -40,7 +40,7 @@ QFuture<void> TableBackgroundPreference::setStyle(TableBackgroundStyle style) {
   style_ = style;
   Q_EMIT changed();
   if (different) track(QStringLiteral("background_changed"), {{QStringLiteral("background_id"), tableBackgroundStyleName(style)}});
-  return withPreferenceStore([style](KeyValueStore& store) {
+  return saves_.save([style](KeyValueStore& store) {
     store.setString(kTableBackgroundKey, tableBackgroundStyleName(style).toStdString());
   });
 }

@@ -12,6 +12,8 @@
 
 #include <optional>
 
+#include "platform/key_value_store.h"
+
 namespace zolv {
 
 // In this order (indices 0 to 3).
@@ -47,6 +49,7 @@ class TableBackgroundPreference : public QObject {
 
  private:
   TableBackgroundStyle style_ = TableBackgroundStyle::black;
+  PreferenceSaves saves_{kTableBackgroundKey};
 };
 
 }  // namespace zolv
