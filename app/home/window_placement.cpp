@@ -1,10 +1,10 @@
 #include "home/window_placement.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
