@@ -464,8 +464,9 @@ int runOfflineTable(const OfflineTableOptions& options, SoundPreference* sound) 
   OfflineExitFlush exitFlush(appLifecycle(), store);
   TableWindow window;
   if (sound != nullptr) SoundScope::provide(&window, sound);
-  // The window the home screen would open: 1280x800 shrunk to the screen,
-  // not below the smallest window, centred; or exactly the size asked for.
+  // The window the home screen would open: 1280x800 with its frame shrunk to
+  // the screen, not below the smallest window, centred; or exactly the size
+  // asked for.
   if (options.size) {
     window.resize(*options.size);
   } else {

@@ -5,7 +5,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config git
   qt6-base-dev qt6-websockets-dev qt6-multimedia-dev qt6-svg-dev libqt6svg6
   nlohmann-json3-dev libgtest-dev libgmock-dev libbenchmark-dev libgl-dev
-  xvfb xauth gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+  libxcb1-dev xvfb xauth openbox gstreamer1.0-plugins-base gstreamer1.0-plugins-good
   fonts-inter fonts-dejavu-core fonts-noto-color-emoji
   clang libclang-rt-14-dev binutils
   g++-mingw-w64-x86-64-posix

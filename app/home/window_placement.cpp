@@ -1,18 +1,22 @@
 #include "home/window_placement.h"
 
 #include <QDebug>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
 
+#include "home/window_frame.h"
 #include "platform/key_value_store.h"
+#include "widgets/paint/moved_inside.h"
 
 namespace zolv {
 
@@ -20,14 +24,24 @@ namespace {
 
 constexpr const char* kMaximizedProperty = "zolvRestoreMaximized";
 
-// The available area of the screen that shows the most of `frame`, among
-// those that show enough of it to grab it; none when it is off every screen.
-std::optional<QRect> landingArea(const QRect& frame) {
+// The frame as the window manager gives it, or none when a side is negative
+// or wider than any screen (an answer that cannot be right).
+QMargins plausibleFrame(const QMargins& frame) {
+  const auto plausible = [](int side) { return side >= 0 && side <= 10000; };
+  return plausible(frame.left()) && plausible(frame.top()) && plausible(frame.right()) && plausible(frame.bottom())
+             ? frame
+             : QMargins();
+}
+
+// The available area of the screen that shows the most of `outer` (the
+// window with its frame), among those that show enough of it to grab it;
+// none when it is off every screen.
+std::optional<QRect> landingArea(const QRect& outer) {
   std::optional<QRect> best;
   qint64 bestShown = 0;
   for (const QScreen* screen : QGuiApplication::screens()) {
     const QRect area = screen->availableGeometry();
-    const QRect visible = area.intersected(frame);
+    const QRect visible = area.intersected(outer);
     if (visible.width() < 100 || visible.height() < 40) continue;
     const qint64 shown = qint64(visible.width()) * visible.height();
     if (!best || shown > bestShown) {
@@ -38,8 +52,9 @@ std::optional<QRect> landingArea(const QRect& frame) {
   return best;
 }
 
-// The stored frame, or nothing (with the reason logged) when it cannot be used.
-std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
+// The stored client area, fitted with `frame` to the screen that shows most
+// of it, or nothing (with the reason logged) when it cannot be used.
+std::optional<QRect> storedPlacement(QWidget& window, KeyValueStore& store, const QMargins& frame) {
   std::optional<std::string> text;
   try {
     text = store.read(kWindowPlacementKey);
@@ -57,7 +72,7 @@ std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
     qWarning() << "Window: the stored placement is unreadable; ignored";
     return std::nullopt;
   }
-  // Numbers within reach only: a huge value would overflow the frame's
+  // Numbers within reach only: a huge value would overflow the window's
   // arithmetic.
   const auto coordinate = [](const QJsonValue& v) { return v.toDouble() >= -100000 && v.toDouble() <= 100000; };
   if (!coordinate(x) || !coordinate(y) || !coordinate(w) || !coordinate(h)) {
@@ -66,63 +81,98 @@ std::optional<QRect> storedFrame(QWidget& window, KeyValueStore& store) {
   }
   // A placement written with fractions (another scale, a hand edit) is
   // rounded to whole pixels, half away from zero: 100.5 gives 101.
-  const QRect frame(static_cast<int>(std::lround(x.toDouble())), static_cast<int>(std::lround(y.toDouble())),
-                    static_cast<int>(std::lround(w.toDouble())), static_cast<int>(std::lround(h.toDouble())));
+  const QRect client(static_cast<int>(std::lround(x.toDouble())), static_cast<int>(std::lround(y.toDouble())),
+                     static_cast<int>(std::lround(w.toDouble())), static_cast<int>(std::lround(h.toDouble())));
   const QSize minimum = window.minimumSize();
-  if (frame.width() > 16384 || frame.height() > 16384 || frame.width() < minimum.width() ||
-      frame.height() < minimum.height()) {
+  if (client.width() > 16384 || client.height() > 16384 || client.width() < minimum.width() ||
+      client.height() < minimum.height()) {
     qWarning() << "Window: the stored placement is too small or too large; ignored";
     return std::nullopt;
   }
-  const std::optional<QRect> area = landingArea(frame);
+  const std::optional<QRect> area = landingArea(client.marginsAdded(frame));
   if (!area) {
     qWarning() << "Window: the stored placement is off every screen; ignored";
     return std::nullopt;
   }
   window.setProperty(kMaximizedProperty, o.value("maximized").toBool(false));
   // Kept on a larger screen than today's (or partly off it), the window
-  // would hang past its edges with its buttons out of reach.
-  return fittedWindowGeometry(frame, *area, minimum);
+  // would hang past its edges with its title bar or buttons out of reach.
+  return fittedWindowGeometry(client, frame, *area, minimum);
 }
 
-}  // namespace
-
-QRect firstWindowGeometry(const QRect& available, const QSize& design, const QSize& minimum) {
-  const int width = std::max(std::min(design.width(), available.width()), minimum.width());
-  const int height = std::max(std::min(design.height(), available.height()), minimum.height());
-  // A window larger than the area (a screen below the minimum) keeps its top
-  // left corner, with the title bar, on the screen.
-  return QRect(available.x() + std::max(0, (available.width() - width) / 2),
-               available.y() + std::max(0, (available.height() - height) / 2), width, height);
-}
-
-QRect fittedWindowGeometry(const QRect& frame, const QRect& available, const QSize& minimum) {
-  const int width = std::max(std::min(frame.width(), available.width()), minimum.width());
-  const int height = std::max(std::min(frame.height(), available.height()), minimum.height());
-  // Moved in as far as it must to lie within the area; one larger than the
-  // area (a screen below the minimum) keeps its top left corner on it.
-  const auto within = [](int at, int length, int start, int room) {
-    return length > room ? start : std::clamp(at, start, start + room - length);
-  };
-  return QRect(within(frame.x(), width, available.x(), available.width()),
-               within(frame.y(), height, available.y(), available.height()), width, height);
-}
-
-void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {
-  if (const std::optional<QRect> frame = storedFrame(window, store)) {
-    window.setGeometry(*frame);
-    return;
+// At the window's first exposure, when the window manager has framed it:
+// fitted again (the client area never below `minimum`) with the frame it
+// drew, where that differs from the frame the window was placed with (a
+// window manager that did not say it beforehand).
+class FrameFit final : public QObject {
+ public:
+  FrameFit(QWidget& window, const QSize& minimum) : QObject(&window), window_(window), minimum_(minimum) {
+    window.windowHandle()->installEventFilter(this);
   }
-  placeAsFirstWindow(window, window.size(), window.minimumSize());
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Expose || !window_.windowHandle()->isExposed()) return false;
+    watched->removeEventFilter(this);
+    deleteLater();
+    // Maximised or full screen, the window manager fits it itself.
+    if (window_.windowState() != Qt::WindowNoState) return false;
+    const QMargins frame = plausibleFrame(window_.windowHandle()->frameMargins());
+    const QRect client = window_.geometry();
+    const std::optional<QRect> area = landingArea(client.marginsAdded(frame));
+    if (!area) return false;
+    const QRect fitted = fittedWindowGeometry(client, frame, *area, minimum_);
+    if (fitted != client) window_.setGeometry(fitted);
+    return false;
+  }
+
+ private:
+  QWidget& window_;
+  QSize minimum_;
+};
+
+// The frame the window manager says it will draw around `window`; the window
+// is fitted again once it has drawn it.
+QMargins frameOf(QWidget& window, const QSize& minimum) {
+  const QMargins frame = plausibleFrame(askedFrameMargins(window));
+  if (window.windowHandle() != nullptr) new FrameFit(window, minimum);
+  return frame;
 }
 
-void placeAsFirstWindow(QWidget& window, const QSize& design, const QSize& minimum) {
+void placeFirst(QWidget& window, const QMargins& frame, const QSize& design, const QSize& minimum) {
   const QScreen* screen = QGuiApplication::primaryScreen();
   if (screen == nullptr) {
     window.resize(design);
     return;
   }
-  window.setGeometry(firstWindowGeometry(screen->availableGeometry(), design, minimum));
+  window.setGeometry(firstWindowGeometry(screen->availableGeometry(), frame, design, minimum));
+}
+
+}  // namespace
+
+QRect fittedWindowGeometry(const QRect& client, const QMargins& frame, const QRect& available, const QSize& minimum) {
+  const QRect outer = client.marginsAdded(frame);
+  const QSize size = outer.size().boundedTo(available.size()).expandedTo(minimum.grownBy(frame));
+  return movedInside(QRect(outer.topLeft(), size), available, Overhang::fromStart).marginsRemoved(frame);
+}
+
+QRect firstWindowGeometry(const QRect& available, const QMargins& frame, const QSize& design, const QSize& minimum) {
+  QRect outer(QPoint(0, 0), design.grownBy(frame));
+  outer.moveCenter(available.center());
+  return fittedWindowGeometry(outer.marginsRemoved(frame), frame, available, minimum);
+}
+
+void restoreWindowPlacement(QWidget& window, KeyValueStore& store) {
+  const QMargins frame = frameOf(window, window.minimumSize());
+  if (const std::optional<QRect> client = storedPlacement(window, store, frame)) {
+    window.setGeometry(*client);
+    return;
+  }
+  placeFirst(window, frame, window.size(), window.minimumSize());
+}
+
+void placeAsFirstWindow(QWidget& window, const QSize& design, const QSize& minimum) {
+  placeFirst(window, frameOf(window, minimum), design, minimum);
 }
 
 void showWithPlacement(QWidget& window) {

@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -104,12 +105,19 @@ class WindowProbe final : public QObject {
       for (QWidget* top : QApplication::topLevelWidgets()) printTree(top);
       std::cout << "probe: end" << std::endl;
     } else if (line == QLatin1String("window")) {
-      const QRect frame = window_->frameGeometry();
+      // As the window system has it now (the widget keeps the frame it
+      // first learnt).
+      const QRect frame = window_->windowHandle() != nullptr ? window_->windowHandle()->frameGeometry()
+                                                              : window_->frameGeometry();
       const QScreen* screen = window_->screen();
       const QRect available = screen != nullptr ? screen->availableGeometry() : QRect();
       std::cout << "probe: window " << frame.x() << " " << frame.y() << " " << frame.width() << " " << frame.height()
                 << " on " << available.x() << " " << available.y() << " " << available.width() << " "
                 << available.height() << std::endl;
+    } else if (line == QLatin1String("frame")) {
+      const QMargins frame = window_->windowHandle() != nullptr ? window_->windowHandle()->frameMargins() : QMargins();
+      std::cout << "probe: frame " << frame.left() << " " << frame.top() << " " << frame.right() << " "
+                << frame.bottom() << std::endl;
     } else if (line.startsWith(QLatin1String("click "))) {
       const QString label = line.mid(6).trimmed();
       QWidget* target = nullptr;

@@ -10,6 +10,10 @@
 //                 then "probe: end"
 //   window        "probe: window X Y W H on X Y W H": the window's frame and
 //                 its screen's available area
+//   frame         "probe: frame L T R B": the frame's width on each side of
+//                 the client area, as the window manager drew it (the title
+//                 bar is in T; "0 0 0 0" without a window manager or before
+//                 it has framed the window)
 //   click LABEL   a left click in the middle of the first visible widget whose
 //                 text, accessible name or object name is LABEL; answers
 //                 "probe: clicked LABEL" or "probe: no LABEL"

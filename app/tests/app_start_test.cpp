@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMargins>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScreen>
@@ -25,12 +26,16 @@
 #include <QWidget>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <functional>
@@ -38,6 +43,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -118,6 +124,94 @@ class VirtualScreen {
   QProcess server_;
   QString display_;
 };
+
+// A window manager (openbox, with its own default settings) on a virtual
+// screen: it frames each window with a title bar and borders, as a player's
+// desktop does. Stopped with the object.
+class WindowManager {
+ public:
+  WindowManager(const QString& display, const QString& home) {
+    const QString program = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+    if (program.isEmpty() || display.isEmpty()) return;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), display);
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QDir(home).filePath(QStringLiteral("config")));
+    environment.remove(QStringLiteral("SESSION_MANAGER"));
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    // The command it runs once it manages the screen says so.
+    process_.start(program, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
+                             QStringLiteral("echo zolv-window-manager-ready")});
+    QElapsedTimer waited;
+    waited.start();
+    while (!said_.contains("zolv-window-manager-ready") && waited.elapsed() < kStepMs &&
+           process_.state() != QProcess::NotRunning) {
+      process_.waitForReadyRead(200);
+      said_ += process_.readAll();
+    }
+    ready_ = said_.contains("zolv-window-manager-ready");
+  }
+  ~WindowManager() {
+    if (process_.state() == QProcess::NotRunning) return;
+    process_.terminate();
+    if (!process_.waitForFinished(5000)) {
+      process_.kill();
+      process_.waitForFinished(5000);
+    }
+  }
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+  bool ready() const { return ready_; }
+  QString said() const { return QString::fromUtf8(said_); }
+
+ private:
+  QProcess process_;
+  QByteArray said_;
+  bool ready_ = false;
+};
+
+// A virtual screen of `size` with a window manager on it.
+struct ManagedScreen {
+  explicit ManagedScreen(QSize size) : screen(size), manager(screen.display(), home.path()) {}
+  VirtualScreen screen;
+  QTemporaryDir home;
+  WindowManager manager;
+};
+
+// Takes _NET_REQUEST_FRAME_EXTENTS out of what the window manager of
+// `display` says it offers: as under a window manager that does not say a
+// window's frame before it has drawn it. False when that fails.
+bool withdrawFrameRequests(const QString& display) {
+  xcb_connection_t* connection = xcb_connect(display.toLocal8Bit().constData(), nullptr);
+  const auto atom = [connection](const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t found = reply != nullptr ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+    std::free(reply);
+    return found;
+  };
+  bool withdrawn = false;
+  if (xcb_connection_has_error(connection) == 0) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const xcb_atom_t supported = atom("_NET_SUPPORTED"), request = atom("_NET_REQUEST_FRAME_EXTENTS");
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32) {
+      const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+      std::vector<xcb_atom_t> kept(atoms, atoms + reply->value_len);
+      withdrawn = std::erase(kept, request) > 0;
+      xcb_change_property(connection, XCB_PROP_MODE_REPLACE, root, supported, XCB_ATOM_ATOM, 32,
+                          static_cast<std::uint32_t>(kept.size()), kept.data());
+      // Answered once the change is made.
+      std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+    }
+    std::free(reply);
+  }
+  xcb_disconnect(connection);
+  return withdrawn;
+}
 
 // One run of the app on a virtual screen, its output read line by line.
 class AppRun {
@@ -276,6 +370,22 @@ class AppRun {
   void signal(int number) {
     const qint64 pid = process_.processId();
     if (pid > 0) ::kill(static_cast<pid_t>(pid), number);
+  }
+
+  // The window's frame line as the probe tells it ("probe: window ...").
+  QString window() {
+    send(QStringLiteral("window"));
+    return waitFor(QStringLiteral("^probe: window ")).value_or(QString());
+  }
+
+  // The frame's margins as the probe tells them (none before the window
+  // manager has framed the window).
+  QMargins frame() {
+    send(QStringLiteral("frame"));
+    const QStringList sides =
+        waitFor(QStringLiteral("^probe: frame ")).value_or(QString()).mid(13).split(QLatin1Char(' '));
+    if (sides.size() != 4) return {};
+    return QMargins(sides[0].toInt(), sides[1].toInt(), sides[2].toInt(), sides[3].toInt());
   }
 
   // The root page stack as the probe tells it ("N class class ...").
@@ -527,6 +637,162 @@ TEST_F(AppStartTest, AWindowKeptOnALargerScreenFitsTheSmallerScreenOfTheNextStar
           .object();
   EXPECT_EQ(kept.value("width").toInt(), 360);
   EXPECT_EQ(kept.value("height").toInt(), 640);
+}
+
+// The line the probe gives for a window whose frame is `frame` on a screen
+// whose available area is `area`.
+QString windowLine(const QRect& frame, const QRect& area) {
+  return QStringLiteral("probe: window %1 %2 %3 %4 on %5 %6 %7 %8")
+      .arg(frame.x())
+      .arg(frame.y())
+      .arg(frame.width())
+      .arg(frame.height())
+      .arg(area.x())
+      .arg(area.y())
+      .arg(area.width())
+      .arg(area.height());
+}
+
+// What the window shows once the window manager has framed it.
+struct Framed {
+  QMargins frame;  // none: never framed
+  QString window;  // the probe's window line, last seen
+};
+
+// Asks until the window manager has framed the window (its title bar has a
+// height) and the window's frame line is `expected` for that frame (the
+// window may still be on its way there); what was last seen.
+Framed framedWindow(AppRun& app, const std::function<QString(const QMargins&)>& expected) {
+  Framed seen;
+  QElapsedTimer waited;
+  waited.start();
+  while (waited.elapsed() < kStepMs && !app.ended(0)) {
+    seen.frame = app.frame();
+    if (seen.frame.top() > 0) {
+      seen.window = app.window();
+      if (seen.window == expected(seen.frame)) break;
+    }
+    app.ended(100);
+  }
+  return seen;
+}
+
+// Under a window manager, the window's frame (title bar and borders) is what
+// fits the screen's available area, so that the title bar can be grabbed: on
+// a 1280x720 screen the frame is the screen, not 1282x745 at -1,-20. Where
+// the screen is smaller than the minimum window (360x640) with its frame, the
+// frame's top left corner, with the title bar, is on the screen. The frame is
+// asked of the window manager before the window shows; one that says it only
+// once it has drawn it gets the same window, fitted at once. The table tool
+// places its window as home does.
+TEST_F(AppStartTest, UnderAWindowManagerTheFirstWindowsTitleBarIsOnTheScreen) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+    GTEST_SKIP() << "openbox is not installed: these cases need a window manager that frames the window "
+                    "(scripts/setup.sh installs it)";
+  }
+  using FrameAt = std::function<QRect(const QMargins&)>;
+  const FrameAt theScreen720 = [](const QMargins&) { return QRect(0, 0, 1280, 720); };
+  struct Case {
+    const char* what;
+    QSize screen;
+    QStringList arguments;
+    bool saysTheFrameBeforehand;
+    FrameAt frameAt;
+  };
+  for (const Case& c : {
+           Case{"home", QSize(1280, 720), {}, true, theScreen720},
+           Case{"home, a window manager that says the frame once drawn", QSize(1280, 720), {}, false, theScreen720},
+           Case{"home, a screen smaller than the minimum with its frame", QSize(360, 640), {}, true,
+                [](const QMargins& m) { return QRect(0, 0, 360 + m.left() + m.right(), 640 + m.top() + m.bottom()); }},
+           Case{"the table tool", QSize(1280, 720), {"--offline", "kavro"}, true, theScreen720},
+           Case{"the table tool, a window manager that says the frame once drawn", QSize(1280, 720),
+                {"--offline", "yorn"}, false, theScreen720},
+       }) {
+    SCOPED_TRACE(c.what);
+    ManagedScreen managed(c.screen);
+    ASSERT_TRUE(managed.manager.ready()) << managed.manager.said().toStdString();
+    if (!c.saysTheFrameBeforehand) {
+      ASSERT_TRUE(withdrawFrameRequests(managed.screen.display()));
+    }
+    QTemporaryDir data;
+    AppRun app(managed.screen.display(), data.path(), c.arguments);
+    ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+    const QRect area(QPoint(0, 0), c.screen);
+    const Framed seen = framedWindow(app, [&](const QMargins& m) { return windowLine(c.frameAt(m), area); });
+    EXPECT_GT(seen.frame.top(), 0) << "never framed";
+    EXPECT_EQ(seen.window.toStdString(), windowLine(c.frameAt(seen.frame), area).toStdString());
+    app.send("close");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
+  }
+}
+
+// Under a window manager, a kept placement comes back with its frame on the
+// screen: the first start's window at the next start, one kept by a run that
+// left its title bar above the screen, one kept off to the lower right (moved
+// in the least, the frame at the screen's edges) and one kept maximised
+// (maximised again, and kept so).
+TEST_F(AppStartTest, UnderAWindowManagerAKeptWindowsTitleBarIsOnTheScreen) {
+  if (QStandardPaths::findExecutable(QStringLiteral("openbox")).isEmpty()) {
+    GTEST_SKIP() << "openbox is not installed: these cases need a window manager that frames the window "
+                    "(scripts/setup.sh installs it)";
+  }
+  using FrameAt = std::function<QRect(const QMargins&)>;
+  struct Case {
+    const char* what;
+    QSize screen;
+    const char* stored;  // none: kept by a first start on this screen
+    FrameAt frameAt;
+    bool maximized = false;
+  };
+  const auto theScreen = [](QSize size) { return [size](const QMargins&) { return QRect(QPoint(0, 0), size); }; };
+  for (const Case& c : {
+           Case{"kept by the first start", QSize(1280, 720), nullptr, theScreen(QSize(1280, 720))},
+           Case{"kept with the title bar above the screen", QSize(1280, 720),
+                R"({"x":0,"y":0,"width":1280,"height":720,"maximized":false})", theScreen(QSize(1280, 720))},
+           Case{"kept off to the lower right", QSize(1280, 800),
+                R"({"x":900,"y":300,"width":700,"height":660,"maximized":false})",
+                [](const QMargins& m) {
+                  const QSize frame(700 + m.left() + m.right(), 660 + m.top() + m.bottom());
+                  return QRect(QPoint(1280 - frame.width(), 800 - frame.height()), frame);
+                }},
+           Case{"kept maximised", QSize(1280, 800), R"({"x":900,"y":300,"width":700,"height":660,"maximized":true})",
+                theScreen(QSize(1280, 800)), true},
+       }) {
+    SCOPED_TRACE(c.what);
+    ManagedScreen managed(c.screen);
+    ASSERT_TRUE(managed.manager.ready()) << managed.manager.said().toStdString();
+    QTemporaryDir data;
+    storeOf(data.path())->setString(kTutorialCompletedKey, "1");
+    const QRect area(QPoint(0, 0), c.screen);
+    const auto expected = [&](const QMargins& m) { return windowLine(c.frameAt(m), area); };
+    if (c.stored != nullptr) {
+      storeOf(data.path())->setString(kWindowPlacementKey, c.stored);
+    } else {
+      AppRun first(managed.screen.display(), data.path(), {});
+      ASSERT_TRUE(first.waitFor("^probe: ready$")) << first.output().toStdString();
+      EXPECT_EQ(framedWindow(first, expected).window.toStdString(), windowLine(area, area).toStdString());
+      first.send("close");
+      ASSERT_EQ(first.exitCode(), 0) << first.output().toStdString();
+    }
+    AppRun app(managed.screen.display(), data.path(), {});
+    ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+    const Framed seen = framedWindow(app, expected);
+    EXPECT_GT(seen.frame.top(), 0) << "never framed";
+    EXPECT_EQ(seen.window.toStdString(), expected(seen.frame).toStdString());
+    app.send("close");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
+    // What is kept is the client area inside the frame.
+    const QJsonObject kept =
+        QJsonDocument::fromJson(QByteArray::fromStdString(storeOf(data.path())->read(kWindowPlacementKey).value_or("")))
+            .object();
+    EXPECT_EQ(kept.value("maximized").toBool(), c.maximized);
+    if (!c.maximized) {
+      const QRect client = c.frameAt(seen.frame).marginsRemoved(seen.frame);
+      EXPECT_EQ(QRect(kept.value("x").toInt(), kept.value("y").toInt(), kept.value("width").toInt(),
+                      kept.value("height").toInt()),
+                client);
+    }
+  }
 }
 
 // The local seat's turn in the middle of a trick of a later round: nothing
@@ -1505,18 +1771,19 @@ TEST(FirstWindowGeometry, FitsTheAvailableAreaCentred) {
            Case{QRect(1920, 0, 1920, 1040), QRect(2240, 120, 1280, 800)},  // a second screen to the right
            Case{QRect(0, 0, 800, 600), QRect(0, 0, 800, 640)},          // below the minimum: the top stays on it
        }) {
-    EXPECT_EQ(firstWindowGeometry(c.available, design, minimum), c.expected) << c.available.width() << "x"
-                                                                             << c.available.height();
+    EXPECT_EQ(firstWindowGeometry(c.available, QMargins(), design, minimum), c.expected)
+        << c.available.width() << "x" << c.available.height();
   }
 }
 
-// A kept frame is fitted to the available area of the screen it lands on,
-// as the first window is: shrunk to the area (never below the minimum) and
-// moved in to lie within it; one that fits stays where it was.
+// A kept window (without a frame here) is fitted to the available area of
+// the screen it lands on, as the first window is: shrunk to the area (never
+// below the minimum) and moved in to lie within it; one that fits stays where
+// it was.
 TEST(FittedWindowGeometry, ShrinksAndMovesAKeptFrameOntoTheScreen) {
   const QSize minimum(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
   struct Case {
-    QRect frame;
+    QRect kept;
     QRect available;
     QRect expected;
   };
@@ -1531,8 +1798,72 @@ TEST(FittedWindowGeometry, ShrinksAndMovesAKeptFrameOntoTheScreen) {
            Case{QRect(3000, 500, 1280, 800), QRect(1920, 0, 1920, 1040), QRect(2560, 240, 1280, 800)},
            Case{QRect(100, 100, 1280, 800), QRect(0, 0, 800, 600), QRect(0, 0, 800, 640)},  // below the minimum
        }) {
-    EXPECT_EQ(fittedWindowGeometry(c.frame, c.available, minimum), c.expected)
-        << c.frame.x() << "," << c.frame.y() << " " << c.frame.width() << "x" << c.frame.height();
+    EXPECT_EQ(fittedWindowGeometry(c.kept, QMargins(), c.available, minimum), c.expected)
+        << c.kept.x() << "," << c.kept.y() << " " << c.kept.width() << "x" << c.kept.height();
+  }
+}
+
+// "x,y WxH", for a failure's message.
+std::string shown(const QRect& r) {
+  return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+         std::to_string(r.height());
+}
+
+// Under a window manager the window's frame (the title bar and borders
+// around the client area) is what must fit the screen, so that the title bar
+// can be grabbed: the first window and a kept one are placed and sized with
+// their frame, and where the screen is smaller than the minimum window with
+// its frame, the title bar stays on the screen. (1, 20, 1, 5) is openbox's
+// frame; (4, 30, 4, 4) a heavier one.
+TEST(FittedWindowGeometry, TheFrameWithItsTitleBarFitsTheScreen) {
+  const QSize design(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
+  const QSize minimum(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
+  const QMargins openbox(1, 20, 1, 5);
+  struct Case {
+    const char* what;
+    std::optional<QRect> kept;  // none: the first window
+    QMargins frame;
+    QRect available;
+    QRect expected;  // the client area
+  };
+  for (const Case& c : {
+           Case{"first, the frame is the screen", {}, openbox, QRect(0, 0, 1280, 720), QRect(1, 20, 1278, 695)},
+           Case{"first, the frame is the higher screen", {}, openbox, QRect(0, 0, 1280, 800), QRect(1, 20, 1278, 775)},
+           Case{"first, design size centred", {}, openbox, QRect(0, 0, 1920, 1080), QRect(320, 147, 1280, 800)},
+           Case{"first, below a top bar", {}, openbox, QRect(0, 27, 1366, 741), QRect(43, 47, 1280, 716)},
+           Case{"first, heavier frame", {}, QMargins(4, 30, 4, 4), QRect(0, 0, 1280, 720), QRect(4, 30, 1272, 686)},
+           // Smaller than the minimum with its frame: the frame's top left
+           // corner, with the title bar, on the screen.
+           Case{"first, phone-sized screen", {}, openbox, QRect(0, 0, 360, 640), QRect(1, 20, 360, 640)},
+           Case{"first, low screen", {}, openbox, QRect(0, 0, 800, 600), QRect(1, 20, 798, 640)},
+           Case{"kept, fits", QRect(100, 50, 700, 660), openbox, QRect(0, 0, 1280, 800), QRect(100, 50, 700, 660)},
+           Case{"kept off to the lower right", QRect(900, 300, 700, 660), openbox, QRect(0, 0, 1280, 800),
+                QRect(579, 135, 700, 660)},
+           Case{"kept off to the left", QRect(-300, 100, 700, 660), openbox, QRect(0, 0, 1280, 800),
+                QRect(1, 100, 700, 660)},
+           // Kept by a run that set the client area at the screen's top: its
+           // title bar was above the screen.
+           Case{"kept, title bar above the screen", QRect(200, 0, 700, 660), openbox, QRect(0, 0, 1280, 800),
+                QRect(200, 20, 700, 660)},
+           Case{"kept, as large as the screen", QRect(0, 0, 1280, 720), openbox, QRect(0, 0, 1280, 720),
+                QRect(1, 20, 1278, 695)},
+           Case{"kept, larger than the screen below a top bar", QRect(0, 0, 1920, 1080), openbox,
+                QRect(0, 27, 1366, 741), QRect(1, 47, 1364, 716)},
+           Case{"kept on a second screen, off its lower right", QRect(3000, 500, 1280, 800), openbox,
+                QRect(1920, 0, 1920, 1040), QRect(2559, 235, 1280, 800)},
+           Case{"kept, phone-sized screen", QRect(100, 100, 1280, 800), openbox, QRect(0, 0, 360, 640),
+                QRect(1, 20, 360, 640)},
+       }) {
+    SCOPED_TRACE(c.what);
+    const QRect placed = c.kept ? fittedWindowGeometry(*c.kept, c.frame, c.available, minimum)
+                                : firstWindowGeometry(c.available, c.frame, design, minimum);
+    EXPECT_EQ(shown(placed), shown(c.expected));
+    // The title bar is on the screen, and what is placed stays where it is
+    // when fitted again (at the window's first exposure).
+    const QRect titleBar(placed.left() - c.frame.left(), placed.top() - c.frame.top(),
+                         placed.width() + c.frame.left() + c.frame.right(), c.frame.top());
+    EXPECT_TRUE(c.available.contains(titleBar.topLeft()) && c.available.contains(titleBar.bottomLeft()));
+    EXPECT_EQ(shown(fittedWindowGeometry(placed, c.frame, c.available, minimum)), shown(placed));
   }
 }
 
@@ -1596,7 +1927,7 @@ TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
     window.setMinimumSize(minimum);
     window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
     restoreWindowPlacement(window, store);
-    const QRect first = firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
+    const QRect first = firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), QMargins(),
                                             QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight), minimum);
     EXPECT_EQ(window.geometry(), c.taken ? c.frame : first);
   }
@@ -1608,7 +1939,7 @@ TEST(WindowPlacement, RestoresAGoodPlacementAndRefusesTheRest) {
   window.setMinimumSize(KavroApp::kMinimumWidth, KavroApp::kMinimumHeight);
   window.resize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight);
   restoreWindowPlacement(window, failing);
-  EXPECT_EQ(window.geometry(), firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(),
+  EXPECT_EQ(window.geometry(), firstWindowGeometry(QGuiApplication::primaryScreen()->availableGeometry(), QMargins(),
                                                    QSize(KavroApp::kDefaultWidth, KavroApp::kDefaultHeight),
                                                    window.minimumSize()));
 }

@@ -25,6 +25,7 @@
 #include "gallery/kit_gallery_entries.h"
 #include "tools/gallery/kit_gallery_entries.h"
 #include "widgets/paint/frame_clock.h"
+#include "widgets/paint/moved_inside.h"
 #include "widgets/paint/paint_layers.h"
 #include "widgets/table/bot_face.h"
 #include "widgets/table/reaction_bubbles.h"
@@ -579,6 +580,35 @@ TEST(SeatWidget, BubblesComeFromTheInstalledFactory) {
   seatWidget.setOptions(o);
   EXPECT_EQ(seatWidget.emoteBubble(), nullptr);
   setReactionBubbleFactory({});
+}
+
+// A box is moved the least it takes to lie inside an area, its size kept;
+// along an axis where it is longer than the area, it starts at the area's
+// start (a window's title bar) or is centred on it (a bubble).
+TEST(MovedInside, MovesTheLeastAndPlacesAnOverhangAsAsked) {
+  const QRect area(0, 0, 400, 300);
+  struct Case {
+    const char* what;
+    QRect box;
+    QRect fromStart;
+    QRect centred;
+  };
+  for (const Case& c : {
+           Case{"inside", QRect(50, 40, 100, 80), QRect(50, 40, 100, 80), QRect(50, 40, 100, 80)},
+           Case{"past the right and bottom", QRect(350, 260, 100, 80), QRect(300, 220, 100, 80),
+                QRect(300, 220, 100, 80)},
+           Case{"past the left and top", QRect(-30, -5, 100, 80), QRect(0, 0, 100, 80), QRect(0, 0, 100, 80)},
+           Case{"wider than the area", QRect(10, 10, 500, 80), QRect(0, 10, 500, 80), QRect(-50, 10, 500, 80)},
+           Case{"larger than the area", QRect(10, 10, 420, 331), QRect(0, 0, 420, 331), QRect(-10, -16, 420, 331)},
+       }) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(movedInside(c.box, area, Overhang::fromStart), c.fromStart);
+    EXPECT_EQ(movedInside(c.box, area, Overhang::centred), c.centred);
+    // Centred as QRect reckons a centre.
+    if (c.box.width() > area.width()) {
+      EXPECT_EQ(movedInside(c.box, area, Overhang::centred).center().x(), area.center().x());
+    }
+  }
 }
 
 // A seat by the window's edge: its bubbles shift in, and when the seat or

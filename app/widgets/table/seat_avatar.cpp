@@ -23,6 +23,7 @@
 #include "widgets/paint/curves.h"
 #include "widgets/table/game_layout.h"
 #include "widgets/paint/kit_fonts.h"
+#include "widgets/paint/moved_inside.h"
 #include "widgets/paint/paint_layers.h"
 #include "widgets/table/seat_icons.h"
 
@@ -190,17 +191,6 @@ QRectF SeatGeometry::stickerBox(QPointF direction) const {
   const QPointF n = reactionNudge(direction);
   return QRectF((width - kStickerBubbleBox) / 2 + n.x(), stripHeight + (d - kStickerBubbleBox) / 2 + n.y(),
                 kStickerBubbleBox, kStickerBubbleBox);
-}
-
-QRect shiftedInside(const QRect& box, const QRect& frame) {
-  const auto shift = [](int low, int high, int frameLow, int frameHigh) {
-    if (high - low > frameHigh - frameLow) return (frameLow + frameHigh) / 2 - (low + high) / 2;
-    if (low < frameLow) return frameLow - low;
-    if (high > frameHigh) return frameHigh - high;
-    return 0;
-  };
-  return box.translated(shift(box.left(), box.right(), frame.left(), frame.right()),
-                        shift(box.top(), box.bottom(), frame.top(), frame.bottom()));
 }
 
 QString seatDisplayName(const QString& name) {
@@ -544,7 +534,8 @@ void SeatAvatar::placeBubbles() {
     const QRectF r = box.translated(origin);
     const QRect at(static_cast<int>(std::lround(r.left())), static_cast<int>(std::lround(r.top())),
                    static_cast<int>(std::lround(r.width())), static_cast<int>(std::lround(r.height())));
-    bubble->setGeometry(seen.isEmpty() ? at : shiftedInside(at, seen));
+    // A bubble by the window's edge is shifted in, not cut.
+    bubble->setGeometry(seen.isEmpty() ? at : movedInside(at, seen, Overhang::centred));
   };
   place(emoteBubble_, geometry_.emoteBox(options_.reactionDirection));
   place(stickerBubble_, geometry_.stickerBox(options_.reactionDirection));

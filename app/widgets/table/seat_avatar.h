@@ -88,11 +88,6 @@ struct SeatGeometry {
   QRectF stickerBox(QPointF direction) const;
 };
 
-// `box` moved the least it takes to lie inside `frame` (centred on it where
-// it is the larger): a seat's reaction bubble by the window's edge is shifted
-// in, not cut.
-QRect shiftedInside(const QRect& box, const QRect& frame);
-
 enum class SeatVoiceMark { none, speakerOff, micCrossed, micFilled, micOutlined };
 
 struct SeatBorder {
