@@ -80,9 +80,10 @@ int refuseStart(const QString& refusal, const zolv::WindowSystemCheck& windowSys
 // The same before any window system is reached: the line is said first,
 // and the message window is built only where the window system can be used
 // and shows it (the toolkit would end the process where it cannot).
-int refuseStart(int& argc, char** argv, const QString& refusal) {
+// `libraryPaths`: where the toolkit looks for its plugins in this run.
+int refuseStart(int& argc, char** argv, const QString& refusal, const QStringList& libraryPaths) {
   std::cerr << refusal.toStdString() << std::endl;
-  zolv::WindowSystemCheck windowSystem;
+  zolv::WindowSystemCheck windowSystem(libraryPaths);
   if (!windowSystem.showsWindows()) return 1;
   const QApplication application(argc, argv);
   windowSystem.release();
@@ -140,8 +141,12 @@ int run(int argc, char** argv) {
   // alone): a start without a display hands its link over too.
   const bool home = std::holds_alternative<zolv::ShowHome>(command);
   zolv::InstanceClaim claim;
+  // Where the toolkit looks for its plugins, as the application object
+  // tells it (its own folder and a qt.conf beside it included).
+  QStringList libraryPaths;
   {
     const QCoreApplication core(argc, argv);
+    libraryPaths = QCoreApplication::libraryPaths();
     if (home) claim = zolv::ShellServices::claimInstance(QCoreApplication::arguments());
     if (claim.role == zolv::StartRole::handedOff) return 0;
     // Without its engine the app can deal no table: it is looked for
@@ -150,10 +155,10 @@ int run(int argc, char** argv) {
     // first card.
     if (claim.refusal.isEmpty()) zolv::EngineLibrary::shared().load();
   }
-  if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal);
+  if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal, libraryPaths);
   // A window system that cannot be reached would end the process inside
   // the toolkit: it is told in one line instead, the data folder let go.
-  zolv::WindowSystemCheck windowSystem;
+  zolv::WindowSystemCheck windowSystem(libraryPaths);
   if (windowSystem.fault()) return zolv::stopOnError(*windowSystem.fault());
   zolv::ReportingApplication application(argc, argv);
   windowSystem.release();

@@ -1,7 +1,6 @@
 #include "window_system.h"
 
 #include <QByteArray>
-#include <QCoreApplication>
 #include <QDir>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -125,10 +124,10 @@ QList<QByteArray> platformsToTry() {
 
 // The plugins of the toolkit's platforms, by the names they serve (in lower
 // case, as the toolkit looks them up): the folders it searches (the
-// "platforms" folder of each library path, and QT_QPA_PLATFORM_PLUGIN_PATH)
-// and the plugins built into the program. Each file's description is read
-// without loading it.
-QMap<QString, QString> platformPlugins() {
+// "platforms" folder of each of `libraryPaths`, and
+// QT_QPA_PLATFORM_PLUGIN_PATH) and the plugins built into the program. Each
+// file's description is read without loading it.
+QMap<QString, QString> platformPlugins(const QStringList& libraryPaths) {
   static const QString kInterface = QStringLiteral("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3");
   QMap<QString, QString> plugins;
   const auto take = [&](const QJsonObject& description, const QString& file) {
@@ -144,7 +143,7 @@ QMap<QString, QString> platformPlugins() {
   QStringList folders;
   const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
   if (!own.isEmpty()) folders << own << own + QStringLiteral("/platforms");
-  for (const QString& path : QCoreApplication::libraryPaths()) folders << path + QStringLiteral("/platforms");
+  for (const QString& path : libraryPaths) folders << path + QStringLiteral("/platforms");
   for (const QString& folder : folders) {
     const QDir dir(folder);
     for (const QString& entry : dir.entryList(QDir::Files)) {
@@ -172,9 +171,9 @@ std::optional<QString> pluginFault(const QMap<QString, QString>& plugins, const 
 
 }  // namespace
 
-WindowSystemCheck::WindowSystemCheck() {
+WindowSystemCheck::WindowSystemCheck(const QStringList& libraryPaths) {
   const QList<QByteArray> platforms = platformsToTry();
-  const QMap<QString, QString> plugins = platformPlugins();
+  const QMap<QString, QString> plugins = platformPlugins(libraryPaths);
   QStringList faults;
   for (const QByteArray& platform : platforms) {
     std::optional<QString> fault = pluginFault(plugins, platform);
@@ -203,7 +202,7 @@ void WindowSystemCheck::release() {
 
 #else
 
-WindowSystemCheck::WindowSystemCheck() = default;
+WindowSystemCheck::WindowSystemCheck(const QStringList&) {}
 
 void WindowSystemCheck::release() {}
 

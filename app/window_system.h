@@ -7,6 +7,7 @@
 // what it holds.
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -22,7 +23,10 @@ namespace zolv {
 // before this one goes.
 class WindowSystemCheck {
  public:
-  WindowSystemCheck();
+  // `libraryPaths`: where the toolkit looks for its plugins in this run
+  // (QCoreApplication::libraryPaths() while an application object exists,
+  // so that the program's own folder and a qt.conf beside it count).
+  explicit WindowSystemCheck(const QStringList& libraryPaths);
   ~WindowSystemCheck();
   WindowSystemCheck(const WindowSystemCheck&) = delete;
   WindowSystemCheck& operator=(const WindowSystemCheck&) = delete;

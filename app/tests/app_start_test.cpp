@@ -1344,6 +1344,52 @@ TEST_F(AppStartTest, WithoutADisplayThatAnswersAFirstStartSaysSoInOneLineAndExit
   }
 }
 
+// The platforms are looked for where this run's toolkit looks: a qt.conf
+// beside the program that names its own plugins folder counts (as a bundled
+// app has one), so a platform found only elsewhere is not counted, and one
+// found only there is.
+TEST_F(AppStartTest, APlatformCountsOnlyWhereTheToolkitOfTheRunLooksForIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString program = appCopyIn(folder.path());
+  ASSERT_FALSE(program.isEmpty());
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::engineLib()),
+                          QDir(folder.path()).filePath(engineLibraryFileName())));
+  // Its own plugins folder holds X11's platform alone.
+  const QString platforms = QDir(folder.path()).filePath(QStringLiteral("plugins/platforms"));
+  ASSERT_TRUE(QDir().mkpath(platforms));
+  const QString xcb = QStringLiteral("libqxcb.so");
+  const QString installed = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).filePath(QStringLiteral("platforms/") + xcb);
+  ASSERT_TRUE(QFile::link(installed, QDir(platforms).filePath(xcb))) << installed.toStdString();
+  QFile conf(QDir(folder.path()).filePath(QStringLiteral("qt.conf")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[Paths]\nPlugins = plugins\n");
+  conf.close();
+  const auto platform = [](const QString& name) {
+    return [name](QProcessEnvironment& environment) {
+      environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+      environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), name);
+    };
+  };
+  {
+    SCOPED_TRACE("offscreen, installed with Qt but not in the program's plugins");
+    AppRun app(display(QSize(1280, 800)), dataDir(), {}, true, program, std::nullopt, platform("offscreen"));
+    EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
+    EXPECT_EQ(app.lines(), QStringList{QStringLiteral(
+                               "Zolv stopped: no display to show the window on: this Qt has no \"offscreen\" platform "
+                               "plugin")});
+    EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
+  }
+  {
+    SCOPED_TRACE("X11, in the program's plugins");
+    AppRun app(display(QSize(1280, 800)), dataDir(), {}, true, program, std::nullopt, platform("xcb"));
+    ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+    app.send("close");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
+  }
+}
+
 // A data folder that cannot be made (where it belongs no folder can be
 // created): the app starts at once, with a line saying that nothing of the
 // run is kept; it is not taken for a folder that another app holds.
