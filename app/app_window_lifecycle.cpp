@@ -47,16 +47,29 @@ bool AppWindowLifecycle::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
+// The save's limit is armed on the exit's clock before the exit arms its
+// own, and is no longer: the save has always ended (stored, failed or cut
+// off) when the exit is done and its line is said.
+static_assert(OfflineMatchStore::kFlushTimeoutMs <= AppLifecycle::kExitWaitMs);
+
 QFuture<void> storeOpenMatchForExit(AppLifecycle& lifecycle, OfflineMatchStore& store) {
   // An open offline table holds the store's flush.
   if (!store.hasFlush()) return store.flushForExit();
-  lifecycle.noteExitMatch(AppLifecycle::ExitMatch::storing);
   QPointer<AppLifecycle> told(&lifecycle);
-  return store.flushForExit([told](const std::optional<std::string>& failure) {
-    if (!told) return;
-    if (failure) told->noteExitMatch(AppLifecycle::ExitMatch::notStored, *failure);
-    else told->noteExitMatch(AppLifecycle::ExitMatch::stored);
-  });
+  const bool kept = store.keepsBeyondTheRun();
+  return store.flushForExit(
+      [told, kept](const std::optional<std::string>& failure) {
+        if (!told) return;
+        if (failure) {
+          told->noteExitMatch(AppLifecycle::ExitMatch::notStored, *failure);
+        } else if (!kept) {
+          // Saved into the memory of a run without its data folder.
+          told->noteExitMatch(AppLifecycle::ExitMatch::notStored, "no data folder: nothing of this run is kept");
+        } else {
+          told->noteExitMatch(AppLifecycle::ExitMatch::stored);
+        }
+      },
+      &lifecycle.timers());
 }
 
 QString exitMatchWords(const AppLifecycle& lifecycle) {
@@ -66,10 +79,6 @@ QString exitMatchWords(const AppLifecycle& lifecycle) {
     case AppLifecycle::ExitMatch::notStored:
       return QStringLiteral("the open match could not be stored (%1)")
           .arg(QString::fromStdString(lifecycle.exitMatchFailure()).simplified());
-    case AppLifecycle::ExitMatch::storing:
-      // The exit's limit came first.
-      return QStringLiteral("the open match could not be stored (the save did not finish within %1 s)")
-          .arg(AppLifecycle::kExitWaitMs / 1000);
   }
   return {};
 }

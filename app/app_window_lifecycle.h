@@ -37,8 +37,9 @@ class AppWindowLifecycle : public QObject {
 };
 
 // The exit's one way to store the open offline match: runs the store's
-// flush (at most 2 s) and tells `lifecycle` whether an open match was being
-// stored and, once the flush has ended, whether it truly was (and why not).
+// flush (at most 2 s, on the exit's clock) and, once the flush has ended,
+// tells `lifecycle` whether the open match was truly stored (and why not; a
+// match saved where nothing outlives the run is not stored).
 QFuture<void> storeOpenMatchForExit(AppLifecycle& lifecycle, OfflineMatchStore& store);
 
 // The words an exit line uses for what `lifecycle`'s exit did with the open

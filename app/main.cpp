@@ -57,19 +57,6 @@ void applyMotionPreference() {
 int run(int argc, char** argv);
 int runCommand(const zolv::AppCommand& command, zolv::ShellServices& services);
 
-// Whether a window could be seen: a start from a desktop menu has no
-// terminal, so what it says there alone no one reads. No display (or a
-// platform that shows nothing) means standard error alone.
-bool displayAvailable() {
-#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
-  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-  if (platform.startsWith("offscreen") || platform.startsWith("minimal")) return false;
-  return !qgetenv("DISPLAY").isEmpty() || !qgetenv("WAYLAND_DISPLAY").isEmpty();
-#else
-  return true;
-#endif
-}
-
 // The reason of a start that gives way, in a message window that the player
 // closes; with the application object of the run.
 void showRefusal(const QString& refusal) {
@@ -80,22 +67,24 @@ void showRefusal(const QString& refusal) {
 }
 
 // A start that gives way to another app on its data folder: the reason on
-// standard error and, where a display is, in a message window too; status 1
-// either way. With the application object of the run.
-int refuseStart(const QString& refusal) {
+// standard error and, where a window would be seen (`windowSystem`, the
+// run's look before its application object), in a message window too (a
+// start from a desktop menu has no terminal, so what it says there alone no
+// one reads); status 1 either way. With the application object of the run.
+int refuseStart(const QString& refusal, const zolv::WindowSystemCheck& windowSystem) {
   std::cerr << refusal.toStdString() << std::endl;
-  if (displayAvailable()) showRefusal(refusal);
+  if (windowSystem.showsWindows()) showRefusal(refusal);
   return 1;
 }
 
 // The same before any window system is reached: the line is said first,
-// and the message window is built only over a display that answers (the
-// toolkit would end the process over one that does not).
-int refuseStart(int& argc, char** argv, const QString& refusal) {
+// and the message window is built only where the window system can be used
+// and shows it (the toolkit would end the process where it cannot).
+// `libraryPaths`: where the toolkit looks for its plugins in this run.
+int refuseStart(int& argc, char** argv, const QString& refusal, const QStringList& libraryPaths) {
   std::cerr << refusal.toStdString() << std::endl;
-  if (!displayAvailable()) return 1;
-  zolv::WindowSystemCheck windowSystem;
-  if (windowSystem.fault()) return 1;
+  zolv::WindowSystemCheck windowSystem(libraryPaths);
+  if (!windowSystem.showsWindows()) return 1;
   const QApplication application(argc, argv);
   windowSystem.release();
   showRefusal(refusal);
@@ -152,8 +141,12 @@ int run(int argc, char** argv) {
   // alone): a start without a display hands its link over too.
   const bool home = std::holds_alternative<zolv::ShowHome>(command);
   zolv::InstanceClaim claim;
+  // Where the toolkit looks for its plugins, as the application object
+  // tells it (its own folder and a qt.conf beside it included).
+  QStringList libraryPaths;
   {
     const QCoreApplication core(argc, argv);
+    libraryPaths = QCoreApplication::libraryPaths();
     if (home) claim = zolv::ShellServices::claimInstance(QCoreApplication::arguments());
     if (claim.role == zolv::StartRole::handedOff) return 0;
     // Without its engine the app can deal no table: it is looked for
@@ -162,17 +155,17 @@ int run(int argc, char** argv) {
     // first card.
     if (claim.refusal.isEmpty()) zolv::EngineLibrary::shared().load();
   }
-  if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal);
+  if (!claim.refusal.isEmpty()) return refuseStart(argc, argv, claim.refusal, libraryPaths);
   // A window system that cannot be reached would end the process inside
   // the toolkit: it is told in one line instead, the data folder let go.
-  zolv::WindowSystemCheck windowSystem;
+  zolv::WindowSystemCheck windowSystem(libraryPaths);
   if (windowSystem.fault()) return zolv::stopOnError(*windowSystem.fault());
   zolv::ReportingApplication application(argc, argv);
   windowSystem.release();
   zolv::bootstrapSentry();
   applyMotionPreference();
   zolv::ShellServices services(QApplication::arguments(), home, std::move(claim.lock));
-  if (services.unanswered()) return refuseStart(services.refusal());
+  if (services.unanswered()) return refuseStart(services.refusal(), windowSystem);
   if (services.handedOff()) return 0;
   // An error that would end the app from here on is told in one line and
   // ends it with status 1 (main's handler); the app object is still there

@@ -1,7 +1,6 @@
 #include "shell_services.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QtDebug>
 
 #include <exception>
@@ -35,9 +34,9 @@ InstanceClaim ShellServices::claimInstance(const QStringList& arguments) {
   QString name;
   const std::unique_ptr<SingleInstanceServer> server = instanceServer(links, name, nullptr);
   const QString dataFolder = appDataFolder();
-  if (!dataFolder.isEmpty() && !QFileInfo(dataFolder).isDir()) {
-    // The app still starts: what it would store is lost with the run, and
-    // each failed save says so.
+  if (!dataFolder.isEmpty() && !appDataFolderReady()) {
+    // The app still starts: what it would store is kept in memory and goes
+    // with the run (the app-wide store).
     qWarning("data folder: %s cannot be made; nothing of this run is kept", qUtf8Printable(dataFolder));
   }
   InstanceClaim claim;

@@ -153,6 +153,15 @@ InstanceLock::InstanceLock(QString path) : path_(std::move(path)) {}
 
 InstanceLock::~InstanceLock() { release(); }
 
+void InstanceLock::noteFailure(const QString& cause) {
+  // Every claim tries again; only a new cause is said.
+  if (cause == failure_) return;
+  failure_ = cause;
+  qWarning("single instance: cannot take the data folder's lock %s (%s); a start at the same moment may not be "
+           "noticed",
+           qUtf8Printable(path_), qUtf8Printable(cause));
+}
+
 #ifdef Q_OS_UNIX
 
 namespace {
@@ -176,9 +185,6 @@ LockHolder holderIn(int fd) {
 
 InstanceLock::Take InstanceLock::tryTake() {
   if (fd_ >= 0) return Take::taken;
-  // What made it fail (no folder, no rights, no locks here) stays for the
-  // run: it is said once, not at every claim.
-  if (failed_) return Take::failed;
   // A few turns: a holder may let the file go (and remove it) between this
   // start opening it and locking it.
   for (int turn = 0; turn < 5; ++turn) {
@@ -187,11 +193,8 @@ InstanceLock::Take InstanceLock::tryTake() {
       case FileLockTry::Outcome::gone:
         continue;
       case FileLockTry::Outcome::failed:
-        qWarning("single instance: cannot take the data folder's lock %s (%s); a start at the same moment may not "
-                 "be noticed",
-                 qUtf8Printable(path_),
-                 attempt.notAFile ? "it is not a plain file" : std::strerror(attempt.error));
-        failed_ = true;
+        noteFailure(attempt.notAFile ? QStringLiteral("it is not a plain file")
+                                     : QString::fromLocal8Bit(std::strerror(attempt.error)));
         return Take::failed;
       case FileLockTry::Outcome::held:
         holder_ = holderIn(attempt.fd);
@@ -216,6 +219,7 @@ InstanceLock::Take InstanceLock::tryTake() {
     }
     fd_ = fd;
     holder_ = {};
+    failure_.clear();
     return Take::taken;
   }
   holder_ = {};
@@ -250,12 +254,13 @@ InstanceLock::Take InstanceLock::tryTake() {
     fallback_->setStaleLockTime(0);
   }
   if (fallback_->isLocked()) return Take::taken;
-  if (failed_) return Take::failed;
-  if (fallback_->tryLock(0)) return Take::taken;
+  if (fallback_->tryLock(0)) {
+    failure_.clear();
+    return Take::taken;
+  }
   if (fallback_->error() != QLockFile::LockFailedError) {
-    qWarning("single instance: cannot take the data folder's lock %s; a start at the same moment may not be noticed",
-             qUtf8Printable(path_));
-    failed_ = true;
+    noteFailure(fallback_->error() == QLockFile::PermissionError ? QStringLiteral("no rights to make it")
+                                                                 : QStringLiteral("it cannot be made"));
     return Take::failed;
   }
   holder_ = {};

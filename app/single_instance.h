@@ -92,8 +92,10 @@ class InstanceLock {
     held,    // a live run holds it; `holder()` tells who
     failed,  // it cannot be made (no folder, no rights, no locks on this file system)
   };
-  // Without waiting. A lock that could not be made is not tried again
-  // (its cause is said once, in the log).
+  // Without waiting. A lock that could not be made is tried again at the
+  // next call (a folder made since, a passing shortage of open files or
+  // an interrupted call may let it be taken then); a cause that stays is
+  // said once, in the log.
   Take tryTake();
   bool isTaken() const;
   // Lets it go and removes the file (a later start finds none).
@@ -102,9 +104,14 @@ class InstanceLock {
   const LockHolder& holder() const { return holder_; }
 
  private:
+  // Tells `cause` in the log unless it was the last one told.
+  void noteFailure(const QString& cause);
+
   QString path_;
   LockHolder holder_;
-  bool failed_ = false;
+  // Why the last try could not make the lock, as the log said it; empty
+  // once it was taken.
+  QString failure_;
   int fd_ = -1;
   std::unique_ptr<QLockFile> fallback_;
 };

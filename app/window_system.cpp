@@ -1,8 +1,13 @@
 #include "window_system.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLibrary>
 #include <QList>
+#include <QMap>
+#include <QPluginLoader>
 #include <QStringList>
 
 #include "single_instance.h"
@@ -95,35 +100,99 @@ std::optional<QString> waylandFault() {
   return QStringLiteral("the Wayland display %1 (WAYLAND_DISPLAY) cannot be reached").arg(echoed(path));
 }
 
+// The platforms the toolkit tries, in its order, as it names them: those
+// of QT_QPA_PLATFORM (a list split at ";", each name before its ":"
+// arguments, in lower case), else its own choice: Wayland first where a
+// Wayland session or display is announced, then X11.
+QList<QByteArray> platformsToTry() {
+  QList<QByteArray> platforms;
+  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
+  if (!chosen.isEmpty()) {
+    for (const QByteArray& entry : chosen.split(';')) {
+      for (const QByteArray& part : entry.split(':')) {
+        if (part.isEmpty()) continue;
+        platforms << part.toLower();
+        break;
+      }
+    }
+    return platforms;
+  }
+  if (qEnvironmentVariableIsSet("WAYLAND_DISPLAY") || qgetenv("XDG_SESSION_TYPE") == "wayland") platforms << "wayland";
+  platforms << "xcb";
+  return platforms;
+}
+
+// The plugins of the toolkit's platforms, by the names they serve (in lower
+// case, as the toolkit looks them up): the folders it searches (the
+// "platforms" folder of each of `libraryPaths`, and
+// QT_QPA_PLATFORM_PLUGIN_PATH) and the plugins built into the program. Each
+// file's description is read without loading it.
+QMap<QString, QString> platformPlugins(const QStringList& libraryPaths) {
+  static const QString kInterface = QStringLiteral("org.qt-project.Qt.QPA.QPlatformIntegrationFactoryInterface.5.3");
+  QMap<QString, QString> plugins;
+  const auto take = [&](const QJsonObject& description, const QString& file) {
+    if (description.value(QStringLiteral("IID")).toString() != kInterface) return;
+    const QJsonArray keys =
+        description.value(QStringLiteral("MetaData")).toObject().value(QStringLiteral("Keys")).toArray();
+    for (const QJsonValue& key : keys) {
+      const QString name = key.toString().toLower();
+      if (!name.isEmpty() && !plugins.contains(name)) plugins.insert(name, file);
+    }
+  };
+  for (const QStaticPlugin& plugin : QPluginLoader::staticPlugins()) take(plugin.metaData(), {});
+  QStringList folders;
+  const QString own = qEnvironmentVariable("QT_QPA_PLATFORM_PLUGIN_PATH");
+  if (!own.isEmpty()) folders << own << own + QStringLiteral("/platforms");
+  for (const QString& path : libraryPaths) folders << path + QStringLiteral("/platforms");
+  for (const QString& folder : folders) {
+    const QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files)) {
+      const QString file = dir.filePath(entry);
+      if (!QLibrary::isLibrary(file)) continue;
+      take(QPluginLoader(file).metaData(), file);
+    }
+  }
+  return plugins;
+}
+
+// Why this Qt cannot use the platform `name` whatever the display: no
+// plugin serves it, or its plugin does not load (a library it needs is
+// missing). None when it can. A plugin loaded here stays loaded for the
+// toolkit, which loads it next.
+std::optional<QString> pluginFault(const QMap<QString, QString>& plugins, const QByteArray& name) {
+  const auto found = plugins.constFind(QString::fromLatin1(name));
+  if (found == plugins.constEnd()) return QStringLiteral("this Qt has no %1 platform plugin").arg(echoed(name));
+  if (found->isEmpty()) return std::nullopt;
+  QPluginLoader plugin(*found);
+  if (plugin.load()) return std::nullopt;
+  return QStringLiteral("the %1 platform plugin of this Qt does not load (%2)")
+      .arg(echoed(name), shortEcho(plugin.errorString(), 160));
+}
+
 }  // namespace
 
-WindowSystemCheck::WindowSystemCheck() {
-  // The platforms the toolkit would try, in its order: those QT_QPA_PLATFORM
-  // names, or its own choice of X11 or, in a Wayland session, Wayland.
-  const QByteArray chosen = qgetenv("QT_QPA_PLATFORM");
-  QList<QByteArray> platforms;
-  if (!chosen.isEmpty()) {
-    for (const QByteArray& entry : chosen.split(';')) platforms << entry.split(':').value(0).trimmed().toLower();
-  } else {
-    platforms << "xcb";
-    if (!qgetenv("WAYLAND_DISPLAY").isEmpty() || qgetenv("XDG_SESSION_TYPE") == "wayland") platforms << "wayland";
-  }
+WindowSystemCheck::WindowSystemCheck(const QStringList& libraryPaths) {
+  const QList<QByteArray> platforms = platformsToTry();
+  const QMap<QString, QString> plugins = platformPlugins(libraryPaths);
   QStringList faults;
   for (const QByteArray& platform : platforms) {
-    std::optional<QString> fault;
-    if (platform == "xcb") {
-      fault = xDisplayFault(xConnection_, xDisconnect_);
-    } else if (platform.startsWith("wayland")) {
-      fault = waylandFault();
-    } else {
-      // Offscreen, a framebuffer, VNC, or a name unknown here: no display to
-      // ask first.
-      return;
+    std::optional<QString> fault = pluginFault(plugins, platform);
+    if (!fault) {
+      if (platform == "xcb") {
+        fault = xDisplayFault(xConnection_, xDisconnect_);
+      } else if (platform.startsWith("wayland")) {
+        fault = waylandFault();
+      } else {
+        // Offscreen, a framebuffer, VNC: no display to ask first.
+        showsWindows_ = !platform.startsWith("offscreen") && !platform.startsWith("minimal");
+        return;
+      }
     }
     if (!fault) return;
     if (!faults.contains(*fault)) faults << *fault;
   }
-  if (!faults.isEmpty()) fault_ = QStringLiteral("no display to show the window on: ") + faults.join(QStringLiteral("; "));
+  if (faults.isEmpty()) faults << QStringLiteral("QT_QPA_PLATFORM names no platform");
+  fault_ = QStringLiteral("no display to show the window on: ") + faults.join(QStringLiteral("; "));
 }
 
 void WindowSystemCheck::release() {
@@ -133,7 +202,7 @@ void WindowSystemCheck::release() {
 
 #else
 
-WindowSystemCheck::WindowSystemCheck() = default;
+WindowSystemCheck::WindowSystemCheck(const QStringList&) {}
 
 void WindowSystemCheck::release() {}
 

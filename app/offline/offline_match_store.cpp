@@ -302,7 +302,7 @@ void OfflineMatchStore::unregisterFlush(FlushToken token) {
 
 OfflineMatchStore::DraftTrouble OfflineMatchStore::takeTrouble() { return std::exchange(trouble_, DraftTrouble::none); }
 
-QFuture<void> OfflineMatchStore::flushForExit(FlushOutcome outcome) {
+QFuture<void> OfflineMatchStore::flushForExit(FlushOutcome outcome, BeatScheduler* timers) {
   if (!flush_) {
     return QtFuture::makeReadyFuture();
   }
@@ -333,7 +333,7 @@ QFuture<void> OfflineMatchStore::flushForExit(FlushOutcome outcome) {
 
   // The watcher and the limit share one context object, dropped by
   // whichever of the two comes first; the limit runs on the store's timers.
-  BeatScheduler* timers = exitTimers();
+  if (timers == nullptr) timers = exitTimers();
   auto* wait = new QObject(this);
   auto* watcher = new QFutureWatcher<void>(wait);
   auto limit = std::make_shared<BeatScheduler::TimerId>(0);

@@ -155,11 +155,15 @@ class OfflineMatchStore : public QObject {
   // hears at that moment how the held callback ended: nothing when it went
   // through, else why not (the time-out included); it is not called when no
   // callback is held.
+  // `timers`, when given, measure the two seconds (the exit's own clock);
+  // otherwise the exit timers below do.
   using FlushOutcome = std::function<void(const std::optional<std::string>& failure)>;
-  QFuture<void> flushForExit(FlushOutcome outcome = {});
+  QFuture<void> flushForExit(FlushOutcome outcome = {}, BeatScheduler* timers = nullptr);
   // The flush's two seconds run on `timers` (not owned; it must outlive
   // this), real time when none is set.
   void setExitTimers(BeatScheduler* timers);
+  // Whether a draft stored here is there at the next start.
+  bool keepsBeyondTheRun() const { return store().keepsBeyondTheRun(); }
 
  Q_SIGNALS:
   void changed();

@@ -49,10 +49,13 @@ class AppLifecycle : public QObject {
   // first; a second request while one runs is ignored.
   void requestExit(std::function<void()> quit);
   bool isExiting() const { return exiting_; }
+  // The clock of the exit's limit: a handler that has a limit of its own
+  // (at most kExitWaitMs) arms it here, so that it comes before the exit's.
+  BeatScheduler& timers() const { return *timers_; }
   // What became of an open match during the exit, as the handler that
-  // stores it tells (`storing` while it is called, then how it ended), so
-  // that whoever asked for the exit can say it truly once the exit is done.
-  enum class ExitMatch { none, storing, stored, notStored };
+  // stores it tells once its save has ended, so that whoever asked for the
+  // exit can say it truly once the exit is done.
+  enum class ExitMatch { none, stored, notStored };
   // `failure`: why it was not stored.
   void noteExitMatch(ExitMatch match, std::string failure = {});
   ExitMatch exitMatch() const { return exitMatch_; }

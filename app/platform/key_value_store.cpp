@@ -727,17 +727,22 @@ QString defaultKeyValueStorePath() {
   return QDir(folder).filePath(QStringLiteral("preferences.ini"));
 }
 
+bool appDataFolderReady() {
+  const QString folder = appDataFolder();
+  return !folder.isEmpty() && (QFileInfo(folder).isDir() || QDir().mkpath(folder));
+}
+
 namespace {
 
 KeyValueStore* installedStore = nullptr;
 
 KeyValueStore& defaultStore() {
   static const std::unique_ptr<KeyValueStore> store = []() -> std::unique_ptr<KeyValueStore> {
-    const QString path = defaultKeyValueStorePath();
-    if (path.isEmpty()) {
-      return std::make_unique<MissingKeyValueStore>();
-    }
-    return std::make_unique<SettingsKeyValueStore>(path, appDataFolder());
+    // Every write to a file that cannot be would fail, and the pages that
+    // wait for a write (the first-run avatar, the lesson's end) would hold
+    // the player there for good: the run keeps its values in memory.
+    if (!appDataFolderReady()) return std::make_unique<MemoryKeyValueStore>(/*runOnly=*/true);
+    return std::make_unique<SettingsKeyValueStore>(defaultKeyValueStorePath(), appDataFolder());
   }();
   return *store;
 }

@@ -62,6 +62,9 @@ class KeyValueStore {
   virtual void remove(const std::string& key) = 0;
   // Every stored key, in ascending order.
   virtual std::vector<std::string> keys() = 0;
+  // Whether what is written here is there at the next start (false for the
+  // memory of a run without its data folder).
+  virtual bool keepsBeyondTheRun() const { return true; }
 
   std::optional<std::string> getString(const std::string& key) { return read(key); }
   std::optional<std::int64_t> getInt(const std::string& key);
@@ -125,13 +128,21 @@ class SettingsKeyValueStore final : public KeyValueStore {
   bool repairedOnSave_ = false;
 };
 
-// An in-memory store for tests and tools. Failures can be switched on.
+// An in-memory store: the app-wide store of a run without a data folder
+// (see `keyValueStore`), and a store for tests and tools. Failures can be
+// switched on.
 class MemoryKeyValueStore final : public KeyValueStore {
  public:
+  // `runOnly`: the store stands for nothing kept beyond the run (the
+  // app-wide store of a run without its data folder); otherwise it stands
+  // for a store that keeps its values, as a test's fake does.
+  explicit MemoryKeyValueStore(bool runOnly = false) : runOnly_(runOnly) {}
+
   std::optional<std::string> read(const std::string& key) override;
   void write(const std::string& key, const std::string& text) override;
   void remove(const std::string& key) override;
   std::vector<std::string> keys() override;
+  bool keepsBeyondTheRun() const override { return !runOnly_; }
 
   const std::map<std::string, std::string>& values() const { return values_; }
 
@@ -143,6 +154,7 @@ class MemoryKeyValueStore final : public KeyValueStore {
   int removeCount = 0;
 
  private:
+  bool runOnly_ = false;
   std::map<std::string, std::string> values_;
 };
 
@@ -168,9 +180,16 @@ QString appCacheFolder();
 // The INI file of the real store: "preferences.ini" in `appDataFolder()`; empty when the platform has no such folder.
 QString defaultKeyValueStorePath();
 
+// Whether this run has its data folder: `appDataFolder()` is a folder, or
+// is made now. False when the platform has none or it cannot be made (a
+// path under a file, a place without rights).
+bool appDataFolderReady();
+
 // The app-wide store. Until one is installed, the first call opens the real
-// store at `defaultKeyValueStorePath()` (or, without an app-data folder, a
-// store whose service is missing).
+// store at `defaultKeyValueStorePath()`; a run without its data folder
+// (`appDataFolderReady()` false) gets an in-memory store instead, so that
+// every choice holds for the rest of the run (the avatar, the finished
+// lesson, the settings, the open match) and none outlives it.
 KeyValueStore& keyValueStore();
 // Installs `store` (not owned; nullptr goes back to the default) and returns
 // the one installed before.

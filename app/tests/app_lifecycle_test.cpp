@@ -148,7 +148,8 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
 // An exit on a stepped clock with the offline match's store and a save the
 // test finishes (or never does).
 struct ExitRig {
-  ExitRig() {
+  // `runOnly`: the store keeps nothing beyond the run (no data folder).
+  explicit ExitRig(bool runOnly = false) : backing(runOnly) {
     store.setExitTimers(&timers);
     saving.start();
   }
@@ -187,7 +188,8 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
     runQueued();
     EXPECT_EQ(saves, 1);  // once: the flush of the one that is gone runs no more
     EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(lifecycle.exitMatch(), AppLifecycle::ExitMatch::storing);
+    // Nothing is told of the match before its save has ended.
+    EXPECT_EQ(lifecycle.exitMatch(), AppLifecycle::ExitMatch::none);
     if (hangs) {
       timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs - 1));
       runQueued();
@@ -283,13 +285,16 @@ TEST(TerminationSignals, ASignalIgnoredOnEntryStaysIgnored) {
 
 // The line a termination signal's exit ends with says what became of the
 // open match, once the exit is done: stored only when the save went
-// through; otherwise that it could not be stored and why (a write that
-// failed, a save that did not finish within the limit); nothing of a match
-// when none was open. A signal while a closed window's exit runs only says
-// that the app is already ending.
+// through into a store that outlives the run; otherwise that it could not
+// be stored and why (a write that failed, a save that did not finish within
+// the limit, a run without its data folder); nothing of a match when none
+// was open. The save's limit runs on the exit's clock, whatever clock the
+// store keeps for itself, so a hanging save is always told as the store's
+// time-out. A signal while a closed window's exit runs only says that the
+// app is already ending.
 TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
   SignalHandlingSet termDefault(SIGTERM, SIG_DFL);
-  enum class Save { none, succeeds, fails, hangs, windowClosedFirst };
+  enum class Save { none, succeeds, fails, hangs, hangsOnAStoreClockThatStands, keptForTheRunOnly, windowClosedFirst };
   struct Case {
     Save save;
     const char* line;
@@ -303,17 +308,27 @@ TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
            Case{Save::hangs,
                 "exit: SIGTERM received; the open match could not be stored (timed out after 2000 ms) and the app "
                 "ends"},
+           Case{Save::hangsOnAStoreClockThatStands,
+                "exit: SIGTERM received; the open match could not be stored (timed out after 2000 ms) and the app "
+                "ends"},
+           Case{Save::keptForTheRunOnly,
+                "exit: SIGTERM received; the open match could not be stored (no data folder: nothing of this run is "
+                "kept) and the app ends"},
            Case{Save::windowClosedFirst, "exit: SIGTERM received; the app is already ending"},
        }) {
     SCOPED_TRACE(c.line);
-    ExitRig rig;
+    ExitRig rig(c.save == Save::keptForTheRunOnly);
+    const bool hangs = c.save == Save::hangs || c.save == Save::hangsOnAStoreClockThatStands;
+    // A clock of the store's own that never moves.
+    ManualBeatScheduler standing;
+    if (c.save == Save::hangsOnAStoreClockThatStands) rig.store.setExitTimers(&standing);
     ManualBeatScheduler& timers = rig.timers;
     AppLifecycle& lifecycle = rig.lifecycle;
     OfflineMatchStore& store = rig.store;
     QPromise<void>& saving = rig.saving;
     if (c.save != Save::none) {
       store.registerFlush([&]() -> QFuture<void> {
-        if (c.save == Save::succeeds) return QtFuture::makeReadyFuture();
+        if (c.save == Save::succeeds || c.save == Save::keptForTheRunOnly) return QtFuture::makeReadyFuture();
         if (c.save == Save::fails) {
           return QtFuture::makeExceptionalFuture<void>(
               std::make_exception_ptr(KeyValueStoreError("the file is over the size limit")));
@@ -334,9 +349,9 @@ TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
     ASSERT_EQ(::raise(SIGTERM), 0);
     spinUntil([&] { return lifecycle.isExiting() && (c.save != Save::windowClosedFirst || !said().empty()); }, 60000);
     ASSERT_TRUE(lifecycle.isExiting());
-    if (c.save == Save::hangs || c.save == Save::windowClosedFirst) {
+    if (hangs || c.save == Save::windowClosedFirst) {
       runQueued();
-      if (c.save == Save::hangs) {
+      if (hangs) {
         EXPECT_TRUE(said().empty()) << said().front();
       }
       timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs));

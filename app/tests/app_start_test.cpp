@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +15,7 @@
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLibraryInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QMargins>
@@ -23,6 +25,7 @@
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QWidget>
 
 #include <csignal>
@@ -30,20 +33,25 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -467,6 +475,181 @@ QString goneDisplay() {
   }
   return {};
 }
+
+// A go-between for an X display: it listens as another display (":N", a
+// socket in /tmp/.X11-unix) and passes each client's connection on to the
+// server of `target`, counting the clients connected at once. An X server
+// whose last client leaves resets (Xvfb without -noreset, a desktop's server
+// with its defaults), and drops or refuses a client that connects
+// meanwhile: the count falling to none between two of a run's connections
+// is that moment. One thread looks at every socket at once and takes a
+// client's leaving before a new client's arrival seen at the same time, so
+// a leaving that came first is always counted first. Bytes only: a client
+// must not pass file descriptors (no MIT-SHM).
+class XDisplayRelay {
+ public:
+  explicit XDisplayRelay(const QString& target)
+      : target_(QStringLiteral("/tmp/.X11-unix/X%1").arg(target.mid(1)).toUtf8()) {
+    if (::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    // Numbers apart from those the tests take for a display no one serves,
+    // and from those Xvfb picks for itself (the lowest free).
+    for (int number = 1187; number < 1287 && display_.isEmpty(); ++number) {
+      const QByteArray path = QStringLiteral("/tmp/.X11-unix/X%1").arg(number).toUtf8();
+      if (QFileInfo::exists(QString::fromUtf8(path)) || QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(number))) {
+        continue;
+      }
+      const int listening = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+      const sockaddr_un address = addressOf(path);
+      if (listening < 0) return;
+      if (::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+          ::listen(listening, 16) != 0) {
+        ::close(listening);
+        continue;
+      }
+      listen_ = listening;
+      path_ = path;
+      display_ = QStringLiteral(":%1").arg(number);
+    }
+    if (!display_.isEmpty()) thread_ = std::thread([this] { run(); });
+  }
+  ~XDisplayRelay() {
+    stop_ = true;
+    if (thread_.joinable()) {
+      wake();
+      thread_.join();
+    }
+    for (const Link& link : links_) {
+      ::close(link.client);
+      ::close(link.server);
+    }
+    if (listen_ >= 0) ::close(listen_);
+    if (!display_.isEmpty()) ::unlink(path_.constData());
+    for (const int fd : wake_) {
+      if (fd >= 0) ::close(fd);
+    }
+  }
+  XDisplayRelay(const XDisplayRelay&) = delete;
+  XDisplayRelay& operator=(const XDisplayRelay&) = delete;
+
+  // ":N", empty when it could not listen.
+  const QString& display() const { return display_; }
+  // Clients taken in all, and the times the last one connected left.
+  int clients() const { return clients_; }
+  int emptied() const { return emptied_; }
+  // Waits until everything the sockets showed before this call has been
+  // taken (two whole looks after it); false when that does not come.
+  bool settle() {
+    const int from = looks_;
+    QElapsedTimer waited;
+    waited.start();
+    while (looks_ < from + 2 && waited.elapsed() < kStepMs) {
+      wake();
+      QThread::msleep(10);
+    }
+    return looks_ >= from + 2;
+  }
+
+ private:
+  struct Link {
+    int client = -1;
+    int server = -1;
+    QByteArray toServer;
+    QByteArray toClient;
+  };
+
+  static sockaddr_un addressOf(const QByteArray& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.constData(), std::min<std::size_t>(path.size(), sizeof address.sun_path - 1));
+    return address;
+  }
+  void wake() {
+    const char byte = 0;
+    [[maybe_unused]] const ssize_t written = ::write(wake_[1], &byte, 1);
+  }
+  // Reads what `from` has into `into`; false once it has closed.
+  static bool take(int from, QByteArray& into) {
+    char chunk[65536];
+    while (true) {
+      const ssize_t got = ::read(from, chunk, sizeof chunk);
+      if (got > 0) {
+        into.append(chunk, got);
+        continue;
+      }
+      return got < 0 && (errno == EAGAIN || errno == EINTR);
+    }
+  }
+  // Writes what it can of `from` to `to`; false once `to` has closed.
+  static bool give(int to, QByteArray& from) {
+    while (!from.isEmpty()) {
+      const ssize_t put = ::send(to, from.constData(), static_cast<std::size_t>(from.size()), MSG_NOSIGNAL);
+      if (put < 0) return errno == EAGAIN || errno == EINTR;
+      from.remove(0, put);
+    }
+    return true;
+  }
+  void leave(std::size_t index) {
+    ::close(links_[index].client);
+    ::close(links_[index].server);
+    links_.erase(links_.begin() + static_cast<std::ptrdiff_t>(index));
+    if (links_.empty()) ++emptied_;
+  }
+  void run() {
+    while (!stop_) {
+      std::vector<pollfd> watched;
+      for (const Link& link : links_) {
+        watched.push_back({link.client, static_cast<short>(POLLIN | (link.toClient.isEmpty() ? 0 : POLLOUT)), 0});
+        watched.push_back({link.server, static_cast<short>(POLLIN | (link.toServer.isEmpty() ? 0 : POLLOUT)), 0});
+      }
+      watched.push_back({wake_[0], POLLIN, 0});
+      watched.push_back({listen_, POLLIN, 0});
+      if (::poll(watched.data(), watched.size(), 1000) < 0 && errno != EINTR) return;
+      char drained[64];
+      while (::read(wake_[0], drained, sizeof drained) > 0) {
+      }
+      // The links first: a client that left before another arrived is
+      // counted gone before that one is taken.
+      for (std::size_t i = links_.size(); i-- > 0;) {
+        Link& link = links_[i];
+        const pollfd& client = watched[2 * i];
+        const pollfd& server = watched[2 * i + 1];
+        bool open = true;
+        if (client.revents != 0) open = take(link.client, link.toServer) && open;
+        if (server.revents != 0) open = take(link.server, link.toClient) && open;
+        open = give(link.server, link.toServer) && give(link.client, link.toClient) && open;
+        if (!open) leave(i);
+      }
+      if (watched.back().revents & POLLIN) {
+        for (int client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK); client >= 0;
+             client = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK)) {
+          const int server = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+          const sockaddr_un address = addressOf(target_);
+          if (server < 0 || ::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            if (server >= 0) ::close(server);
+            ::close(client);
+            continue;
+          }
+          ::fcntl(server, F_SETFL, ::fcntl(server, F_GETFL) | O_NONBLOCK);
+          links_.push_back(Link{client, server, {}, {}});
+          ++clients_;
+        }
+      }
+      ++looks_;
+    }
+  }
+
+  QByteArray target_;
+  QByteArray path_;
+  QString display_;
+  int listen_ = -1;
+  int wake_[2] = {-1, -1};
+  std::vector<Link> links_;
+  std::thread thread_;
+  std::atomic<bool> stop_{false};
+  std::atomic<int> clients_{0};
+  std::atomic<int> emptied_{0};
+  std::atomic<int> looks_{0};
+};
 
 // The key-value file the app of `dataDir` reads.
 std::unique_ptr<SettingsKeyValueStore> storeOf(const QString& dataDir) {
@@ -1329,33 +1512,147 @@ TEST_F(AppStartTest, AnEngineLibraryCutShortOrOfGarbageEndsTheAppWithOneLineAndS
   }
 }
 
-// A first start where no window system answers (none is set, as over ssh
-// or from a service; or the display names a server that has gone): one line
-// naming the cause and status 1, never the toolkit's abort; the data folder's
-// lock is let go. The home app and the table tool alike.
+// The start's look at the X display keeps its connection until the app has
+// its own: an X server whose last client leaves resets and drops or refuses
+// the next client (a desktop's server with its defaults), so between the
+// look's connection and the window the app always has one open. Seen
+// through a go-between that counts the app's connections to the display.
+TEST_F(AppStartTest, TheLookAtTheDisplayKeepsItsConnectionUntilTheAppHasItsOwn) {
+  const QString& screen = display(QSize(1280, 800));
+  ASSERT_FALSE(screen.isEmpty());
+  XDisplayRelay relay(screen);
+  ASSERT_FALSE(relay.display().isEmpty());
+  AppRun app(relay.display(), dataDir(), {}, true, {}, std::nullopt, [](QProcessEnvironment& environment) {
+    // Shared memory passes file descriptors, which the go-between does not.
+    environment.insert(QStringLiteral("QT_XCB_NO_MITSHM"), QStringLiteral("1"));
+  });
+  ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+  ASSERT_TRUE(app.waitForWidget("| Start")) << app.output().toStdString();
+  ASSERT_TRUE(relay.settle());
+  EXPECT_GE(relay.clients(), 2);  // the look's and the app's own
+  EXPECT_EQ(relay.emptied(), 0);
+  app.send("close");
+  EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
+}
+
+// Whether this Qt has a platform plugin whose file names Wayland, in the
+// folders it searches for them.
+bool qtHasAWaylandPlatform() {
+  QStringList folders = QCoreApplication::libraryPaths();
+  folders << QLibraryInfo::path(QLibraryInfo::PluginsPath);
+  for (const QString& folder : folders) {
+    const QStringList plugins = QDir(folder + QStringLiteral("/platforms")).entryList(QDir::Files);
+    if (std::any_of(plugins.begin(), plugins.end(), [](const QString& file) { return file.contains("wayland"); })) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// A first start where no window system it can use answers (none is set, as
+// over ssh or from a service; the display names a server that has gone; only
+// a display answers that this Qt has no platform plugin for, as in a Wayland
+// session without X11 beside it; QT_QPA_PLATFORM names a platform this Qt
+// lacks): one line naming the cause and status 1, never the toolkit's abort;
+// the data folder's lock is let go. The home app and the table tool alike.
 TEST_F(AppStartTest, WithoutADisplayThatAnswersAFirstStartSaysSoInOneLineAndExitsOne) {
   const QString gone = goneDisplay();
   ASSERT_FALSE(gone.isEmpty());
+  // A Wayland display that takes connections: a socket listening in a
+  // runtime folder of the test's own.
+  QTemporaryDir runtime;
+  ASSERT_TRUE(runtime.isValid());
+  QLocalServer wayland;
+  ASSERT_TRUE(wayland.listen(QDir(runtime.path()).filePath(QStringLiteral("w")))) << wayland.errorString().toStdString();
+  const auto waylandSession = [&](const QString& platform) {
+    return [&runtime, platform](QProcessEnvironment& environment) {
+      environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("w"));
+      environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+      if (!platform.isEmpty()) environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    };
+  };
+  const bool waylandPlugin = qtHasAWaylandPlatform();
   struct Case {
     const char* name;
     QString display;
     QString cause;
+    std::function<void(QProcessEnvironment&)> adjust;
+    bool needsNoWaylandPlugin = false;
   };
   const Case cases[] = {
-      {"no display", QString(), QStringLiteral("DISPLAY is not set")},
+      {"no display", QString(), QStringLiteral("DISPLAY is not set"), {}},
       {"a display whose server has gone", gone,
-       QStringLiteral("the X display \"%1\" (DISPLAY) cannot be opened").arg(gone)},
+       QStringLiteral("the X display \"%1\" (DISPLAY) cannot be opened").arg(gone), {}},
+      {"only a Wayland display answers", QString(),
+       QStringLiteral("this Qt has no \"wayland\" platform plugin; DISPLAY is not set"), waylandSession({}), true},
+      {"QT_QPA_PLATFORM names Wayland, whose display answers", QString(),
+       QStringLiteral("this Qt has no \"wayland\" platform plugin"), waylandSession(QStringLiteral("wayland")), true},
+      {"QT_QPA_PLATFORM names a platform this Qt lacks, beside a display that answers", display(QSize(1280, 800)),
+       QStringLiteral("this Qt has no \"no-such-platform\" platform plugin"),
+       [](QProcessEnvironment& environment) {
+         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform:with=arguments"));
+       }},
   };
   for (const Case& c : cases) {
+    if (c.needsNoWaylandPlugin && waylandPlugin) {
+      std::cout << "[ note ] this Qt has a Wayland platform plugin; not tried: " << c.name << std::endl;
+      continue;
+    }
     for (const QStringList& arguments : {QStringList{}, QStringList{"--offline", "kavro"}}) {
       SCOPED_TRACE(c.name + (" " + arguments.join(' ').toStdString()));
-      AppRun app(c.display, dataDir(), arguments);
+      AppRun app(c.display, dataDir(), arguments, true, {}, std::nullopt, c.adjust);
       EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
       const QStringList said = app.lines();
       ASSERT_EQ(said.size(), 1) << app.output().toStdString();
       EXPECT_EQ(said[0], QStringLiteral("Zolv stopped: no display to show the window on: ") + c.cause);
       EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
     }
+  }
+}
+
+// The platforms are looked for where this run's toolkit looks: a qt.conf
+// beside the program that names its own plugins folder counts (as a bundled
+// app has one), so a platform found only elsewhere is not counted, and one
+// found only there is.
+TEST_F(AppStartTest, APlatformCountsOnlyWhereTheToolkitOfTheRunLooksForIt) {
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString program = appCopyIn(folder.path());
+  ASSERT_FALSE(program.isEmpty());
+  ASSERT_TRUE(QFile::copy(QString::fromUtf8(test_paths::engineLib()),
+                          QDir(folder.path()).filePath(engineLibraryFileName())));
+  // Its own plugins folder holds X11's platform alone.
+  const QString platforms = QDir(folder.path()).filePath(QStringLiteral("plugins/platforms"));
+  ASSERT_TRUE(QDir().mkpath(platforms));
+  const QString xcb = QStringLiteral("libqxcb.so");
+  const QString installed = QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)).filePath(QStringLiteral("platforms/") + xcb);
+  ASSERT_TRUE(QFile::link(installed, QDir(platforms).filePath(xcb))) << installed.toStdString();
+  QFile conf(QDir(folder.path()).filePath(QStringLiteral("qt.conf")));
+  ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
+  conf.write("[Paths]\nPlugins = plugins\n");
+  conf.close();
+  const auto platform = [](const QString& name) {
+    return [name](QProcessEnvironment& environment) {
+      environment.remove(QStringLiteral("QT_PLUGIN_PATH"));
+      environment.remove(QStringLiteral("QT_QPA_PLATFORM_PLUGIN_PATH"));
+      environment.insert(QStringLiteral("QT_QPA_PLATFORM"), name);
+    };
+  };
+  {
+    SCOPED_TRACE("offscreen, installed with Qt but not in the program's plugins");
+    AppRun app(display(QSize(1280, 800)), dataDir(), {}, true, program, std::nullopt, platform("offscreen"));
+    EXPECT_EQ(app.exitCode(), 1) << app.output().toStdString();
+    EXPECT_EQ(app.lines(), QStringList{QStringLiteral(
+                               "Zolv stopped: no display to show the window on: this Qt has no \"offscreen\" platform "
+                               "plugin")});
+    EXPECT_FALSE(QFileInfo::exists(singleInstanceLockPath(dataDir())));
+  }
+  {
+    SCOPED_TRACE("X11, in the program's plugins");
+    AppRun app(display(QSize(1280, 800)), dataDir(), {}, true, program, std::nullopt, platform("xcb"));
+    ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+    app.send("close");
+    EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
   }
 }
 
@@ -1377,6 +1674,48 @@ TEST_F(AppStartTest, ADataFolderThatCannotBeMadeStartsWithAWarning) {
     EXPECT_FALSE(app.output().contains(QLatin1String(never))) << app.output().toStdString();
   }
   app.send("close");
+  EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
+}
+
+// The same run goes through every page, its choices kept in memory: Start,
+// "Pick your avatar", the lesson's skip, home with its tabs, a setting
+// changed, an offline match left and continued where it stood. A
+// termination there says that the open match could not be stored.
+TEST_F(AppStartTest, AStartWithoutItsDataFolderGoesThroughEveryPageWithItsChoicesKeptForTheRun) {
+  const QString unmakable = QStringLiteral("/proc/none/data");
+  ASSERT_FALSE(QDir().mkpath(unmakable));
+  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, [this](QProcessEnvironment& environment) {
+    environment.insert(QStringLiteral("HOME"), dataDir());
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir()).filePath(QStringLiteral("xdg")));
+  });
+  ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
+  ASSERT_TRUE(app.waitForWidget("| Start")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("Start"));
+  ASSERT_TRUE(app.waitForWidget(kAvatarPickerDialogName)) << app.output().toStdString();
+  ASSERT_TRUE(app.click("Continue"));
+  ASSERT_TRUE(app.waitForWidget("I know how to play - skip")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("I know how to play - skip"));
+  // Home with its tabs: the finished lesson holds for the run.
+  ASSERT_TRUE(app.waitForWidget("main-tab-play")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("main-tab-settings"));
+  ASSERT_TRUE(app.waitForWidget("| Level 3 · Expert")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("1"));
+  ASSERT_TRUE(app.click("Use Level 1"));
+  ASSERT_TRUE(app.waitForWidget("| Level 1 · Friendly")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("main-tab-play"));
+  ASSERT_TRUE(app.click("2v2"));
+  ASSERT_TRUE(app.waitForWidget("zolv::KavroPlayerHost")) << app.output().toStdString();
+  ASSERT_TRUE(app.waitForWidget("| Menu")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("Menu"));
+  ASSERT_TRUE(app.waitForWidget("| Quit")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("Quit"));
+  ASSERT_TRUE(app.waitForWidget("| Continue your match")) << app.output().toStdString();
+  ASSERT_TRUE(app.click("Continue your match"));
+  ASSERT_TRUE(app.waitForWidget("zolv::KavroPlayerHost")) << app.output().toStdString();
+  app.signal(SIGTERM);
+  EXPECT_TRUE(app.waitFor("^exit: SIGTERM received; the open match could not be stored \\(no data folder: nothing of "
+                          "this run is kept\\) and the app ends$"))
+      << app.output().toStdString();
   EXPECT_EQ(app.exitCode(), 0) << app.output().toStdString();
 }
 

@@ -546,9 +546,9 @@ TEST(SingleInstance, AStartWaitsForTheLockHolderAndHandsOver) {
 
 // A data folder that cannot be made (no folder can be created where it
 // belongs) has no lock to take: no one holds it, so the start is the first
-// at once, listening alone deciding, and says why in one line; the lock is
-// not tried again at the next claim. An existing folder's lock file that
-// is not there (any more) is one to look for again.
+// at once, listening alone deciding, and says why in one line; the next
+// claim, which meets the same cause, says nothing more. An existing
+// folder's lock file that is not there (any more) is one to look for again.
 TEST(SingleInstance, AFolderThatCannotBeMadeHasNoHolder) {
   const QString folder = QStringLiteral("/proc/none/data");
   ASSERT_FALSE(QDir().mkpath(folder));
@@ -577,6 +577,83 @@ TEST(SingleInstance, AFolderThatCannotBeMadeHasNoHolder) {
                          "directory)"),
             std::string::npos)
       << said[0];
+}
+
+// Fills every free place of this process's file table (under a lowered
+// limit) while it lives: each open then fails with EMFILE. The limit and
+// the places are given back at its end.
+class FileTableFull {
+ public:
+  FileTableFull() {
+    ::getrlimit(RLIMIT_NOFILE, &before_);
+    int highest = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System)) {
+      highest = std::max(highest, entry.toInt());
+    }
+    rlimit lowered = before_;
+    lowered.rlim_cur = static_cast<rlim_t>(highest) + 8;
+    ::setrlimit(RLIMIT_NOFILE, &lowered);
+    for (int fd = ::dup(STDERR_FILENO); fd >= 0; fd = ::dup(STDERR_FILENO)) taken_.push_back(fd);
+    full_ = errno == EMFILE;
+  }
+  ~FileTableFull() {
+    for (const int fd : taken_) ::close(fd);
+    ::setrlimit(RLIMIT_NOFILE, &before_);
+  }
+  FileTableFull(const FileTableFull&) = delete;
+  FileTableFull& operator=(const FileTableFull&) = delete;
+
+  bool full() const { return full_; }
+
+ private:
+  rlimit before_ = {};
+  std::vector<int> taken_;
+  bool full_ = false;
+};
+
+// A lock that could not be made once is tried again: a cause that passes
+// (no free file place for a moment, the folder made after the first claim,
+// as the start's two claims meet it) lets a later claim take it, and the
+// run holds it from then on. A cause is said once while it stays.
+TEST(SingleInstance, ALockThatCouldNotBeMadeIsTakenOnceItCanBe) {
+  {
+    SCOPED_TRACE("no free place in the file table");
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString path = singleInstanceLockPath(data.path());
+    testing_support::LogCapture log;
+    InstanceLock lock(path);
+    {
+      FileTableFull full;
+      ASSERT_TRUE(full.full());
+      EXPECT_EQ(lock.tryTake(), InstanceLock::Take::failed);
+      EXPECT_EQ(lock.tryTake(), InstanceLock::Take::failed);
+    }
+    EXPECT_EQ(lock.tryTake(), InstanceLock::Take::taken);
+    EXPECT_TRUE(lock.isTaken());
+    EXPECT_EQ(tryLockFile(path, LockOpen::existing).outcome, FileLockTry::Outcome::held);
+    const auto said = log.startingWith("single instance:");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("(Too many open files)"), std::string::npos) << said[0];
+  }
+  {
+    SCOPED_TRACE("the folder is made after the first claim");
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = QDir(home.path()).filePath(QStringLiteral("data"));
+    const QString name = singleInstanceName(folder);
+    LinkSource links;
+    SingleInstanceServer first(name, links, singleInstanceLockPath(folder));
+    EXPECT_EQ(first.claim(), SingleInstanceServer::Claim::unlockable);
+    std::unique_ptr<InstanceLock> lock = first.giveUpLock();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    // The run's next server, over the same lock, as the start hands it on.
+    SingleInstanceServer next(name, links, {}, nullptr, std::move(lock));
+    EXPECT_EQ(next.claim(), SingleInstanceServer::Claim::first);
+    // Held now: another start's claim finds it so.
+    SingleInstanceServer other(name, links, singleInstanceLockPath(folder));
+    EXPECT_EQ(other.claim(), SingleInstanceServer::Claim::another);
+  }
 }
 
 // A lock left by an app that was killed does not keep the next start out.
