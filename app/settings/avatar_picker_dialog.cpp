@@ -166,10 +166,18 @@ AvatarPickerPanel::AvatarPickerPanel(UserAvatarPreference& avatar, const QString
 }
 
 void AvatarPickerPanel::confirm() {
-  // The dialog closes only once the choice is stored; a failed write keeps it open.
-  avatar_.setAvatarKey(pending_).then(this, [this] {
-    if (onStored_) onStored_();
-  });
+  // The dialog closes once the choice is stored; a failed write keeps it open,
+  // except where nothing else could close it (the first run's picker, which
+  // ignores a press outside and the back action): there the choice holds for
+  // the run (the preference says in the log why it was not stored), and the
+  // player goes on rather than being held at a button that does nothing.
+  avatar_.setAvatarKey(pending_)
+      .then(this, [this] {
+        if (onStored_) onStored_();
+      })
+      .onFailed(this, [this](const std::exception&) {
+        if (goOnUnstored_ && onStored_) onStored_();
+      });
 }
 
 namespace {
@@ -182,6 +190,7 @@ QFuture<void> showAvatarDialog(QWidget* anchor, UserAvatarPreference& avatar, bo
                                                  QStringLiteral("Save"));
   ModalOptions options = pickerModalOptions();
   options.dismissible = !firstRun;
+  panel->setGoOnUnstored(firstRun);
   options.objectName = QString::fromLatin1(firstRun ? kAvatarPickerDialogName : kChangeAvatarDialogName);
   return openPicker(anchor, panel, options, [panel](std::function<void()> close) { panel->setOnStored(close); });
 }

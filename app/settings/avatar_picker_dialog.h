@@ -66,6 +66,9 @@ class AvatarPickerPanel : public QWidget {
   PhysicalButton* confirmButton() const { return confirm_; }
   // Runs when the choice has been stored.
   void setOnStored(std::function<void()> onStored) { onStored_ = std::move(onStored); }
+  // Whether a choice that could not be stored also closes the dialog (held
+  // for the run only); otherwise a failed write keeps it open.
+  void setGoOnUnstored(bool goOn) { goOnUnstored_ = goOn; }
 
  private:
   void confirm();
@@ -75,13 +78,15 @@ class AvatarPickerPanel : public QWidget {
   AvatarPickerGrid* grid_;
   PhysicalButton* confirm_;
   std::function<void()> onStored_;
+  bool goOnUnstored_ = false;
 };
 
 inline constexpr const char* kAvatarPickerDialogName = "avatarPickerDialog";
 inline constexpr const char* kChangeAvatarDialogName = "changeAvatarDialog";
 
 // The first-run picker: "Pick your avatar", "Continue"; a press outside and
-// the back action do nothing. Completes when it has closed.
+// the back action do nothing, and a choice that cannot be stored closes it
+// too, holding for the run. Completes when it has closed.
 QFuture<void> showAvatarPickerDialog(QWidget* anchor, UserAvatarPreference& avatar);
 // "Change avatar", "Save"; a press outside or the back action closes it
 // without a change.

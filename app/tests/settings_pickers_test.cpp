@@ -102,20 +102,42 @@ TEST(AvatarPicker, NoMarkForAnIdOutsideTheCatalogue) {
   EXPECT_EQ(grid.markedIds(), QStringList{"male_2"});
 }
 
-TEST(AvatarPicker, AFailingSetterKeepsTheDialogOpen) {
+// A failed write keeps the change dialog open (the player may dismiss it),
+// but not the first run's picker, which nothing else closes: the choice holds
+// for the run and the player goes on.
+TEST(AvatarPicker, AFailingSetterKeepsOnlyTheChangeDialogOpen) {
   MemoryKeyValueStore failing;
   failing.failWrites = true;
   ScopedKeyValueStore use(&failing);
-  UserAvatarPreference avatar;
-  Window window;
-  showAvatarPickerDialog(&window.widget, avatar);
-  ModalOverlay* dialog = ModalOverlay::find(&window.widget, kAvatarPickerDialogName);
-  ASSERT_NE(dialog, nullptr);
-  click(qobject_cast<AvatarPickerPanel*>(dialog->content())->confirmButton());
-  QCoreApplication::processEvents();
-  QCoreApplication::processEvents();
-  EXPECT_FALSE(dialog->isFinished());
-  EXPECT_EQ(ModalOverlay::find(&window.widget, kAvatarPickerDialogName), dialog);
+  struct Case {
+    QFuture<void> (*show)(QWidget*, UserAvatarPreference&);
+    const char* name;
+    bool staysOpen;
+  };
+  for (const Case& c : {Case{showChangeAvatarDialog, kChangeAvatarDialogName, true},
+                        Case{showAvatarPickerDialog, kAvatarPickerDialogName, false}}) {
+    SCOPED_TRACE(c.name);
+    UserAvatarPreference avatar;
+    Window window;
+    bool closed = false;
+    c.show(&window.widget, avatar).then([&closed] { closed = true; });
+    ModalOverlay* dialog = ModalOverlay::find(&window.widget, c.name);
+    ASSERT_NE(dialog, nullptr);
+    auto* panel = qobject_cast<AvatarPickerPanel*>(dialog->content());
+    ASSERT_NE(panel, nullptr);
+    click(panel->grid()->cell(QStringLiteral("neutral_3")));
+    click(panel->confirmButton());
+    if (c.staysOpen) {
+      QCoreApplication::processEvents();
+      QCoreApplication::processEvents();
+      EXPECT_FALSE(dialog->isFinished());
+      EXPECT_EQ(ModalOverlay::find(&window.widget, c.name), dialog);
+    } else {
+      spinUntil([&closed] { return closed; });
+      EXPECT_TRUE(closed);
+    }
+    EXPECT_EQ(avatar.avatarKey(), QStringLiteral("neutral_3"));
+  }
 }
 
 TEST(BackgroundPicker, SaveWithTheSameStyleWritesAgainWithoutAnEvent) {
