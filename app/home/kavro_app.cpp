@@ -140,13 +140,13 @@ void KavroApp::refreshOnboarding() {
   completed
       .then(this,
             [self](bool done) {
-              if (self) self->setNeedsOnboarding(!done);
+              if (self) self->setNeedsOnboarding(!done && !self->lessonDoneThisRun_);
             })
       .onFailed(this, [self](const std::exception& error) {
         // An unreadable flag is no reason to hide the menu for good: the
         // player starts as on a first run and can skip the lesson.
         qWarning() << "KavroApp: reading the lesson flag failed:" << error.what();
-        if (self) self->setNeedsOnboarding(true);
+        if (self) self->setNeedsOnboarding(!self->lessonDoneThisRun_);
       });
 }
 
@@ -162,6 +162,7 @@ void KavroApp::openTutorial(const QString& source) {
   auto* screen = new TutorialScreen(
       *objects_.tableBackground, *objects_.userAvatar,
       [this, page] {
+        if (*page && (*page)->completed()) lessonDoneThisRun_ = true;
         removePage(*page);
         refreshOnboarding();
       },

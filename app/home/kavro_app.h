@@ -123,6 +123,10 @@ class KavroApp : public QWidget {
   KavroAppPages pages_;
   KavroAppOptions options_;
   std::optional<bool> needsOnboarding_;
+  // The lesson was finished or skipped in this run: its flag may not have
+  // been stored (a folder that cannot be written), and the player is not
+  // sent round to Start again for that.
+  bool lessonDoneThisRun_ = false;
   int exitToken_ = 0;
   SplashHandoff* handoff_ = nullptr;
   PageStack* stack_ = nullptr;

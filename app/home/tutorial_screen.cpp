@@ -195,6 +195,7 @@ void TutorialScreen::onSkip() { leave(true); }
 void TutorialScreen::leave(bool completed) {
   if (left_) return;
   left_ = true;
+  completed_ = completed;
   if (completed) {
     QFuture<void> stored = store_ != nullptr ? setTutorialCompleted(*store_) : setTutorialCompleted();
     auto report = [done = onDone_] {

@@ -49,6 +49,8 @@ class TutorialScreen : public QWidget {
   // The coach card shown now, if any.
   TutorialCoach* coach() const { return coach_; }
   bool hasLeft() const { return left_; }
+  // Whether the player went through the lesson or skipped it (not quit it).
+  bool completed() const { return completed_; }
 
   void onCoachContinue();
   void onSkip();
@@ -76,6 +78,7 @@ class TutorialScreen : public QWidget {
   std::optional<TutorialBeat> coachBeat_;
   QMetaObject::Connection sessionConnection_;
   bool left_ = false;
+  bool completed_ = false;
 };
 
 }  // namespace zolv

@@ -158,6 +158,25 @@ TEST_F(KavroAppTest, SkippingTheLessonStoresTheFlagAndShowsTheMenuQuittingKeepsS
   EXPECT_EQ(started[1].properties.at("source").toString(), "settings");
 }
 
+// A data folder that cannot be written: the avatar and the lesson's end hold
+// for the run, so Start leads through the picker and the lesson to home
+// rather than round to Start again.
+TEST_F(KavroAppTest, WhereNothingCanBeStoredTheFirstRunStillEndsAtHome) {
+  store.failWrites = true;
+  auto a = app();
+  QTest::mouseClick(a->shell()->home()->startButton(), Qt::LeftButton);
+  confirmAvatar(*a);
+  auto* lesson = qobject_cast<TutorialScreen*>(top(*a));
+  ASSERT_NE(lesson, nullptr);
+  QTest::mouseClick(lesson->coach()->skipButton(), Qt::LeftButton);
+  spinUntil([&] { return top(*a) == a->shell() && a->needsOnboarding() == false; });
+  EXPECT_EQ(a->needsOnboarding(), false);
+  EXPECT_FALSE(store.read(kTutorialCompletedKey).has_value());
+  EXPECT_TRUE(avatar.hasChosenAvatar());
+  EXPECT_NE(a->shell()->tabBar(), nullptr);
+  EXPECT_NE(a->shell()->home()->playOnlineButton(), nullptr);
+}
+
 TEST_F(KavroAppTest, WithTheLessonDoneTheHomeEntranceRunsOnceWhenTheSplashHandsOff) {
   // The lesson flag is read at start-up, under the splash: the menu must not
   // enter then and enter again when the hand-off ends (shown, hidden, shown).
