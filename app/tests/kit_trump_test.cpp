@@ -895,7 +895,7 @@ TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDr
     defers.clear();
     TrumpPrompt* prompt = makeTrump(true);
     const SuitPromptLayout full = prompt->currentLayout();
-    prompt->setPanelScale(c.scale, c.uniform);
+    prompt->setPanelForm(SuitPromptForm{{}, c.scale, c.uniform, false});
     const SuitPromptLayout small = prompt->currentLayout();
     EXPECT_NEAR(small.panel.center().x(), full.panel.center().x(), 1e-9);
     EXPECT_NEAR(small.panel.center().y(), full.panel.center().y(), 1e-9);
@@ -938,8 +938,8 @@ TEST_F(TrumpPromptTest, AStackedPanelHoldsItsCardsTwoOverTwo) {
     prompt->show();
     const SuitPromptLayout row = SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(prompt->size()),
                                                                  CardSize{60, 84}, scale);
-    prompt->setPanelScale(scale, false, true);
-    ASSERT_TRUE(prompt->panelStacked());
+    prompt->setPanelForm(SuitPromptForm{{}, scale, false, true});
+    ASSERT_TRUE(prompt->panelForm().stacked);
     const SuitPromptLayout lay = prompt->currentLayout();
     const auto& [s, h, d, c] = lay.slots;
     EXPECT_DOUBLE_EQ(s.top(), h.top());

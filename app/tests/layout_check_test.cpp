@@ -434,8 +434,8 @@ void addReadability(std::vector<std::string>& faults, const SuitSelectPrompt* pr
     small.push_back("defer row");
   }
   for (const std::string& part : small) {
-    faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelScale()) +
-                     (prompt->panelUniform() ? " (alike)" : "") + " below its readable size");
+    faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelForm().scale) +
+                     (prompt->panelForm().uniform ? " (alike)" : "") + " below its readable size");
   }
   // Its suit cards are tapped like buttons: no narrower than a button is low.
   const double designed = GameLayout::of(prompt).tableCard().width;
@@ -842,7 +842,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
       QPainter painter(&frame);
       painter.translate(prompt->pos());
       SuitSelectPrompt::paint(painter, prompt->options(), QSizeF(prompt->size()), GameLayout::of(prompt), m,
-                              prompt->panelScale(), prompt->panelUniform(), prompt->panelStacked());
+                              prompt->panelForm());
       painter.end();
       frame.save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" +
                  QString::number(enter) + "-" + QString::number(size.width()) + "x" +
@@ -891,7 +891,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
           pieces.addButtons(panel, "bid panel", kPromptZ + 1);
         }
         addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
-        if (isShown(screen.kavroPrompt())) promptForms_.insert(screen.kavroPrompt()->panelStacked());
+        if (isShown(screen.kavroPrompt())) promptForms_.insert(screen.kavroPrompt()->panelForm().stacked);
         addCutOverlay(pieces, screen.cutOverlay());
         addBanner(pieces, screen.handOverBanner(), "hand banner");
         addBanner(pieces, screen.matchOverBanner(), "match banner", true);
@@ -931,7 +931,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
       const InteractiveHand* hand = screen.tableView()->hand();
       addHand(pieces, hand, !hand->inputs().enabled && isShown(screen.trumpPrompt()), over);
       addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
-      if (isShown(screen.trumpPrompt())) promptForms_.insert(screen.trumpPrompt()->panelStacked());
+      if (isShown(screen.trumpPrompt())) promptForms_.insert(screen.trumpPrompt()->panelForm().stacked);
       addCutOverlay(pieces, screen.cutOverlay());
       addBanner(pieces, screen.roundOverBanner(), "round banner");
       addBanner(pieces, screen.matchOverBanner(), "match banner", true);
