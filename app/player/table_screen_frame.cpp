@@ -185,6 +185,12 @@ void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vect
   prompt->raise();
 }
 
+bool TableScreenFrame::besidePanel(QPointF point, const QWidget* layer, const QRectF& panel) const {
+  if (layer == nullptr || !layer->isVisible()) return false;
+  const QWidget* at = childAt(point.toPoint());
+  return at != nullptr && (at == layer || layer->isAncestorOf(at)) && !panel.contains(layer->mapFrom(this, point));
+}
+
 void TableScreenFrame::placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats) {
   CutDeckOverlay* overlay = cutOverlay();
   if (overlay == nullptr) return;

@@ -1655,10 +1655,14 @@ TEST_F(LayoutCheckLesson, TheSeatsStayWhereNormalPlayPutsThem) {
   }
 }
 
+// Also while the own bid's panel or a trump prompt stands over the table:
+// a click beside its panel is the table's.
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {
+  const std::set<std::string> states{"kavro my turn", "yorn bidding", "kavro trump", "yorn my bid",
+                                     "yorn trump ask five cards"};
   for (const QSize& size : {QSize(1280, 800), QSize(360, 640)}) {
     for (const TableState& state : tableStates()) {
-      if (state.name != "kavro my turn" && state.name != "yorn bidding") continue;
+      if (!states.count(state.name)) continue;
       for (const std::string& fault : checkSeatTaps(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }

@@ -107,14 +107,14 @@ void YornPlayerGameScreen::layoutFrame() {
   placeOnTop(whole);
 }
 
+// Beside the bid panel or the trump prompt's panel, a click is the table's.
 void YornPlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
-  QWidget* layer = bid_.widget();
+  const QPointF at = event->position();
   const BidPanel* panel = bidPanel();
-  QWidget* at = childAt(event->position().toPoint());
-  const bool besidePanel =
-      layer != nullptr && at != nullptr && (at == layer || layer->isAncestorOf(at)) &&
-      (panel == nullptr || !panel->currentLayout().panel.contains(panel->mapFrom(this, event->position())));
-  if (besidePanel && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, event->position()))) {
+  const SuitSelectPrompt* prompt = kavroPrompt();
+  const bool beside = (panel != nullptr && besidePanel(at, panel, panel->currentLayout().panel)) ||
+                      (prompt != nullptr && besidePanel(at, prompt, prompt->currentLayout().panel));
+  if (beside && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, at))) {
     event->accept();
     return;
   }
