@@ -71,6 +71,7 @@
 #include "yorn/yorn_session_player_port.h"
 #include "yorn/yorn_table_area.h"
 #include "test_paths.h"
+#include "tools/prompt_entrance.h"
 #include "tools/shown_kavro_session.h"
 #include "tools/shown_yorn_session.h"
 #include "widgets/table/cut_deck.h"
@@ -832,21 +833,10 @@ class LayoutCheck : public testing_support::RealEngineTest {
   void saveEntrance(QWidget& screen, SuitSelectPrompt* prompt, QSize size) const {
     const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS");
     if (dir.isEmpty() || shotName_.empty() || !isShown(prompt) || !prompt->options().askerKey) return;
-    SuitPromptMoment m = prompt->moment();
-    prompt->hide();
-    const QPixmap table = screen.grab();
-    prompt->show();
     for (const double enter : {0.04, 0.12, 0.25, 0.45}) {
-      m.enter = enter;
-      QPixmap frame = table;
-      QPainter painter(&frame);
-      painter.translate(prompt->pos());
-      SuitSelectPrompt::paint(painter, prompt->options(), QSizeF(prompt->size()), GameLayout::of(prompt), m,
-                              prompt->panelForm());
-      painter.end();
-      frame.save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" +
-                 QString::number(enter) + "-" + QString::number(size.width()) + "x" +
-                 QString::number(size.height()) + ".png");
+      tools::pictureEntrance(screen, *prompt, enter)
+          .save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" + QString::number(enter) +
+                "-" + QString::number(size.width()) + "x" + QString::number(size.height()) + ".png");
     }
   }
 
