@@ -217,7 +217,7 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
 void YornPlayerGameScreen::placeHandOver(int rowTop) {
   auto* banner = qobject_cast<ResultBanner*>(handOver_.widget());
   if (banner == nullptr) {
-    checkOwnMark();
+    table_->checkOwnMark(matchOverBanner());
     return;
   }
   std::vector<const SeatAvatar*> seats;
@@ -230,15 +230,8 @@ void YornPlayerGameScreen::placeHandOver(int rowTop) {
   const bool matchOver = qobject_cast<YornMatchOverBanner*>(banner) != nullptr;
   banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver,
                                   table_->seatWidget(mySeat())));
-  checkOwnMark();
+  table_->checkOwnMark(matchOverBanner());
 }
 
-void YornPlayerGameScreen::checkOwnMark() {
-  const auto* banner = qobject_cast<const YornMatchOverBanner*>(handOver_.widget());
-  const bool covered = banner != nullptr && bannerCoversRoleMark(*banner, table_->seatWidget(mySeat()));
-  if (covered == ownMarkCovered_) return;
-  ownMarkCovered_ = covered;
-  table_->setOwnMarkUnderBanner(covered);
-}
 
 }  // namespace zolv
