@@ -510,7 +510,6 @@ void KavroTableView::placeBanners() {
   area_->checkOwnMark(matchBanner_);
 }
 
-
 void KavroTableView::applyProgress() {
   const std::optional<double> t = beatProgress();
   fx_->setProgress(t.value_or(0));

@@ -245,8 +245,8 @@ void PlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
   const SuitSelectPrompt* prompt = trumpPrompt();
   KavroTableArea* area = view_->tableArea();
   const QPointF at = event->position();
-  if (event->button() == Qt::LeftButton && prompt != nullptr && besidePanel(at, prompt, prompt->currentLayout().panel) &&
-      area->tapAt(area->mapFrom(this, at))) {
+  const bool beside = prompt != nullptr && besidePanel(at, prompt, prompt->currentLayout().panel);
+  if (beside && event->button() == Qt::LeftButton && area->tapAt(area->mapFrom(this, at))) {
     event->accept();
     return;
   }

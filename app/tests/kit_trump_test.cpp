@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -821,6 +822,27 @@ TEST_F(TrumpPromptTest, TheKavroEntranceIsPaintedWhereItsFormulasPutIt) {
   const int atRest = qAlpha(painted(1.0).first.pixel(farCorner));
   ASSERT_GT(atRest, 80);
   EXPECT_LT(qAlpha(image.pixel(farCorner)), atRest / 4);
+}
+
+// Where the table moves the panel once its entrance has set off, the
+// entrance runs on to where the panel rests now, and the exit leaves from
+// there.
+TEST_F(TrumpPromptTest, ThePanelMovedDuringItsEntranceIsWhereTheEntranceRuns) {
+  auto* prompt = new YornKavroPrompt([](Suit) {}, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  clock.advance(100);
+  ASSERT_TRUE(prompt->isEntering());
+  const QPointF before = *prompt->moment().panelCenter;
+  prompt->setPanelForm(SuitPromptForm{QPointF(-120, 90), 0.8, false, false});
+  const QPointF rest = prompt->currentLayout().panel.center();
+  EXPECT_EQ(rest, before + QPointF(-120, 90));
+  EXPECT_EQ(*prompt->moment().panelCenter, rest);
+  const SuitPromptFrame fr = SuitSelectPrompt::frameAt(prompt->moment());
+  const double e = curves::easeOutCubic().valueForProgress(prompt->moment().enter);
+  const QPointF asker(80, 500 - 36);
+  EXPECT_LT(QLineF(*fr.chipCenter, asker + (rest - asker) * e).length(), 1e-9);
+  EXPECT_LT(QLineF(rest + fr.offset, rest + (asker - rest) * (1 - fr.f)).length(), 1e-9);
 }
 
 TEST_F(TrumpPromptTest, AnAskerNotLaidOutShowsThePanelAtOnceAndFadesInPlace) {

@@ -2,7 +2,8 @@
 // optionally, one event's beat frozen at a moment: the four-player table view
 // (the default) or the whole six-player game screen (--game yorn).
 //
-//   table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--enter X] [--size WxH] --out F.png
+//   table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--enter X] [--size WxH]
+//              --out F.png
 //
 // P.json is a match-stream payload ({"view": ..., "status": ...}) of that
 // game; E.json a stream event ({"type": "card_played", ...}) whose beat comes
@@ -125,7 +126,8 @@ int shootYorn(QApplication& app, const MatchViewPayload& payload, const std::opt
   if (!enter) return save(screen, outPath);
   YornKavroPrompt* prompt = screen.kavroPrompt();
   if (prompt == nullptr) return fail("--enter: the payload asks the local seat for no trump");
-  if (!tools::pictureEntrance(screen, *prompt, *enter).save(outPath)) return fail("cannot write " + outPath.toStdString());
+  const QPixmap picture = tools::pictureEntrance(screen, *prompt, *enter);
+  if (!picture.save(outPath)) return fail("cannot write " + outPath.toStdString());
   return 0;
 }
 

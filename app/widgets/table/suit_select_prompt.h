@@ -20,9 +20,8 @@
 // no room for the panel at its place moves it (`setPanelForm`) inside the
 // prompt, which still fills its parent: the entrance from the asker, the exit
 // back to it and the pick's flight to the badge are drawn wherever on the
-// table they pass. Remove it with
-// deleteLater when its report arrives (the report is delivered from inside
-// the flight's last frame).
+// table they pass. Remove it with deleteLater when its report arrives (the
+// report is delivered from inside the flight's last frame).
 
 #include <QPointF>
 #include <QPointer>
