@@ -74,7 +74,7 @@ SeatLook kavroSeatLook(const KavroTableAreaInputs& in, int seat) {
   }
   const std::optional<int> active = kavroActiveSeat(in);
   look.active = active == seat;
-  look.hakem = in.view.hakemSeat == seat && !(in.ownMarkUnderBanner && seat == (in.mySeat & 3));
+  look.hakem = in.view.hakemSeat == seat;
   if (look.active && in.turn && in.turn->phase == TurnPhase::awaitingMove && in.turn->expiresAt > 0 &&
       in.turn->durationMs > 0) {
     look.expiresAt = in.turn->expiresAt;
@@ -139,9 +139,9 @@ void KavroTableArea::setInputs(KavroTableAreaInputs inputs) {
   update();
 }
 
-void KavroTableArea::setOwnMarkUnderBanner(bool under) {
-  if (inputs_.ownMarkUnderBanner == under) return;
-  inputs_.ownMarkUnderBanner = under;
+const SeatAvatar* KavroTableArea::ownSeat() const { return seatWidget(inputs_.mySeat & 3); }
+
+void KavroTableArea::showSeats() {
   applySeats();
   update();
 }
@@ -157,7 +157,7 @@ void KavroTableArea::applySeats() {
     options.isBot = look.isBot;
     options.isTurn = look.active;
     options.isSelf = seat == me;
-    options.showRoleMark = look.hakem;
+    options.showRoleMark = look.hakem && !(seat == me && ownMarkUnderBanner());
     options.labelColor = viewerRelativeSeatColor(seat, me);
     if (ringKeys_) options.avatarKey = (*ringKeys_)[seatIndex(seat)];
     std::optional<std::string> path;

@@ -22,6 +22,7 @@
 #include "engine/types.h"
 #include "multiplayer/protocol/payload.h"
 #include "kavro/kavro_playbook.h"
+#include "player/banner_room.h"
 #include "widgets/table/game_layout.h"
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/reaction_bubbles.h"
@@ -51,10 +52,6 @@ struct KavroTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
-  // The match banner's lines lie over the own seat's halo (the seat takes no
-  // part any more): the seat shows no halo under them. Where the banner
-  // does not reach it, the halo stays.
-  bool ownMarkUnderBanner = false;
 };
 
 // What a seat shows, as decided from the inputs (tests read it).
@@ -82,7 +79,9 @@ struct FeltCard {
 };
 std::map<int, FeltCard> kavroFeltCards(const KavroTableAreaInputs& in);
 
-class KavroTableArea : public QWidget {
+// The own seat's halo gives way to the match banner's lines
+// (`OwnMarkUnderBanner`).
+class KavroTableArea : public QWidget, public OwnMarkUnderBanner {
   Q_OBJECT
 
  public:
@@ -92,8 +91,6 @@ class KavroTableArea : public QWidget {
   void setKeys(std::array<LocatorKey, 4> ringKeys, std::array<LocatorKey, 4> slotKeys);
   void setLayout(const GameLayout& layout);
   void setInputs(KavroTableAreaInputs inputs);
-  // Sets `ownMarkUnderBanner` alone, as the banner is placed.
-  void setOwnMarkUnderBanner(bool under);
   const KavroTableAreaInputs& inputs() const { return inputs_; }
 
   SeatAvatar* seatWidget(int seat) const;
@@ -125,6 +122,8 @@ class KavroTableArea : public QWidget {
   // The seats let the pointer through (their bubbles reach over the table),
   // so a click on one arrives here.
   void mouseReleaseEvent(QMouseEvent* event) override;
+  const SeatAvatar* ownSeat() const override;
+  void showSeats() override;
 
  private:
   void relayout();

@@ -337,7 +337,6 @@ void KavroTableView::applyTable(const KavroTableDecision& d) {
   areaIn.userIds = inputs_.userIds;
   areaIn.muted = inputs_.muted;
   areaIn.voice = inputs_.voice;
-  areaIn.ownMarkUnderBanner = d.matchBannerShown && ownMarkCovered_;
   area_->setInputs(std::move(areaIn));
 }
 
@@ -419,7 +418,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     if (roundBanner_) roundBanner_->hide();
     if (!matchBanner_) {
       matchBanner_ = new MatchOverBanner(matchIn, this, frames_);
-      connect(matchBanner_, &ResultBanner::placed, this, [this] { checkOwnMark(); });
+      connect(matchBanner_, &ResultBanner::placed, this, [this] { area_->checkOwnMark(matchBanner_); });
     } else {
       matchBanner_->setInputs(matchIn);
     }
@@ -433,7 +432,7 @@ void KavroTableView::syncBanners(const PlayerView& view, const KavroPlayPtr& hel
     matchBanner_->hide();
     matchBanner_->deleteLater();
     matchBanner_ = nullptr;
-    checkOwnMark();
+    area_->checkOwnMark(nullptr);
   }
   // The event player steps from the round-won beat to its hold through a
   // moment without a beat: the round banner only hides then, so that the
@@ -508,15 +507,7 @@ void KavroTableView::placeBanners() {
         tableBannerRoom(*matchBanner_, *this, seats, QRectF(area_->geometry()), handTop, bannerControls_, true,
                         area_->seatWidget(inputs_.mySeat & 3)));
   }
-  checkOwnMark();
-}
-
-void KavroTableView::checkOwnMark() {
-  const bool covered =
-      matchBanner_ != nullptr && bannerCoversRoleMark(*matchBanner_, area_->seatWidget(inputs_.mySeat & 3));
-  if (covered == ownMarkCovered_) return;
-  ownMarkCovered_ = covered;
-  area_->setOwnMarkUnderBanner(covered);
+  area_->checkOwnMark(matchBanner_);
 }
 
 void KavroTableView::applyProgress() {

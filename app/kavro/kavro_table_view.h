@@ -205,9 +205,6 @@ class KavroTableView : public QWidget {
   void syncBanners(const PlayerView& view, const KavroPlayPtr& play, bool matchEnds, bool matchOverAtRest);
   // The banners' room: clear of the seats, the hand and the controls.
   void placeBanners();
-  // Whether the match banner, where it stands, lies over the own seat's
-  // halo: only then does the halo give way (told to the table area).
-  void checkOwnMark();
 
   EventPlayer& player_;
   FrameClock* frames_;
@@ -239,7 +236,6 @@ class KavroTableView : public QWidget {
   QPointer<MatchOverBanner> matchBanner_;
   std::int64_t bannerBeatId_ = -1;
   MatchOverBannerInputs matchInputs_;
-  bool ownMarkCovered_ = false;  // the match banner lies over the own seat's halo
   bool showScoreLine_ = true;
 
   // The last good frame's decoded state.

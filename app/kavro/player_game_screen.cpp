@@ -1,6 +1,7 @@
 #include "kavro/player_game_screen.h"
 
 #include <QDebug>
+#include <QMouseEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -223,9 +224,7 @@ void PlayerGameScreen::layoutFrame() {
   // hand: the player picks the trump looking at the first cards, which it
   // must not cover, nor any card on the table. Where the table has no room
   // for it beside them, it may stand over the upper part of a hand that
-  // takes no taps meanwhile. Its widget moves with the panel (the wash
-  // around the panel reaches past the screen's edge rather than stop at a
-  // line).
+  // takes no taps meanwhile.
   if (auto* prompt = qobject_cast<SuitSelectPrompt*>(trump_.widget())) {
     const InteractiveHand* hand = view_->hand();
     const double rowTop = hand->mapTo(this, QPointF(0, hand->rowTop())).y();
@@ -240,6 +239,18 @@ void PlayerGameScreen::layoutFrame() {
   }
   placeBanners();
   placeOnTop(whole);
+}
+
+void PlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
+  const SuitSelectPrompt* prompt = trumpPrompt();
+  KavroTableArea* area = view_->tableArea();
+  const QPointF at = event->position();
+  const bool beside = prompt != nullptr && besidePanel(at, prompt, prompt->currentLayout().panel);
+  if (beside && event->button() == Qt::LeftButton && area->tapAt(area->mapFrom(this, at))) {
+    event->accept();
+    return;
+  }
+  TableScreenFrame::mouseReleaseEvent(event);
 }
 
 // The banners keep their column off the menu's button and the reaction

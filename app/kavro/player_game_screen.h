@@ -87,6 +87,8 @@ class PlayerGameScreen : public TableScreenFrame {
   void rebuild() override;
   void layoutFrame() override;
   void stopOwnParts() override;
+  // Beside the trump prompt's panel, a click is the table's.
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
  private:
   void placeBanners();

@@ -63,4 +63,11 @@ bool bannerCoversRoleMark(const ResultBanner& banner, const SeatAvatar* seat) {
   return false;
 }
 
+void OwnMarkUnderBanner::checkOwnMark(const ResultBanner* banner) {
+  const bool under = banner != nullptr && bannerCoversRoleMark(*banner, ownSeat());
+  if (under == ownMarkUnderBanner_) return;
+  ownMarkUnderBanner_ = under;
+  showSeats();
+}
+
 }  // namespace zolv

@@ -37,4 +37,28 @@ BannerRoom tableBannerRoom(const QWidget& banner, const QWidget& frame, const st
 // show: only then does the mark give way to the banner.
 bool bannerCoversRoleMark(const ResultBanner& banner, const SeatAvatar* seat);
 
+// A table area's own seat under the match banner: at the end of the match
+// the seat takes no part any more, and its role mark (the hakem's halo, the
+// bid) gives way where the banner's lines reach it (`bannerCoversRoleMark`),
+// nowhere else. The table checks again whenever the match banner is placed,
+// comes or goes.
+class OwnMarkUnderBanner {
+ public:
+  virtual ~OwnMarkUnderBanner() = default;
+
+  // `banner`: the match banner on show (none while there is none). On a
+  // change of the answer the area shows its seats again.
+  void checkOwnMark(const ResultBanner* banner);
+  // The own seat shows no role mark.
+  bool ownMarkUnderBanner() const { return ownMarkUnderBanner_; }
+
+ protected:
+  virtual const SeatAvatar* ownSeat() const = 0;
+  // Shows the seats again, the own seat's mark as `ownMarkUnderBanner` says.
+  virtual void showSeats() = 0;
+
+ private:
+  bool ownMarkUnderBanner_ = false;
+};
+
 }  // namespace zolv

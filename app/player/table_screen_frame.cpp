@@ -144,6 +144,9 @@ void TableScreenFrame::keepPickerClear(const std::vector<const SeatAvatar*>& sea
 void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vector<const SeatAvatar*>& seats,
                                        const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop,
                                        double handTop, bool overHand) {
+  // The prompt fills the screen, so its entrance from the asker, its exit
+  // and its pick's flight to the badge show wherever they pass; only its
+  // panel moves.
   const QRect whole = rect();
   prompt->setGeometry(whole);
   PromptRoom room;
@@ -177,9 +180,15 @@ void TableScreenFrame::placeSuitPrompt(SuitSelectPrompt* prompt, const std::vect
   };
   const double tappable = card.width > 0 ? SuitSelectPrompt::kMinCardWidth / card.width : 1;
   const PromptFit fit = fitStackablePrompt(shapeAt, room, ceilY, std::max(0.55, tappable), 0.3);
-  prompt->setPanelScale(fit.scale, fit.uniform, fit.stacked);
-  prompt->setGeometry(whole.translated(fit.shift.toPoint()));
+  // Moved by whole pixels: its text stays as crisp as at its own place.
+  prompt->setPanelForm(SuitPromptForm{QPointF(fit.shift.toPoint()), fit.scale, fit.uniform, fit.stacked});
   prompt->raise();
+}
+
+bool TableScreenFrame::besidePanel(QPointF point, const QWidget* layer, const QRectF& panel) const {
+  if (layer == nullptr || !layer->isVisible()) return false;
+  const QWidget* at = childAt(point.toPoint());
+  return at != nullptr && (at == layer || layer->isAncestorOf(at)) && !panel.contains(layer->mapFrom(this, point));
 }
 
 void TableScreenFrame::placeCut(const QRect& whole, const std::vector<const SeatAvatar*>& seats) {

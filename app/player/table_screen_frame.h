@@ -194,6 +194,12 @@ class TableScreenFrame : public QWidget {
                        const SeatAvatar* topSeat, const std::vector<QRectF>& trick, double tableTop, double handTop,
                        bool overHand = false);
 
+  // Whether a click at `point` (in the screen) lands on `layer`, a prompt
+  // standing over the table, beside its `panel` (in the layer's
+  // coordinates): such a click is the table's, as if the layer were not
+  // there (a tap on a seat opens its profile).
+  bool besidePanel(QPointF point, const QWidget* layer, const QRectF& panel) const;
+
   void syncCut(const CutRequest& request);
   bool replayFinished(std::int64_t beatId) const { return finishedReplayId_ == beatId; }
 

@@ -672,6 +672,15 @@ TEST(SeatWidget, BubblesByTheWindowsEdgeShiftInAndFollowTheWindow) {
   faults("room to the right");
   window.resize(440, 400);
   faults("window narrowed");
+  // The area moves out past the window's left edge, the seat staying where
+  // it is in the area and nothing changing size: only the area's move tells
+  // the seat that the window now cuts its bubbles where they stood.
+  o.reactionDirection = {-1, 0};
+  seat->setOptions(o);
+  seat->placeBox({100, 150});
+  faults("room to the left");
+  area->move(-80, 0);
+  faults("area moved past the window's left edge");
   setReactionBubbleFactory({});
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QLineF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWidget>
@@ -823,6 +824,27 @@ TEST_F(TrumpPromptTest, TheKavroEntranceIsPaintedWhereItsFormulasPutIt) {
   EXPECT_LT(qAlpha(image.pixel(farCorner)), atRest / 4);
 }
 
+// Where the table moves the panel once its entrance has set off, the
+// entrance runs on to where the panel rests now, and the exit leaves from
+// there.
+TEST_F(TrumpPromptTest, ThePanelMovedDuringItsEntranceIsWhereTheEntranceRuns) {
+  auto* prompt = new YornKavroPrompt([](Suit) {}, badgeKey, askerKey, &table, &clock);
+  prompt->show();
+  clock.advance(0);
+  clock.advance(100);
+  ASSERT_TRUE(prompt->isEntering());
+  const QPointF before = *prompt->moment().panelCenter;
+  prompt->setPanelForm(SuitPromptForm{QPointF(-120, 90), 0.8, false, false});
+  const QPointF rest = prompt->currentLayout().panel.center();
+  EXPECT_EQ(rest, before + QPointF(-120, 90));
+  EXPECT_EQ(*prompt->moment().panelCenter, rest);
+  const SuitPromptFrame fr = SuitSelectPrompt::frameAt(prompt->moment());
+  const double e = curves::easeOutCubic().valueForProgress(prompt->moment().enter);
+  const QPointF asker(80, 500 - 36);
+  EXPECT_LT(QLineF(*fr.chipCenter, asker + (rest - asker) * e).length(), 1e-9);
+  EXPECT_LT(QLineF(rest + fr.offset, rest + (asker - rest) * (1 - fr.f)).length(), 1e-9);
+}
+
 TEST_F(TrumpPromptTest, AnAskerNotLaidOutShowsThePanelAtOnceAndFadesInPlace) {
   asker->hide();
   auto* prompt = new YornKavroPrompt([this](Suit suit) { suits.push_back(suit); }, badgeKey, askerKey, &table, &clock);
@@ -895,7 +917,7 @@ TEST_F(TrumpPromptTest, AScaledPanelShrinksAboutItsCentreAndTakesTapsWhereItIsDr
     defers.clear();
     TrumpPrompt* prompt = makeTrump(true);
     const SuitPromptLayout full = prompt->currentLayout();
-    prompt->setPanelScale(c.scale, c.uniform);
+    prompt->setPanelForm(SuitPromptForm{{}, c.scale, c.uniform, false});
     const SuitPromptLayout small = prompt->currentLayout();
     EXPECT_NEAR(small.panel.center().x(), full.panel.center().x(), 1e-9);
     EXPECT_NEAR(small.panel.center().y(), full.panel.center().y(), 1e-9);
@@ -938,8 +960,8 @@ TEST_F(TrumpPromptTest, AStackedPanelHoldsItsCardsTwoOverTwo) {
     prompt->show();
     const SuitPromptLayout row = SuitSelectPrompt::legibleLayout(prompt->options(), QSizeF(prompt->size()),
                                                                  CardSize{60, 84}, scale);
-    prompt->setPanelScale(scale, false, true);
-    ASSERT_TRUE(prompt->panelStacked());
+    prompt->setPanelForm(SuitPromptForm{{}, scale, false, true});
+    ASSERT_TRUE(prompt->panelForm().stacked);
     const SuitPromptLayout lay = prompt->currentLayout();
     const auto& [s, h, d, c] = lay.slots;
     EXPECT_DOUBLE_EQ(s.top(), h.top());

@@ -71,6 +71,7 @@
 #include "yorn/yorn_session_player_port.h"
 #include "yorn/yorn_table_area.h"
 #include "test_paths.h"
+#include "tools/prompt_entrance.h"
 #include "tools/shown_kavro_session.h"
 #include "tools/shown_yorn_session.h"
 #include "widgets/table/cut_deck.h"
@@ -434,8 +435,8 @@ void addReadability(std::vector<std::string>& faults, const SuitSelectPrompt* pr
     small.push_back("defer row");
   }
   for (const std::string& part : small) {
-    faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelScale()) +
-                     (prompt->panelUniform() ? " (alike)" : "") + " below its readable size");
+    faults.push_back(owner + " " + part + " is shown at " + std::to_string(prompt->panelForm().scale) +
+                     (prompt->panelForm().uniform ? " (alike)" : "") + " below its readable size");
   }
   // Its suit cards are tapped like buttons: no narrower than a button is low.
   const double designed = GameLayout::of(prompt).tableCard().width;
@@ -832,21 +833,10 @@ class LayoutCheck : public testing_support::RealEngineTest {
   void saveEntrance(QWidget& screen, SuitSelectPrompt* prompt, QSize size) const {
     const QString dir = qEnvironmentVariable("ZOLV_LAYOUT_SHOTS");
     if (dir.isEmpty() || shotName_.empty() || !isShown(prompt) || !prompt->options().askerKey) return;
-    SuitPromptMoment m = prompt->moment();
-    prompt->hide();
-    const QPixmap table = screen.grab();
-    prompt->show();
     for (const double enter : {0.04, 0.12, 0.25, 0.45}) {
-      m.enter = enter;
-      QPixmap frame = table;
-      QPainter painter(&frame);
-      painter.translate(prompt->pos());
-      SuitSelectPrompt::paint(painter, prompt->options(), QSizeF(prompt->size()), GameLayout::of(prompt), m,
-                              prompt->panelScale(), prompt->panelUniform(), prompt->panelStacked());
-      painter.end();
-      frame.save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" +
-                 QString::number(enter) + "-" + QString::number(size.width()) + "x" +
-                 QString::number(size.height()) + ".png");
+      tools::pictureEntrance(screen, *prompt, enter)
+          .save(dir + "/" + QString::fromStdString(shotName_).replace(' ', '-') + "-enter-" + QString::number(enter) +
+                "-" + QString::number(size.width()) + "x" + QString::number(size.height()) + ".png");
     }
   }
 
@@ -891,7 +881,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
           pieces.addButtons(panel, "bid panel", kPromptZ + 1);
         }
         addSuitPrompt(pieces, screen.kavroPrompt(), "trump prompt");
-        if (isShown(screen.kavroPrompt())) promptForms_.insert(screen.kavroPrompt()->panelStacked());
+        if (isShown(screen.kavroPrompt())) promptForms_.insert(screen.kavroPrompt()->panelForm().stacked);
         addCutOverlay(pieces, screen.cutOverlay());
         addBanner(pieces, screen.handOverBanner(), "hand banner");
         addBanner(pieces, screen.matchOverBanner(), "match banner", true);
@@ -931,7 +921,7 @@ class LayoutCheck : public testing_support::RealEngineTest {
       const InteractiveHand* hand = screen.tableView()->hand();
       addHand(pieces, hand, !hand->inputs().enabled && isShown(screen.trumpPrompt()), over);
       addSuitPrompt(pieces, screen.trumpPrompt(), "trump prompt");
-      if (isShown(screen.trumpPrompt())) promptForms_.insert(screen.trumpPrompt()->panelStacked());
+      if (isShown(screen.trumpPrompt())) promptForms_.insert(screen.trumpPrompt()->panelForm().stacked);
       addCutOverlay(pieces, screen.cutOverlay());
       addBanner(pieces, screen.roundOverBanner(), "round banner");
       addBanner(pieces, screen.matchOverBanner(), "match banner", true);
@@ -1655,10 +1645,14 @@ TEST_F(LayoutCheckLesson, TheSeatsStayWhereNormalPlayPutsThem) {
   }
 }
 
+// Also while the own bid's panel or a trump prompt stands over the table:
+// a click beside its panel is the table's.
 TEST_F(LayoutCheck, AClickOnAnotherSeatReportsItsTap) {
+  const std::set<std::string> states{"kavro my turn", "yorn bidding", "kavro trump", "yorn my bid",
+                                     "yorn trump ask five cards"};
   for (const QSize& size : {QSize(1280, 800), QSize(360, 640)}) {
     for (const TableState& state : tableStates()) {
-      if (state.name != "kavro my turn" && state.name != "yorn bidding") continue;
+      if (!states.count(state.name)) continue;
       for (const std::string& fault : checkSeatTaps(state, size)) {
         ADD_FAILURE() << state.name << " at " << size.width() << "x" << size.height() << ": " << fault;
       }

@@ -35,6 +35,8 @@
 #include "session/emotes.h"
 #include "session/offline_yorn_session.h"
 #include "session/stickers.h"
+#include "widgets/paint/curves.h"
+#include "widgets/table/game_layout.h"
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/options_menu.h"
 #include "widgets/table/reaction_picker.h"
@@ -317,6 +319,136 @@ MatchViewPayload biddingPayload() {
   MatchViewPayload payload;
   payload.view = view.toJson();
   return payload;
+}
+
+// The local seat (0) won the bidding at 7 and leads the trick; `asker`, the
+// last to play, is found void of diamonds and asks for the trump: the trick
+// is full, every seat's card but the asker's.
+MatchViewPayload trumpAskPayload(int asker) {
+  yorn::PlayerView view;
+  view.phase = yorn::RoundPhase::playing;
+  view.highestBid = yorn::Bid{0, 7};
+  view.bidderSeat = 0;
+  view.pendingKavroSeat = asker;
+  view.turnSeat = 0;
+  view.currentTrick.leadSeat = (asker + 1) % 6;
+  for (int k = 1; k < 6; ++k) {
+    const int seat = (asker + k) % 6;
+    view.currentTrick.plays.push_back(TrickPlay{seat, Card{Suit::d, 7 + seat}});
+  }
+  view.ownHand = {Card{Suit::s, 14}, Card{Suit::s, 9}, Card{Suit::h, 13}, Card{Suit::h, 10},
+                  Card{Suit::d, 3},  Card{Suit::c, 11}, Card{Suit::c, 6}};
+  view.tricksWon = {0, 0};
+  MatchViewPayload payload;
+  payload.view = view.toJson();
+  payload.turn = TurnInfo{1, 0, TurnPhase::awaitingMove, 0, 0};
+  return payload;
+}
+
+// The share of the pixels of `box` (clipped to the images) where `shown`
+// differs from `bare`: what a piece painted there.
+double paintedShare(const QImage& shown, const QImage& bare, const QRectF& box) {
+  const QRect in = box.toAlignedRect() & shown.rect();
+  if (in.isEmpty()) return 0;
+  int painted = 0;
+  for (int y = in.top(); y <= in.bottom(); ++y) {
+    for (int x = in.left(); x <= in.right(); ++x) painted += shown.pixel(x, y) != bare.pixel(x, y) ? 1 : 0;
+  }
+  return static_cast<double>(painted) / (in.width() * in.height());
+}
+
+// The trump ask over a full trick, at a phone's size and a laptop's: where
+// the middle of the table has no room, the panel rests away from its place;
+// wherever it rests, its box keeps off every seat's picture and name, and it
+// enters from the asker to where it rests (the "trump?" chip set off 36
+// above the asker's picture, the panel grown out of there, as the entrance's
+// formulas give). All of it is drawn wherever it passes, and so is the
+// picked suit's flight to the trump badge.
+TEST_F(YornScreenTest, TheTrumpAskEntersFromTheAskerToWhereItRestsOverAFullTrick) {
+  for (const QSize size : {QSize(360, 640), QSize(1280, 720)}) {
+    for (int asker = 1; asker < 6; ++asker) {
+      SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()) + ", asker " +
+                   std::to_string(asker));
+      tools::ShownYornSession session(0, sixPlayers());
+      session.show(trumpAskPayload(asker));
+      auto screen = screenOver(session);
+      screen->resize(size);
+      ASSERT_FALSE(screen->start().has_value());
+      QCoreApplication::processEvents();
+      YornKavroPrompt* prompt = screen->kavroPrompt();
+      ASSERT_NE(prompt, nullptr);
+      frames_.advance(0);  // the first frame measures the entrance, which starts
+      ASSERT_TRUE(prompt->isEntering());
+      const QPointF origin = prompt->mapTo(screen.get(), QPointF(0, 0));
+      const QRectF rest = prompt->currentLayout().panel.translated(origin);
+
+      if (size.width() < 400) {
+        const QRectF designed =
+            SuitSelectPrompt::layout(prompt->options(), QSizeF(size), GameLayout::of(prompt).tableCard()).panel;
+        EXPECT_GT(QLineF(designed.center(), rest.center()).length(), 40) << "the panel rests in the middle";
+      }
+      for (int seat = 0; seat < 6; ++seat) {
+        const SeatAvatar* avatar = screen->tableArea()->seatWidget(seat);
+        const QPointF at = avatar->mapTo(screen.get(), avatar->boxRect().topLeft());
+        EXPECT_FALSE(rest.intersects(avatar->geometry().portrait().translated(at))) << "over the picture of " << seat;
+        EXPECT_FALSE(rest.intersects(avatar->geometry().nameLine().translated(at))) << "over the name of " << seat;
+      }
+
+      const SeatAvatar* askerSeat = screen->tableArea()->seatWidget(asker);
+      const QPointF askerPoint =
+          askerSeat->geometry().portrait().translated(askerSeat->mapTo(screen.get(), askerSeat->boxRect().topLeft()))
+              .center() -
+          QPointF(0, 36);
+      const SuitPromptMoment measured = prompt->moment();
+      ASSERT_TRUE(measured.askerPoint && measured.panelCenter);
+      EXPECT_LT(QLineF(*measured.askerPoint + origin, askerPoint).length(), 0.5) << "not from the asker";
+      EXPECT_LT(QLineF(*measured.panelCenter + origin, rest.center()).length(), 0.5) << "not to where it rests";
+
+      // What the prompt draws, against the table without it.
+      const auto grabs = [&] {
+        const QImage shown = screen->grab().toImage();
+        prompt->hide();
+        const QImage bare = screen->grab().toImage();
+        prompt->show();
+        return std::make_pair(shown, bare);
+      };
+      double at = 0;
+      for (const double enter : {0.02, 0.3, 0.6}) {
+        SCOPED_TRACE("entering " + std::to_string(enter));
+        frames_.advance(enter * SuitSelectPrompt::kEnterMs - at);
+        at = enter * SuitSelectPrompt::kEnterMs;
+        const SuitPromptFrame fr = SuitSelectPrompt::frameAt(prompt->moment());
+        const double e = curves::easeOutCubic().valueForProgress(prompt->moment().enter);
+        ASSERT_TRUE(fr.chipCenter);
+        EXPECT_LT(QLineF(*fr.chipCenter + origin, askerPoint + (rest.center() - askerPoint) * e).length(), 0.5)
+            << "the chip is not on its way from the asker to where the panel rests";
+        const auto [shown, bare] = grabs();
+        if (fr.chipOpacity >= 0.5) {
+          const QRectF chip = SuitSelectPrompt::chipBox(*fr.chipCenter + origin, fr.chipScale);
+          EXPECT_GT(paintedShare(shown, bare, chip.adjusted(6, 6, -6, -6)), 0.6) << "the chip is not drawn";
+        }
+        if (fr.opacity >= 0.5) {
+          const QPointF centre = rest.center() + fr.offset;
+          EXPECT_GT(paintedShare(shown, bare, QRectF(centre - QPointF(8, 8), QSizeF(16, 16))), 0.6)
+              << "the panel is not drawn on its way";
+        }
+      }
+      frames_.advanceInFrames(SuitSelectPrompt::kEnterMs);
+      ASSERT_FALSE(prompt->isEntering());
+
+      const QPointF hearts = prompt->currentLayout().slots[1].center();
+      QTest::mouseClick(prompt, Qt::LeftButton, Qt::NoModifier, hearts.toPoint());
+      ASSERT_TRUE(prompt->isPicked());
+      frames_.advance(0.6 * SuitSelectPrompt::kPickMs);
+      const SuitPromptMoment flying = prompt->moment();
+      ASSERT_TRUE(flying.flightFrom && flying.flightTo);
+      const double t = curves::easeInOutCubic().valueForProgress(flying.pick);
+      const QPointF badge = *flying.flightFrom + (*flying.flightTo - *flying.flightFrom) * t + origin;
+      const auto [shown, bare] = grabs();
+      EXPECT_GT(paintedShare(shown, bare, QRectF(badge - QPointF(6, 6), QSizeF(12, 12))), 0.5)
+          << "the picked suit's flight is not drawn";
+    }
+  }
 }
 
 // Every beat-keyed progress comes from the event player's remaining beat

@@ -2,12 +2,15 @@
 // optionally, one event's beat frozen at a moment: the four-player table view
 // (the default) or the whole six-player game screen (--game yorn).
 //
-//   table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--size WxH] --out F.png
+//   table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--enter X] [--size WxH]
+//              --out F.png
 //
 // P.json is a match-stream payload ({"view": ..., "status": ...}) of that
 // game; E.json a stream event ({"type": "card_played", ...}) whose beat comes
-// from the game's playbook; T is milliseconds into that beat. Bad input
-// prints one line naming the file and exits with 2.
+// from the game's playbook; T is milliseconds into that beat. With --enter X
+// (0 to 1; six-player only) the trump prompt of a payload that asks the
+// local seat for the trump is pictured at X of its entrance from the asker.
+// Bad input prints one line naming the file and exits with 2.
 
 #include <QApplication>
 #include <QFile>
@@ -31,7 +34,9 @@
 #include "yorn/yorn_player_game_screen.h"
 #include "yorn/yorn_session_player_port.h"
 #include "session/offline_kavro_session.h"
+#include "prompt_entrance.h"
 #include "shown_yorn_session.h"
+#include "yorn/widgets/kavro_prompt.h"
 #include "widgets/paint/frame_clock.h"
 
 namespace {
@@ -39,7 +44,8 @@ namespace {
 using namespace zolv;
 
 constexpr const char* kUsage =
-    "usage: table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--size WxH] --out F.png";
+    "usage: table_shot [--game kavro|yorn] --payload P.json [--event E.json] --t T [--enter X] [--size WxH] "
+    "--out F.png";
 
 int fail(const std::string& line) {
   std::fprintf(stderr, "table_shot: %s\n", line.c_str());
@@ -92,7 +98,7 @@ int save(QWidget& widget, const QString& outPath) {
 
 // The six-player screen over a session that shows the payload, then the event.
 int shootYorn(QApplication& app, const MatchViewPayload& payload, const std::optional<Json>& event, double t,
-              QSize size, const QString& outPath) {
+              std::optional<double> enter, QSize size, const QString& outPath) {
   const int mySeat = yorn::PlayerView::fromJson(payload.view).seat;
   std::vector<PlayerInfo> players;
   const char* names[] = {"You", "Ana", "Bo", "Cy", "Dee", "Eli"};
@@ -117,7 +123,12 @@ int shootYorn(QApplication& app, const MatchViewPayload& payload, const std::opt
   FrameClock::shared()->advance(0);
   app.processEvents();
   FrameClock::shared()->advance(0);
-  return save(screen, outPath);
+  if (!enter) return save(screen, outPath);
+  YornKavroPrompt* prompt = screen.kavroPrompt();
+  if (prompt == nullptr) return fail("--enter: the payload asks the local seat for no trump");
+  const QPixmap picture = tools::pictureEntrance(screen, *prompt, *enter);
+  if (!picture.save(outPath)) return fail("cannot write " + outPath.toStdString());
+  return 0;
 }
 
 }  // namespace
@@ -128,6 +139,7 @@ int main(int argc, char** argv) {
   QString payloadPath, eventPath, outPath;
   bool yornGame = false;
   double t = 0;
+  std::optional<double> enter;
   QSize size(1280, 800);
   for (int i = 1; i < args.size(); ++i) {
     const QString arg = args[i];
@@ -144,6 +156,10 @@ int main(int argc, char** argv) {
       bool ok = false;
       t = args[++i].toDouble(&ok);
       if (!ok || t < 0) return fail("--t wants milliseconds >= 0");
+    } else if (arg == "--enter" && hasValue) {
+      bool ok = false;
+      enter = args[++i].toDouble(&ok);
+      if (!ok || *enter < 0 || *enter > 1) return fail("--enter wants a value from 0 to 1");
     } else if (arg == "--size" && hasValue) {
       const QStringList parts = args[++i].split('x');
       const int w = parts.size() == 2 ? parts[0].toInt() : 0;
@@ -188,7 +204,8 @@ int main(int argc, char** argv) {
   }
 
   FrameClock::shared()->setMode(FrameClock::Mode::manual);
-  if (yornGame) return shootYorn(app, payload, event, t, size, outPath);
+  if (enter && !yornGame) return fail("--enter pictures the six-player trump prompt: it wants --game yorn");
+  if (yornGame) return shootYorn(app, payload, event, t, enter, size, outPath);
   ManualBeatScheduler scheduler;
   PresentedState state;
   ShotPort port(mySeat, payload, event);

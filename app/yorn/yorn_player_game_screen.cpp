@@ -214,7 +214,6 @@ void YornPlayerGameScreen::rebuild() {
     if (inputs_.userAvatarAsset) table.ownAvatarAsset = inputs_.userAvatarAsset->toStdString();
     table.trickSweep = decisions_.trickSweep;
     table.presentedHighestBid = presentedHighestBid(view, play);
-    table.ownMarkUnderBanner = decisions_.matchOverAtRest && !decisions_.handOverPlay && ownMarkCovered_;
     if (play && play->kind == YornPlayKind::bidMade && play->seat && *play->seat != me) {
       table.animatingBidder = play->seat;
     }

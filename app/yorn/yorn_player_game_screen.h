@@ -130,9 +130,6 @@ class YornPlayerGameScreen : public TableScreenFrame {
   void reportHandIfNeeded(const MatchViewPayload& target, const YornPlay& play, std::int64_t beatId);
   void placeBidPanel(int rowTop);
   void placeHandOver(int rowTop);
-  // Whether the match banner, where it stands, lies over the own seat's
-  // bid: only then does the bid give way (told to the table area).
-  void checkOwnMark();
   void onHandPlay(const Card& card, std::optional<QPointF> fromGlobal);
   void act(YornAction action);
 
@@ -169,7 +166,6 @@ class YornPlayerGameScreen : public TableScreenFrame {
   KeyedChild bid_;
   KeyedChild kavro_;
   KeyedChild handOver_;
-  bool ownMarkCovered_ = false;  // the match banner lies over the own seat's bid
   QRect tableRegion_;
 };
 

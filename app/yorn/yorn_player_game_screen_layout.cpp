@@ -107,14 +107,14 @@ void YornPlayerGameScreen::layoutFrame() {
   placeOnTop(whole);
 }
 
+// Beside the bid panel or the trump prompt's panel, a click is the table's.
 void YornPlayerGameScreen::mouseReleaseEvent(QMouseEvent* event) {
-  QWidget* layer = bid_.widget();
+  const QPointF at = event->position();
   const BidPanel* panel = bidPanel();
-  QWidget* at = childAt(event->position().toPoint());
-  const bool besidePanel =
-      layer != nullptr && at != nullptr && (at == layer || layer->isAncestorOf(at)) &&
-      (panel == nullptr || !panel->currentLayout().panel.contains(panel->mapFrom(this, event->position())));
-  if (besidePanel && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, event->position()))) {
+  const SuitSelectPrompt* prompt = kavroPrompt();
+  const bool beside = (panel != nullptr && besidePanel(at, panel, panel->currentLayout().panel)) ||
+                      (prompt != nullptr && besidePanel(at, prompt, prompt->currentLayout().panel));
+  if (beside && event->button() == Qt::LeftButton && table_->tapAt(table_->mapFrom(this, at))) {
     event->accept();
     return;
   }
@@ -217,7 +217,7 @@ void YornPlayerGameScreen::placeBidPanel(int rowTop) {
 void YornPlayerGameScreen::placeHandOver(int rowTop) {
   auto* banner = qobject_cast<ResultBanner*>(handOver_.widget());
   if (banner == nullptr) {
-    checkOwnMark();
+    table_->checkOwnMark(matchOverBanner());
     return;
   }
   std::vector<const SeatAvatar*> seats;
@@ -230,15 +230,8 @@ void YornPlayerGameScreen::placeHandOver(int rowTop) {
   const bool matchOver = qobject_cast<YornMatchOverBanner*>(banner) != nullptr;
   banner->setRoom(tableBannerRoom(*banner, *this, seats, QRectF(tableRegion_), handTop, controls, matchOver,
                                   table_->seatWidget(mySeat())));
-  checkOwnMark();
+  table_->checkOwnMark(matchOverBanner());
 }
 
-void YornPlayerGameScreen::checkOwnMark() {
-  const auto* banner = qobject_cast<const YornMatchOverBanner*>(handOver_.widget());
-  const bool covered = banner != nullptr && bannerCoversRoleMark(*banner, table_->seatWidget(mySeat()));
-  if (covered == ownMarkCovered_) return;
-  ownMarkCovered_ = covered;
-  table_->setOwnMarkUnderBanner(covered);
-}
 
 }  // namespace zolv

@@ -216,7 +216,7 @@ void YornPlayerGameScreen::syncHandOver() {
     auto* banner = qobject_cast<YornMatchOverBanner*>(
         handOver_.sync(QStringLiteral("match"), [&]() -> QWidget* {
           auto* made = new YornMatchOverBanner(inputs, this, frames_);
-          connect(made, &ResultBanner::placed, this, [this] { checkOwnMark(); });
+          connect(made, &ResultBanner::placed, this, [this] { table_->checkOwnMark(matchOverBanner()); });
           return made;
         }));
     if (banner != nullptr) banner->setInputs(inputs);

@@ -142,11 +142,7 @@ void YornTableArea::setInputs(YornTableAreaInputs inputs) {
   rebuild();
 }
 
-void YornTableArea::setOwnMarkUnderBanner(bool under) {
-  if (inputs_.ownMarkUnderBanner == under) return;
-  inputs_.ownMarkUnderBanner = under;
-  rebuild();
-}
+const SeatAvatar* YornTableArea::ownSeat() const { return seatWidget(inputs_.mySeat); }
 
 void YornTableArea::rebuild() {
   const YornTableAreaInputs& in = inputs_;
@@ -168,7 +164,7 @@ void YornTableArea::rebuild() {
     options.isSelf = seat == in.mySeat;
     options.isTurn = active == seat;
     options.roleAmount = yornShownBid(seat, view, in.presentedHighestBid, in.animatingBidder);
-    options.showRoleMark = options.roleAmount.has_value() && !(in.ownMarkUnderBanner && options.isSelf);
+    options.showRoleMark = options.roleAmount.has_value() && !(options.isSelf && ownMarkUnderBanner());
     options.labelColor = viewerRelativeSeatColor(seat, in.mySeat);
     options.avatarKey = keys_.ring[static_cast<std::size_t>(seat)];
     options.topKey = keys_.roleMark[static_cast<std::size_t>(seat)];

@@ -8,6 +8,7 @@
 
 #include "engine/yorn/types.h"
 #include "multiplayer/protocol/payload.h"
+#include "player/banner_room.h"
 #include "widgets/table/locator_keys.h"
 #include "widgets/table/reaction_bubbles.h"
 #include "widgets/table/seat_voice_source.h"
@@ -87,10 +88,6 @@ struct YornTableAreaInputs {
   std::map<int, QString> userIds;
   std::map<int, bool> muted;
   const SeatVoiceSource* voice = nullptr;
-  // The match banner's lines lie over the own seat's bid (the seat takes no
-  // part any more): the seat shows no bid under them. Where the banner
-  // does not reach it, the bid stays.
-  bool ownMarkUnderBanner = false;
 };
 
 // A seat's voice marks: speaking, its microphone off (a seat with an identity
@@ -110,15 +107,15 @@ struct YornTableKeys {
   std::array<LocatorKey, 6> slot;
 };
 
-class YornTableArea : public QWidget {
+// The own seat's bid gives way to the match banner's lines
+// (`OwnMarkUnderBanner`).
+class YornTableArea : public QWidget, public OwnMarkUnderBanner {
   Q_OBJECT
 
  public:
   YornTableArea(const YornTableKeys& keys, QWidget* parent = nullptr);
 
   void setInputs(YornTableAreaInputs inputs);
-  // Sets `ownMarkUnderBanner` alone, as the banner is placed.
-  void setOwnMarkUnderBanner(bool under);
   const YornTableAreaInputs& inputs() const { return inputs_; }
 
   SeatAvatar* seatWidget(int seat) const;
@@ -139,6 +136,8 @@ class YornTableArea : public QWidget {
   // The seats let the pointer through (their bubbles reach over the table),
   // so a click on one arrives here.
   void mouseReleaseEvent(QMouseEvent* event) override;
+  const SeatAvatar* ownSeat() const override;
+  void showSeats() override { rebuild(); }
 
  private:
   void rebuild();

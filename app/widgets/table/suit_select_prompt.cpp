@@ -191,6 +191,20 @@ SuitPromptLayout SuitPromptLayout::scaled(double scale) const {
   return out;
 }
 
+SuitPromptLayout SuitPromptLayout::moved(QPointF by) const {
+  SuitPromptLayout out = *this;
+  const auto move = [&](QRectF& r) { r.translate(by); };
+  move(out.panel);
+  out.titleTopLeft += by;
+  move(out.title);
+  move(out.subtitle);
+  for (QRectF& slot : out.slots) move(slot);
+  if (out.divider) move(*out.divider);
+  if (out.defer11) move(*out.defer11);
+  if (out.defer13) move(*out.defer13);
+  return out;
+}
+
 namespace {
 
 // Lines one under the other from the top of `box`, each centred in it.
@@ -342,19 +356,16 @@ SuitPromptLayout SuitSelectPrompt::legibleLayout(const SuitSelectOptions& option
   look.buttonScale = floored(1, kMinButtonHeight / kDeferHeight);
   look.deferLabelSize = floored(look.deferLabelSize, kMinText);
   look.deferWordSize = floored(look.deferWordSize, kMinText);
-  SuitPromptLayout out = buildLayout(options, area, card, look, true);
+  const SuitPromptLayout out = buildLayout(options, area, card, look, true);
   // About the panel's centre at rest, as a uniformly scaled one.
-  const QPointF d = rest.panel.center() - out.panel.center();
-  const auto move = [&](QRectF& r) { r.translate(d); };
-  move(out.panel);
-  out.titleTopLeft += d;
-  move(out.title);
-  move(out.subtitle);
-  for (QRectF& slot : out.slots) move(slot);
-  if (out.divider) move(*out.divider);
-  if (out.defer11) move(*out.defer11);
-  if (out.defer13) move(*out.defer13);
-  return out;
+  return out.moved(rest.panel.center() - out.panel.center());
+}
+
+SuitPromptLayout SuitSelectPrompt::formLayout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                              const SuitPromptForm& form) {
+  const SuitPromptLayout lay = form.uniform ? layout(options, area, card, form.scale, form.stacked)
+                                            : legibleLayout(options, area, card, form.scale, form.stacked);
+  return lay.moved(form.shift);
 }
 
 SuitPromptFrame SuitSelectPrompt::frameAt(const SuitPromptMoment& m) {
@@ -391,12 +402,10 @@ QRectF SuitSelectPrompt::chipBox(QPointF center, double scale) {
 }
 
 void SuitSelectPrompt::paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area,
-                             const GameLayout& metrics, const SuitPromptMoment& moment, double panelScale,
-                             bool panelUniform, bool panelStacked) {
+                             const GameLayout& metrics, const SuitPromptMoment& moment, const SuitPromptForm& form) {
   const SuitPromptFrame fr = frameAt(moment);
   const CardSize card = metrics.tableCard();
-  const SuitPromptLayout lay = panelUniform ? layout(options, area, card, panelScale, panelStacked)
-                                            : legibleLayout(options, area, card, panelScale, panelStacked);
+  const SuitPromptLayout lay = formLayout(options, area, card, form);
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, true);
   // Opacities are group opacities (a faded card fades as one, its glow and
@@ -570,16 +579,14 @@ const LocatorKey& SuitSelectPrompt::deferKey(int position) const {
 }
 
 SuitPromptLayout SuitSelectPrompt::currentLayout() const {
-  const CardSize card = GameLayout::of(this).tableCard();
-  return panelUniform_ ? layout(options_, QSizeF(size()), card, panelScale_, panelStacked_)
-                       : legibleLayout(options_, QSizeF(size()), card, panelScale_, panelStacked_);
+  return formLayout(options_, QSizeF(size()), GameLayout::of(this).tableCard(), panelForm_);
 }
 
-void SuitSelectPrompt::setPanelScale(double scale, bool uniform, bool stacked) {
-  if (scale == panelScale_ && uniform == panelUniform_ && stacked == panelStacked_) return;
-  panelScale_ = scale;
-  panelUniform_ = uniform;
-  panelStacked_ = stacked;
+void SuitSelectPrompt::setPanelForm(const SuitPromptForm& form) {
+  if (form == panelForm_) return;
+  panelForm_ = form;
+  // The entrance runs to, and the exit leaves from, where the panel rests.
+  if (panelCenter_) panelCenter_ = currentLayout().panel.center();
   update();
 }
 
@@ -792,7 +799,7 @@ void SuitSelectPrompt::leaveEvent(QEvent* event) {
 
 void SuitSelectPrompt::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelScale_, panelUniform_, panelStacked_);
+  paint(painter, options_, QSizeF(size()), GameLayout::of(this), moment(), panelForm_);
 }
 
 }  // namespace zolv

@@ -16,9 +16,12 @@
 // flight reports nothing.
 //
 // The prompt fills its parent and is drawn from explicit inputs (`paint`),
-// so the gallery and the tests can show any moment of it. Remove it with
-// deleteLater when its report arrives (the report is delivered from inside
-// the flight's last frame).
+// so the gallery and the tests can show any moment of it. A table that has
+// no room for the panel at its place moves it (`setPanelForm`) inside the
+// prompt, which still fills its parent: the entrance from the asker, the exit
+// back to it and the pick's flight to the badge are drawn wherever on the
+// table they pass. Remove it with deleteLater when its report arrives (the
+// report is delivered from inside the flight's last frame).
 
 #include <QPointF>
 #include <QPointer>
@@ -61,6 +64,8 @@ struct SuitSelectOptions {
 struct SuitPromptLayout {
   // The same panel drawn `scale` times its size about its centre.
   SuitPromptLayout scaled(double scale) const;
+  // The same panel moved by `by`.
+  SuitPromptLayout moved(QPointF by) const;
 
   QRectF panel;                     // the backdrop's padded box
   QPointF titleTopLeft;
@@ -89,6 +94,20 @@ struct SuitPromptLayout {
   std::optional<QRectF> divider;    // with a defer row
   std::optional<QRectF> defer11;
   std::optional<QRectF> defer13;
+};
+
+// How a table shows the panel at rest where it has no room for it as
+// designed: moved by `shift` from its place in the prompt's area, drawn
+// `scale` times its size about its centre, alike all over (`uniform`) or
+// legibly (see `SuitSelectPrompt::legibleLayout`), its suit cards in two rows
+// of two (`stacked`).
+struct SuitPromptForm {
+  QPointF shift;
+  double scale = 1;
+  bool uniform = true;
+  bool stacked = false;
+
+  bool operator==(const SuitPromptForm&) const = default;
 };
 
 // One moment of a prompt: the two controllers' values and what was picked.
@@ -152,14 +171,11 @@ class SuitSelectPrompt : public QWidget {
   bool isReported() const { return reported_; }
   SuitPromptMoment moment() const;
   SuitPromptLayout currentLayout() const;
-  // The panel's size against its look at the table's metrics: the screen
-  // draws it smaller where the table has no room for it (1: as designed).
-  double panelScale() const { return panelScale_; }
-  // Drawn alike all over at panelScale() (else legibly: see `legibleLayout`).
-  bool panelUniform() const { return panelUniform_; }
-  // The suit cards in two rows of two.
-  bool panelStacked() const { return panelStacked_; }
-  void setPanelScale(double scale, bool uniform = true, bool stacked = false);
+  // Where and how the panel rests (as designed by default). Once measured,
+  // the entrance and the exit run between the asker and where the panel
+  // rests now.
+  const SuitPromptForm& panelForm() const { return panelForm_; }
+  void setPanelForm(const SuitPromptForm& form);
 
   // The locator keys of the prompt's parts (suits in the order spades,
   // hearts, diamonds, clubs).
@@ -183,6 +199,9 @@ class SuitSelectPrompt : public QWidget {
   // reached.
   static SuitPromptLayout legibleLayout(const SuitSelectOptions& options, QSizeF area, CardSize card, double scale,
                                         bool stacked = false);
+  // The panel at rest in `form`.
+  static SuitPromptLayout formLayout(const SuitSelectOptions& options, QSizeF area, CardSize card,
+                                     const SuitPromptForm& form);
   static constexpr double kMinText = 11;
   static constexpr double kMinTitle = 14;
   static constexpr double kMinButtonHeight = 32;
@@ -195,10 +214,9 @@ class SuitSelectPrompt : public QWidget {
   // The chip's box about `center` at `scale`: where `paint` draws it.
   static QRectF chipBox(QPointF center, double scale);
   // Paints the whole prompt (panel, chip and pick flight) for an area of
-  // `area` at the painter's origin.
+  // `area` at the painter's origin, its panel resting in `form`.
   static void paint(QPainter& painter, const SuitSelectOptions& options, QSizeF area, const GameLayout& metrics,
-                    const SuitPromptMoment& moment, double panelScale = 1, bool panelUniform = true,
-                    bool panelStacked = false);
+                    const SuitPromptMoment& moment, const SuitPromptForm& form = {});
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -255,9 +273,7 @@ class SuitSelectPrompt : public QWidget {
 
   std::optional<Target> pressed_;
   std::optional<int> hoveredDefer_;
-  double panelScale_ = 1;
-  bool panelUniform_ = true;
-  bool panelStacked_ = false;
+  SuitPromptForm panelForm_;
 };
 
 }  // namespace zolv
