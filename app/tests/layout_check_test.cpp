@@ -1502,6 +1502,99 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
   EXPECT_EQ(seen.size(), 12U);
 }
 
+// Every card of the lesson is read whole before its button: from top to
+// bottom the caption, the title and the body's paragraphs, then the
+// button as wide as the words (and the skip link below it). Wherever the
+// window has room for the whole card, over parts of the table its step
+// does not speak of, every word is in view without scrolling: whole inside
+// the card, clipped by nothing and under no fade. The one place without
+// such room is the welcome at 360x640, whose words speak of all four seats:
+// the only band that keeps them all in view, below the own seat, is too low
+// for its caption, title, two paragraphs, button and skip link, so its
+// words scroll there (still above the button).
+TEST_F(LayoutCheckLesson, EveryCoachCardIsReadWholeBeforeItsButton) {
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
+  lesson.resize(1280, 720);
+  lesson.show();
+  int wholeCards = 0;
+  for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<TutorialBeat>(i);
+    const std::optional<TutorialCoachCopy> copy = tutorialCoachCopy(beat);
+    if (!copy) continue;
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    std::vector<QString> words{TutorialScreen::kCaption.toUpper(), QString::fromStdString(copy->title)};
+    for (const QString& paragraph : TutorialCoach::paragraphs(QString::fromStdString(copy->body))) {
+      words.push_back(paragraph);
+    }
+    for (const QSize& size : {QSize(360, 640), QSize(414, 896), QSize(1280, 720)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      ASSERT_TRUE(lesson.coach() != nullptr && lesson.coach()->isVisible()) << where << ": no coach card";
+      const QWidget* panel = lesson.coach()->panel();
+      const QRect window(panel->mapFrom(&lesson, QPoint(0, 0)), lesson.size());
+      EXPECT_TRUE(window.contains(panel->rect())) << where << ": the card leaves the window";
+      const bool roomForTheWholeCard = !(beat == TutorialBeat::coachWelcome && size == QSize(360, 640));
+      std::vector<QRect> boxes;
+      for (const QString& text : words) {
+        const QLabel* shown = nullptr;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+          if (label->text() == text && label->isVisibleTo(panel)) shown = label;
+        }
+        if (shown == nullptr) {
+          ADD_FAILURE() << where << ": \"" << text.toStdString() << "\" is not shown as words of the card";
+          boxes.emplace_back();
+          continue;
+        }
+        const QRect box(shown->mapTo(panel, QPoint(0, 0)), shown->size());
+        boxes.push_back(box);
+        if (!roomForTheWholeCard) continue;
+        EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect())
+            << where << ": \"" << text.toStdString() << "\" is cut until scrolled";
+        EXPECT_TRUE(panel->rect().contains(box)) << where << ": \"" << text.toStdString() << "\" leaves the card";
+        for (const char* fade : {"coachMoreBelow", "coachMoreAbove"}) {
+          const QWidget* over = panel->findChild<QWidget*>(QString::fromLatin1(fade));
+          if (over == nullptr || !over->isVisibleTo(panel)) continue;
+          EXPECT_FALSE(QRect(over->mapTo(panel, QPoint(0, 0)), over->size()).intersects(box))
+              << where << ": \"" << text.toStdString() << "\" lies under the fade";
+        }
+      }
+      if (roomForTheWholeCard) ++wholeCards;
+      // The caption, the title, the paragraphs: each below the one before.
+      for (std::size_t k = 1; k < boxes.size(); ++k) {
+        if (boxes[k].isNull() || boxes[k - 1].isNull()) continue;
+        EXPECT_GE(boxes[k].top(), boxes[k - 1].bottom() + 1)
+            << where << ": \"" << words[k].toStdString() << "\" does not follow \"" << words[k - 1].toStdString()
+            << "\"";
+      }
+      // Then the button, below every word (below the words' scrolling view
+      // where they scroll) and as wide as they are.
+      const QWidget* button = lesson.coach()->continueButton();
+      const QRect buttonBox(button->mapTo(panel, QPoint(0, 0)), button->size());
+      QRect column;
+      for (const QRect& box : boxes) column = column.united(box);
+      if (const auto* text = panel->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+          !roomForTheWholeCard && text != nullptr) {
+        const QRect view(text->viewport()->mapTo(panel, QPoint(0, 0)), text->viewport()->size());
+        column = QRect(column.left(), column.top(), column.width(), view.bottom() + 1 - column.top());
+      }
+      EXPECT_GE(buttonBox.top(), column.bottom() + 1) << where << ": the button does not follow the words";
+      EXPECT_LE(buttonBox.left(), column.left() + 1) << where << ": the button is not as wide as the words";
+      EXPECT_GE(buttonBox.right(), column.right() - 1) << where << ": the button is not as wide as the words";
+      if (const QWidget* skip = lesson.coach()->skipButton()) {
+        EXPECT_GE(skip->mapTo(panel, QPoint(0, 0)).y(), buttonBox.bottom() + 1)
+            << where << ": the skip link does not follow the button";
+      }
+    }
+  }
+  EXPECT_EQ(wholeCards, 12 * 3 - 1);
+}
+
 // The cards of the hand that a coach card's words name (the first five,
 // the card to lead, the card to ruff with, the five the cut gave) stay in
 // view beside the card at every window size: the part of each that the next
@@ -1646,7 +1739,7 @@ TEST_F(LayoutCheckLesson, TheSeatsStayWhereNormalPlayPutsThem) {
         const QRectF card = area->slotRect(play.seat).translated(QPointF(area->mapTo(&lesson, QPoint(0, 0))));
         for (int seat = 0; seat < 4; ++seat) {
           const SeatAvatar* widget = area->seatWidget(seat);
-          const QRectF shown = coachSeatBox(*widget).translated(QPointF(widget->mapTo(&lesson, QPoint(0, 0))));
+          const QRectF shown = seatShownBox(*widget).translated(QPointF(widget->mapTo(&lesson, QPoint(0, 0))));
           EXPECT_FALSE(card.intersects(shown)) << where << ": the card of seat " << play.seat << " touches seat "
                                                << seat;
         }

@@ -30,6 +30,11 @@ std::optional<TutorialCoachCopy> tutorialCoachCopy(TutorialBeat beat);
 // the table keeps them in view beside the card; none for the other steps.
 std::vector<Card> tutorialCoachNamedCards(TutorialBeat beat);
 
+// The seats that a coach step's words speak of (by name, or as "You" and
+// "the Leader", the player's own seat): the table keeps them in view beside
+// the card; the card may lie over the others where it needs their room.
+std::vector<int> tutorialCoachNamedSeats(TutorialBeat beat);
+
 // Whether a coach step's last paragraph says what to do in the move its
 // button leads to ("Play the 9 of hearts."), so the card keeps it in view.
 bool tutorialCoachEndsWithAction(TutorialBeat beat);
