@@ -321,8 +321,8 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   }
   layout_->addWidget(text_, 1);
   // Below the title (where it is the whole body) or the paragraphs before
-  // it, spaced as they are.
-  actionGap_ = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  // it, spaced as they are; no room where there is no such line.
+  actionGap_ = new QSpacerItem(0, action.isEmpty() ? 0 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
   layout_->addItem(actionGap_);
   if (!action.isEmpty()) {
     action_ = plainLabel(action, 14, 400, 0xFFC9CCD3, panel_);
