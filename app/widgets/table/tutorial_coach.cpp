@@ -1,7 +1,6 @@
 #include "widgets/table/tutorial_coach.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +10,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -153,10 +151,10 @@ class CoachFade : public QWidget {
 
 }  // namespace
 
-// The card's words (caption, title and body): as tall as they are, but
-// where the window has no room for them all: there, in the room left above
-// the button, scrolled by the wheel or a drag (a thin bar at the side shows
-// where), a fade at each edge past which there is more.
+// The card's words (caption, title and body), as tall as they are. Only
+// where the window has no room for them all do they scroll, in the room
+// left above the button, by the wheel or a drag (a thin bar at the side
+// shows where), a fade at each edge past which there is more.
 class CoachText : public QScrollArea {
  public:
   explicit CoachText(QWidget* parent)
