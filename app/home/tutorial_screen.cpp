@@ -106,15 +106,21 @@ void TutorialScreen::focusCoach() {
     coach_->setTableControls(menu, std::move(others));
   }
   std::vector<QRectF> seats;
+  // What the words speak of: the seats they name, then the cards.
+  std::vector<QRectF> spoken;
+  const std::vector<int> namedSeats = coachBeat_ ? tutorialCoachNamedSeats(*coachBeat_) : std::vector<int>{};
   if (screen != nullptr) {
     const KavroTableArea* area = screen->tableView() != nullptr ? screen->tableView()->tableArea() : nullptr;
     if (area != nullptr && area->isVisible()) {
       // Each seat's portrait, name and role mark (the leader's halo): the
-      // card leaves all of them whole where the window has room.
+      // card leaves all of them whole where the window has room, and those
+      // its words name wherever it can.
       for (int seat = 0; seat < 4; ++seat) {
         const SeatAvatar* avatar = area->seatWidget(seat);
         if (avatar == nullptr || !avatar->isVisible()) continue;
-        seats.push_back(coachSeatBox(*avatar).translated(avatar->mapTo(this, QPoint(0, 0))));
+        const QRectF shown = seatShownBox(*avatar).translated(avatar->mapTo(this, QPoint(0, 0)));
+        seats.push_back(shown);
+        if (std::find(namedSeats.begin(), namedSeats.end(), seat) != namedSeats.end()) spoken.push_back(shown);
       }
       const std::map<int, FeltCard> felt = kavroFeltCards(area->inputs());
       for (const TrickPlay& play : area->inputs().view.currentTrick.plays) {
@@ -141,7 +147,6 @@ void TutorialScreen::focusCoach() {
   // words name stay in view (the part of each that the next card leaves
   // uncovered, with its rank).
   std::vector<QRectF> hand;
-  std::vector<QRectF> named;
   const std::vector<Card> namedCards = coachBeat_ ? tutorialCoachNamedCards(*coachBeat_) : std::vector<Card>{};
   if (screen != nullptr && screen->tableView() != nullptr) {
     InteractiveHand* watched = screen->tableView()->hand();
@@ -164,21 +169,14 @@ void TutorialScreen::focusCoach() {
         if (!isNamed) continue;
         QRectF inView = card;
         if (i + 1 < static_cast<int>(shown.size())) inView.setRight(row->cardTopLeft(i + 1).x() + at.x());
-        named.push_back(inView);
+        spoken.push_back(inView);
       }
     }
   }
   coach_->setHand(std::move(hand));
-  coach_->setSpokenOf(std::move(named));
+  coach_->setSpokenOf(std::move(spoken));
   coach_->setSeats(std::move(seats));
   coach_->setFocusArea(trick);
-}
-
-QRectF coachSeatBox(const SeatAvatar& seat) {
-  const SeatGeometry& g = seat.geometry();
-  QRectF shown = g.portrait().united(g.nameLine());
-  if (seat.options().showRoleMark) shown = shown.united(g.roleMark(seat.options().roleAmount.has_value()));
-  return shown.translated(seat.boxRect().topLeft());
 }
 
 void TutorialScreen::onCoachContinue() {

@@ -20,15 +20,9 @@ namespace zolv {
 
 class BeatScheduler;
 class KavroPlayerHost;
-class SeatAvatar;
 class TableBackgroundPreference;
 class TutorialCoach;
 class UserAvatarPreference;
-
-// What of a seat the coach card leaves whole, in the seat widget's
-// coordinates: its portrait, its name line and the role mark it shows (the
-// leader's halo above the portrait).
-QRectF coachSeatBox(const SeatAvatar& seat);
 
 class TutorialScreen : public QWidget {
   Q_OBJECT

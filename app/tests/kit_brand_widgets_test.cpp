@@ -314,6 +314,97 @@ TEST(KitCoach, CaptionInCapitalsAndBulletLinesKept) {
   for (const QString& line : bullets) EXPECT_TRUE(line.startsWith(QStringLiteral("\u2022 "))) << line.toStdString();
 }
 
+// The seats of the lesson's table at 360x640: the own seat (its halo above
+// it), West, the partner and East.
+std::vector<QRectF> phoneSeats() {
+  return {QRectF(140, 385, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72), QRectF(281, 278, 80, 72)};
+}
+
+QRect boxIn(const QWidget* widget, const QWidget* panel) {
+  return QRect(widget->mapTo(panel, QPoint(0, 0)), widget->size());
+}
+
+// Every form of the card on a phone-sized table shows, from top to bottom,
+// the caption, the title and the body's paragraphs, then the button as
+// wide as the words and the skip link below it: the full card where it
+// stands clear of the seats or over those its words do not speak of, the
+// compact card where only it finds such a place, and the compact card
+// whose words scroll where not even that does. Wherever the words do not
+// scroll, every one of them is in view.
+TEST(KitCoach, EveryFormShowsCaptionTitleBodyThenTheButton) {
+  struct Case {
+    const char* name;
+    TutorialBeat beat;
+    bool seats;   // the lesson's seats on the table
+    bool spoken;  // the words speak of all of them
+    bool compact;
+    bool scrolls;
+  };
+  for (const Case& c : {Case{"no seats", TutorialBeat::coachAfter1, false, false, false, false},
+                        Case{"over seats not spoken of", TutorialBeat::coachZolvDiff, true, false, false, false},
+                        Case{"compact", TutorialBeat::coachAfter1, true, true, true, false},
+                        Case{"compact, scrolling", TutorialBeat::coachWelcome, true, true, true, true}}) {
+    SCOPED_TRACE(c.name);
+    QWidget table;
+    table.setAttribute(Qt::WA_DontShowOnScreen);
+    table.resize(360, 640);
+    auto* coach = new TutorialCoach(textOf(c.beat), [] {}, [] {}, QStringLiteral("How to play"), &table);
+    if (c.seats) coach->setSeats(phoneSeats());
+    if (c.spoken) coach->setSpokenOf(phoneSeats());
+    table.show();
+    EXPECT_EQ(coach->isCompact(), c.compact);
+    EXPECT_EQ(coach->wordsScroll(), c.scrolls);
+    const QWidget* panel = coach->panel();
+    EXPECT_TRUE(table.rect().contains(panel->geometry()));
+    const std::vector<QRectF> seats = phoneSeats();
+    if (c.spoken) {
+      for (const QRectF& seat : seats) EXPECT_FALSE(QRectF(panel->geometry()).intersects(seat));
+    } else if (c.seats) {
+      EXPECT_TRUE(std::any_of(seats.begin(), seats.end(),
+                              [&](const QRectF& seat) { return QRectF(panel->geometry()).intersects(seat); }))
+          << "the full card stands clear of every seat: nothing tried";
+    }
+    const CoachCardText text = textOf(c.beat);
+    std::vector<QString> words{QStringLiteral("HOW TO PLAY"), text.title};
+    for (const QString& paragraph : TutorialCoach::paragraphs(text.body)) words.push_back(paragraph);
+    QRect previous;
+    QRect column;
+    for (const QString& word : words) {
+      const QLabel* shown = nullptr;
+      for (const QLabel* label : panel->findChildren<QLabel*>()) {
+        if (label->text() == word && label->isVisible()) shown = label;
+      }
+      ASSERT_NE(shown, nullptr) << word.toStdString();
+      const QRect box = boxIn(shown, panel);
+      EXPECT_GE(box.top(), previous.bottom() + 1) << word.toStdString() << " is not below the words before it";
+      previous = box;
+      column = column.united(box);
+      if (c.scrolls) continue;
+      EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect()) << word.toStdString() << " is cut";
+      EXPECT_TRUE(panel->rect().contains(box)) << word.toStdString() << " leaves the card";
+    }
+    const auto* area = panel->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+    ASSERT_NE(area, nullptr);
+    if (c.scrolls) column.setBottom(boxIn(area->viewport(), panel).bottom());
+    for (const char* fade : {"coachMoreBelow", "coachMoreAbove"}) {
+      const QWidget* over = panel->findChild<QWidget*>(QString::fromLatin1(fade));
+      ASSERT_NE(over, nullptr);
+      if (!c.scrolls) {
+        EXPECT_FALSE(over->isVisible()) << fade;
+      }
+    }
+    const QRect button = boxIn(coach->continueButton(), panel);
+    EXPECT_GE(button.top(), column.bottom() + 1) << "the button does not follow the words";
+    EXPECT_LE(button.left(), column.left());
+    EXPECT_GE(button.right(), column.right()) << "the button is not as wide as the words";
+    if (c.beat == TutorialBeat::coachWelcome) {
+      ASSERT_NE(coach->skipButton(), nullptr);
+      EXPECT_GE(boxIn(coach->skipButton(), panel).top(), button.bottom() + 1) << "the skip link is not below";
+      EXPECT_TRUE(panel->rect().contains(boxIn(coach->skipButton(), panel)));
+    }
+  }
+}
+
 // The compact card keeps the caption, in capitals, in view above its title:
 // whole, inside the card, over no other word.
 TEST(KitCoach, TheCompactCardShowsTheCaption) {
@@ -321,12 +412,10 @@ TEST(KitCoach, TheCompactCardShowsTheCaption) {
   table.setAttribute(Qt::WA_DontShowOnScreen);
   table.resize(360, 640);
   auto* coach = new TutorialCoach(textOf(TutorialBeat::coachAfter1), [] {}, {}, QStringLiteral("How to play"), &table);
-  coach->setSeats({QRectF(140, 385, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72),
-                   QRectF(281, 278, 80, 72)});
+  coach->setSeats(phoneSeats());
+  coach->setSpokenOf(phoneSeats());
   table.show();
-  const QWidget* heading = coach->panel()->findChild<QWidget*>(QStringLiteral("coachHeading"));
-  ASSERT_NE(heading, nullptr);
-  ASSERT_TRUE(heading->isVisible()) << "not the compact card";
+  ASSERT_TRUE(coach->isCompact()) << "not the compact card";
   const QLabel* shown = nullptr;
   for (const QLabel* label : coach->panel()->findChildren<QLabel*>()) {
     if (label->text() == QStringLiteral("HOW TO PLAY") && label->isVisible()) shown = label;
@@ -336,6 +425,8 @@ TEST(KitCoach, TheCompactCardShowsTheCaption) {
   EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect()) << "the caption is cut";
   EXPECT_TRUE(coach->panel()->rect().contains(caption));
   EXPECT_GE(shown->width(), shown->sizeHint().width());
+  const auto* heading = coach->panel()->findChild<QLabel*>(QStringLiteral("coachTitle"));
+  ASSERT_NE(heading, nullptr);
   const QRect title(heading->mapTo(coach->panel(), QPoint(0, 0)), heading->size());
   EXPECT_LE(caption.bottom(), title.top()) << "the caption is not above the title";
   for (const QLabel* paragraph : coach->panel()->findChildren<QLabel*>(QStringLiteral("coachParagraph"))) {
@@ -344,10 +435,11 @@ TEST(KitCoach, TheCompactCardShowsTheCaption) {
   }
 }
 
-// A phone-sized table whose seats leave no room for the full card: the
-// compact card stands below the lowest seat down to the bottom edge, the
-// skip link beside its button, and words that do not fit scroll inside it,
-// by the wheel and by a drag, with a fade at the edge past which there is
+// A phone-sized table whose seats, all of which the words speak of, leave
+// no room for the whole card: the compact card stands below the lowest
+// seat down to the bottom edge, its button below its words and the skip
+// link below the button, and words that do not fit scroll inside it, by
+// the wheel and by a drag, with a fade at the edge past which there is
 // more.
 TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   QWidget table;
@@ -355,9 +447,10 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   table.resize(360, 640);
   auto* coach = new TutorialCoach(textOf(TutorialBeat::coachWelcome), [] {}, [] {}, QStringLiteral("How to play"),
                                   &table);
-  coach->setSeats({QRectF(140, 385, 80, 116), QRectF(0, 278, 80, 72), QRectF(140, 127, 80, 72),
-                   QRectF(281, 278, 80, 72)});
+  coach->setSeats(phoneSeats());
+  coach->setSpokenOf(phoneSeats());
   table.show();
+  ASSERT_TRUE(coach->wordsScroll());
   const QRect panel = coach->panel()->geometry();
   EXPECT_GE(panel.top(), 501);
   EXPECT_LE(panel.bottom() + 1, 640);
@@ -379,32 +472,22 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   const auto paragraphs = coach->panel()->findChildren<QLabel*>(QStringLiteral("coachParagraph"));
   ASSERT_FALSE(paragraphs.isEmpty());
   for (const QLabel* paragraph : paragraphs) EXPECT_GE(paragraph->font().pixelSize(), 12);
-  // The button stands in the title's row, the title beside it whole, so the
-  // body starts right under that row and has most of the card: at least
-  // three lines of it in view.
-  const QWidget* heading = coach->panel()->findChild<QWidget*>(QStringLiteral("coachHeading"));
-  ASSERT_NE(heading, nullptr);
-  EXPECT_TRUE(heading->isVisible());
-  EXPECT_GE(heading->width(), heading->sizeHint().width()) << "\"Quick lesson\" is cut short";
-  const QRect buttonBox(coach->continueButton()->mapTo(coach->panel(), QPoint(0, 0)),
-                        coach->continueButton()->size());
-  const QRect headingBox(heading->mapTo(coach->panel(), QPoint(0, 0)), heading->size());
-  // The caption stands small above the title, the two centred on the button.
-  const auto* caption = coach->panel()->findChild<QLabel*>(QStringLiteral("coachCaption"));
-  ASSERT_NE(caption, nullptr);
-  const QRect captionBox(caption->mapTo(coach->panel(), QPoint(0, 0)), caption->size());
-  EXPECT_LE(std::abs(buttonBox.center().y() - captionBox.united(headingBox).center().y()), 2);
-  EXPECT_LT(headingBox.right(), buttonBox.left());
-  const QRect textBox(text->mapTo(coach->panel(), QPoint(0, 0)), text->size());
-  EXPECT_GE(textBox.top(), buttonBox.bottom() + 1);
-  EXPECT_LE(textBox.top(), buttonBox.bottom() + 1 + 4);
+  // The words' view stands above the button, as wide as it; the caption,
+  // the title and a line of the body are in view before any scrolling.
+  const QRect buttonBox = boxIn(coach->continueButton(), coach->panel());
+  const QRect textBox = boxIn(text, coach->panel());
+  EXPECT_LE(textBox.bottom() + 1, buttonBox.top());
+  EXPECT_EQ(textBox.left(), buttonBox.left());
+  EXPECT_EQ(textBox.right(), buttonBox.right());
+  EXPECT_GE(boxIn(coach->skipButton(), coach->panel()).top(), buttonBox.bottom() + 1);
   const int bodyTop = paragraphs.front()->mapTo(text->viewport(), QPoint(0, 0)).y();
-  EXPECT_GE(text->viewport()->height() - std::max(0, bodyTop), 3 * paragraphs.front()->fontMetrics().lineSpacing())
-      << "fewer than three lines of the body in view";
-  // The pill is drawn small, its touch area stays comfortable: a tap just
+  EXPECT_GE(bodyTop, 0);
+  EXPECT_GE(text->viewport()->height() - bodyTop, paragraphs.front()->fontMetrics().lineSpacing())
+      << "no line of the body in view";
+  // The pill is drawn slim, its touch area stays comfortable: a tap just
   // above the pill still reaches the button.
-  EXPECT_LE(coach->continueButton()->pillRect().height(), 34);
-  EXPECT_GE(coach->continueButton()->height(), 40);
+  EXPECT_LE(coach->continueButton()->pillRect().height(), 32);
+  EXPECT_GE(coach->continueButton()->height(), 36);
   const QPoint abovePill = coach->continueButton()->mapTo(
       coach, QPoint(coach->continueButton()->width() / 2, static_cast<int>(coach->continueButton()->pillRect().top()) - 2));
   EXPECT_EQ(coach->childAt(abovePill), coach->continueButton());
@@ -457,6 +540,7 @@ TEST(KitCoach, OnAShortTableTheCompactCardScrollsItsWordsBelowTheOwnSeat) {
   EXPECT_TRUE(above->isVisible());
 
   // Once the table has room again the full card comes back, at its size.
+  coach->setSpokenOf({});
   coach->setSeats({});
   EXPECT_EQ(coach->continueButton()->height(), TutorialCoach::kButtonHeight);
   EXPECT_FALSE(below->isVisible());

@@ -238,6 +238,18 @@ class Pieces {
   std::vector<Piece> pieces_;
 };
 
+// A seat's name line as wide as its name is written (in the seat's box).
+QRectF writtenName(const SeatAvatar& seat) {
+  const SeatGeometry& g = seat.geometry();
+  QFont font = seat.font();
+  font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
+  font.setBold(true);
+  const double textWidth = QFontMetricsF(font).horizontalAdvance(seatNameLine(seat.options()));
+  const QRectF line = g.nameLine();
+  const double w = std::min(line.width() + 8, textWidth);
+  return QRectF(line.center().x() - w / 2, line.top(), w, line.height());
+}
+
 // A card's rank and suit index in its top-left corner.
 QRectF rankCorner(const QRectF& card) { return QRectF(card.topLeft(), QSizeF(card.width() * 0.3, card.height() * 0.34)); }
 
@@ -253,15 +265,7 @@ void addSeat(Pieces& pieces, const SeatAvatar* seat, int seatNumber, bool spent 
                                kSeatZ)) {
     ring->spent = spent;
   }
-  // The name as wide as its text.
-  QFont font = seat->font();
-  font.setPixelSize(static_cast<int>(std::round(g.nameSize)));
-  font.setBold(true);
-  const double textWidth = QFontMetricsF(font).horizontalAdvance(seatNameLine(seat->options()));
-  QRectF line = g.nameLine().translated(box.topLeft());
-  const double w = std::min(line.width() + 8, textWidth);
-  line = QRectF(line.center().x() - w / 2, line.top(), w, line.height());
-  pieces.add(owner + " name", seat, line, PieceKind::text, owner, kSeatZ);
+  pieces.add(owner + " name", seat, writtenName(*seat).translated(box.topLeft()), PieceKind::text, owner, kSeatZ);
   if (seat->options().showRoleMark) {
     pieces.add(owner + " chip", seat, g.roleMark(seat->options().roleAmount.has_value()).translated(box.topLeft()),
                PieceKind::text, owner, kSeatZ);
@@ -1318,20 +1322,22 @@ TEST_F(LayoutCheckLesson, TheDirectiveAndTheCoachCardLeaveTheTableInView) {
 
 // The coach card stands centred across the window where only the table's
 // controls are in its way (on a narrow window it moves up or down between
-// the menu's button and the reaction trigger rather than aside, over a
-// seat), and its edges cut through no seat's portrait or name where a place
-// that cuts none exists.
+// the menu's button and the reaction trigger rather than aside), and its
+// edges cut through no seat's portrait or name where a place that cuts none
+// exists: on the phone a card that cannot stand centred without cutting
+// through West and East stands over the partner whole instead, or, where
+// its words speak of every seat, below the own seat.
 TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt) {
   if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
   struct Case {
     TutorialBeat beat;
-    // A card that talks about no trick and names no card of the hand (one
-    // that does stands above the top seat on the phone, beside the menu's
-    // button, so the cards stay in view).
+    // A card that talks about no trick and fits between the menu's button
+    // and the reaction trigger on the phone, over West and East whole (else
+    // it stands beside the menu's button or the reaction trigger).
     bool centredWhenNarrow;
   };
-  for (const Case& c : {Case{TutorialBeat::coachWelcome, true}, Case{TutorialBeat::coachTrump, false},
-                        Case{TutorialBeat::coachAfter1, true}, Case{TutorialBeat::coachRuff, false},
+  for (const Case& c : {Case{TutorialBeat::coachWelcome, false}, Case{TutorialBeat::coachTrump, true},
+                        Case{TutorialBeat::coachAfter1, false}, Case{TutorialBeat::coachRuff, false},
                         Case{TutorialBeat::coachDone, true}}) {
     TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
     lesson.resize(1280, 800);
@@ -1352,7 +1358,6 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
       if (size.width() == 360 && c.centredWhenNarrow) {
         EXPECT_NEAR(panel.center().x() + 0.5, size.width() / 2.0, 1.0) << panel.left() << ".." << panel.right();
       }
-      if (size.width() < 1280) continue;
       const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
       if (screen == nullptr) {
         ADD_FAILURE() << "no table in the lesson";
@@ -1364,9 +1369,11 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
         if (avatarWidget == nullptr || !avatarWidget->isVisible()) continue;
         const QPointF at = QPointF(avatarWidget->mapTo(&lesson, QPoint(0, 0))) + avatarWidget->boxRect().topLeft();
         const SeatGeometry& g = avatarWidget->geometry();
-        for (const QRectF& piece : {g.portrait(), g.nameLine()}) {
+        for (const QRectF& piece : {g.portrait(), writtenName(*avatarWidget)}) {
           const QRectF shown = piece.translated(at);
-          const bool cut = QRectF(panel).intersects(shown) && !QRectF(panel).contains(shown);
+          // A sliver at the edge of a seat under the card, where its round
+          // portrait hardly shows, counts as covered.
+          const bool cut = QRectF(panel).intersects(shown) && !QRectF(panel).contains(shown.adjusted(2, 2, -2, -2));
           EXPECT_FALSE(cut) << "seat " << seat << " is cut by the card";
         }
       }
@@ -1374,13 +1381,14 @@ TEST_F(LayoutCheckLesson, TheCoachCardStandsCentredAndCutsNoSeatWhereItCanHelpIt
   }
 }
 
-// Every card of the lesson, on wide windows and on a phone-sized one: the
-// card leaves every seat whole and in view, its portrait, its name and the
+// Every card of the lesson, on wide windows and on phone-sized ones: the
+// card leaves every seat whole and in view where the window has room (on
+// the phone every seat its words speak of), its portrait, its name and the
 // leader's halo above it, and the deck the card about cutting talks about,
 // at a readable width and type inside the window, its button (and skip
 // link) in view inside it. Where the full card fits beside the table it
 // also stays off the hand's cards (one of which the next step may ask for);
-// on the phone the compact card stands over the hand.
+// on the phone the card may stand over the hand.
 TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
   if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
   TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
@@ -1395,9 +1403,11 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       break;
     }
     seen.insert(beat);
-    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800), QSize(360, 640)}) {
+    const std::vector<int> named = tutorialCoachNamedSeats(beat);
+    for (const QSize& size : {QSize(1280, 720), QSize(1280, 800), QSize(360, 640), QSize(414, 896)}) {
       const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
                                 std::to_string(size.height());
+      const bool phone = size.width() < 1280;
       lesson.resize(size);
       settleTable();
       if (lesson.coach() == nullptr || !lesson.coach()->isVisible()) {
@@ -1434,21 +1444,26 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
       for (const QLabel* paragraph : paragraphs) {
         EXPECT_GE(paragraph->font().pixelSize(), 12) << where << ": the body's type is too small to read";
       }
-      // On the phone the body has most of the card: at least three lines of
-      // it in view before any scrolling (all of it where it is shorter).
+      // On the phone, where the words must scroll (the welcome, whose words
+      // speak of every seat), the caption, the title and a line of the body
+      // at least are in view before any scrolling; everywhere else all of
+      // the body is.
       const auto* text = panelWidget->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
       // The line that says what to do, kept in view below the words that
       // scroll, counts as body in view.
       const auto* action = panelWidget->findChild<QLabel*>(QStringLiteral("coachAction"));
       const int actionShown = action != nullptr && action->isVisible() ? action->height() : 0;
-      if (size == QSize(360, 640) && text != nullptr && !paragraphs.isEmpty()) {
+      if (phone && text != nullptr && !paragraphs.isEmpty()) {
         const QLabel* first = paragraphs.front();
         const int bodyTop = std::max(0, first->mapTo(text->viewport(), QPoint(0, 0)).y());
         const int bodyShown = text->viewport()->height() - bodyTop + actionShown;
         const QLabel* last = paragraphs.back();
         const int bodyHeight = last->y() + last->height() - first->y() + actionShown;
-        EXPECT_GE(bodyShown, std::min(bodyHeight, 3 * first->fontMetrics().lineSpacing()))
-            << where << ": fewer than three lines of the body in view";
+        const bool scrolls = lesson.coach()->wordsScroll();
+        EXPECT_EQ(scrolls, beat == TutorialBeat::coachWelcome && size == QSize(360, 640))
+            << where << ": the words " << (scrolls ? "scroll" : "do not scroll");
+        EXPECT_GE(bodyShown, scrolls ? first->fontMetrics().lineSpacing() : bodyHeight)
+            << where << ": " << bodyShown << " px of the body in view";
       }
       const auto* screen = lesson.host()->findChild<PlayerGameScreen*>();
       if (screen == nullptr) {
@@ -1462,9 +1477,11 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
           ADD_FAILURE() << where << ": seat " << seat << " is not shown";
           continue;
         }
+        if (phone && std::find(named.begin(), named.end(), seat) == named.end()) continue;
         const QPointF at = QPointF(seatWidget->mapTo(&lesson, QPoint(0, 0))) + seatWidget->boxRect().topLeft();
         const SeatGeometry& g = seatWidget->geometry();
-        std::vector<std::pair<const char*, QRectF>> pieces{{"picture", g.portrait()}, {"name", g.nameLine()}};
+        std::vector<std::pair<const char*, QRectF>> pieces{{"picture", g.portrait()},
+                                                           {"name", writtenName(*seatWidget)}};
         if (seatWidget->options().showRoleMark) {
           pieces.emplace_back("leader ring", g.roleMark(seatWidget->options().roleAmount.has_value()));
         }
@@ -1490,6 +1507,99 @@ TEST_F(LayoutCheckLesson, EveryCoachCardLeavesEverySeatWhole) {
     }
   }
   EXPECT_EQ(seen.size(), 12U);
+}
+
+// Every card of the lesson is read whole before its button: from top to
+// bottom the caption, the title and the body's paragraphs, then the
+// button as wide as the words (and the skip link below it). Wherever the
+// window has room for the whole card, over parts of the table its step
+// does not speak of, every word is in view without scrolling: whole inside
+// the card, clipped by nothing and under no fade. The one place without
+// such room is the welcome at 360x640, whose words speak of all four seats:
+// the only band that keeps them all in view, below the own seat, is too low
+// for its caption, title, two paragraphs, button and skip link, so its
+// words scroll there (still above the button).
+TEST_F(LayoutCheckLesson, EveryCoachCardIsReadWholeBeforeItsButton) {
+  if (qGuiApp->devicePixelRatio() > 1.5) GTEST_SKIP() << "laid out at one density";
+  TutorialScreen lesson(background_, avatar_, [] {}, nullptr, &scheduler_, &store_);
+  lesson.resize(1280, 720);
+  lesson.show();
+  int wholeCards = 0;
+  for (int i = 0; i <= static_cast<int>(TutorialBeat::awaitPresentation); ++i) {
+    const auto beat = static_cast<TutorialBeat>(i);
+    const std::optional<TutorialCoachCopy> copy = tutorialCoachCopy(beat);
+    if (!copy) continue;
+    if (!driveTo(lesson, beat)) {
+      ADD_FAILURE() << "the lesson did not come to " << toString(beat);
+      break;
+    }
+    std::vector<QString> words{TutorialScreen::kCaption.toUpper(), QString::fromStdString(copy->title)};
+    for (const QString& paragraph : TutorialCoach::paragraphs(QString::fromStdString(copy->body))) {
+      words.push_back(paragraph);
+    }
+    for (const QSize& size : {QSize(360, 640), QSize(414, 896), QSize(1280, 720)}) {
+      const std::string where = toString(beat) + " at " + std::to_string(size.width()) + "x" +
+                                std::to_string(size.height());
+      lesson.resize(size);
+      settleTable();
+      ASSERT_TRUE(lesson.coach() != nullptr && lesson.coach()->isVisible()) << where << ": no coach card";
+      const QWidget* panel = lesson.coach()->panel();
+      const QRect window(panel->mapFrom(&lesson, QPoint(0, 0)), lesson.size());
+      EXPECT_TRUE(window.contains(panel->rect())) << where << ": the card leaves the window";
+      const bool roomForTheWholeCard = !(beat == TutorialBeat::coachWelcome && size == QSize(360, 640));
+      std::vector<QRect> boxes;
+      for (const QString& text : words) {
+        const QLabel* shown = nullptr;
+        for (const QLabel* label : panel->findChildren<QLabel*>()) {
+          if (label->text() == text && label->isVisibleTo(panel)) shown = label;
+        }
+        if (shown == nullptr) {
+          ADD_FAILURE() << where << ": \"" << text.toStdString() << "\" is not shown as words of the card";
+          boxes.emplace_back();
+          continue;
+        }
+        const QRect box(shown->mapTo(panel, QPoint(0, 0)), shown->size());
+        boxes.push_back(box);
+        if (!roomForTheWholeCard) continue;
+        EXPECT_EQ(shown->visibleRegion().boundingRect(), shown->rect())
+            << where << ": \"" << text.toStdString() << "\" is cut until scrolled";
+        EXPECT_TRUE(panel->rect().contains(box)) << where << ": \"" << text.toStdString() << "\" leaves the card";
+        for (const char* fade : {"coachMoreBelow", "coachMoreAbove"}) {
+          const QWidget* over = panel->findChild<QWidget*>(QString::fromLatin1(fade));
+          if (over == nullptr || !over->isVisibleTo(panel)) continue;
+          EXPECT_FALSE(QRect(over->mapTo(panel, QPoint(0, 0)), over->size()).intersects(box))
+              << where << ": \"" << text.toStdString() << "\" lies under the fade";
+        }
+      }
+      if (roomForTheWholeCard) ++wholeCards;
+      // The caption, the title, the paragraphs: each below the one before.
+      for (std::size_t k = 1; k < boxes.size(); ++k) {
+        if (boxes[k].isNull() || boxes[k - 1].isNull()) continue;
+        EXPECT_GE(boxes[k].top(), boxes[k - 1].bottom() + 1)
+            << where << ": \"" << words[k].toStdString() << "\" does not follow \"" << words[k - 1].toStdString()
+            << "\"";
+      }
+      // Then the button, below every word (below the words' scrolling view
+      // where they scroll) and as wide as they are.
+      const QWidget* button = lesson.coach()->continueButton();
+      const QRect buttonBox(button->mapTo(panel, QPoint(0, 0)), button->size());
+      QRect column;
+      for (const QRect& box : boxes) column = column.united(box);
+      if (const auto* text = panel->findChild<QAbstractScrollArea*>(QStringLiteral("coachText"));
+          !roomForTheWholeCard && text != nullptr) {
+        const QRect view(text->viewport()->mapTo(panel, QPoint(0, 0)), text->viewport()->size());
+        column = QRect(column.left(), column.top(), column.width(), view.bottom() + 1 - column.top());
+      }
+      EXPECT_GE(buttonBox.top(), column.bottom() + 1) << where << ": the button does not follow the words";
+      EXPECT_LE(buttonBox.left(), column.left() + 1) << where << ": the button is not as wide as the words";
+      EXPECT_GE(buttonBox.right(), column.right() - 1) << where << ": the button is not as wide as the words";
+      if (const QWidget* skip = lesson.coach()->skipButton()) {
+        EXPECT_GE(skip->mapTo(panel, QPoint(0, 0)).y(), buttonBox.bottom() + 1)
+            << where << ": the skip link does not follow the button";
+      }
+    }
+  }
+  EXPECT_EQ(wholeCards, 12 * 3 - 1);
 }
 
 // The cards of the hand that a coach card's words name (the first five,
@@ -1636,7 +1746,7 @@ TEST_F(LayoutCheckLesson, TheSeatsStayWhereNormalPlayPutsThem) {
         const QRectF card = area->slotRect(play.seat).translated(QPointF(area->mapTo(&lesson, QPoint(0, 0))));
         for (int seat = 0; seat < 4; ++seat) {
           const SeatAvatar* widget = area->seatWidget(seat);
-          const QRectF shown = coachSeatBox(*widget).translated(QPointF(widget->mapTo(&lesson, QPoint(0, 0))));
+          const QRectF shown = seatShownBox(*widget).translated(QPointF(widget->mapTo(&lesson, QPoint(0, 0))));
           EXPECT_FALSE(card.intersects(shown)) << where << ": the card of seat " << play.seat << " touches seat "
                                                << seat;
         }

@@ -102,6 +102,24 @@ std::vector<Card> tutorialCoachNamedCards(TutorialBeat beat) {
   }
 }
 
+std::vector<int> tutorialCoachNamedSeats(TutorialBeat beat) {
+  // Seat 0 is the player ("You", the Leader), 1 West, 2 Partner, 3 East.
+  switch (beat) {
+    case TutorialBeat::coachWelcome:
+      return {0, 1, 2, 3};
+    case TutorialBeat::coachTrump:
+    case TutorialBeat::coachAfter1:
+    case TutorialBeat::coachContinuity:
+    case TutorialBeat::coachStrategicCut:
+      return {0};
+    case TutorialBeat::coachKing:
+    case TutorialBeat::coachEastLeads:
+      return {3};
+    default:
+      return {};
+  }
+}
+
 bool tutorialCoachEndsWithAction(TutorialBeat beat) {
   switch (beat) {
     case TutorialBeat::coachTrump:

@@ -30,6 +30,14 @@ std::optional<TutorialCoachCopy> tutorialCoachCopy(TutorialBeat beat);
 // the table keeps them in view beside the card; none for the other steps.
 std::vector<Card> tutorialCoachNamedCards(TutorialBeat beat);
 
+// The seats that a coach step's words point at on the table: by name
+// (West, Partner, East), or the player's own seat where the words speak of
+// it as a place at the table ("You and Partner", the Leader's mark, the
+// trick "you" won; not "you have none", which speaks of the hand). The
+// table keeps them in view beside the card; the card may lie over the
+// others where it needs their room.
+std::vector<int> tutorialCoachNamedSeats(TutorialBeat beat);
+
 // Whether a coach step's last paragraph says what to do in the move its
 // button leads to ("Play the 9 of hearts."), so the card keeps it in view.
 bool tutorialCoachEndsWithAction(TutorialBeat beat);

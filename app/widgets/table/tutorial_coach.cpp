@@ -1,7 +1,6 @@
 #include "widgets/table/tutorial_coach.h"
 
 #include <QEvent>
-#include <QFontMetrics>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -11,7 +10,6 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -42,30 +40,43 @@ constexpr double kMenuRing = 4;
 constexpr int kMinPanelWidth = 240;
 // How much narrower each next try at a free place makes the card.
 constexpr int kWidthStep = 20;
+// A seat the card cuts through outweighs any distance from the middle.
+constexpr double kSeatCutCost = 1e9;
+// How much of a seat may show past the edge of a card that covers it.
+constexpr double kSeatSliver = 2;
 
-// The compact card, on a window with no room for the full one beside the
-// seats: tighter, in smaller type (the body never below 12 px), anchored
-// at the bottom below the player's own seat. The button is a small pill at
-// the right of the title's row, so the body runs from right under that row
-// to the card's bottom.
+// The compact card, where the window has no room for the full one: the
+// same order of caption, title, body, button and skip link, tighter and in
+// smaller type (the body never below 12 px), nearer the window's edges.
 constexpr int kCompactPadding = 12;        // at the sides
-constexpr int kCompactPaddingTop = 6;      // above the pill
-constexpr int kCompactPaddingV = 8;        // below the words
-constexpr int kCompactEdge = 8;            // to the window's bottom edge
-constexpr int kCompactGap = 6;             // below the own seat and the controls beside it
-constexpr int kCompactPillHeight = 32;     // the button as drawn...
-constexpr int kCompactTouchReach = 4;      // ...and how far above and below it a tap still hits it
-// The title's row: the button with its touch area (which reaches into the
-// card's top padding and, below, serves as the room between row and words).
-constexpr int kCompactRowHeight = kCompactPillHeight + 2 * kCompactTouchReach;
-constexpr int kCompactTitleGap = 8;        // between the title and the button
-constexpr int kCompactSkipHeight = 20;     // the skip link's slim row (its touch area)...
-constexpr int kCompactSkipPadding = 2;     // ...reaching into the card's bottom padding
-// The compact card's caption, small above the title in the title's row.
+constexpr int kCompactPaddingTop = 6;
+constexpr int kCompactPaddingBottom = 8;   // below the button...
+constexpr int kCompactSkipPadding = 2;     // ...or below the skip link's row
+constexpr int kCompactEdge = 4;            // to the window's top and bottom edges
 constexpr int kCompactCaptionSize = 10;
 constexpr int kCompactCaptionGap = 1;
+constexpr int kCompactTitleSize = 15;
+constexpr int kCompactBodySize = 12;
+constexpr int kCompactTitleGap = 3;        // below the title
+constexpr int kCompactParagraphGap = 6;
+constexpr int kCompactPillHeight = 30;     // the button as drawn...
+constexpr int kCompactTouchReach = 4;      // ...and how far above and below it a tap still hits it
+constexpr int kCompactButtonGap = 2;       // above the button's touch area (6 above the pill)
+constexpr int kCompactSkipHeight = 18;     // the skip link's slim row (its touch area)
+// Where the words scroll, at least this much of them stays in view.
+constexpr int kLeastScrollingWords = 28;
 // How tall the fade is that shows more words past an edge of the text.
 constexpr int kFadeHeight = 22;
+
+// How many of `seats` `box` lies over in part, without covering them whole
+// (a sliver at a seat's edge, where the round portrait hardly shows, counts
+// as covered).
+int seatsCut(const QRect& box, const std::vector<QRectF>& seats) {
+  const QRectF panel(box);
+  return static_cast<int>(std::count_if(seats.begin(), seats.end(), [&](const QRectF& seat) {
+    return panel.intersects(seat) && !panel.contains(seat.adjusted(kSeatSliver, kSeatSliver, -kSeatSliver, -kSeatSliver));
+  }));
+}
 
 QLabel* plainLabel(const QString& text, int pixelSize, int weight, QRgb colour, QWidget* parent) {
   auto* label = new QLabel(parent);
@@ -138,61 +149,12 @@ class CoachFade : public QWidget {
   bool atBottom_;
 };
 
-// The compact card's title: one line in its row, a size smaller where the
-// button beside it leaves too little room (never below the body's 12 px),
-// and only then cut short with an ellipsis (plain text). Its "cutShort"
-// property tells whether it had to be.
-class CoachHeading : public QWidget {
- public:
-  static constexpr int kPixelSize = 16;
-  static constexpr int kLeastPixelSize = 12;
-
-  CoachHeading(QString text, QWidget* parent) : QWidget(parent), text_(std::move(text)) {
-    setObjectName(QStringLiteral("coachHeading"));
-    setFont(fonts::font(kPixelSize, 800));
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setAccessibleName(text_);
-  }
-  QSize sizeHint() const override {
-    return QSize(fontMetrics().horizontalAdvance(text_) + 1, fontMetrics().height());
-  }
-  QSize minimumSizeHint() const override { return QSize(0, fontMetrics().height()); }
-
- protected:
-  void resizeEvent(QResizeEvent*) override {
-    setProperty("cutShort", QFontMetrics(shownFont()).horizontalAdvance(text_) > width());
-  }
-  void paintEvent(QPaintEvent*) override {
-    const QFont shown = shownFont();
-    QPainter painter(this);
-    painter.setPen(QColor::fromRgba(palette::textPrimary));
-    painter.setFont(shown);
-    painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                     QFontMetrics(shown).elidedText(text_, Qt::ElideRight, width()));
-  }
-
-
- private:
-  // The largest size at which the whole title fits, else the least size.
-  QFont shownFont() const {
-    QFont shown = font();
-    for (int size = kPixelSize; size >= kLeastPixelSize; --size) {
-      shown = fonts::font(size, 800);
-      if (QFontMetrics(shown).horizontalAdvance(text_) <= width()) break;
-    }
-    return shown;
-  }
-
-  QString text_;
-};
-
 }  // namespace
 
-// The card's words (caption, title and body): as tall as they are on the
-// full card; on the compact card in the room left above the button,
-// scrolled by the wheel or a drag (a thin bar at the side shows where), a
-// fade at each edge past which there is more.
+// The card's words (caption, title and body), as tall as they are. Only
+// where the window has no room for them all do they scroll, in the room
+// left above the button, by the wheel or a drag (a thin bar at the side
+// shows where), a fade at each edge past which there is more.
 class CoachText : public QScrollArea {
  public:
   explicit CoachText(QWidget* parent)
@@ -289,7 +251,8 @@ class CoachText : public QScrollArea {
 
   void arrange() {
     const QRect view = viewport()->geometry();
-    const int fade = std::min(kFadeHeight, view.height() / 2);
+    // A short view keeps most of its lines clear of the fade.
+    const int fade = std::min(kFadeHeight, view.height() / 4);
     topFade_->setGeometry(view.x(), view.y(), view.width(), fade);
     bottomFade_->setGeometry(view.x(), view.bottom() + 1 - fade, view.width(), fade);
     const QScrollBar* bar = verticalScrollBar();
@@ -324,27 +287,13 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   // The dim takes every pointer event, so the table below cannot be played.
   setAttribute(Qt::WA_NoSystemBackground);
 
+  // From top to bottom: the words (caption, title, body), the line that
+  // says what to do where it is kept apart, the button, the skip link.
   layout_ = new QVBoxLayout(panel_);
   layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
   layout_->setSpacing(0);
-  headRow_ = new QHBoxLayout;
-  headRow_->setContentsMargins(0, 0, 0, 0);
-  headRow_->setSpacing(kCompactTitleGap);
-  // The compact card's caption and title, one above the other, centred on
-  // the button beside them.
-  headColumn_ = new QVBoxLayout;
-  headColumn_->setContentsMargins(0, 0, 0, 0);
-  headColumn_->setSpacing(kCompactCaptionGap);
-  headColumn_->addStretch(1);
-  heading_ = new CoachHeading(copy.title, panel_);
-  heading_->hide();
-  headColumn_->addWidget(heading_);
-  headColumn_->addStretch(1);
-  headRow_->addLayout(headColumn_, 1);
-  layout_->addLayout(headRow_);
   text_ = new CoachText(panel_);
-  words_ = new QVBoxLayout(text_->content());
-  QBoxLayout* words = words_;
+  QBoxLayout* words = new QVBoxLayout(text_->content());
   words->setContentsMargins(0, 0, 0, 0);
   words->setSpacing(0);
   caption_ = plainLabel(caption.toUpper(), 11, 800, palette::accent, text_->content());
@@ -353,34 +302,27 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   captionGap_ = new QSpacerItem(0, 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
   words->addItem(captionGap_);
   title_ = plainLabel(copy.title, 21, 800, palette::textPrimary, text_->content());
+  title_->setObjectName(QStringLiteral("coachTitle"));
   words->addWidget(title_);
   QStringList shownParagraphs = paragraphs(copy.body);
   QString action;
   if (copy.actionLast && !shownParagraphs.isEmpty()) action = shownParagraphs.takeLast();
-  bool first = true;
   for (const QString& paragraph : shownParagraphs) {
     // Below the title, then between paragraphs.
     auto* gap = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
     words->addItem(gap);
     textGaps_.push_back(gap);
-    first = false;
     QLabel* label = plainLabel(paragraph, 14, 400, 0xFFC9CCD3, text_->content());
     label->setObjectName(QStringLiteral("coachParagraph"));
     words->addWidget(label);
     body_.push_back(label);
   }
-  if (first) {
-    // No body: the title keeps its room below all the same.
-    auto* gap = new QSpacerItem(0, 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    words->addItem(gap);
-    textGaps_.push_back(gap);
-  }
   layout_->addWidget(text_, 1);
+  // Below the title (where it is the whole body) or the paragraphs before
+  // it, spaced as they are; no room where there is no such line.
+  actionGap_ = new QSpacerItem(0, action.isEmpty() ? 0 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
+  layout_->addItem(actionGap_);
   if (!action.isEmpty()) {
-    // Below the words that scroll, so it is read without scrolling; on the
-    // full card it follows them as any paragraph does.
-    actionGap_ = new QSpacerItem(0, first ? 0 : 10, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    layout_->addItem(actionGap_);
     action_ = plainLabel(action, 14, 400, 0xFFC9CCD3, panel_);
     action_->setObjectName(QStringLiteral("coachAction"));
     layout_->addWidget(action_);
@@ -397,11 +339,8 @@ TutorialCoach::TutorialCoach(CoachCardText copy, std::function<void()> onContinu
   options.labelColor = QColor::fromRgba(palette::textPrimary);
   options.fontWeight = 800;
   continue_ = new ChromeSecondaryButton(std::move(onContinue), options, panel_, clock);
-  buttonRow_ = new QHBoxLayout;
-  buttonRow_->setContentsMargins(0, 0, 0, 0);
-  buttonRow_->setSpacing(8);
-  buttonRow_->addWidget(continue_, 1);
-  layout_->addLayout(buttonRow_);
+  continue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  layout_->addWidget(continue_);
 
   if (copy.showSkip && onSkip) {
     skipGap_ = new QSpacerItem(0, 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
@@ -455,9 +394,9 @@ void TutorialCoach::setHand(std::vector<QRectF> cards) {
   update();
 }
 
-void TutorialCoach::setSpokenOf(std::vector<QRectF> cards) {
-  if (spoken_ == cards) return;
-  spoken_ = std::move(cards);
+void TutorialCoach::setSpokenOf(std::vector<QRectF> parts) {
+  if (spoken_ == parts) return;
+  spoken_ = std::move(parts);
   placePanel();
   update();
 }
@@ -478,113 +417,111 @@ void TutorialCoach::updateMask() {
   }
 }
 
-void TutorialCoach::setCompact(bool compact) {
-  if (compact_ == compact) return;
+void TutorialCoach::setForm(bool compact, bool scrolling) {
+  scrolling = compact && scrolling;
+  if (compact_ == compact && scrolling_ == scrolling) return;
+  const bool typeChanges = compact_ != compact;
   compact_ = compact;
-  if (compact) {
-    // The button's touch area above the pill fills part of the top padding.
-    layout_->setContentsMargins(kCompactPadding, kCompactPaddingTop - kCompactTouchReach, kCompactPadding,
-                                skip_ != nullptr ? kCompactSkipPadding : kCompactPaddingV);
-  } else {
-    layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+  scrolling_ = scrolling;
+  if (typeChanges) {
+    // The compact card: the same pieces in the same order, tighter and in
+    // smaller type, the button a slimmer pill whose touch area reaches a
+    // little above and below it.
+    if (compact) {
+      layout_->setContentsMargins(kCompactPadding, kCompactPaddingTop, kCompactPadding,
+                                  skip_ != nullptr ? kCompactSkipPadding : kCompactPaddingBottom - kCompactTouchReach);
+    } else {
+      layout_->setContentsMargins(kPanelPadding, kPanelPadding, kPanelPadding, kPanelPadding);
+    }
+    caption_->setFont(fonts::font(compact ? kCompactCaptionSize : 11, 800));
+    captionGap_->changeSize(0, compact ? kCompactCaptionGap : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    title_->setFont(fonts::font(compact ? kCompactTitleSize : 21, 800));
+    const int bodySize = compact ? kCompactBodySize : 14;
+    for (QLabel* label : body_) label->setFont(fonts::font(bodySize, 400));
+    for (std::size_t i = 0; i < textGaps_.size(); ++i) {
+      // The first gap is the one below the title.
+      const int gap = compact ? (i == 0 ? kCompactTitleGap : kCompactParagraphGap) : 10;
+      textGaps_[i]->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    if (action_ != nullptr) {
+      action_->setFont(fonts::font(bodySize, 400));
+      // After the other paragraphs as they are spaced, or the title.
+      const int gap = compact ? (body_.empty() ? kCompactTitleGap : kCompactParagraphGap) : 10;
+      actionGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    } else {
+      actionGap_->changeSize(0, 0, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
+    buttonGap_->changeSize(0, compact ? kCompactButtonGap : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    const ChromeButtonOptions plain;
+    if (compact) {
+      continue_->setSize(kCompactPillHeight, 13, QMarginsF(14, 6, 14, 6));
+      continue_->setTouchMargins(QMarginsF(0, kCompactTouchReach, 0, kCompactTouchReach));
+    } else {
+      continue_->setSize(kButtonHeight, plain.fontSize, plain.padding);
+      continue_->setTouchMargins(QMarginsF());
+    }
+    if (skip_ != nullptr) {
+      // On the compact card the skip link is a small text link in a slim
+      // last row.
+      skip_->setFont(fonts::font(compact ? 12 : 13, 600));
+      skip_->setMinimumHeight(compact ? kCompactSkipHeight : 0);
+      skip_->setMaximumHeight(compact ? kCompactSkipHeight : QWIDGETSIZE_MAX);
+      skipGap_->changeSize(0, compact ? 0 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    }
   }
-  // The compact card drops the caption (the dim and the card say it is the
-  // lesson speaking) and keeps every other word, in smaller type; its title
-  // stands in the row with the button, so the words below are the body's.
-  // The compact card keeps the caption, in the title's row above the
-  // title, so it takes none of the room the words have.
-  words_->removeWidget(caption_);
-  headColumn_->removeWidget(caption_);
-  if (compact) {
-    caption_->setParent(panel_);
-    caption_->setFont(fonts::font(kCompactCaptionSize, 800));
-    headColumn_->insertWidget(1, caption_);
-  } else {
-    caption_->setParent(text_->content());
-    caption_->setFont(fonts::font(11, 800));
-    words_->insertWidget(0, caption_);
-  }
-  caption_->show();
-  captionGap_->changeSize(0, compact ? 0 : 8, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  title_->setVisible(!compact);
-  heading_->setVisible(compact);
-  for (QLabel* label : body_) label->setFont(fonts::font(compact ? 12 : 14, 400));
-  if (action_ != nullptr) {
-    action_->setFont(fonts::font(compact ? 12 : 14, 400));
-    // After the other paragraphs as they are spaced; right under the title
-    // where it is the only one.
-    const int gap = body_.empty() ? 0 : (compact ? 6 : 10);
-    actionGap_->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  }
-  for (std::size_t i = 0; i < textGaps_.size(); ++i) {
-    // The first gap is the one below the title: on the compact card the
-    // touch area below the pill keeps that room.
-    const int gap = compact ? (i == 0 ? 0 : 6) : 10;
-    textGaps_[i]->changeSize(0, gap, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  }
-  buttonGap_->changeSize(0, compact ? 0 : 20, QSizePolicy::Minimum, QSizePolicy::Fixed);
-  const ChromeButtonOptions plain;
-  headRow_->removeWidget(continue_);
-  buttonRow_->removeWidget(continue_);
-  if (compact) {
-    continue_->setSize(kCompactPillHeight, 13, QMarginsF(14, 6, 14, 6));
-    continue_->setTouchMargins(QMarginsF(0, kCompactTouchReach, 0, kCompactTouchReach));
-    continue_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    headRow_->addWidget(continue_, 0, Qt::AlignVCenter);
-  } else {
-    continue_->setSize(kButtonHeight, plain.fontSize, plain.padding);
-    continue_->setTouchMargins(QMarginsF());
-    continue_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    buttonRow_->addWidget(continue_, 1);
-  }
-  if (skip_ != nullptr) {
-    // On the compact card the skip link is a small text link at the right
-    // of a slim last row: the least room taken from the words.
-    skip_->setFont(fonts::font(compact ? 12 : 13, 600));
-    skip_->setMinimumHeight(compact ? kCompactSkipHeight : 0);
-    skip_->setMaximumHeight(compact ? kCompactSkipHeight : QWIDGETSIZE_MAX);
-    layout_->removeWidget(skip_);
-    skipGap_->changeSize(0, compact ? 0 : 12, QSizePolicy::Minimum, QSizePolicy::Fixed);
-    layout_->addWidget(skip_, 0, compact ? Qt::AlignRight : Qt::AlignHCenter);
-  }
-  // Every layout that caches sizes learns of the new type and button,
-  // the nested ones too (an outer layout does not pass it down).
+  // Every layout that caches sizes learns of the new type and button (an
+  // outer layout does not pass it down).
   text_->content()->layout()->invalidate();
-  headColumn_->invalidate();
-  headRow_->invalidate();
-  buttonRow_->invalidate();
-  text_->setScrolling(compact);
+  text_->setScrolling(scrolling);
   layout_->invalidate();
 }
 
+std::optional<QRectF> TutorialCoach::focusRoom() const {
+  if (!focus_) return std::nullopt;
+  return focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap);
+}
+
+bool TutorialCoach::clearOfTable(const QRect& box, int edgeY) const {
+  if (box.top() < edgeY || box.bottom() + 1 > height() - edgeY) return false;
+  if (box.left() < kScreenMargin || box.right() + 1 > width() - kScreenMargin) return false;
+  const std::optional<QRectF> room = focusRoom();
+  if (room && QRectF(box).intersects(*room)) return false;
+  return !touches(box, controls_);
+}
+
+int TutorialCoach::heightFor(int width) const {
+  return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
+                                               : panel_->sizeHint().height();
+}
+
 void TutorialCoach::placePanel() {
-  const auto heightFor = [this](int width) {
-    return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
-                                                 : panel_->sizeHint().height();
-  };
-  // The full card wherever it leaves every seat whole; else the compact one
-  // below the player's own seat (or above the top seat); only where neither
-  // fits, the full card over a seat. Trying the full card turns the compact
-  // form off for a moment, which scrolls its words back to their start: a
-  // compact card placed again keeps where the player has scrolled to.
-  const bool wasCompact = compact_;
+  // The first form and place that shows every word without scrolling: the
+  // full card clear of every seat, then over what its words do not speak
+  // of; the compact card so. Only then the compact card whose words scroll
+  // and, where not even that fits, the full card over a seat. Trying the
+  // forms scrolls the words back to their start: a card whose words scroll,
+  // placed again, keeps where the player has scrolled to.
+  const bool wasScrolling = scrolling_;
   const int scrolled = text_->verticalScrollBar()->value();
-  setCompact(false);
-  if (std::optional<QRect> clear = clearPlace(true)) {
-    panel_->setGeometry(*clear);
-    return;
+  for (const bool compact : {false, true}) {
+    setForm(compact, false);
+      for (const Cover cover : {Cover::nothing, Cover::unspoken}) {
+      if (std::optional<QRect> place = freePlace(cover)) {
+        panel_->setGeometry(*place);
+        return;
+      }
+    }
   }
-  // The compact card's height follows its words in the compact type.
-  setCompact(true);
-  if (std::optional<QRect> compact = compactPlace()) {
-    panel_->setGeometry(*compact);
+  setForm(true, true);
+  if (std::optional<QRect> place = scrollingPlace()) {
+    panel_->setGeometry(*place);
     panel_->layout()->activate();
-    if (wasCompact) text_->keepScrolledTo(scrolled);
+    if (wasScrolling) text_->keepScrolledTo(scrolled);
     return;
   }
-  setCompact(false);
-  if (std::optional<QRect> clear = clearPlace(false)) {
-    panel_->setGeometry(*clear);
+  setForm(false, false);
+  if (std::optional<QRect> place = lastResortPlace()) {
+    panel_->setGeometry(*place);
     return;
   }
   const int width = std::max(0, std::min(kMaxPanelWidth, this->width() - 2 * kScreenMargin));
@@ -600,38 +537,116 @@ void TutorialCoach::placePanel() {
   panel_->setGeometry(box);
 }
 
-std::optional<QRect> TutorialCoach::compactPlace() const {
+std::optional<QRect> TutorialCoach::freePlace(Cover cover) const {
+  const int edgeY = compact_ ? kCompactEdge : kScreenMargin;
+  const std::optional<QRectF> focusRoom = this->focusRoom();
+  // Clear of what its words speak of too.
+  const auto clear = [&](const QRect& box) { return clearOfTable(box, edgeY) && !touches(box, spoken_); };
+  // The places whose edges line up with the window's margins, the seats
+  // (beside each, or over it whole), the controls, the hand's cards and
+  // what the card talks about, at the card's full width and, where that
+  // finds none, narrower (never below the width its words read at). The
+  // nearest to the middle wins (to just below what the card talks about,
+  // when it talks about something on the table).
+  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
+  std::vector<int> widths{full};
+  for (int w = full - kWidthStep; w > kMinPanelWidth; w -= kWidthStep) widths.push_back(w);
+  if (full > kMinPanelWidth) widths.push_back(kMinPanelWidth);
+  std::vector<QRectF> edges = seats_;
+  edges.insert(edges.end(), controls_.begin(), controls_.end());
+  edges.insert(edges.end(), hand_.begin(), hand_.end());
+  edges.insert(edges.end(), spoken_.begin(), spoken_.end());
+  if (focusRoom) edges.push_back(*focusRoom);
+  // The first width that has a place wins; where the card must cut through
+  // seats, the fewest seats cut win over a wider card.
+  const auto placeAt = [&](bool keepOffHand, bool wholeSeats) -> std::optional<QRect> {
+    std::optional<QRect> best;
+    double bestCost = 0;
+    for (const int w : widths) {
+      const int h = heightFor(w);
+      std::vector<int> xs{(width() - w) / 2, kScreenMargin, width() - kScreenMargin - w};
+      std::vector<int> ys{std::max(edgeY, (height() - h) / 2), edgeY, height() - edgeY - h};
+      for (const QRectF& r : edges) {
+        xs.push_back(static_cast<int>(std::ceil(r.right() + kControlGap)));
+        xs.push_back(static_cast<int>(std::floor(r.left() - kControlGap)) - w);
+        ys.push_back(static_cast<int>(std::ceil(r.bottom() + kControlGap)));
+        ys.push_back(static_cast<int>(std::floor(r.top() - kControlGap)) - h);
+      }
+      if (cover == Cover::unspoken) {
+        for (const QRectF& seat : seats_) {
+          xs.push_back(static_cast<int>(std::floor(seat.left() - kControlGap)));
+          xs.push_back(static_cast<int>(std::ceil(seat.right() + kControlGap)) - w);
+          ys.push_back(static_cast<int>(std::floor(seat.top() - kControlGap)));
+          ys.push_back(static_cast<int>(std::ceil(seat.bottom() + kControlGap)) - h);
+        }
+      }
+      const QPointF target = focus_ ? QPointF(focus_->center().x(), focus_->bottom() + kFocusGap + h / 2.0)
+                                    : QPointF(width() / 2.0, height() / 2.0);
+      for (const int x : xs) {
+        for (const int y : ys) {
+          const QRect box(x, y, w, h);
+          if (!clear(box) || (keepOffHand && touches(box, hand_))) continue;
+          // A seat the card lies over shows whole where it can.
+          const int cut = cover == Cover::nothing ? 0 : seatsCut(box, seats_);
+          if (cover == Cover::nothing ? touches(box, seats_) : wholeSeats && cut > 0) continue;
+          const QPointF d = QRectF(box).center() - target;
+          const double cost = cut * kSeatCutCost + d.x() * d.x() + d.y() * d.y();
+          if (!best || cost < bestCost) {
+            best = box;
+            bestCost = cost;
+          }
+        }
+      }
+      if (best && bestCost < kSeatCutCost) return best;
+    }
+    return best;
+  };
+  // Off the hand's cards (one of which the next step may ask for) before
+  // over them; over a seat whole before cutting through one.
+  for (const bool wholeSeats : {true, false}) {
+    for (const bool keepOffHand : {true, false}) {
+      if (std::optional<QRect> box = placeAt(keepOffHand, wholeSeats)) return box;
+    }
+    if (cover == Cover::nothing) break;
+  }
+  return std::nullopt;
+}
+
+std::optional<QRect> TutorialCoach::scrollingPlace() const {
   // Only where there are seats to leave whole: the player's own seat is the
   // lowest one, and the card stands below it, over the hand (no card is
-  // played while the coach speaks), down to the window's bottom edge; where
-  // its words speak of cards of the hand, above the highest seat (the
-  // partner's) from the window's top edge, so those cards stay in view.
+  // played while the coach speaks), down to the window's bottom edge; else
+  // above the highest seat (the partner's) from the window's top edge.
   if (seats_.empty()) return std::nullopt;
   const double w = std::min(kMaxPanelWidth, width() - 2 * kScreenMargin);
   const double left = (width() - w) / 2;
   double below = kScreenMargin;
   double above = height();
   for (const QRectF& seat : seats_) {
-    below = std::max(below, seat.bottom() + kCompactGap);
-    above = std::min(above, seat.top() - kCompactGap);
+    below = std::max(below, seat.bottom() + kControlGap);
+    above = std::min(above, seat.top() - kControlGap);
   }
-  // Below the controls in its column at its full width, else beside them
-  // (narrower, from right below the own seat), else at the top.
-  std::vector<std::optional<QRect>> places{compactIn(left, left + w, below, height() - kCompactEdge, true, false),
-                                           compactIn(left, left + w, below, height() - kCompactEdge, true, true),
-                                           compactIn(left, left + w, kCompactEdge, above, false, true)};
+  // Below the controls in its column at its full width, or beside them
+  // (narrower, from right below the own seat), or at the top: of those
+  // clear of what the words speak of, the one that shows the most of them.
+  const std::vector<std::optional<QRect>> places{
+      scrollingIn(left, left + w, below, height() - kCompactEdge, true, false),
+      scrollingIn(left, left + w, below, height() - kCompactEdge, true, true),
+      scrollingIn(left, left + w, kCompactEdge, above, false, true)};
+  std::optional<QRect> best;
   for (const std::optional<QRect>& place : places) {
-    if (place && !touches(*place, spoken_)) return place;
+    if (place && !touches(*place, spoken_) && (!best || place->height() > best->height())) best = place;
   }
+  if (best) return best;
   // Over the cards the words name only where no band leaves them in view.
   for (const std::optional<QRect>& place : places) {
-    if (place) return place;
+    if (place && (!best || place->height() > best->height())) best = place;
   }
-  return std::nullopt;
+  return best;
 }
 
-std::optional<QRect> TutorialCoach::compactIn(double left, double right, double top, double bottom, bool atBottom,
-                                              bool besideControls) const {
+std::optional<QRect> TutorialCoach::scrollingIn(double left, double right, double top, double bottom, bool atBottom,
+                                                bool besideControls) const {
   // What the card talks about stays in view beside it.
   if (focus_) {
     if (atBottom) {
@@ -649,108 +664,37 @@ std::optional<QRect> TutorialCoach::compactIn(double left, double right, double 
       continue;
     }
     const bool atLeft = control.center().x() < width() / 2.0;
-    const double narrowedLeft = atLeft ? control.right() + kCompactGap : left;
-    const double narrowedRight = atLeft ? right : control.left() - kCompactGap;
+    const double narrowedLeft = atLeft ? control.right() + kControlGap : left;
+    const double narrowedRight = atLeft ? right : control.left() - kControlGap;
     if (besideControls && narrowedRight - narrowedLeft >= kMinPanelWidth) {
       left = narrowedLeft;
       right = narrowedRight;
     } else if (atBottom) {
-      top = control.bottom() + kCompactGap;
+      top = control.bottom() + kControlGap;
     } else {
-      bottom = control.top() - kCompactGap;
+      bottom = control.top() - kControlGap;
     }
   }
   const int x = static_cast<int>(std::ceil(left));
   const int w = static_cast<int>(std::floor(right)) - x;
   const int y = static_cast<int>(std::ceil(top));
   const int room = static_cast<int>(std::floor(bottom)) - y;
-  const int skipRow = skip_ != nullptr ? kCompactSkipHeight + kCompactSkipPadding - kCompactPaddingV : 0;
-  const int textWidth = w - 2 * kCompactPadding;
-  // The line that says what to do stays whole below the words, which keep
-  // at least a line above it (two lines where there is no such line).
-  const int actionHeight = action_ != nullptr ? action_->heightForWidth(textWidth) : 0;
-  const int actionGap = actionGap_ != nullptr ? actionGap_->sizeHint().height() : 0;
-  const int leastWords = action_ == nullptr ? 34 : actionHeight + (body_.empty() ? 0 : actionGap + 16);
-  const int frame = kCompactPaddingTop - kCompactTouchReach + kCompactRowHeight + kCompactPaddingV + skipRow;
-  if (w < kMinPanelWidth || room < frame + leastWords) return std::nullopt;
-  // As tall as its words need, where they need less than the room.
-  const int words = text_->wordsHeight(textWidth) + (action_ != nullptr ? actionGap + actionHeight : 0);
+  // The card without its scrolling words (its padding, the line that says
+  // what to do, the button, the skip link), then as much of the words as
+  // they need where the room allows, and at least a few lines of them.
+  const int frame = heightFor(w);
+  const int words = text_->wordsHeight(w - 2 * kCompactPadding);
+  if (w < kMinPanelWidth || room < frame + std::min(words, kLeastScrollingWords)) return std::nullopt;
   const int h = std::min(room, frame + words);
   return QRect(x, atBottom ? y + room - h : y, w, h);
 }
 
-std::optional<QRect> TutorialCoach::clearPlace(bool leavingSeatsWhole) const {
-  const auto heightFor = [this](int width) {
-    return panel_->layout()->hasHeightForWidth() ? panel_->layout()->totalHeightForWidth(width)
-                                                 : panel_->sizeHint().height();
-  };
-  const std::optional<QRectF> focusRoom =
-      focus_ ? std::optional<QRectF>(focus_->adjusted(-kFocusGap, -kFocusGap, kFocusGap, kFocusGap)) : std::nullopt;
-  const auto clear = [&](const QRect& box) {
-    if (box.top() < kScreenMargin || box.bottom() + 1 > height() - kScreenMargin) return false;
-    if (box.left() < kScreenMargin || box.right() + 1 > width() - kScreenMargin) return false;
-    if (focusRoom && QRectF(box).intersects(*focusRoom)) return false;
-    return !touches(box, controls_);
-  };
-  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
-  // First a place that leaves every seat whole and in view (the player sees
-  // who the words speak of), and the hand's cards too where it can: found
-  // among the places whose edges line up with the window's margins, the
-  // seats, the controls and what the card talks about, at the card's full
-  // width and, where that finds none, narrower (never below the width its
-  // words read at). The nearest to the middle wins (to just below what the
-  // card talks about, when it talks about something on the table).
-  const auto freePlace = [&](bool keepOffHand) -> std::optional<QRect> {
-    std::vector<QRectF> edges = seats_;
-    edges.insert(edges.end(), controls_.begin(), controls_.end());
-    edges.insert(edges.end(), hand_.begin(), hand_.end());
-    if (focusRoom) edges.push_back(*focusRoom);
-    std::vector<int> widths{full};
-    for (int w = full - kWidthStep; w > kMinPanelWidth; w -= kWidthStep) widths.push_back(w);
-    if (full > kMinPanelWidth) widths.push_back(kMinPanelWidth);
-    for (const int w : widths) {
-      const int h = heightFor(w);
-      std::vector<int> xs{(width() - w) / 2, kScreenMargin, width() - kScreenMargin - w};
-      std::vector<int> ys{std::max(kScreenMargin, (height() - h) / 2), kScreenMargin, height() - kScreenMargin - h};
-      for (const QRectF& r : edges) {
-        xs.push_back(static_cast<int>(std::ceil(r.right() + kControlGap)));
-        xs.push_back(static_cast<int>(std::floor(r.left() - kControlGap)) - w);
-        ys.push_back(static_cast<int>(std::ceil(r.bottom() + kControlGap)));
-        ys.push_back(static_cast<int>(std::floor(r.top() - kControlGap)) - h);
-      }
-      const QPointF target = focus_ ? QPointF(focus_->center().x(), focus_->bottom() + kFocusGap + h / 2.0)
-                                    : QPointF(width() / 2.0, height() / 2.0);
-      std::optional<QRect> best;
-      double bestCost = 0;
-      for (const int x : xs) {
-        for (const int y : ys) {
-          const QRect box(x, y, w, h);
-          if (!clear(box) || touches(box, seats_) || touches(box, spoken_) || (keepOffHand && touches(box, hand_))) {
-            continue;
-          }
-          const QPointF d = QRectF(box).center() - target;
-          const double cost = d.x() * d.x() + d.y() * d.y();
-          if (!best || cost < bestCost) {
-            best = box;
-            bestCost = cost;
-          }
-        }
-      }
-      if (best) return best;
-    }
-    return std::nullopt;
-  };
-  if (std::optional<QRect> box = freePlace(true)) return box;
-  if (std::optional<QRect> box = freePlace(false)) return box;
-  if (leavingSeatsWhole) return std::nullopt;
-  // A window too small for any such place: a seat is then either clear of
+std::optional<QRect> TutorialCoach::lastResortPlace() const {
+  // A window too small for any other place: a seat is then either clear of
   // the panel or under it whole, so no name is seen half.
-  const auto cutsSeat = [&](const QRect& box) {
-    return std::any_of(seats_.begin(), seats_.end(), [&](const QRectF& seat) {
-      const QRectF panel(box);
-      return panel.intersects(seat) && !panel.contains(seat);
-    });
-  };
+  const auto clear = [&](const QRect& box) { return clearOfTable(box, kScreenMargin); };
+  const auto cutsSeat = [&](const QRect& box) { return seatsCut(box, seats_) > 0; };
+  const int full = std::max(0, std::min(kMaxPanelWidth, width() - 2 * kScreenMargin));
   // In the middle; else beside what the card talks about: below it (nearest
   // the hand the move is made with), else above, else at a side; else moved
   // up or down, as little as it takes, to clear the controls and the seats

@@ -2,11 +2,13 @@
 
 // The lesson's coach card: laid over the whole table on a black dim at 62 %,
 // a panel at most 360 wide (centred where the table leaves it room, else
-// beside the seats: see setSeats) with the caption in capitals, the title,
-// the body (paragraphs on blank lines, single line breaks such as bullet
-// lines kept), a full-width secondary pill 48 high that continues, and,
-// only when the copy allows it and a skip action is given, the text button
-// "I know how to play - skip". Every text is plain text.
+// where it leaves in view what its words speak of: see setSeats) showing,
+// from top to bottom, the caption in capitals, the title, the body
+// (paragraphs on blank lines, single line breaks such as bullet lines
+// kept), a secondary pill as wide as the words that continues, and, only
+// when the copy allows it and a skip action is given, the text button
+// "I know how to play - skip" below it. Every form of the card keeps that
+// order. Every text is plain text.
 //
 // The kit knows nothing of the lesson: the tutorial's screen hands over the
 // words of its coach copy as a CoachCardText.
@@ -39,8 +41,8 @@ struct CoachCardText {
   QString buttonLabel;
   bool showSkip = false;
   // The body's last paragraph says what to do next (the move the button
-  // leads to): every form of the card keeps it in view, the compact one
-  // below the rest of the words, which scroll above it.
+  // leads to): where the card's words must scroll, it stays in view below
+  // the rest of them, right above the button.
   bool actionLast = false;
 };
 
@@ -60,6 +62,10 @@ class TutorialCoach : public QWidget {
   // None when the card shows no skip link.
   QPushButton* skipButton() const { return skip_; }
   QWidget* panel() const { return panel_; }
+  // Whether the card shows in its compact form, and whether its words
+  // scroll there.
+  bool isCompact() const { return compact_; }
+  bool wordsScroll() const { return scrolling_; }
 
   // What the card talks about on the table (in the card's coordinates), or
   // none. The panel then stands beside it where it fits (below first, then
@@ -77,23 +83,23 @@ class TutorialCoach : public QWidget {
   const std::optional<QRectF>& menuButton() const { return menu_; }
 
   // The players' seats (portrait, name and the role mark above the
-  // portrait, in the card's coordinates). The panel stands clear of all of
-  // them, so every seat stays whole and in view beside the words about
-  // them: in the middle where that is clear, else at the nearest place that
-  // is, narrower where it must (not below its readable width). Only where
-  // the window has no such place (a narrow or short window) does the card
-  // take its compact form: below the lowest seat (the player's own) down to
-  // the window's bottom edge, over the hand (no card is played while the
-  // coach speaks), without the caption, in smaller type, the button a
-  // smaller pill at the right of the title's row and the skip link a small
-  // text link at the right of a slim last row, so the body has the rest;
-  // words that still do not fit scroll inside it (wheel or drag), a fade at
-  // the edge past which there is more. The compact card keeps the caption,
-  // small, above the title. Where its words speak of cards of the hand (see
-  // setSpokenOf) it stands above the highest seat instead, from the
-  // window's top edge, beside the table's controls. Where not even
-  // that fits it lies over a seat, then over the whole seat where it can,
-  // so no name is seen half.
+  // portrait, in the card's coordinates). The card stands where all of its
+  // words are read without scrolling, in this order of choice:
+  //  1. the full card clear of every seat (in the middle where that is
+  //     clear, else at the nearest place that is, narrower where it must,
+  //     not below its readable width);
+  //  2. the full card over parts of the table its words do not speak of
+  //     (see setSpokenOf), a seat it lies over under it whole where it can;
+  //  3. the compact card (tighter, in smaller type, the same order of
+  //     caption, title, body, button and skip link) in those places.
+  // Only where the window has no such place (the words speak of seats that
+  // leave no room between them) do the words scroll inside the compact
+  // card (wheel or drag, a fade at the edge past which there is more, the
+  // line that says what to do kept below them): the card then stands below
+  // the lowest seat (the player's own) down to the window's bottom edge,
+  // over the hand, else above the highest seat from the top edge, beside the
+  // table's controls. Where not even that fits it lies over a seat, over
+  // the whole seat where it can, so no name is seen half.
   void setSeats(std::vector<QRectF> seats);
   const std::vector<QRectF>& seats() const { return seats_; }
 
@@ -102,10 +108,11 @@ class TutorialCoach : public QWidget {
   // in view beside the words that name it.
   void setHand(std::vector<QRectF> cards);
 
-  // The parts in view of the hand's cards that the words speak of (in the
-  // card's coordinates): no form of the card lies over them wherever the
-  // window leaves it a place, so the player sees the cards it names.
-  void setSpokenOf(std::vector<QRectF> cards);
+  // What of the table the words speak of (in the card's coordinates): the
+  // seats they name and the parts in view of the hand's cards they name.
+  // No form of the card lies over them wherever the window leaves it a
+  // place, so the player sees what the words name.
+  void setSpokenOf(std::vector<QRectF> parts);
 
   // The body's paragraphs: split on empty lines, each keeping its single
   // line breaks; blank paragraphs dropped.
@@ -118,49 +125,56 @@ class TutorialCoach : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // What a place may lie over: nothing of the table's seats, or the seats
+  // (and the hand's cards) that the words do not speak of.
+  enum class Cover { nothing, unspoken };
+
   void placePanel();
   void updateMask();
-  // Where the panel keeps clear of what the card talks about, of the
-  // controls and of the window's edges, or none; with `leavingSeatsWhole`
-  // only a place clear of every seat.
-  std::optional<QRect> clearPlace(bool leavingSeatsWhole) const;
-  // Where the compact card stands (see setSeats), or none.
-  std::optional<QRect> compactPlace() const;
+  // What the card talks about with the room kept around it, or none.
+  std::optional<QRectF> focusRoom() const;
+  // Whether `box` lies inside the window (`edgeY` from its top and bottom
+  // edges), clear of what the card talks about and of the table's controls.
+  bool clearOfTable(const QRect& box, int edgeY) const;
+  // The panel's height at `width` in its present form.
+  int heightFor(int width) const;
+  // Where the panel in its present form keeps clear of what the card talks
+  // about, of the table's controls, of what its words speak of and of the
+  // window's edges, and (with Cover::nothing) of every seat; or none.
+  std::optional<QRect> freePlace(Cover cover) const;
+  // Where the compact card with scrolling words stands (see setSeats), or
+  // none.
+  std::optional<QRect> scrollingPlace() const;
   // The compact card in the band from `top` to `bottom` between `left` and
   // `right`, anchored at the band's bottom or top edge, beside the table's
   // controls in the band or below (above) them, or none where the band is
   // too small for it.
-  std::optional<QRect> compactIn(double left, double right, double top, double bottom, bool atBottom,
-                                 bool besideControls) const;
+  std::optional<QRect> scrollingIn(double left, double right, double top, double bottom, bool atBottom,
+                                   bool besideControls) const;
+  // The full card where no place leaves every seat it speaks of whole: over
+  // a seat, over the whole seat where it can.
+  std::optional<QRect> lastResortPlace() const;
   // Whether `box` touches one of `pieces` (with the room kept beside the
   // table's controls).
   static bool touches(const QRect& box, const std::vector<QRectF>& pieces);
-  void setCompact(bool compact);
+  void setForm(bool compact, bool scrolling);
 
   QWidget* panel_;
   QBoxLayout* layout_ = nullptr;
   CoachText* text_ = nullptr;
   QLabel* caption_ = nullptr;
   QLabel* title_ = nullptr;
-  // The words' layout, and the compact card's column of caption and title
-  // in the title's row: the caption moves between the two.
-  QBoxLayout* words_ = nullptr;
-  QBoxLayout* headColumn_ = nullptr;
   // The last paragraph where it says what to do (CoachCardText::actionLast),
-  // below the scrolling words, and the room above it.
+  // below the words' view, and the room above it.
   QLabel* action_ = nullptr;
   QSpacerItem* actionGap_ = nullptr;
-  // The compact card's title row: the title on one line, cut short with an
-  // ellipsis where it must, and the button beside it.
-  QBoxLayout* headRow_ = nullptr;
-  QWidget* heading_ = nullptr;
   std::vector<QLabel*> body_;
   QSpacerItem* captionGap_ = nullptr;
   std::vector<QSpacerItem*> textGaps_;  // below the title, then between paragraphs
   QSpacerItem* buttonGap_ = nullptr;
-  QBoxLayout* buttonRow_ = nullptr;
   QSpacerItem* skipGap_ = nullptr;
   bool compact_ = false;
+  bool scrolling_ = false;
   ChromeSecondaryButton* continue_;
   QPushButton* skip_ = nullptr;
   std::optional<QRectF> focus_;
