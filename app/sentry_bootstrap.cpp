@@ -17,6 +17,7 @@
 #include <exception>
 #include <memory>
 #include <typeinfo>
+#include <utility>
 
 #include "config/env.h"
 #include "platform/key_value_store.h"
@@ -45,19 +46,22 @@ nlohmann::ordered_json tagsJson(const CrashReporter& reporter, const std::map<QS
   return json;
 }
 
-// The longest text anywhere in `json`, or null when it holds none.
-nlohmann::ordered_json* longestText(nlohmann::ordered_json& json) {
-  if (json.is_string()) return &json;
-  nlohmann::ordered_json* longest = nullptr;
-  if (json.is_structured()) {
-    for (nlohmann::ordered_json& child : json) {
-      nlohmann::ordered_json* found = longestText(child);
-      if (found != nullptr &&
-          (longest == nullptr || found->get_ref<const std::string&>().size() > longest->get_ref<const std::string&>().size())) {
-        longest = found;
-      }
-    }
+// Calls `visit` with every text (string value) in `json`.
+template <typename Visit>
+void forEachText(nlohmann::ordered_json& json, const Visit& visit) {
+  if (json.is_string()) {
+    visit(json.get_ref<std::string&>());
+  } else if (json.is_structured()) {
+    for (nlohmann::ordered_json& child : json) forEachText(child, visit);
   }
+}
+
+// The longest text anywhere in `json`, or null when it holds none.
+std::string* longestText(nlohmann::ordered_json& json) {
+  std::string* longest = nullptr;
+  forEachText(json, [&longest](std::string& value) {
+    if (longest == nullptr || value.size() > longest->size()) longest = &value;
+  });
   return longest;
 }
 
@@ -70,11 +74,17 @@ std::size_t writtenBytes(unsigned char c) {
   return c < 0x20 ? 6 : 1;  // other control bytes take a six-byte escape; UTF-8 is written as it is
 }
 
+// The bytes `value` takes in the written JSON (its quotes left out).
+std::size_t writtenSize(const std::string& value) {
+  std::size_t written = 0;
+  for (const char c : value) written += writtenBytes(static_cast<unsigned char>(c));
+  return written;
+}
+
 // Cuts `value` so that, written, it takes at least `excess` bytes less (the
 // mark included), at the end of a character.
 void cutText(std::string& value, std::size_t excess) {
-  std::size_t written = 0;
-  for (const char c : value) written += writtenBytes(static_cast<unsigned char>(c));
+  const std::size_t written = writtenSize(value);
   const std::size_t room = written > excess + kCutMark.size() ? written - excess - kCutMark.size() : 0;
   std::size_t keep = 0;
   for (std::size_t used = 0; keep < value.size(); ++keep) {
@@ -127,7 +137,7 @@ void CrashReporter::captureMessage(const QString& message, SentryLevel level, co
   event["level"] = levelName(level);
   event["message"] = {{"formatted", text(redact(message))}};
   event["tags"] = tagsJson(*this, tags);
-  send(QByteArray::fromStdString(event.dump()));
+  send(std::move(event));
 }
 
 nlohmann::ordered_json CrashReporter::exceptionEvent(const QString& type, const QString& value,
@@ -143,7 +153,7 @@ void CrashReporter::captureException(const QString& type, const QString& value, 
                                      const std::map<QString, QString>& tags) {
   nlohmann::ordered_json event = exceptionEvent(type, value, level);
   event["tags"] = tagsJson(*this, tags);
-  send(QByteArray::fromStdString(event.dump()));
+  send(std::move(event));
 }
 
 void CrashReporter::addBreadcrumb(const QString& category, const QString& message) {
@@ -151,8 +161,7 @@ void CrashReporter::addBreadcrumb(const QString& category, const QString& messag
   while (breadcrumbs_.size() > static_cast<std::size_t>(kBreadcrumbLimit)) breadcrumbs_.pop_front();
 }
 
-QByteArray CrashReporter::envelope(const QByteArray& eventJson, const char* itemType) const {
-  nlohmann::ordered_json event = nlohmann::ordered_json::parse(eventJson.toStdString());
+QByteArray CrashReporter::envelope(nlohmann::ordered_json event, const char* itemType) const {
   const std::string id = QUuid::createUuid().toString(QUuid::Id128).toStdString();
   event["event_id"] = id;
   event["timestamp"] = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString();
@@ -177,15 +186,23 @@ QByteArray CrashReporter::envelope(const QByteArray& eventJson, const char* item
     const nlohmann::ordered_json item{{"type", itemType}, {"length", payload.size()}};
     return QByteArray::fromStdString(header.dump() + "\n" + item.dump() + "\n" + payload + "\n");
   };
-  QByteArray out = wrapped(event.dump());
   // A report never outgrows what the outbox of the next start reads (and
   // what the service takes): the longest text (a long cause, as a rule) is
   // cut at a character's end and marked, until the envelope fits (one cut
-  // does it unless the longest text is shorter than the excess).
+  // does it unless the longest text is shorter than the excess). A text that
+  // alone is over the bound is cut to it before anything is written, so a
+  // huge cause is not escaped and written whole only to be cut.
+  constexpr auto bound = static_cast<std::size_t>(kMaxOutboxEnvelopeBytes);
+  forEachText(event, [](std::string& value) {
+    if (value.size() <= bound / 6) return;  // even all escaped, it fits
+    const std::size_t written = writtenSize(value);
+    if (written > bound) cutText(value, written - bound);
+  });
+  QByteArray out = wrapped(event.dump());
   for (int cuts = 0; out.size() > kMaxOutboxEnvelopeBytes && cuts < 64; ++cuts) {
-    nlohmann::ordered_json* longest = longestText(event);
-    if (longest == nullptr || longest->get_ref<const std::string&>().size() <= kCutMark.size()) break;
-    cutText(longest->get_ref<std::string&>(), static_cast<std::size_t>(out.size() - kMaxOutboxEnvelopeBytes));
+    std::string* longest = longestText(event);
+    if (longest == nullptr || longest->size() <= kCutMark.size()) break;
+    cutText(*longest, static_cast<std::size_t>(out.size() - kMaxOutboxEnvelopeBytes));
     out = wrapped(event.dump());
   }
   return out;
@@ -218,7 +235,7 @@ QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
   event["type"] = "feedback";
   event["level"] = "info";
   event["contexts"] = {{"feedback", details}};
-  QNetworkReply* reply = post(envelope(QByteArray::fromStdString(event.dump()), "feedback"));
+  QNetworkReply* reply = post(envelope(std::move(event), "feedback"));
   connect(reply, &QNetworkReply::finished, this, [reply, promise, fail] {
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status >= 200 && status < 300) {
@@ -235,7 +252,7 @@ QFuture<void> CrashReporter::sendFeedback(const UserFeedback& feedback) {
 
 void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value) {
   if (!dsn_ || outbox_.isEmpty()) return;
-  const nlohmann::ordered_json event = exceptionEvent(type, value, SentryLevel::fatal);
+  nlohmann::ordered_json event = exceptionEvent(type, value, SentryLevel::fatal);
   // This runs inside a fatal handler, where logging would re-enter it: an
   // outbox folder that is a link is simply not written through. A new file
   // (never an existing name) takes the envelope.
@@ -243,7 +260,7 @@ void CrashReporter::keepFatalInOutbox(const QString& type, const QString& value)
   QDir().mkpath(outbox_);
   // What the outbox would remove unread is not written (the envelope cuts
   // its longest texts to fit, so this holds for any cause).
-  const QByteArray bytes = envelope(QByteArray::fromStdString(event.dump()));
+  const QByteArray bytes = envelope(std::move(event));
   if (bytes.size() > kMaxOutboxEnvelopeBytes) return;
   QFile file(QDir(outbox_).filePath(QUuid::createUuid().toString(QUuid::Id128) + QStringLiteral(".envelope")));
   if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) file.write(bytes);
@@ -290,9 +307,9 @@ int CrashReporter::sendOutbox() {
   return count;
 }
 
-void CrashReporter::send(const QByteArray& eventJson) {
+void CrashReporter::send(nlohmann::ordered_json event) {
   if (!dsn_) return;
-  post(envelope(eventJson));
+  post(envelope(std::move(event)));
 }
 
 QNetworkReply* CrashReporter::post(const QByteArray& envelopeBytes) {

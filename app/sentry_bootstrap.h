@@ -91,7 +91,7 @@ class CrashReporter : public QObject, public CrashReportSink {
   // is the envelope item's type ("event" or "feedback"). It is never over
   // kMaxOutboxEnvelopeBytes: the longest texts of the report (a long cause)
   // are cut, with " [cut]" where they end.
-  QByteArray envelope(const QByteArray& eventJson, const char* itemType = "event") const;
+  QByteArray envelope(nlohmann::ordered_json event, const char* itemType = "event") const;
 
   // Reports kept for the next start: a fatal end (std::terminate, qFatal)
   // cannot wait for the network, so its envelope goes into `folder` and
@@ -111,7 +111,7 @@ class CrashReporter : public QObject, public CrashReportSink {
   void sent();
 
  private:
-  void send(const QByteArray& eventJson);
+  void send(nlohmann::ordered_json event);
   nlohmann::ordered_json exceptionEvent(const QString& type, const QString& value, SentryLevel level) const;
 
   QNetworkReply* post(const QByteArray& envelope);

@@ -140,7 +140,7 @@ TEST(AppLifecycleWindow, AHangingHandlerLetsTheWindowCloseAfterTwoSeconds) {
   runQueued();
   EXPECT_TRUE(window.isVisible());
   timers.advance(std::chrono::milliseconds(1));
-  spinUntil([&] { return !window.isVisible(); }, 60000);
+  spinUntil([&] { return !window.isVisible(); });
   EXPECT_FALSE(window.isVisible());
   never.finish();
 }
@@ -198,7 +198,7 @@ TEST(AppLifecycleWindow, ClosingSavesTheOfflineMatchAndAHangingSaveDoesNotKeepTh
     } else {
       saving.finish();
     }
-    spinUntil([&] { return !window.isVisible(); }, 60000);
+    spinUntil([&] { return !window.isVisible(); });
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(lifecycle.exitMatch(), hangs ? AppLifecycle::ExitMatch::notStored : AppLifecycle::ExitMatch::stored);
     if (hangs) saving.finish();
@@ -244,7 +244,7 @@ TEST(TerminationSignals, EachSignalArrivesThroughTheEventLoop) {
     ASSERT_TRUE(handling.isActive());
     ASSERT_EQ(::raise(signal), 0);
     EXPECT_TRUE(received.empty());  // nothing runs inside the handler
-    spinUntil([&] { return !received.empty(); }, 5000);
+    spinUntil([&] { return !received.empty(); });
     EXPECT_EQ(received, std::vector<int>{signal});
     // The same request said again is not a second one.
     ASSERT_EQ(::raise(signal == SIGINT ? SIGTERM : signal), 0);
@@ -275,7 +275,7 @@ TEST(TerminationSignals, ASignalIgnoredOnEntryStaysIgnored) {
       // and the next one would count as said already.
       ASSERT_EQ(::raise(ignored), 0);
       ASSERT_EQ(::raise(other), 0);
-      spinUntil([&] { return !received.empty(); }, 5000);
+      spinUntil([&] { return !received.empty(); });
       EXPECT_EQ(received, std::vector<int>{other});
     }
     EXPECT_EQ(handlerOf(ignored), SIG_IGN);
@@ -347,7 +347,7 @@ TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
     testing_support::LogCapture log;
     const auto said = [&] { return log.startingWith("exit: "); };
     ASSERT_EQ(::raise(SIGTERM), 0);
-    spinUntil([&] { return lifecycle.isExiting() && (c.save != Save::windowClosedFirst || !said().empty()); }, 60000);
+    spinUntil([&] { return lifecycle.isExiting() && (c.save != Save::windowClosedFirst || !said().empty()); });
     ASSERT_TRUE(lifecycle.isExiting());
     if (hangs || c.save == Save::windowClosedFirst) {
       runQueued();
@@ -356,7 +356,7 @@ TEST(ExitOnTermination, TheExitLineSaysWhetherTheOpenMatchWasStored) {
       }
       timers.advance(std::chrono::milliseconds(AppLifecycle::kExitWaitMs));
     }
-    spinUntil([&] { return !said().empty() && (quits > 0 || c.save == Save::windowClosedFirst); }, 60000);
+    spinUntil([&] { return !said().empty() && (quits > 0 || c.save == Save::windowClosedFirst); });
     EXPECT_EQ(said(), std::vector<std::string>{c.line});
     EXPECT_EQ(quits, c.save == Save::windowClosedFirst ? 0 : 1);
     saving.finish();

@@ -52,11 +52,11 @@ struct RunRig {
     setup.mayCarryToken = testing_support::loopbackOnly;
     setup.openUrl = [this](const QUrl& url) { opened.push_back(url); };
     EXPECT_TRUE(accounts->bootstrap(setup));
-    EXPECT_TRUE(waitFor(accounts->auth().start(), 20000));
+    EXPECT_TRUE(waitFor(accounts->auth().start()));
   }
 
   bool signIn() {
-    EXPECT_TRUE(waitFor(accounts->auth().signInWithGoogle(), 20000));
+    EXPECT_TRUE(waitFor(accounts->auth().signInWithGoogle()));
     // The browser hands the login link to the app (a later start's link).
     links.deliver(followInFakeBrowser(opened.back()).toString(QUrl::FullyEncoded));
     return waitUntil([&] { return accounts->auth().hasSession(); });
@@ -131,7 +131,7 @@ struct DeletionRig : RunRig {
 
 TEST(AccountServices, DeletionDeletesClearsTheKavroKeysAndSignsOut) {
   DeletionRig rig({204, "No Content", "application/json", {}});
-  EXPECT_TRUE(waitFor(rig.accounts->deleteAccount(), 20000));
+  EXPECT_TRUE(waitFor(rig.accounts->deleteAccount()));
   EXPECT_FALSE(rig.accounts->auth().hasSession());
   EXPECT_EQ(rig.store.keys(), std::vector<std::string>{"other:key"});
   EXPECT_EQ(rig.analytics.identities.back(), QString());  // reset
@@ -140,7 +140,7 @@ TEST(AccountServices, DeletionDeletesClearsTheKavroKeysAndSignsOut) {
 TEST(AccountServices, AFailedDeletionKeepsEverything) {
   DeletionRig rig({500, "Internal Server Error", "application/json", R"({"error":"x"})"});
   QFuture<void> deletion = rig.accounts->deleteAccount();
-  ASSERT_TRUE(waitFor(deletion, 20000));
+  ASSERT_TRUE(waitFor(deletion));
   EXPECT_THROW(deletion.waitForFinished(), AccountStateError);
   EXPECT_TRUE(rig.accounts->auth().hasSession());
   EXPECT_EQ(rig.store.keys().size(), 2u);

@@ -31,7 +31,7 @@ QString queryValue(const QString& query, const QString& name) {
 std::exception_ptr failureOf(QFuture<void> future) {
   // Never waited on with the event loop blocked: an unfinished request fails
   // the test.
-  if (!waitFor(future, 20000)) {
+  if (!waitFor(future)) {
     ADD_FAILURE() << "the request did not finish within the bound";
     return std::make_exception_ptr(std::runtime_error("(unfinished)"));
   }
@@ -142,7 +142,7 @@ TEST(AuthBackendClient, LoginLinksThatDoNotCountChangeNothing) {
 
 TEST(AuthBackendClient, AReplayedCodeIsRefusedAndLeavesTheRunSignedOut) {
   AuthRig rig;
-  waitFor(rig.client->signInWithOAuth(QStringLiteral("google")), 20000);
+  waitFor(rig.client->signInWithOAuth(QStringLiteral("google")));
   const QUrl link = rig.followInBrowser(rig.opened.back());
   // Another run's sign-in (a different verifier) gets the same link.
   AuthRig other;
@@ -376,7 +376,7 @@ TEST(AuthBackendClient, RestFilterValuesArePercentEncoded) {
   rig.backend.putProfile({{"id", "u1"}, {"username", "a&id=neq.x"}, {"display_name", "A"}});
   rig.backend.putProfile({{"id", "u2"}, {"username", "bob"}, {"display_name", "B"}});
   auto rows = rig.client->select("profiles", "id", {{"username", "eq", "a&id=neq.x"}});
-  ASSERT_TRUE(waitFor(rows, 20000));
+  ASSERT_TRUE(waitFor(rows));
   EXPECT_EQ(rows.result(), nlohmann::json::parse(R"([{"id":"u1"}])"));
 }
 

@@ -34,7 +34,7 @@ TEST(AuthController, AStoredSessionIsCurrentAndIdentifiedRightAfterStart) {
   ASSERT_TRUE(rig.auth.signIn());
   rig.auth.restart();
   rig.create();
-  EXPECT_TRUE(waitFor(rig.controller->start(), 20000));
+  EXPECT_TRUE(waitFor(rig.controller->start()));
   EXPECT_EQ(rig.notifications, 1);
   ASSERT_TRUE(rig.controller->hasSession());
   EXPECT_EQ(rig.identities, std::vector<QString>{QStringLiteral("user-1")});
@@ -46,7 +46,7 @@ TEST(AuthController, SignInIdentifiesRefreshOnlyNotifiesSignOutResets) {
   ControllerRig rig;
   rig.create();
   rig.controller->start();
-  ASSERT_TRUE(waitFor(rig.controller->signInWithGoogle(), 20000));
+  ASSERT_TRUE(waitFor(rig.controller->signInWithGoogle()));
   rig.auth.client->handleLoginLink(rig.auth.followInBrowser(rig.auth.opened.back()));
   ASSERT_TRUE(waitUntil([&] { return rig.controller->hasSession(); }));
   EXPECT_EQ(rig.identities, std::vector<QString>{QStringLiteral("user-1")});
@@ -59,7 +59,7 @@ TEST(AuthController, SignInIdentifiesRefreshOnlyNotifiesSignOutResets) {
   EXPECT_EQ(rig.notifications, 3);
   EXPECT_EQ(rig.identities.size(), 1u);
 
-  ASSERT_TRUE(waitFor(rig.controller->signOut(), 20000));
+  ASSERT_TRUE(waitFor(rig.controller->signOut()));
   EXPECT_FALSE(rig.controller->hasSession());
   EXPECT_EQ(rig.controller->accessToken(), QString());
   EXPECT_EQ(rig.identities, (std::vector<QString>{QStringLiteral("user-1"), QString()}));
@@ -89,7 +89,7 @@ TEST(AuthController, WithoutBackendKeysNothingRunsAndSignInSaysWhy) {
     EXPECT_EQ(QString::fromUtf8(error.what()),
               QStringLiteral("Supabase is not configured. Add SUPABASE_URL and SUPABASE_ANON_KEY to app/.env"));
   }
-  EXPECT_TRUE(waitFor(controller.signOut(), 20000));
+  EXPECT_TRUE(waitFor(controller.signOut()));
   EXPECT_EQ(notifications, 1);
 }
 

@@ -21,13 +21,10 @@
 
 namespace zolv::testing_support {
 
-// The shared event-loop wait, answering whether `done()` came to hold. The
-// limit only ends a wait for something that never comes, so it allows for a
-// loaded machine.
+// The shared event-loop wait, answering whether `done()` came to hold.
 template <typename Predicate>
-bool waitUntil(Predicate done, int limitMs = 20000) {
-  spinUntil(done, limitMs);
-  return done();
+bool waitUntil(Predicate done, int limitMs = kStateWaitMs) {
+  return spinUntil(done, limitMs);
 }
 
 // Loopback addresses may carry the token in these tests; the shell passes
@@ -78,7 +75,7 @@ struct AuthRig {
   // A whole browser sign-in; true when it ended signed in.
   bool signIn() {
     const auto before = events.size();
-    waitFor(client->signInWithOAuth(QStringLiteral("google")), 5000);
+    waitFor(client->signInWithOAuth(QStringLiteral("google")));
     client->handleLoginLink(followInBrowser(opened.back()));
     return waitUntil([&] { return events.size() > before; }) && client->session().has_value();
   }

@@ -1,5 +1,5 @@
 // Crash reports against a loopback HTTP server the test starts (127.0.0.1,
-// closes itself after 10 s).
+// closed when the test ends).
 
 #include <gtest/gtest.h>
 
@@ -410,13 +410,13 @@ TEST(CrashReports, TappedControlsInsideTheRootViewBecomeBreadcrumbs) {
   QTest::mouseClick(plain, Qt::LeftButton);
   QTest::mouseClick(&outside, Qt::LeftButton);
   QTest::mouseClick(named, Qt::LeftButton);
-  const auto crumbs = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  const auto crumbs = payloadOf(reporter.envelope(nlohmann::ordered_json::object()))["breadcrumbs"]["values"];
   ASSERT_EQ(crumbs.size(), 2u);
   EXPECT_EQ(crumbs[0]["category"], "ui.click");
   EXPECT_EQ(crumbs[0]["message"], "Play offline");
   EXPECT_EQ(crumbs[1]["message"], "Copy [redacted]");
   for (int i = 0; i < CrashReporter::kBreadcrumbLimit + 5; ++i) reporter.addBreadcrumb("ui.click", QString::number(i));
-  const auto kept = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  const auto kept = payloadOf(reporter.envelope(nlohmann::ordered_json::object()))["breadcrumbs"]["values"];
   ASSERT_EQ(kept.size(), static_cast<std::size_t>(CrashReporter::kBreadcrumbLimit));
   EXPECT_EQ(kept.back()["message"], std::to_string(CrashReporter::kBreadcrumbLimit + 4));
 }
@@ -433,7 +433,7 @@ TEST(CrashReports, PagesOfTheRootStackBecomeBreadcrumbs) {
   stack->pop();
   sentryNavigatorKey().attach(nullptr);
   std::vector<std::string> messages;
-  const auto crumbs = payloadOf(reporter.envelope("{}"))["breadcrumbs"]["values"];
+  const auto crumbs = payloadOf(reporter.envelope(nlohmann::ordered_json::object()))["breadcrumbs"]["values"];
   for (const auto& crumb : crumbs) {
     EXPECT_EQ(crumb["category"], "navigation");
     messages.push_back(crumb["message"]);

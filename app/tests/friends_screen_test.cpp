@@ -37,7 +37,7 @@ struct FriendsRig {
       page->setObjectName(QStringLiteral("onboardingPage"));
       return page;
     });
-    waitFor(controller->start(), 20000);
+    waitFor(controller->start());
   }
 
   QStringList texts() const {

@@ -337,7 +337,7 @@ TEST_F(KavroAppTest, AHangingSaveLetsTheWindowCloseAfterTwoSeconds) {
   runQueued();
   EXPECT_TRUE(a->isVisible());
   exitTimers.advance(std::chrono::milliseconds(1));
-  spinUntil([&] { return !a->isVisible(); }, 60000);
+  spinUntil([&] { return !a->isVisible(); });
   EXPECT_FALSE(a->isVisible());
   EXPECT_EQ(lifecycle.exitMatch(), AppLifecycle::ExitMatch::notStored);
   EXPECT_EQ(lifecycle.exitMatchFailure(), "timed out after 2000 ms");

@@ -649,7 +649,7 @@ TEST_F(HomeScreenTest, TheCardsAgeIsReadAgainEachMinuteWhileShownAndOnReturning)
   ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
   EXPECT_LE(*h->ageRefreshDueInMs(), 50);
   wallMs += 50;  // one minute old when that read comes
-  spinUntil([&] { return h->continueCard()->ageText() == "1 min ago"; }, 5000);
+  spinUntil([&] { return h->continueCard()->ageText() == "1 min ago"; });
   EXPECT_EQ(h->continueCard()->ageText(), "1 min ago");
   ASSERT_TRUE(h->ageRefreshDueInMs().has_value());
   EXPECT_GT(*h->ageRefreshDueInMs(), 50'000);  // then again at two minutes

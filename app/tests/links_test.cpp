@@ -386,14 +386,14 @@ TEST(UrlScheme, TheProcessRunnerReportsExitOutputAndFailureToStart) {
   QtProcessRunner runner;
   std::optional<ProcessResult> ran;
   runner.run("sh", {"-c", "echo registered; exit 3"}, [&](const ProcessResult& r) { ran = r; });
-  spinUntil([&] { return ran.has_value(); }, 20000);
+  spinUntil([&] { return ran.has_value(); });
   ASSERT_TRUE(ran);
   EXPECT_FALSE(ran->failure);
   EXPECT_EQ(ran->exitCode, 3);
   EXPECT_EQ(ran->standardOutput, "registered\n");
   std::optional<ProcessResult> missing;
   runner.run("/no/such/registration-tool", {}, [&](const ProcessResult& r) { missing = r; });
-  spinUntil([&] { return missing.has_value(); }, 20000);
+  spinUntil([&] { return missing.has_value(); });
   ASSERT_TRUE(missing);
   EXPECT_TRUE(missing->failure);
 }
@@ -408,7 +408,7 @@ TEST(UrlScheme, AProgramStillRunningWhenTheRunnerGoesIsEnded) {
   bool called = false;
   auto runner = std::make_unique<QtProcessRunner>();
   runner->run("sh", {"-c", "echo $$ > \"$0\"; exec sleep 60", pidFile}, [&](const ProcessResult&) { called = true; });
-  spinUntil([&] { return QFileInfo(pidFile).size() > 0; }, 20000);
+  spinUntil([&] { return QFileInfo(pidFile).size() > 0; });
   QFile file(pidFile);
   ASSERT_TRUE(file.open(QIODevice::ReadOnly));
   const qint64 pid = file.readAll().trimmed().toLongLong();
@@ -529,13 +529,13 @@ TEST(SingleInstance, AStartWaitsForTheLockHolderAndHandsOver) {
   spinUntil([&] {
     said += second.readAll();
     return said.contains("waiting for it to answer") || answers(name) || second.state() == QProcess::NotRunning;
-  }, 60000);
+  });
   EXPECT_TRUE(said.contains("waiting for it to answer")) << said.toStdString();
   EXPECT_FALSE(answers(name)) << "the second start listens as if it were the first";
 
   SingleInstanceServer first(name, links);
   ASSERT_TRUE(first.listen());
-  spinUntil([&] { return second.state() == QProcess::NotRunning && !codes.empty(); }, 60000);
+  spinUntil([&] { return second.state() == QProcess::NotRunning && !codes.empty(); });
   EXPECT_EQ(second.exitCode(), 0) << said.toStdString() << second.readAll().toStdString();
   EXPECT_EQ(codes, std::vector<QString>{"CD34"});
   if (second.state() != QProcess::NotRunning) {
@@ -664,7 +664,7 @@ TEST(SingleInstance, TheLockOfAKilledAppIsTakenOver) {
   QProcess killed;
   killed.setProcessEnvironment(appEnvironment(data.path()));
   killed.start(QString::fromUtf8(test_paths::appBin()), {});
-  spinUntil([&] { return answers(name) || killed.state() == QProcess::NotRunning; }, 60000);
+  spinUntil([&] { return answers(name) || killed.state() == QProcess::NotRunning; });
   ASSERT_TRUE(answers(name));
   killed.kill();
   killed.waitForFinished(10000);

@@ -856,7 +856,7 @@ TEST_F(OfflineStoreTest, FlushRunsTheHeldCallback) {
     return QtFuture::makeReadyFuture();
   });
   LogCapture log;
-  EXPECT_TRUE(waitFor(store_.flushForExit(), 20000));
+  EXPECT_TRUE(waitFor(store_.flushForExit()));
   EXPECT_EQ(first, 0);
   EXPECT_EQ(second, 1);
   EXPECT_TRUE(log.all().empty());
@@ -875,13 +875,13 @@ TEST_F(OfflineStoreTest, FailingFlushIsLoggedAndCompletes) {
   store_.registerFlush([] { return QtFuture::makeExceptionalFuture(std::make_exception_ptr(std::runtime_error("disk full"))); });
   LogCapture log;
   QFuture<void> flushed = store_.flushForExit();
-  ASSERT_TRUE(waitFor(flushed, 20000));
+  ASSERT_TRUE(waitFor(flushed));
   EXPECT_NO_THROW(flushed.waitForFinished());
   EXPECT_EQ(log.startingWith(std::string(kFlushFailed) + "disk full").size(), 1u);
 
   store_.registerFlush([]() -> QFuture<void> { throw std::runtime_error("no table"); });
   QFuture<void> thrown = store_.flushForExit();
-  ASSERT_TRUE(waitFor(thrown, 20000));
+  ASSERT_TRUE(waitFor(thrown));
   EXPECT_EQ(log.startingWith(std::string(kFlushFailed) + "no table").size(), 1u);
 }
 
@@ -895,7 +895,7 @@ TEST_F(OfflineStoreTest, FlushThatNeverCompletesGivesUpAfterTwoSeconds) {
   clock.start();
   QFuture<void> flushed = store_.flushForExit();
   EXPECT_FALSE(flushed.isFinished());
-  ASSERT_TRUE(waitFor(flushed, 10000));
+  ASSERT_TRUE(waitFor(flushed));
   EXPECT_GE(clock.elapsed(), OfflineMatchStore::kFlushTimeoutMs - 50);
   EXPECT_NO_THROW(flushed.waitForFinished());
   EXPECT_EQ(log.startingWith(kFlushFailed).size(), 1u);

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "event_loop_support.h"
+
 namespace zolv::testing_support {
 
 // Collects every debug message while alive.
@@ -54,7 +56,7 @@ inline void drainEvents() { QCoreApplication::processEvents(QEventLoop::AllEvent
 // Waits on the event loop until `future` finishes or `limitMs` pass; true
 // when it finished.
 template <typename T>
-bool waitFor(const QFuture<T>& future, int limitMs) {
+bool waitFor(const QFuture<T>& future, int limitMs = kStateWaitMs) {
   if (future.isFinished()) {
     return true;
   }

@@ -49,7 +49,9 @@ using OnlineLobbyEndToEnd = OnlineTwoPlayers;
 
 TEST_F(OnlineLobbyEndToEnd, TwoPlayersCreateJoinMoveStartAndPlayAFourPlayerMatchToItsEnd) {
   Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  ASSERT_TRUE(a.signedIn());
   Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  ASSERT_TRUE(b.signedIn());
   ASSERT_TRUE(a.auth->hasSession());
   ASSERT_TRUE(b.auth->hasSession());
   createJoinMoveAndStart(a, b, false);
@@ -81,7 +83,9 @@ TEST_F(OnlineLobbyEndToEnd, TwoPlayersCreateJoinMoveStartAndPlayAFourPlayerMatch
 
 TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
   Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  ASSERT_TRUE(a.signedIn());
   Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  ASSERT_TRUE(b.signedIn());
   createJoinMoveAndStart(a, b, true);
   if (HasFatalFailure()) return;
   auto* hostA = qobject_cast<YornPlayerHost*>(a.stack.top());
@@ -182,7 +186,9 @@ TEST_F(OnlineLobbyEndToEnd, EscOrTheBackButtonInALobbyFreesTheSeatAtOnce) {
                         Case{"the owner's back button at six seats", true, true, false}}) {
     SCOPED_TRACE(c.name);
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
+    ASSERT_TRUE(a.signedIn());
     Player b(backend, server, QStringLiteral("user-b"), "Bo");
+    ASSERT_TRUE(b.signedIn());
     const QString code = createTable(a, c.sixSeats);
     ASSERT_FALSE(code.isEmpty());
     joinByCode(b, code);
@@ -232,6 +238,7 @@ TEST_F(OnlineLobbyEndToEnd, AStartWhoseAnswerWasLostStillSeatsThePlayerAtTheMatc
                         Case{"the link is given up and opened again", 6000, true}}) {
     SCOPED_TRACE(c.name);
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
+    ASSERT_TRUE(a.signedIn());
     a.tune = [&c](OnlineMatchSessionConfig& config) {
       config.requestTimeoutMs = 2000;
       config.resyncMs = 300;
@@ -257,7 +264,7 @@ TEST_F(OnlineLobbyEndToEnd, AStartWhoseAnswerWasLostStillSeatsThePlayerAtTheMatc
     const int startsBefore = server.countOfType("start");
     server.silenceFor(c.silenceMs);
     a.lobby()->start();
-    spinUntil([&] { return qobject_cast<PlayerHost*>(a.stack.top()) != nullptr; }, 40000);
+    spinUntil([&] { return qobject_cast<PlayerHost*>(a.stack.top()) != nullptr; });
     EXPECT_NE(qobject_cast<PlayerHost*>(a.stack.top()), nullptr);
     EXPECT_EQ(server.countOfType("start"), startsBefore + 1);
     EXPECT_EQ(server.tables().table(code.toStdString())->status, "in_progress");
@@ -272,7 +279,9 @@ TEST_F(OnlineLobbyEndToEnd, AJoinWhoseAnswerWasLostTakesTheSeatOrLeavesIt) {
   for (const bool goBack : {true, false}) {
     SCOPED_TRACE(goBack ? "go back" : "stay");
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
+    ASSERT_TRUE(a.signedIn());
     Player b(backend, server, QStringLiteral("user-b"), "Bo");
+    ASSERT_TRUE(b.signedIn());
     b.tune = [](OnlineMatchSessionConfig& config) {
       config.requestTimeoutMs = 1500;
       config.resyncMs = 300;

@@ -100,7 +100,7 @@ TEST_P(WholeMatchTest, TwoScriptedClientsPlayToTheEnd) {
   EXPECT_EQ(started->at("roster").size(), match.game == GameType::yorn ? 6u : 4u);
   // A whole match takes seconds in release but can take a minute and more
   // under the sanitizers on a loaded machine; the bound only catches a hang.
-  ASSERT_TRUE(waitFor([&] { return a.complete() && b.complete(); }, 240000))
+  ASSERT_TRUE(waitFor([&] { return a.complete() && b.complete(); }, scaledMs(60000)))
       << "A: " << a.received().back().dump().substr(0, 3000) << "\nB: " << b.received().back().dump().substr(0, 3000);
 
   for (ScriptedTableClient* client : {&a, &b}) {
@@ -324,7 +324,7 @@ TEST_F(LoopbackTablesTest, APlayerWhoQuitsAMatchIsPlayedByTheEngine) {
   ASSERT_TRUE(b.request(quitMessage(), "quit"));
   ASSERT_TRUE(waitFor([&] { return a.count("roster") > 0; }));
   EXPECT_TRUE(LobbySeat::fromRosterJson(a.last("roster").at("seats").at(1)).isBot);
-  ASSERT_TRUE(waitFor([&] { return a.complete(); }, 30000));
+  ASSERT_TRUE(waitFor([&] { return a.complete(); }, scaledMs(60000)));
   bool playedForB = false;
   for (const EventMessage& event : a.events("card_played")) {
     if (event.event.event.at("seat") == 1) {

@@ -1097,7 +1097,7 @@ TEST_F(MatchSessionTableTest, AStreamOfOnlyRefusedMessagesEndsLostAndRetryResume
     const auto table = server_.tables().table(code_);
     ASSERT_TRUE(table && table->turn);
     controller->sendReady(table->turn->turnId);
-    ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }, 10000));
+    ASSERT_TRUE(waitFor([&] { return controller->socketStatus() == S::failed; }));
     EXPECT_GE(server_.countOfType("request_state"), asked + 2);
     EXPECT_EQ(server_.countOfType("join"), joins + 1) << "one reconnect and its rejoin";
     EXPECT_NE(std::find(statuses.begin(), statuses.end(), S::reconnecting), statuses.end());

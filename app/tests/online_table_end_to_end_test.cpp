@@ -149,7 +149,9 @@ bool bothShowTheMatch(Host& a, Host& b) {
 
 TEST_F(OnlineTableEndToEnd, FourSeatsReactionsBothWaysTheOtherPlayersCardAndVoice) {
   Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  ASSERT_TRUE(a.signedIn());
   Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  ASSERT_TRUE(b.signedIn());
   createJoinMoveAndStart(a, b, false);
   if (HasFatalFailure()) return;
   auto* hostA = qobject_cast<KavroPlayerHost*>(a.stack.top());
@@ -164,7 +166,9 @@ TEST_F(OnlineTableEndToEnd, FourSeatsReactionsBothWaysTheOtherPlayersCardAndVoic
 
 TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuringTheOwnBid) {
   Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  ASSERT_TRUE(a.signedIn());
   Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  ASSERT_TRUE(b.signedIn());
   createJoinMoveAndStart(a, b, true);
   if (HasFatalFailure()) return;
   auto* hostA = qobject_cast<YornPlayerHost*>(a.stack.top());
@@ -289,6 +293,7 @@ TEST_F(OnlineTableEndToEnd, TheMicrophoneFollowsWhoSitsThereHoweverTheTableOpene
       config.resyncTries = 100;
     };
     Player a(backend, server, QStringLiteral("host-%1").arg(round), "Ana");
+    ASSERT_TRUE(a.signedIn());
     a.tune = tune;
     auto* chooser = qobject_cast<ChooseGame*>(a.openEntry()->current());
     ASSERT_NE(chooser, nullptr);
@@ -299,6 +304,7 @@ TEST_F(OnlineTableEndToEnd, TheMicrophoneFollowsWhoSitsThereHoweverTheTableOpene
     std::unique_ptr<Player> b;
     if (c.guest) {
       b = std::make_unique<Player>(backend, server, QStringLiteral("guest-%1").arg(round), "Bo");
+      ASSERT_TRUE(b->signedIn());
       // The guest asked nothing: the silence took the match's start from
       // it, and its link's pongs tell it the link went quiet (the app's own
       // limits, shortened), so it comes back and finds the match running.
@@ -354,7 +360,9 @@ TEST_F(OnlineTableEndToEnd, TheMicrophoneFollowsWhoSitsThereHoweverTheTableOpene
 // match" sits down in the same seat with the same hand.
 TEST_F(OnlineTableEndToEnd, ClosingTheAppKeepsTheSeatAndContinueRejoinsIt) {
   Player a(backend, server, QStringLiteral("user-a"), "Ana");
+  ASSERT_TRUE(a.signedIn());
   Player b(backend, server, QStringLiteral("user-b"), "Bo");
+  ASSERT_TRUE(b.signedIn());
   createJoinMoveAndStart(a, b, false);
   if (HasFatalFailure()) return;
   auto* hostA = qobject_cast<KavroPlayerHost*>(a.stack.top());
@@ -430,6 +438,7 @@ TEST_F(OnlineTableEndToEnd, LeavingTheTableGivesUpTheSeatAndForgetsIt) {
   for (const bool byMenu : {true, false}) {
     SCOPED_TRACE(byMenu ? "Quit to Home" : "a page pushed over the table");
     Player a(backend, server, QStringLiteral("user-a"), "Ana");
+    ASSERT_TRUE(a.signedIn());
     MultiplayerEntry* entry = a.openEntry();
     auto* chooser = qobject_cast<ChooseGame*>(entry->current());
     ASSERT_NE(chooser, nullptr);

@@ -78,11 +78,7 @@ struct Player {
     client = std::make_unique<BackendClient>(options);
     BackendClient* ready = client.get();
     auth = std::make_unique<AuthController>([ready] { return ready; }, AuthIdentityHooks{});
-    (void)auth->start();
-    (void)auth->signInWithGoogle();
-    spinUntil([&] { return !opened.empty(); });
-    if (!opened.empty()) client->handleLoginLink(followInFakeBrowser(opened.back()));
-    spinUntil([&] { return auth->hasSession(); });
+    signedIn_ = signIn();
     account = std::make_unique<SignedInAccount>(*auth, std::move(name));
     stack.resize(420, 760);
     stack.push(new QWidget);
@@ -90,6 +86,10 @@ struct Player {
     stack.show();
   }
   ~Player() { stack.hide(); }
+
+  // Whether the browser sign-in gave this player a session; where it did
+  // not, which step never came. A test asserts it before it plays.
+  ::testing::AssertionResult signedIn() const { return signedIn_; }
 
   MatchController* makeController(const VoiceChatPreference& preference) {
     OnlineMatchSessionConfig config;
@@ -146,6 +146,26 @@ struct Player {
   ManualBeatScheduler beats;
   AppLifecycle lifecycle;
   PageStack stack;
+
+ private:
+  ::testing::AssertionResult signIn() {
+    (void)auth->start();
+    (void)auth->signInWithGoogle();
+    if (!waitUntil([&] { return !opened.empty(); })) {
+      return ::testing::AssertionFailure() << "the sign-in never opened the browser";
+    }
+    const QUrl link = followInFakeBrowser(opened.back(), kStateWaitMs);
+    if (link.isEmpty()) {
+      return ::testing::AssertionFailure() << "the fake browser had no answer from " << opened.back().toString().toStdString();
+    }
+    client->handleLoginLink(link);
+    if (!waitUntil([&] { return auth->hasSession(); })) {
+      return ::testing::AssertionFailure() << "no session after the login link";
+    }
+    return ::testing::AssertionSuccess();
+  }
+
+  ::testing::AssertionResult signedIn_ = ::testing::AssertionFailure() << "never signed in";
 };
 
 // One step of the own seat in a four-player game, or a beat; false when

@@ -132,6 +132,7 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
     ASSERT_EQ(server.openLinkCount(), 0);
     const QString userId = QStringLiteral("user-%1").arg(++users);
     Player player(backend, server, userId, "Ana");
+    ASSERT_TRUE(player.signedIn());
     std::unique_ptr<Player> host;
     auto app = std::make_unique<AppWindow>(player, server);
     ChooseGame* chooser = app->chooser();
@@ -144,6 +145,7 @@ TEST_F(OnlineWindowClose, ClosingTheWindowAtALobbyEndsTheAppAndKeepsTheSeat) {
       }
     } else {
       host = std::make_unique<Player>(backend, server, QStringLiteral("host-%1").arg(users), "Bo");
+      ASSERT_TRUE(host->signedIn());
       auto* hostChooser = qobject_cast<ChooseGame*>(host->openEntry()->current());
       ASSERT_NE(hostChooser, nullptr);
       if (c.sixSeats) {

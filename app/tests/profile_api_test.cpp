@@ -24,7 +24,7 @@ template <typename T>
 std::string failureText(QFuture<T> future) {
   // Never waited on with the event loop blocked: an unfinished request fails
   // the test.
-  if (!waitFor(future, 20000)) {
+  if (!waitFor(future)) {
     ADD_FAILURE() << "the request did not finish within the bound";
     return "(unfinished)";
   }
@@ -72,10 +72,10 @@ TEST(ProfileApi, FetchAvailabilityAndSave) {
   BackendClient& backend = *rig.auth.client;
 
   auto fetched = fetchProfile(backend, "u1");
-  ASSERT_TRUE(waitFor(fetched, 20000));
+  ASSERT_TRUE(waitFor(fetched));
   EXPECT_EQ(fetched.result(), (Profile{"u1", "ada", "Ada", false}));
   auto missing = fetchProfile(backend, "nobody");
-  ASSERT_TRUE(waitFor(missing, 20000));
+  ASSERT_TRUE(waitFor(missing));
   EXPECT_EQ(missing.result(), std::nullopt);
 
   struct Case {
@@ -84,7 +84,7 @@ TEST(ProfileApi, FetchAvailabilityAndSave) {
   };
   for (const Case c : {Case{"ada", true}, Case{"bob", false}, Case{"carol", true}}) {
     auto answer = isUsernameAvailable(backend, c.name, "u1");
-    ASSERT_TRUE(waitFor(answer, 20000));
+    ASSERT_TRUE(waitFor(answer));
     EXPECT_EQ(answer.result(), c.available) << c.name;
   }
 
@@ -198,7 +198,7 @@ TEST(ProfileController, FollowsSignInAndSignOut) {
   ASSERT_TRUE(waitUntil([&] { return rig.auth->accessToken() != token; }));
   EXPECT_EQ(rig.data.auth.backend.requestsTo("/rest/v1/profiles").size(), fetches);
 
-  ASSERT_TRUE(waitFor(rig.auth->signOut(), 20000));
+  ASSERT_TRUE(waitFor(rig.auth->signOut()));
   EXPECT_FALSE(rig.profiles->profile().has_value());
 }
 
@@ -219,7 +219,7 @@ TEST(ProfileController, AFetchForAUserWhoLeftMeanwhileIsDropped) {
   // Sign out before the fetch that sign-in started has answered.
   rig.data.auth.backend.script("POST", "/auth/v1/logout", {204, "No Content", "application/json", ""});
   auto signOut = rig.auth->signOut();
-  ASSERT_TRUE(waitFor(signOut, 20000));
+  ASSERT_TRUE(waitFor(signOut));
   ASSERT_TRUE(waitUntil([&] { return rig.data.auth.backend.requestsTo("/rest/v1/profiles").size() == 1; }));
   QCoreApplication::processEvents();
   QCoreApplication::processEvents();

@@ -111,7 +111,7 @@ struct SettingsRig {
                                 [this] { ++tutorials; }, pages.make(), services, root.get());
     screen->resize(root->size());
     root->show();
-    waitFor(accounts->auth().start(), 20000);
+    waitFor(accounts->auth().start());
   }
 
   ~SettingsRig() {
@@ -144,7 +144,7 @@ struct SettingsRig {
   // the profile fetch; the game server then knows the session's token.
   void signIn(const QString& id, const QString& email) {
     backend.setNextUser(id, email);
-    ASSERT_TRUE(waitFor(auth().signInWithGoogle(), 20000));
+    ASSERT_TRUE(waitFor(auth().signInWithGoogle()));
     links.deliver(followInFakeBrowser(opened.back()).toString(QUrl::FullyEncoded));
     ASSERT_TRUE(waitUntil([this] { return auth().hasSession() && !profiles().loading(); }));
     server.addToken(auth().accessToken().toStdString(), id.toStdString());
