@@ -90,6 +90,29 @@ namespace {
 // that passes takes a small part of them.
 constexpr int kStepMs = 60000;
 
+// Reads what a started helper process prints until `enough` holds, it ends
+// or the step's bound passes; all that was read.
+QByteArray readUntil(QProcess& process, const std::function<bool(const QByteArray&)>& enough) {
+  QElapsedTimer waited;
+  waited.start();
+  QByteArray said;
+  while (!enough(said) && waited.elapsed() < kStepMs && process.state() != QProcess::NotRunning) {
+    process.waitForReadyRead(200);
+    said += process.readAllStandardOutput();
+  }
+  return said;
+}
+
+// Ends a helper process: asked first, then killed.
+void endHelper(QProcess& process) {
+  if (process.state() == QProcess::NotRunning) return;
+  process.terminate();
+  if (!process.waitForFinished(5000)) {
+    process.kill();
+    process.waitForFinished(5000);
+  }
+}
+
 // An Xvfb server of one screen of `size`, on the first free display (the
 // server picks it and tells it), stopped with the object.
 class VirtualScreen {
@@ -103,25 +126,12 @@ class VirtualScreen {
                           QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     server_.setProcessChannelMode(QProcess::SeparateChannels);
     server_.start();
-    QElapsedTimer waited;
-    waited.start();
-    QByteArray said;
-    while (!said.contains('\n') && waited.elapsed() < kStepMs && server_.state() != QProcess::NotRunning) {
-      server_.waitForReadyRead(200);
-      said += server_.readAllStandardOutput();
-    }
+    const QByteArray said = readUntil(server_, [](const QByteArray& so) { return so.contains('\n'); });
     bool ok = false;
     const int number = QString::fromLatin1(said).trimmed().toInt(&ok);
     if (ok) display_ = QStringLiteral(":%1").arg(number);
   }
-  ~VirtualScreen() {
-    if (server_.state() == QProcess::NotRunning) return;
-    server_.terminate();
-    if (!server_.waitForFinished(5000)) {
-      server_.kill();
-      server_.waitForFinished(5000);
-    }
-  }
+  ~VirtualScreen() { endHelper(server_); }
   VirtualScreen(const VirtualScreen&) = delete;
   VirtualScreen& operator=(const VirtualScreen&) = delete;
 
@@ -151,23 +161,10 @@ class WindowManager {
     // The command it runs once it manages the screen says so.
     process_.start(program, {QStringLiteral("--sm-disable"), QStringLiteral("--startup"),
                              QStringLiteral("echo zolv-window-manager-ready")});
-    QElapsedTimer waited;
-    waited.start();
-    while (!said_.contains("zolv-window-manager-ready") && waited.elapsed() < kStepMs &&
-           process_.state() != QProcess::NotRunning) {
-      process_.waitForReadyRead(200);
-      said_ += process_.readAll();
-    }
+    said_ = readUntil(process_, [](const QByteArray& so) { return so.contains("zolv-window-manager-ready"); });
     ready_ = said_.contains("zolv-window-manager-ready");
   }
-  ~WindowManager() {
-    if (process_.state() == QProcess::NotRunning) return;
-    process_.terminate();
-    if (!process_.waitForFinished(5000)) {
-      process_.kill();
-      process_.waitForFinished(5000);
-    }
-  }
+  ~WindowManager() { endHelper(process_); }
   WindowManager(const WindowManager&) = delete;
   WindowManager& operator=(const WindowManager&) = delete;
 
