@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <functional>
 
@@ -30,13 +31,19 @@ constexpr int scaledMs(int releaseMs) { return releaseMs * kSanitizedSlowdown; }
 // failure instead of a hang.
 inline constexpr int kStateWaitMs = scaledMs(30000);
 
-// True when `done` came to hold within `limitMs`.
+// True when `done` came to hold within `limitMs`. The loop sleeps until an
+// event comes, or the tick for a state that comes without one (a file
+// another process writes): a wait that spun would take a core from the
+// work it waits for (a server process, the network's thread, the other
+// test of a parallel run).
 inline bool spinUntil(const std::function<bool()>& done, int limitMs = kStateWaitMs) {
   QElapsedTimer waited;
   waited.start();
+  QTimer tick;
+  tick.start(10);
   while (!done()) {
     if (waited.elapsed() >= limitMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

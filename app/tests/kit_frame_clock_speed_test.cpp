@@ -4,7 +4,6 @@
 #include "widgets/paint/table_speed.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -12,6 +11,8 @@
 #include <chrono>
 #include <stdexcept>
 #include <vector>
+
+#include "event_loop_support.h"
 
 namespace zolv::kit_frame_clock_speed_test {
 namespace {
@@ -77,12 +78,8 @@ TEST(FrameClockBeatScheduler, InRealTimeABeatWaitsItsDelayDividedByTheSpeed) {
     fired = true;
     firedAt = scheduler.now();
   });
-  QElapsedTimer real;
-  real.start();
-  while (!fired && real.elapsed() < 20000) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-  ASSERT_TRUE(fired);
+  // Far below the minute the beat would take at the normal speed.
+  ASSERT_TRUE(spinUntil([&] { return fired; }, 20000));
   EXPECT_GE(firedAt - armed, milliseconds(60000)) << "never before its table time has passed";
 }
 

@@ -128,7 +128,7 @@ TEST_F(OnlineLobbyEndToEnd, SixSeatsUpToTheFirstTrick) {
   Seat seatB;
   QElapsedTimer waited;
   waited.start();
-  while (!(seatA.accepted && seatB.accepted) && waited.elapsed() < 60000) {
+  while (!(seatA.accepted && seatB.accepted) && waited.elapsed() < kStateWaitMs) {
     const bool movedA = step(*hostA, a.beats, seatA);
     const bool moved = step(*hostB, b.beats, seatB) || movedA;
     if (moved) {

@@ -44,7 +44,7 @@ std::optional<std::string> failureOf(QFuture<T> future) {
 // Runs the event loop until the request has finished; false when the bound
 // (wide enough for a loaded machine) passed first.
 template <typename T>
-bool finishes(const QFuture<T>& future, int boundMs = 20000) {
+bool finishes(const QFuture<T>& future, int boundMs = kStateWaitMs) {
   return waitFor([&] { return future.isFinished(); }, boundMs);
 }
 

@@ -199,7 +199,7 @@ TEST_F(OnlineTableEndToEnd, SixSeatsReactionsTheCardVoiceAndTheMenuAndPickerDuri
   };
   QElapsedTimer waited;
   waited.start();
-  while (!screenA.decisions().ownBid && waited.elapsed() < 60000) {
+  while (!screenA.decisions().ownBid && waited.elapsed() < kStateWaitMs) {
     const bool movedA = step(*hostA, a.beats, false);
     const bool moved = step(*hostB, b.beats, true) || movedA;
     if (moved) {
@@ -332,12 +332,10 @@ TEST_F(OnlineTableEndToEnd, TheMicrophoneFollowsWhoSitsThereHoweverTheTableOpene
     std::vector<Player*> people{&a};
     if (b) people.push_back(b.get());
     for (Player* p : people) {
-      spinUntil(
-          [&] {
-            auto* host = qobject_cast<KavroPlayerHost*>(p->stack.top());
-            return host != nullptr && host->gameScreen() != nullptr && host->gameScreen()->decisions().hasPayload;
-          },
-          40000);
+      spinUntil([&] {
+        auto* host = qobject_cast<KavroPlayerHost*>(p->stack.top());
+        return host != nullptr && host->gameScreen() != nullptr && host->gameScreen()->decisions().hasPayload;
+      });
       auto* host = qobject_cast<KavroPlayerHost*>(p->stack.top());
       ASSERT_NE(host, nullptr) << (p == &a ? "the creator" : "the guest") << " phase "
                                << (p->session() != nullptr ? static_cast<int>(p->session()->phase()) : -1) << " error "

@@ -3,7 +3,6 @@
 // Helpers of the tests that talk to the loopback game server.
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -15,12 +14,6 @@ namespace zolv {
 inline bool waitFor(const std::function<bool()>& done, int boundMs = kStateWaitMs) { return spinUntil(done, boundMs); }
 
 // Lets queued work run for `ms` without waiting for anything in particular.
-inline void settle(int ms = 100) {
-  QElapsedTimer timer;
-  timer.start();
-  while (timer.elapsed() < ms) {
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-  }
-}
+inline void settle(int ms = 100) { spinUntil([] { return false; }, ms); }
 
 }  // namespace zolv

@@ -1,12 +1,13 @@
 #include "player/beat_scheduler.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "event_loop_support.h"
 
 namespace zolv::player_beat_scheduler_test {
 namespace {
@@ -74,11 +75,7 @@ TEST(QtBeatScheduler, FiresOnceAndCancelStopsATimer) {
   scheduler.cancel(cancelled);
   scheduler.startOneShot(milliseconds(1), [&] { ++fired; });
   EXPECT_EQ(scheduler.pendingCount(), 1u);
-  QElapsedTimer guard;
-  guard.start();
-  while (fired == 0 && guard.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
+  spinUntil([&] { return fired != 0; });
   QCoreApplication::processEvents();
   EXPECT_EQ(fired, 1);
   EXPECT_EQ(cancelledFired, 0);

@@ -1,9 +1,9 @@
 #include "player/event_player.h"
 
+#include "event_loop_support.h"
 #include "player_test_support.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
@@ -587,11 +587,7 @@ TEST(EventPlayerRealTime, BeatCompletesOnTheEventLoop) {
   port.deliver(snapshotOf(payloadAt(1)));
   port.deliver(eventOf(tick(1, 1), payloadAt(2)));
   EXPECT_TRUE(player.isBeating());
-  QElapsedTimer guard;
-  guard.start();
-  while (player.isBeating() && guard.elapsed() < 5000) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-  }
+  spinUntil([&] { return !player.isBeating(); });
   EXPECT_EQ(versionOf(state.payload()), 2);
   EXPECT_EQ(port.idleCount, 1);
 }

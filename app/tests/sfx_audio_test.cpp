@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QSoundEffect>
 #include <QTimer>
 #include <QUrl>
@@ -100,12 +99,7 @@ TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {
     // Decoding needs no audio device: the status is the decoder's verdict.
     QSoundEffect effect;
     effect.setSource(QUrl(QStringLiteral("qrc:/assets/") + asset));
-    QElapsedTimer waited;
-    waited.start();
-    while (effect.status() != QSoundEffect::Ready && effect.status() != QSoundEffect::Error &&
-           waited.elapsed() < 5000) {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    }
+    spinUntil([&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; });
     EXPECT_EQ(effect.status(), QSoundEffect::Ready);
   }
   EXPECT_THROW(real.load("audio/sfx/none.wav"), std::runtime_error);

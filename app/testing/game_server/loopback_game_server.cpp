@@ -284,7 +284,10 @@ void LoopbackGameServer::silenceFor(int ms) {
 bool LoopbackGameServer::silencedNow() const { return QDeadlineTimer::current().deadline() < silentUntilMs_; }
 
 void LoopbackGameServer::sendOversizedToAll(int bytes) {
-  sendToAll(Json{{"type", "noise"}, {"padding", std::string(static_cast<std::size_t>(std::max(0, bytes)), 'x')}});
+  // Put together as text: the JSON writer would take every byte of the
+  // padding through its escaping, seconds for 100 MB under the sanitizers.
+  sendTextToAll(QStringLiteral(R"({"type":"noise","padding":")") + QString(std::max(0, bytes), u'x') +
+                QStringLiteral(R"("})"));
 }
 
 void LoopbackGameServer::reply(QWebSocket* socket, const Json& message) {
