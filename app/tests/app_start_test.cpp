@@ -674,6 +674,14 @@ class AppStartTest : public testing_support::RealEngineTest {
     ASSERT_TRUE(data_.isValid());
   }
   QString dataDir() const { return data_.path(); }
+  // For a run whose data folder is elsewhere: the rest of the user's folders
+  // (home, the desktop entry's) in this test's own folder.
+  std::function<void(QProcessEnvironment&)> homeInDataDir() const {
+    return [home = dataDir()](QProcessEnvironment& environment) {
+      environment.insert(QStringLiteral("HOME"), home);
+      environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(home).filePath(QStringLiteral("xdg")));
+    };
+  }
 
   // The home app over `stored` (the lesson done), at the table that
   // "Continue your match" opens; none (with the failure said) when it does
@@ -1659,10 +1667,7 @@ TEST_F(AppStartTest, APlatformCountsOnlyWhereTheToolkitOfTheRunLooksForIt) {
 TEST_F(AppStartTest, ADataFolderThatCannotBeMadeStartsWithAWarning) {
   const QString unmakable = QStringLiteral("/proc/none/data");
   ASSERT_FALSE(QDir().mkpath(unmakable));
-  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, [this](QProcessEnvironment& environment) {
-    environment.insert(QStringLiteral("HOME"), dataDir());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir()).filePath(QStringLiteral("xdg")));
-  });
+  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, homeInDataDir());
   ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
   EXPECT_TRUE(app.waitForWidget("| Start")) << app.output().toStdString();
   EXPECT_TRUE(app.output().contains("data folder: /proc/none/data cannot be made; nothing of this run is kept"))
@@ -1681,10 +1686,7 @@ TEST_F(AppStartTest, ADataFolderThatCannotBeMadeStartsWithAWarning) {
 TEST_F(AppStartTest, AStartWithoutItsDataFolderGoesThroughEveryPageWithItsChoicesKeptForTheRun) {
   const QString unmakable = QStringLiteral("/proc/none/data");
   ASSERT_FALSE(QDir().mkpath(unmakable));
-  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, [this](QProcessEnvironment& environment) {
-    environment.insert(QStringLiteral("HOME"), dataDir());
-    environment.insert(QStringLiteral("XDG_DATA_HOME"), QDir(dataDir()).filePath(QStringLiteral("xdg")));
-  });
+  AppRun app(display(QSize(1280, 800)), unmakable, {}, true, {}, std::nullopt, homeInDataDir());
   ASSERT_TRUE(app.waitFor("^probe: ready$")) << app.output().toStdString();
   ASSERT_TRUE(app.waitForWidget("| Start")) << app.output().toStdString();
   ASSERT_TRUE(app.click("Start"));
