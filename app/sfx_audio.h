@@ -6,6 +6,9 @@
 // that fails to load leaves its effect silent for the rest of the run, with
 // no message.
 
+#include <QAudioFormat>
+#include <QByteArray>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -37,8 +40,20 @@ class SfxAudio final : public TableSoundPlayer {
 // (`isSoundMuted`). `loader` must outlive the installed backend.
 StickerSoundBackend stickerSoundBackend(AudioClipLoader& loader);
 
-// The real clips: QSoundEffect over the sounds compiled into the app as Qt
-// resources (":/assets/<asset>").
+// A WAV file's samples and their format. Integer PCM of 8, 16 or 32 bits or
+// 32-bit float, in one or two channels; anything else, and any chunk that
+// runs past the end, throws std::runtime_error naming what is wrong.
+struct PcmSound {
+  QAudioFormat format;
+  QByteArray samples;
+};
+PcmSound decodeWav(const QByteArray& file);
+
+// The real clips: the sounds compiled into the app as Qt resources
+// (":/assets/<asset>"), decoded when loaded and played on the default audio
+// output. Not through QSoundEffect: its shared loader can hand a load to its
+// loading thread just as that thread ends, and the sound then stays silent
+// for the run.
 class SoundEffectClips final : public AudioClipLoader {
  public:
   SoundEffectClips();

@@ -3,8 +3,8 @@
 // Short sounds behind a small interface, so that the logic of who loads and
 // plays what is tested without audio hardware: a loader makes one clip per
 // asset, a clip plays (restarting when it is still running). The shell's real
-// loader uses QSoundEffect; tests use a FakeAudioClips, which counts loads and
-// plays and can fail.
+// loader decodes WAVs and plays them on the audio output; tests use a
+// FakeAudioClips, which counts loads and plays and can fail.
 
 #include <QString>
 

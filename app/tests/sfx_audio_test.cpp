@@ -4,15 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QSoundEffect>
+#include <QFile>
 #include <QTimer>
-#include <QUrl>
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "event_loop_support.h"
 #include "platform/haptic_feedback.h"
 #include "platform/key_value_store.h"
+#include "session/stickers.h"
 #include "sfx_audio.h"
 #include "widgets/paint/preferences.h"
 #include "widgets/table/sticker_audio.h"
@@ -90,19 +92,77 @@ TEST_F(SfxAudioTest, StickerSoundsPlayOverTheShellClipsUnlessMuted) {
   setStickerSoundBackend({});
 }
 
-TEST(SfxAudioAssets, EveryEffectIsCompiledInAndLoadsReady) {
+// Every effect and sticker sound is compiled in and decodes to the format the
+// generator writes; playing needs no audio device (with none, it is silent).
+TEST(SfxAudioAssets, EverySoundIsCompiledInAndDecodes) {
   SoundEffectClips real;  // registers the resources
-  for (TableSound s : {TableSound::taking, TableSound::playing, TableSound::tap, TableSound::kot, TableSound::gKot}) {
-    const QString asset = tableSoundAsset(s);
+  std::vector<QString> assets;
+  for (TableSound s : {TableSound::taking, TableSound::playing, TableSound::tap, TableSound::kot, TableSound::gKot})
+    assets.push_back(tableSoundAsset(s));
+  for (const StickerDef& sticker : stickers()) assets.push_back(sticker.soundAsset);
+  for (const QString& asset : assets) {
     SCOPED_TRACE(asset.toStdString());
-    EXPECT_NO_THROW(real.load(asset));
-    // Decoding needs no audio device: the status is the decoder's verdict.
-    QSoundEffect effect;
-    effect.setSource(QUrl(QStringLiteral("qrc:/assets/") + asset));
-    spinUntil([&] { return effect.status() == QSoundEffect::Ready || effect.status() == QSoundEffect::Error; });
-    EXPECT_EQ(effect.status(), QSoundEffect::Ready);
+    QFile file(QStringLiteral(":/assets/") + asset);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const PcmSound sound = decodeWav(file.readAll());
+    EXPECT_EQ(sound.format.sampleRate(), 44100);
+    EXPECT_EQ(sound.format.channelCount(), 1);
+    EXPECT_EQ(sound.format.sampleFormat(), QAudioFormat::Int16);
+    EXPECT_EQ(sound.samples.size(), file.size() - 44);
+    const std::unique_ptr<AudioClip> clip = real.load(asset);
+    clip->play();
+    clip->play();
   }
   EXPECT_THROW(real.load("audio/sfx/none.wav"), std::runtime_error);
+}
+
+QByteArray le(std::uint32_t value, int width) {
+  QByteArray bytes;
+  for (int i = 0; i < width; ++i) bytes.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+  return bytes;
+}
+
+QByteArray chunk(const char* id, const QByteArray& body) {
+  QByteArray bytes = QByteArray(id) + le(static_cast<std::uint32_t>(body.size()), 4) + body;
+  if (body.size() % 2 != 0) bytes.append('\0');
+  return bytes;
+}
+
+QByteArray fmt(std::uint32_t codec, std::uint32_t channels, std::uint32_t rate, std::uint32_t bits) {
+  const std::uint32_t align = channels * bits / 8;
+  return chunk("fmt ", le(codec, 2) + le(channels, 2) + le(rate, 4) + le(rate * align, 4) + le(align, 2) + le(bits, 2));
+}
+
+QByteArray riff(const QByteArray& chunks) { return "RIFF" + le(4 + chunks.size(), 4) + "WAVE" + chunks; }
+
+TEST(WavDecoding, ReadsPcmAfterOtherChunksAndRejectsWhatItCannotPlay) {
+  const QByteArray samples("\x01\x00\x02\x00\x03\x00\x04\x00", 8);
+  const PcmSound stereo = decodeWav(riff(chunk("LIST", "odd") + fmt(1, 2, 22050, 16) + chunk("data", samples)));
+  EXPECT_EQ(stereo.format.channelCount(), 2);
+  EXPECT_EQ(stereo.format.sampleRate(), 22050);
+  EXPECT_EQ(stereo.samples, samples);
+  EXPECT_EQ(decodeWav(riff(fmt(3, 1, 48000, 32) + chunk("data", samples))).format.sampleFormat(), QAudioFormat::Float);
+  // A trailing part frame is dropped rather than played as noise.
+  EXPECT_EQ(decodeWav(riff(fmt(1, 2, 8000, 16) + chunk("data", samples.left(6)))).samples, samples.left(4));
+
+  QByteArray overlong = riff(fmt(1, 1, 44100, 16) + chunk("data", samples));
+  overlong.chop(2);
+  const struct {
+    const char* name;
+    QByteArray file;
+  } bad[] = {
+      {"empty", {}},
+      {"not RIFF", "RIFX" + riff(fmt(1, 1, 44100, 16) + chunk("data", samples)).mid(4)},
+      {"no data", riff(fmt(1, 1, 44100, 16))},
+      {"data before its format", riff(chunk("data", samples) + fmt(1, 1, 44100, 16))},
+      {"a chunk past the end", overlong},
+      {"a short format", riff(chunk("fmt ", le(1, 2)) + chunk("data", samples))},
+      {"compressed", riff(fmt(2, 1, 44100, 16) + chunk("data", samples))},
+      {"24-bit", riff(fmt(1, 1, 44100, 24) + chunk("data", samples))},
+      {"no channels", riff(fmt(1, 0, 44100, 16) + chunk("data", samples))},
+      {"no whole frame", riff(fmt(1, 2, 44100, 32) + chunk("data", samples.left(4)))},
+  };
+  for (const auto& c : bad) EXPECT_THROW(decodeWav(c.file), std::runtime_error) << c.name;
 }
 
 // The screens report on every rebuild whether the player must act: one light

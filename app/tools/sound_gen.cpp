@@ -5,7 +5,7 @@
 // The sound effects are synthesised here rather than recorded, so that the
 // repository carries its own source for every sound. Each effect is a sum of
 // a few decaying partials and a short noise burst, written as 16-bit mono PCM
-// WAV at 44.1 kHz (the format QSoundEffect plays everywhere). Noise comes from
+// WAV at 44.1 kHz (a format every audio output plays). Noise comes from
 // a fixed linear congruential generator, so the output is the same on every
 // run and `--check` can compare it byte for byte with the committed files.
 
