@@ -51,9 +51,10 @@ void FileSessionStore::save(const std::string& text) {
   }
   // Owner-only before any secret is in it; a link or a FIFO in the file's
   // place is replaced, never written through or opened.
+  QString why;
   if (!writeStoredFile(path_, root_, QByteArray::fromStdString(text), StoredFileAccess::ownerOnly,
-                       QStringLiteral("auth"))) {
-    qWarning().noquote() << "auth: session file not written";
+                       QStringLiteral("auth"), {}, &why)) {
+    qWarning().noquote() << "auth: session file not written:" << why;
   }
 }
 

@@ -331,13 +331,18 @@ void syncFolder(const QByteArray& folder) {
 }  // namespace
 
 bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
-                     const QString& logPrefix, const QString& modeOf) {
-  if (!fitsFileSizeLimit(bytes.size())) return false;
+                     const QString& logPrefix, const QString& modeOf, QString* why) {
+  const auto fail = [why](const QString& cause) {
+    if (why != nullptr) *why = cause;
+    return false;
+  };
+  if (!fitsFileSizeLimit(bytes.size())) return fail(QStringLiteral("it is larger than the file-size limit"));
   // The new file is made in the folder it is renamed in: a linked folder on
   // the way would put it elsewhere.
-  if (!removeStoredFileLinks(path, root, logPrefix)) return false;
+  if (!removeStoredFileLinks(path, root, logPrefix))
+    return fail(QStringLiteral("a symbolic link on the way could not be removed"));
   const QString folder = QFileInfo(path).absolutePath();
-  if (!QDir().mkpath(folder)) return false;
+  if (!QDir().mkpath(folder)) return fail(QStringLiteral("the folder %1 could not be made").arg(folder));
   const QFileDevice::Permissions mode =
       access == StoredFileAccess::ownerOnly
           ? QFileDevice::ReadOwner | QFileDevice::WriteOwner
@@ -348,36 +353,54 @@ bool writeStoredFile(const QString& path, const QString& root, const QByteArray&
   QByteArray name = QFile::encodeName(QDir(folder).filePath(QStringLiteral(".") + QFileInfo(path).fileName() +
                                                             QStringLiteral(".XXXXXX")));
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
-  if (fd < 0) return false;
+  if (fd < 0) return fail(QStringLiteral("no new file can be made in %1: %2").arg(folder, qt_error_string(errno)));
+  // The step that failed first, and its errno.
+  QString failed;
+  int error = 0;
+  const auto step = [&](bool done, const char* what) {
+    if (!done && failed.isEmpty()) {
+      failed = QString::fromLatin1(what);
+      error = errno;
+    }
+    return done;
+  };
   bool ok = access == StoredFileAccess::ownerOnly ||
-            ::fchmod(fd, sharedFileMode(modeOf.isEmpty() ? target : QFile::encodeName(modeOf))) == 0;
+            step(::fchmod(fd, sharedFileMode(modeOf.isEmpty() ? target : QFile::encodeName(modeOf))) == 0,
+                 "setting the new file's mode");
   // Every byte is accounted for: a write cut short by a full disk or a
   // file-size limit is no whole file.
   qint64 done = 0;
   while (ok && done < bytes.size()) {
     const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<std::size_t>(bytes.size() - done));
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
+    if (n == 0) errno = ENOSPC;
+    if (!step(n > 0, "writing the new file")) {
       ok = false;
       break;
     }
     done += n;
   }
   struct stat info {};
-  ok = ok && ::fsync(fd) == 0 && ::fstat(fd, &info) == 0 && info.st_size == bytes.size();
-  ok = ::close(fd) == 0 && ok;
-  ok = ok && ::rename(name.constData(), target.constData()) == 0;
+  ok = ok && step(::fsync(fd) == 0, "flushing the new file") && step(::fstat(fd, &info) == 0, "reading the new file's size");
+  if (ok && info.st_size != bytes.size()) {
+    errno = EIO;
+    ok = step(false, "writing the new file");
+  }
+  ok = step(::close(fd) == 0, "closing the new file") && ok;
+  ok = ok && step(::rename(name.constData(), target.constData()) == 0, "renaming the new file into place");
   if (!ok) ::unlink(name.constData());
   // The new name is on disk too before this returns: a file written next
   // (a cleaned file after the copy of the old one) never outlives it.
   if (ok) syncFolder(QFile::encodeName(folder));
   Q_UNUSED(mode)
-  return ok;
+  if (!ok) return fail(QStringLiteral("%1 failed: %2").arg(failed, qt_error_string(error)));
+  return true;
 #else
   QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) return false;
+  if (!file.open(QIODevice::WriteOnly)) return fail(file.errorString());
   file.setPermissions(!modeOf.isEmpty() && QFileInfo(modeOf).isFile() ? QFileInfo(modeOf).permissions() : mode);
-  return file.write(bytes) == bytes.size() && file.commit() && QFileInfo(path).size() == bytes.size();
+  if (file.write(bytes) == bytes.size() && file.commit() && QFileInfo(path).size() == bytes.size()) return true;
+  return fail(file.errorString());
 #endif
 }
 

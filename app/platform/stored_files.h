@@ -130,9 +130,10 @@ enum class StoredFileAccess { ownerOnly, everyoneReads };
 // the process's creation mask. A link among the folders between `root` and `path`
 // goes first (one log line each, starting with `logPrefix`); missing folders
 // are made. A write cut short (a full disk, a file-size limit) leaves the old
-// file as it was. False when `path` was not replaced.
+// file as it was. False when `path` was not replaced, and then `why` (when
+// given) says what failed, for the caller's log line.
 bool writeStoredFile(const QString& path, const QString& root, const QByteArray& bytes, StoredFileAccess access,
-                     const QString& logPrefix, const QString& modeOf = {});
+                     const QString& logPrefix, const QString& modeOf = {}, QString* why = nullptr);
 
 // A write past the process's file-size limit fails like any other failed
 // write (EFBIG) instead of ending the process with SIGXFSZ. Called first

@@ -261,6 +261,25 @@ TEST(AuthBackendClient, AFolderInTheSessionFilesPlaceIsMovedAsideBySaving) {
 
 // Tokens and the session file are bounded: a token beyond any real one is
 // refused (never sent as a header), a huge file is not read.
+// A session that cannot be stored says why in its line: here a file stands
+// where the session's folder must be made.
+TEST(AuthBackendClient, ASessionThatCannotBeWrittenSaysWhy) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString root = dir.filePath("data");
+  ASSERT_TRUE(QDir().mkpath(root));
+  {
+    QFile blocker(root + "/auth");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+  }
+  testing_support::LogCapture log;
+  FileSessionStore store(root + "/auth/session.json", root);
+  store.save(R"({"refresh_token":"r1"})");
+  EXPECT_EQ(log.startingWith("auth: session file not written: the folder " + root.toStdString() + "/auth could not be made")
+                .size(),
+            1u);
+}
+
 TEST(AuthBackendClient, OversizedTokensAndSessionFilesAreRefused) {
   const auto stored = [](const std::string& access, const std::string& refresh) {
     return nlohmann::json{{"access_token", access}, {"refresh_token", refresh}, {"expires_at", 2000000000},
